@@ -1,0 +1,73 @@
+#include "drawing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+
+namespace vemsa {
+
+ListaIndexHiba::ListaIndexHiba(std::int32_t index)
+    : std::out_of_range("A lista indexe határon kívül esik (" + std::to_string(index) + ").") {}
+
+Kivalasztas KivalasztasLista(std::vector<bool> selected) {
+    return [sel = std::move(selected)](std::int32_t t) -> bool {
+        if (t < 0 || std::size_t(t) >= sel.size()) throw ListaIndexHiba(t);
+        return sel[std::size_t(t)];
+    };
+}
+
+std::uint32_t NapiIdoMs() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t secs = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&secs, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    return std::uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + ms);
+}
+
+Veletlen& Generator() {
+    static Lcg32 generator;
+    return generator;
+}
+
+void Sorsol(Bank& bank, std::int32_t n, const Kivalasztas& selected, Veletlen& rng,
+            const Ora& ora) {
+    if (n < 1) throw SorsolHiba("Legalább egy kérdést kell sorsolni.");
+    rng.Seed(ora());
+    // Scratch keys; released on every way out, errors included.
+    std::vector<double> keys(bank.Kerdesek.size());
+    std::int64_t available = 0;
+    for (std::size_t i = 0; i < bank.Kerdesek.size(); ++i) {
+        TKerdesek& q = bank.Kerdesek[i];
+        q.Kulcs = rng.Next();
+        if (selected(q.Tema))
+            ++available;
+        else
+            q.Kulcs += 1.0;
+        keys[i] = q.Kulcs;
+    }
+    if (n > available)
+        throw SorsolHiba("A kiválasztott témakörökben csak " + std::to_string(available) +
+                         " kérdés van, " + std::to_string(n) + " nem sorsolható.");
+
+    // The keys are distinct, so selecting the n-th smallest gives the same threshold as a
+    // full sort, in linear time.
+    std::nth_element(keys.begin(), keys.begin() + (n - 1), keys.end());
+    const double threshold = keys[std::size_t(n - 1)];
+
+    std::vector<TKerdesek*> test;
+    test.reserve(std::size_t(n));
+    for (TKerdesek& q : bank.Kerdesek) {
+        // The cap only matters for a generator that repeats a value at the threshold.
+        if (q.Kulcs <= threshold && selected(q.Tema) && test.size() < std::size_t(n)) {
+            std::fill(q.Jelolt.begin(), q.Jelolt.end(), std::uint8_t{0});
+            test.push_back(&q);
+        }
+    }
+    bank.Sorsolt = std::move(test);
+    bank.SorsoltDb = n;
+}
+
+}  // namespace vemsa

@@ -1,0 +1,42 @@
+#include "writer.h"
+
+namespace vemsa {
+
+void Forras::SzamolDb() {
+    for (auto& t : temak) t.db = 0;
+    for (const auto& q : kerdesek)
+        if (q.tema >= 0 && std::size_t(q.tema) < temak.size()) ++temak[std::size_t(q.tema)].db;
+}
+
+void KodolEgesz(std::string& out, std::int32_t value) {
+    const auto u = std::uint32_t(value);
+    for (int i = 0; i < 4; ++i) out.push_back(char((u >> (8 * i)) & 0xFFu));
+}
+
+void KodolSzoveg(std::string& out, std::string_view text) {
+    KodolEgesz(out, std::int32_t(text.size()));
+    std::size_t p = 1;
+    for (char c : text) out.push_back(char(c ^ char(p++ & 0xFF)));
+}
+
+std::string Kodol(const Forras& forras) {
+    std::string out;
+    KodolEgesz(out, std::int32_t(forras.temak.size()));
+    for (const auto& t : forras.temak) {
+        KodolSzoveg(out, t.nev);
+        KodolEgesz(out, t.db);
+    }
+    KodolEgesz(out, std::int32_t(forras.kerdesek.size()));
+    for (const auto& q : forras.kerdesek) {
+        KodolEgesz(out, q.tema);
+        KodolSzoveg(out, q.szoveg);
+        KodolEgesz(out, std::int32_t(q.valaszok.size()));
+        for (const auto& v : q.valaszok) {
+            KodolEgesz(out, v.jelzo);
+            KodolSzoveg(out, v.szoveg);
+        }
+    }
+    return out;
+}
+
+}  // namespace vemsa

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "bank_fixture.h"
+#include "loader.h"
+#include "writer.h"
+
+using namespace vemsa;
+using namespace vemsa::test;
+
+namespace {
+
+std::string Hex(std::initializer_list<int> bytes) {
+    std::string s;
+    for (int b : bytes) s.push_back(char(b));
+    return s;
+}
+
+// The 45-byte file: one topic "abc" of one question "abc" with one correct answer "abc".
+const std::string kExample = Hex({1, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60, 1, 0, 0, 0,
+                                  1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60,
+                                  1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60});
+
+void ExpectEmpty(const Bank& bank) {
+    EXPECT_TRUE(bank.Temak.empty());
+    EXPECT_TRUE(bank.TemaDb.empty());
+    EXPECT_TRUE(bank.TemaJo.empty());
+    EXPECT_TRUE(bank.TemaOssz.empty());
+    EXPECT_TRUE(bank.Kerdesek.empty());
+    EXPECT_EQ(bank.KerdesekDb, 0);
+}
+
+// Three topics (two of one name), questions interleaved, answers of every shape.
+Forras MultiTopic() {
+    return Source({"Történelem", "Földrajz", "Földrajz"},
+                  {Q(1, "Mi Magyarország fővárosa?", {"+Budapest", "-Debrecen", "-Szeged"}),
+                   Q(0, "Mikor volt a mohácsi csata?", {"-1456", "+1526"}),
+                   Q(2, "Kérdés válasz nélkül"),
+                   Q(1, "Melyik folyó?", {"+Duna", "+Tisza", "-Rajna", "-"})});
+}
+
+}  // namespace
+
+TEST(Loader, ExampleFileOf45Bytes) {
+    ASSERT_EQ(kExample.size(), 45u);
+    EXPECT_EQ(Kodol(Source({"abc"}, {Q(0, "abc", {"+abc"})})), kExample);
+
+    Bank bank;
+    ASSERT_TRUE(BeolvasKep(bank, Bytes(kExample)).ok());
+    ASSERT_EQ(bank.Temak, std::vector<std::string_view>{"abc"});
+    EXPECT_EQ(bank.TemaDb, std::vector<std::int32_t>{1});
+    EXPECT_EQ(bank.TemaJo, std::vector<std::int32_t>{0});
+    EXPECT_EQ(bank.TemaOssz, std::vector<std::int32_t>{0});
+    ASSERT_EQ(bank.KerdesekDb, 1);
+    const TKerdesek& q = bank.Kerdesek[0];
+    EXPECT_EQ(q.Tema, 0);
+    EXPECT_EQ(q.Szoveg, "abc");
+    ASSERT_EQ(q.ValaszLista.size(), 1u);
+    EXPECT_EQ(q.ValaszLista[0], "abc");
+    EXPECT_EQ(q.Helyes[0], 1);
+    EXPECT_EQ(q.Jelolt[0], 0);
+}
+
+TEST(Loader, EightZeroBytesGiveAnEmptyBank) {
+    Bank bank;
+    ASSERT_TRUE(BeolvasKep(bank, std::vector<char>(8, 0)).ok());
+    ExpectEmpty(bank);
+}
+
+TEST(Loader, MaskWrapsAt256) {
+    std::string text(300, 'x');
+    std::string file;
+    KodolSzoveg(file, text);
+    EXPECT_EQ(file[4 + 255], 'x');         // byte 256: mask 0
+    EXPECT_EQ(file[4 + 256], char('x' ^ 1));  // byte 257: mask 1
+
+    Bank bank = Load(Source({"t"}, {Q(0, text, {"+", "-" + text})}));
+    EXPECT_EQ(bank.Kerdesek[0].Szoveg, text);
+    EXPECT_EQ(bank.Kerdesek[0].ValaszLista[0], "");
+    EXPECT_EQ(bank.Kerdesek[0].ValaszLista[1], text);
+}
+
+TEST(Loader, OnlyTheLowestFlagByteCounts) {
+    Forras f = Source({"t"}, {Q(0, "q", {"+a", "-b"})});
+    f.kerdesek[0].valaszok[0].jelzo = 0x0101;  // 01 01 00 00
+    f.kerdesek[0].valaszok[1].jelzo = 0x0100;  // 00 01 00 00
+    Bank bank = Load(f);
+    EXPECT_EQ(bank.Kerdesek[0].Helyes[0], 1);
+    EXPECT_EQ(bank.Kerdesek[0].Helyes[1], 0);
+}
+
+TEST(Loader, KeepsOrderDuplicatesAndTrailingBytes) {
+    std::string file = Kodol(MultiTopic());
+    file += "garbage after the last answer";
+    Bank bank;
+    ASSERT_TRUE(BeolvasKep(bank, Bytes(file)).ok());
+    EXPECT_EQ(bank.Temak, (std::vector<std::string_view>{"Történelem", "Földrajz", "Földrajz"}));
+    EXPECT_EQ(bank.TemaDb, (std::vector<std::int32_t>{1, 2, 1}));
+    ASSERT_EQ(bank.KerdesekDb, 4);
+    EXPECT_EQ(bank.Kerdesek[0].Szoveg, "Mi Magyarország fővárosa?");
+    EXPECT_EQ(bank.Kerdesek[2].ValaszLista.size(), 0u);
+    EXPECT_EQ(bank.Kerdesek[2].Jelolt.size(), 0u);
+    EXPECT_EQ(bank.Kerdesek[3].ValaszLista[3], "");
+    EXPECT_EQ((std::vector<std::uint8_t>(bank.Kerdesek[3].Helyes.begin(), bank.Kerdesek[3].Helyes.end())),
+              (std::vector<std::uint8_t>{1, 1, 0, 0}));
+}
+
+TEST(Loader, DatName) {
+    EXPECT_EQ(DatNev("/opt/vemsa/Vemsa.txt"), "/opt/vemsa/Vemsa.dat");
+    EXPECT_EQ(DatNev("/opt/vemsa/Vemsa.bin"), "/opt/vemsa/Vemsa.dat");
+    EXPECT_EQ(DatNev("/tmp/kérdés.őűá"), "/tmp/kérdés.dat");
+    EXPECT_EQ(DatNev("ab"), "dat");
+}
+
+TEST(Loader, ReadsTheDatFileBesideTheGivenName) {
+    const auto dir = std::filesystem::temp_directory_path() / "vemsa_loader_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string txt = (dir / "Vemsa.txt").string();
+
+    Bank bank;
+    LoadResult r = Beolvas(bank, txt);
+    EXPECT_EQ(r.status, LoadStatus::FileMissing);
+    EXPECT_FALSE(r.damaged());
+    ExpectEmpty(bank);
+
+    std::filesystem::create_directory(dir / "Vemsa.dat");  // exists, but cannot be read
+    r = Beolvas(bank, txt);
+    EXPECT_EQ(r.status, LoadStatus::OpenFailed);
+    EXPECT_FALSE(r.damaged());
+    std::filesystem::remove(dir / "Vemsa.dat");
+
+    std::ofstream(dir / "Vemsa.dat", std::ios::binary) << kExample;
+    std::ofstream(dir / "Vemsa.txt") << "not read";
+    ASSERT_TRUE(Beolvas(bank, txt).ok());
+    EXPECT_EQ(bank.Kerdesek[0].Szoveg, "abc");
+    ASSERT_TRUE(Beolvas(bank, (dir / "Vemsa.bin").string()).ok());
+    EXPECT_EQ(bank.KerdesekDb, 1);
+
+    std::ofstream(dir / "Vemsa.dat", std::ios::binary) << kExample.substr(0, 30);
+    r = Beolvas(bank, txt);
+    EXPECT_TRUE(r.damaged());
+    ExpectEmpty(bank);
+    std::filesystem::remove_all(dir);
+}
+
+// Damaged files: each is refused whole, with the kind and the offset of the bad field.
+struct Damage {
+    const char* name;
+    std::string file;
+    LoadStatus status;
+    std::int64_t offset;
+};
+
+class DamagedFile : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedFile, IsRefusedWithKindAndOffset) {
+    const Damage& d = GetParam();
+    Bank bank = Load(MultiTopic());
+    const LoadResult r = BeolvasKep(bank, Bytes(d.file));
+    EXPECT_EQ(r.status, d.status) << r.message;
+    EXPECT_EQ(r.offset, d.offset) << r.message;
+    EXPECT_TRUE(r.damaged());
+    EXPECT_NE(r.message.find(std::to_string(d.offset)), std::string::npos) << r.message;
+    ExpectEmpty(bank);
+}
+
+namespace {
+
+std::string Ints(std::initializer_list<std::int32_t> values) {
+    std::string s;
+    for (auto v : values) KodolEgesz(s, v);
+    return s;
+}
+
+Forras OneQuestion(std::int32_t tema, std::int32_t flag) {
+    Forras f = Source({"a", "b"}, {Q(0, "q", {"-x"}), Q(1, "r", {"+y"})});
+    f.kerdesek[1].tema = tema;
+    f.kerdesek[1].valaszok[0].jelzo = flag;
+    return f;
+}
+
+std::vector<Damage> Damages() {
+    // MultiTopic() opens with T, then "Történelem" (12 bytes in UTF-8).
+    std::vector<Damage> d = {
+        {"Empty", "", LoadStatus::UnexpectedEnd, 0},
+        {"ShortCount", Ints({1}).substr(0, 3), LoadStatus::UnexpectedEnd, 0},
+        {"NegativeTopicCount", Ints({-1, 0}), LoadStatus::NegativeCount, 0},
+        {"NegativeNameLength", Ints({1, -5, 0, 0}), LoadStatus::NegativeLength, 4},
+        {"NameBeyondEnd", Ints({1, 100, 0}), LoadStatus::LengthBeyondEnd, 4},
+        {"NegativeDeclared", Ints({1, 0, -1, 0}), LoadStatus::NegativeCount, 8},
+        {"NegativeQuestionCount", Ints({0, -3}), LoadStatus::NegativeCount, 4},
+        {"HugeTopicCount", Ints({0x7FFFFFFF, 0, 0}), LoadStatus::CountBeyondEnd, 0},
+        {"HugeQuestionCount", Ints({0, 0x7FFFFFFF, 0}), LoadStatus::CountBeyondEnd, 4},
+        // A 50-byte file announcing 2^31-1 answers allocates nothing for them.
+        {"HugeAnswerCount", Ints({1, 0, 1, 1, 0, 0, 0x7FFFFFFF}) + std::string(22, '\0'),
+         LoadStatus::CountBeyondEnd, 24},
+        {"NegativeAnswerCount", Ints({1, 0, 1, 1, 0, 0, -2}), LoadStatus::NegativeCount, 24},
+        {"TopicTooLarge", Kodol(OneQuestion(2, 1)), LoadStatus::TopicOutOfRange, 48},
+        {"TopicNegative", Kodol(OneQuestion(-1, 1)), LoadStatus::TopicOutOfRange, 48},
+        {"FlagTwo", Kodol(OneQuestion(1, 2)), LoadStatus::BadFlag, 61},
+        {"FlagLowByteFF", Kodol(OneQuestion(1, -1)), LoadStatus::BadFlag, 61},
+    };
+    // A declared count that differs from the questions: blamed on the declared count.
+    Forras f = OneQuestion(1, 1);
+    f.temak[1].db = 2;
+    d.push_back({"DeclaredTooHigh", Kodol(f), LoadStatus::TopicCountMismatch, 18});
+    f.temak[1].db = 0;
+    d.push_back({"DeclaredTooLow", Kodol(f), LoadStatus::TopicCountMismatch, 18});
+    d.push_back({"AnswerTextCut", Kodol(OneQuestion(1, 1)).substr(0, 69),
+                 LoadStatus::LengthBeyondEnd, 65});
+    d.push_back({"AnswersCut", Kodol(OneQuestion(1, 1)).substr(0, 67),
+                 LoadStatus::CountBeyondEnd, 57});
+    EXPECT_EQ(Ints({1, 0, 1, 1, 0, 0, 0x7FFFFFFF}).size() + 22, 50u);
+    return d;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Loader, DamagedFile, ::testing::ValuesIn(Damages()),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Loader, EveryProperPrefixIsRefused) {
+    const std::string file = Kodol(MultiTopic());
+    for (std::size_t len = 0; len < file.size(); ++len) {
+        Bank bank = Load(MultiTopic());
+        const LoadResult r = BeolvasKep(bank, Bytes(file.substr(0, len)));
+        ASSERT_FALSE(r.ok()) << "prefix of " << len << " bytes was accepted";
+        ASSERT_TRUE(r.damaged());
+        ASSERT_LE(r.offset, std::int64_t(len));
+        ExpectEmpty(bank);
+    }
+}
+
+TEST(Bank, FelszabaditLeavesAnEmptyBank) {
+    Bank bank = Load(MultiTopic());
+    bank.Sorsolt = {&bank.Kerdesek[0]};
+    bank.SorsoltDb = 1;
+    bank.Felszabadit();
+    ExpectEmpty(bank);
+    EXPECT_TRUE(bank.Sorsolt.empty());
+    EXPECT_EQ(bank.SorsoltDb, 0);
+    bank.Felszabadit();  // a second release is harmless
+}
