@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <string>
 
@@ -52,14 +53,31 @@ void Sorsol(Bank& bank, std::int32_t n, const Kivalasztas& selected, Veletlen& r
         throw SorsolHiba("A kiválasztott témakörökben csak " + std::to_string(available) +
                          " kérdés van, " + std::to_string(n) + " nem sorsolható.");
 
-    // The keys are distinct, so selecting the n-th smallest gives the same threshold as a
-    // full sort, in linear time.
-    std::nth_element(keys.begin(), keys.begin() + (n - 1), keys.end());
-    const double threshold = keys[std::size_t(n - 1)];
+    // The keys are distinct, so the n-th smallest found by selection is the threshold a full
+    // sort would give. Selected keys are uniform in [0, 1): the n smallest almost surely lie
+    // below a bound a few standard deviations past n / S, so only those few are kept and
+    // ordered; when too few fall below it, every selected key is taken.
+    const double sd = std::sqrt(double(n));
+    double bound = (double(n) + 6.0 * sd + 16.0) / double(available);
+    std::vector<std::size_t> cand;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (bound >= 1.0) bound = 1.0;
+        cand.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] < bound) cand.push_back(i);
+        if (cand.size() >= std::size_t(n)) break;
+        bound = 1.0;
+    }
+    std::vector<double> small(cand.size());
+    for (std::size_t i = 0; i < cand.size(); ++i) small[i] = keys[cand[i]];
+    std::nth_element(small.begin(), small.begin() + (n - 1), small.end());
+    const double threshold = small[std::size_t(n - 1)];
 
+    // Candidates are in bank order, and every key at or below the threshold is among them.
     std::vector<TKerdesek*> test;
     test.reserve(std::size_t(n));
-    for (TKerdesek& q : bank.Kerdesek) {
+    for (std::size_t i : cand) {
+        TKerdesek& q = bank.Kerdesek[i];
         // The cap only matters for a generator that repeats a value at the threshold.
         if (q.Kulcs <= threshold && selected(q.Tema) && test.size() < std::size_t(n)) {
             std::fill(q.Jelolt.begin(), q.Jelolt.end(), std::uint8_t{0});

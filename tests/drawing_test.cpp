@@ -69,7 +69,7 @@ TEST(Sorsol, WorkedExample) {
 
 TEST(Sorsol, DrawsExactlyNOfSelectedTopicsInBankOrder) {
     std::vector<ForrasKerdes> qs;
-    for (int i = 0; i < 40; ++i) qs.push_back(Q(i % 3, "q" + std::to_string(i), {"+a", "-b", "-c"}));
+    for (int i = 0; i < 40; ++i) qs.push_back(Q(i % 3, std::to_string(i), {"+a", "-b", "-c"}));
     Bank bank = Load(Source({"a", "b", "c"}, qs));
     const std::int32_t available = 14 + 13;  // topics 0 and 2
     Lcg32 rng;

@@ -154,6 +154,8 @@ struct Damage {
     std::int64_t offset;
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class DamagedFile : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedFile, IsRefusedWithKindAndOffset) {

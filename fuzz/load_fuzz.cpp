@@ -1,0 +1,27 @@
+// Any byte string must load or be refused cleanly, never crash, and a loaded bank must hold
+// the invariants the windows rely on.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "loader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    vemsa::Bank bank;
+    const auto r = vemsa::BeolvasKep(bank, std::vector<char>(data, data + size));
+    if (!r.ok()) {
+        if (!bank.Kerdesek.empty() || !bank.Temak.empty() || r.message.empty()) std::abort();
+        return 0;
+    }
+    std::vector<std::int32_t> counted(bank.Temak.size(), 0);
+    for (const auto& q : bank.Kerdesek) {
+        if (q.Tema < 0 || std::size_t(q.Tema) >= bank.Temak.size()) std::abort();
+        ++counted[std::size_t(q.Tema)];
+        if (q.Jelolt.size() != q.ValaszLista.size() || q.Helyes.size() != q.ValaszLista.size())
+            std::abort();
+        for (auto h : q.Helyes)
+            if (h > 1) std::abort();
+    }
+    if (counted != bank.TemaDb) std::abort();
+    return 0;
+}

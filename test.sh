@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds, and runs every test: the debug suite, the
+# loader fuzzer for a minute, then the whole suite again under Address- and UB-Sanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+
+jobs=$(nproc)
+build() {
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$jobs"
+}
+
+build debug
+ctest --preset debug -j "$jobs"
+
+if command -v clang++ >/dev/null; then
+    build fuzz
+    corpus=$(mktemp -d)
+    trap 'rm -rf "$corpus"' EXIT
+    cp fuzz/corpus/* "$corpus"/
+    # A crash, a sanitizer report, or one allocation over 16 MiB for inputs of at most
+    # 4 KiB fails the run.
+    build/fuzz/fuzz/load_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 \
+        -malloc_limit_mb=16 -rss_limit_mb=1024 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+    echo "fuzz: loader survived ${FUZZ_SECONDS:-60} s"
+fi
+
+build asan
+ctest --preset asan -j "$jobs"
