@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "bank_fixture.h"
+#include "source.h"
+
+using namespace vemsa;
+using namespace vemsa::test;
+
+namespace {
+
+// Parses source text into the bytes of a bank file; fails the test on a source error.
+std::string Build(const std::string& text) {
+    const auto r = source::Parse(text);
+    for (const auto& h : r.hibak) ADD_FAILURE() << h.line << ":" << h.column << ": " << h.message;
+    return Kodol(r.forras);
+}
+
+std::string DumpBytes(const std::string& bytes) {
+    Bank bank;
+    const auto r = BeolvasKep(bank, Bytes(bytes));
+    EXPECT_TRUE(r.ok()) << r.message;
+    return source::Dump(bank);
+}
+
+std::string Awkward(std::mt19937& gen) {
+    static const std::vector<std::string> pieces = {
+        "a", "Árvíztűrő tükörfúrógép", " ", "  ", "\t", "\r\n", "\n", "\r", "\\", "\\n", "#",
+        "=", "?", "+", "-", "=#1", "\x81", "\x83", "\x88", "\x90", "\x98", "\x80", "\xA0",
+        "\x7F", std::string(1, '\0'), "\x01", "\xFF", "\xF5\xFB", "{", "x"};
+    std::uniform_int_distribution<std::size_t> count(0, 6), pick(0, pieces.size() - 1);
+    std::string s;
+    for (std::size_t n = count(gen); n > 0; --n) s += pieces[pick(gen)];
+    return s;
+}
+
+}  // namespace
+
+TEST(Source, RoundTripsAwkwardBanks) {
+    std::mt19937 gen(2026);
+    for (int round = 0; round < 300; ++round) {
+        Forras f;
+        std::uniform_int_distribution<int> topics(1, 4), questions(0, 8), answers(0, 6), bit(0, 1);
+        const int T = topics(gen);
+        for (int t = 0; t < T; ++t)  // names repeat often, to exercise duplicates
+            f.temak.push_back({bit(gen) ? Awkward(gen) : "Ismétlődő", 0});
+        std::uniform_int_distribution<int> which(0, T - 1);
+        for (int q = questions(gen); q > 0; --q) {
+            ForrasKerdes k{which(gen), Awkward(gen), {}};
+            for (int a = answers(gen); a > 0; --a) k.valaszok.push_back({bit(gen), Awkward(gen)});
+            f.kerdesek.push_back(std::move(k));
+        }
+        f.SzamolDb();
+        const std::string bytes = Kodol(f);
+        const std::string text = DumpBytes(bytes);
+        ASSERT_EQ(Build(text), bytes) << "round " << round << ", source:\n" << text;
+    }
+}
+
+TEST(Source, SampleBankRoundTrips) {
+    std::ifstream in(VEMSA_SAMPLE_SOURCE, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string bytes = Build(ss.str());
+    Bank bank;
+    ASSERT_TRUE(BeolvasKep(bank, Bytes(bytes)).ok());
+    EXPECT_GE(bank.Temak.size(), 6u);
+    EXPECT_EQ(Build(source::Dump(bank)), bytes);
+}
+
+TEST(Source, ReadsTheTeachersFormat) {
+    const std::string text =
+        "\xEF\xBB\xBF# megjegyzés\n"
+        "= Földrajz\r\n"
+        "? Melyik két folyó\n"
+        "  folyik át Szegeden?\n"
+        "\n"
+        "+ Tisza\n"
+        "- Duna\n"
+        "+ Maros\n"
+        "= Történelem\n"
+        "?Mikor?\n"
+        "+1526\n"
+        "= Földrajz\n"
+        "? \\+ jellel kezdődő kérdés \\x81\\\\\n";
+    Bank bank;
+    ASSERT_TRUE(BeolvasKep(bank, Bytes(Build(text))).ok());
+    EXPECT_EQ(bank.Temak.size(), 2u);
+    EXPECT_EQ(bank.TemaDb, (std::vector<std::int32_t>{2, 1}));
+    EXPECT_EQ(bank.Kerdesek[0].Szoveg, "Melyik k\xE9t foly\xF3\r\nfolyik \xE1t Szegeden?");
+    EXPECT_EQ(bank.Kerdesek[0].ValaszLista.size(), 3u);
+    EXPECT_EQ(bank.Kerdesek[0].Helyes[2], 1);
+    EXPECT_EQ(bank.Kerdesek[1].Tema, 1);
+    EXPECT_EQ(bank.Kerdesek[1].ValaszLista[0], "1526");
+    EXPECT_EQ(bank.Kerdesek[2].Tema, 0);
+    EXPECT_EQ(bank.Kerdesek[2].Szoveg, "+ jellel kezd\xF5\x64\xF5 k\xE9rd\xE9s \x81\\");
+}
+
+// Every error of a file is reported, each with its line and column.
+TEST(Source, ReportsEveryErrorWithLineAndColumn) {
+    struct Case {
+        std::string text;
+        int line, column;
+        std::string words;
+    };
+    const std::vector<Case> cases = {
+        {"? Kérdés témakör nélkül\n", 1, 1, "témakör nélkül"},
+        {"= T\n+ válasz\n", 2, 1, "válasz kérdés nélkül"},
+        {"folytatás\n", 1, 1, "mihez tartozik"},
+        {"= T\n? Señor\n", 2, 5, "„ñ” (U+00F1)"},
+        {"= T\n? \xC3\n", 2, 3, "UTF-8"},
+        {"= T\n? rossz \\q jel\n", 2, 9, "ismeretlen jelölés"},
+        {"= T\n? \\x4\n", 2, 3, "hexadecimális"},
+        {"= T\n=#2\n", 2, 2, "sorszáma"},
+        {"=   \n", 1, 1, "neve hiányzik"},
+        {"= T\n? vége \\\n", 2, 8, "hiányzik a jel"},
+    };
+    std::string all;
+    for (const auto& c : cases) {
+        const auto r = source::Parse(c.text);
+        ASSERT_EQ(r.hibak.size(), 1u) << c.text;
+        EXPECT_EQ(r.hibak[0].line, c.line) << c.text;
+        EXPECT_EQ(r.hibak[0].column, c.column) << c.text;
+        EXPECT_NE(r.hibak[0].message.find(c.words), std::string::npos) << r.hibak[0].message;
+    }
+    const auto r = source::Parse("? a\n= T\n? b ñ\n+ ok\n+ \xE2\x82\xAC \xE2\x84\xA2 \xE2\x98\x83\n");
+    ASSERT_EQ(r.hibak.size(), 3u);
+    EXPECT_EQ(r.hibak[2].line, 5);
+    EXPECT_EQ(r.hibak[2].column, 7);  // € and ™ are in the code page; the snowman is not
+}

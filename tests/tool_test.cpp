@@ -1,0 +1,110 @@
+// The command-line tool as a teacher runs it: exit codes, messages, files left behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;  // stdout and stderr together
+};
+
+ToolRun Tool(const std::string& args) {
+    const std::string cmd = std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1";
+    ToolRun r{-1, {}};
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf;
+        std::size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+        const int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    return r;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vemsa_tool_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ToolTest, BuildCheckDump) {
+    const auto src = Write("b.txt", "= Kémia\n? A víz képlete?\n+ H2O\n- CO2\n+ H₂O\n");
+    ToolRun r = Tool("build " + src.string() + " -o " + (dir / "b.dat").string());
+    EXPECT_EQ(r.status, 1) << r.out;  // the subscript two is not in Windows-1250
+    EXPECT_NE(r.out.find("b.txt:5:4: hiba:"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir / "b.dat"));
+
+    Write("b.txt", "= Kémia\n? A víz képlete?\n+ H2O\n- CO2\n+ dihidrogén-monoxid\n");
+    r = Tool("build " + src.string() + " -o " + (dir / "b.dat").string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Tool("check " + (dir / "b.dat").string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("1. Kémia: 1 kérdés"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Több helyes válasz: 1 kérdés"), std::string::npos) << r.out;
+    r = Tool("dump " + (dir / "b.dat").string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("? A víz képlete?\n+ H2O\n- CO2\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ToolTest, FailedBuildLeavesTheOldBankUntouched) {
+    const auto out = Write("Vemsa.dat", "old bank bytes");
+    const auto src = Write("bad.txt", "= T\n? ok\n+ a\n? \\q\n+ b\n+ c ñ\n");
+    const ToolRun r = Tool("build " + src.string() + " -o " + out.string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("bad.txt:4:3:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("bad.txt:6:5:"), std::string::npos) << r.out;
+    EXPECT_EQ(Slurp(out), "old bank bytes");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
+}
+
+TEST_F(ToolTest, DamagedBankNamesTheOffset) {
+    // One topic whose name claims 100 bytes.
+    const auto bad = Write("bad.dat", std::string("\x01\0\0\0\x64\0\0\0abcdefgh", 16));
+    for (const char* cmd : {"check ", "dump "}) {
+        const ToolRun r = Tool(cmd + bad.string());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("sérült"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("4. bájtjánál"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(Tool("check " + (dir / "missing.dat").string()).status, 1);
+}
+
+TEST_F(ToolTest, CommandLine) {
+    EXPECT_EQ(Tool("").status, 2);
+    EXPECT_EQ(Tool("frobnicate").status, 2);
+    EXPECT_EQ(Tool("build only-source").status, 2);
+    EXPECT_EQ(Tool("check a b").status, 2);
+    ToolRun r = Tool("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("Használat"), std::string::npos);
+    r = Tool("--version");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("vemsa-bank 1."), std::string::npos);
+}

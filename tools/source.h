@@ -1,0 +1,34 @@
+#pragma once
+// The text form of a question bank that teachers write, and its conversion to and from
+// the bank file. Source text is UTF-8; the bank holds Windows-1250.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bank.h"
+#include "writer.h"
+
+namespace vemsa::source {
+
+struct Hiba {
+    int line = 0;    // from 1
+    int column = 0;  // in characters, from 1
+    std::string message;
+};
+
+struct ParseResult {
+    Forras forras;  // declared counts already computed
+    std::vector<Hiba> hibak;
+};
+
+ParseResult Parse(std::string_view utf8);
+
+// Source text whose Parse gives back the bank's bytes.
+std::string Dump(const Bank& bank);
+
+// Windows-1250 bytes to UTF-8 for a terminal or a window; bytes the code page leaves
+// undefined come out as U+FFFD.
+std::string ToUtf8(std::string_view cp1250);
+
+}  // namespace vemsa::source

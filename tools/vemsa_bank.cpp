@@ -1,0 +1,180 @@
+// vemsa-bank: builds a question bank from text, turns a bank back into text, and checks one.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "loader.h"
+#include "source.h"
+#include "writer.h"
+
+namespace {
+
+constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
+
+const char* kUsage =
+    "Használat:\n"
+    "  vemsa-bank build FORRÁS -o KIMENET   szöveges forrásból kérdésbankot (Vemsa.dat) készít\n"
+    "  vemsa-bank dump FÁJL                 a kérdésbankot forrásszövegként kiírja\n"
+    "  vemsa-bank check FÁJL                betölti a kérdésbankot, és összefoglalót ír róla\n"
+    "  vemsa-bank --help | --version\n"
+    "\n"
+    "A forrás UTF-8 szöveg. Sorai:\n"
+    "  = Témakör neve     ettől kezdve ebbe a témakörbe kerülnek a kérdések\n"
+    "  ? Kérdés szövege   új kérdés; a jel nélküli következő sorok folytatják\n"
+    "  + Válasz           helyes válasz\n"
+    "  - Válasz           hibás válasz\n"
+    "  # megjegyzés\n";
+
+int Usage(const std::string& problem) {
+    std::cerr << "vemsa-bank: " << problem << "\n\n" << kUsage;
+    return kBadUsage;
+}
+
+bool ReadFile(const std::string& path, std::string& out, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": a fájl nem található vagy nem közönséges fájl";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    if (!(ss << in.rdbuf()) && std::filesystem::file_size(path, ec) != 0) {
+        error = path + ": a fájl nem olvasható";
+        return false;
+    }
+    out = std::move(ss).str();
+    return true;
+}
+
+// Writes beside the target and renames into place, so a failure never leaves a partial file.
+bool WriteAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+    const std::filesystem::path target(path);
+    std::string tmpl = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path())
+                           .append("." + target.filename().string() + ".XXXXXX")
+                           .string();
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0) {
+        error = path + ": nem hozható létre ideiglenes fájl a célmappában";
+        return false;
+    }
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ok = n > 0;
+        if (ok) done += std::size_t(n);
+    }
+    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok) ok = std::rename(tmpl.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(tmpl.c_str());
+        error = path + ": a fájl nem írható";
+    }
+    return ok;
+}
+
+int Build(const std::string& sourcePath, const std::string& outPath) {
+    std::string text, error;
+    if (!ReadFile(sourcePath, text, error)) {
+        std::cerr << "vemsa-bank: " << error << "\n";
+        return kBadInput;
+    }
+    const auto parsed = vemsa::source::Parse(text);
+    for (const auto& h : parsed.hibak)
+        std::cerr << sourcePath << ":" << h.line << ":" << h.column << ": hiba: " << h.message << "\n";
+    if (!parsed.hibak.empty()) {
+        std::cerr << "vemsa-bank: " << parsed.hibak.size() << " hiba; a(z) " << outPath
+                  << " nem készült el.\n";
+        return kBadInput;
+    }
+    const std::string bytes = vemsa::Kodol(parsed.forras);
+    // What is written must load in the program.
+    vemsa::Bank check;
+    if (const auto r = vemsa::BeolvasKep(check, {bytes.begin(), bytes.end()}); !r.ok()) {
+        std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
+        return kBadInput;
+    }
+    if (!WriteAtomically(outPath, bytes, error)) {
+        std::cerr << "vemsa-bank: " << error << "\n";
+        return kBadInput;
+    }
+    return kOk;
+}
+
+bool Load(const std::string& path, vemsa::Bank& bank) {
+    const auto r = vemsa::BeolvasDat(bank, path);
+    if (r.ok()) return true;
+    if (r.damaged())
+        std::cerr << path << ": sérült kérdésbank: " << r.message << "\n";
+    else
+        std::cerr << path << ": " << r.message << "\n";
+    return false;
+}
+
+int Dump(const std::string& path) {
+    vemsa::Bank bank;
+    if (!Load(path, bank)) return kBadInput;
+    std::cout << vemsa::source::Dump(bank);
+    return std::cout.flush() ? kOk : kBadInput;
+}
+
+int Check(const std::string& path) {
+    vemsa::Bank bank;
+    if (!Load(path, bank)) return kBadInput;
+    std::size_t answers = 0, several = 0, none = 0;
+    std::map<std::size_t, std::size_t> perCount;
+    for (const auto& q : bank.Kerdesek) {
+        answers += q.ValaszLista.size();
+        ++perCount[q.ValaszLista.size()];
+        std::size_t right = 0;
+        for (auto h : q.Helyes) right += h;
+        if (right > 1) ++several;
+        if (right == 0) ++none;
+    }
+    std::cout << path << ": rendben. " << bank.Temak.size() << " témakör, " << bank.KerdesekDb
+              << " kérdés, " << answers << " válasz.\n\nTémakörök:\n";
+    for (std::size_t t = 0; t < bank.Temak.size(); ++t)
+        std::cout << "  " << t + 1 << ". " << vemsa::source::ToUtf8(bank.Temak[t]) << ": "
+                  << bank.TemaDb[t] << " kérdés\n";
+    std::cout << "\nVálaszok száma kérdésenként:\n";
+    for (auto [n, count] : perCount) std::cout << "  " << n << " válasz: " << count << " kérdés\n";
+    std::cout << "\nTöbb helyes válasz: " << several << " kérdés\n"
+              << "Nincs helyes válasz: " << none << " kérdés\n";
+    return kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage("hiányzik a parancs");
+    const std::string& cmd = args[0];
+    if (cmd == "--help" || cmd == "-h") {
+        std::cout << kUsage;
+        return kOk;
+    }
+    if (cmd == "--version") {
+        std::cout << "vemsa-bank " VEMSA_VERSION "\n";
+        return kOk;
+    }
+    if (cmd == "build") {
+        if (args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
+        if (args.size() == 4 && args[1] == "-o") return Build(args[3], args[2]);
+        return Usage("a build parancs alakja: build FORRÁS -o KIMENET");
+    }
+    if (cmd == "dump" || cmd == "check") {
+        if (args.size() != 2) return Usage("a(z) " + cmd + " parancs egy fájlnevet vár");
+        return cmd == "dump" ? Dump(args[1]) : Check(args[1]);
+    }
+    return Usage("ismeretlen parancs: " + cmd);
+}
