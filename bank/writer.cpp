@@ -20,7 +20,15 @@ void KodolSzoveg(std::string& out, std::string_view text) {
 }
 
 std::string Kodol(const Forras& forras) {
+    // Sized up front: a bank can run to hundreds of megabytes.
+    std::size_t size = 8 + 8 * forras.temak.size() + 12 * forras.kerdesek.size();
+    for (const auto& t : forras.temak) size += t.nev.size();
+    for (const auto& q : forras.kerdesek) {
+        size += q.szoveg.size() + 8 * q.valaszok.size();
+        for (const auto& v : q.valaszok) size += v.szoveg.size();
+    }
     std::string out;
+    out.reserve(size);
     KodolEgesz(out, std::int32_t(forras.temak.size()));
     for (const auto& t : forras.temak) {
         KodolSzoveg(out, t.nev);

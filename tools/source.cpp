@@ -225,6 +225,13 @@ private:
         auto flush = [&](std::size_t upto) {
             std::size_t stop = 0;
             std::string_view lit = line_.substr(run, upto - run);
+            // ASCII is the same in both encodings; skip the converter for it.
+            bool ascii = true;
+            for (char c : lit) ascii = ascii && std::uint8_t(c) < 0x80;
+            if (ascii) {
+                out.append(lit);
+                return;
+            }
             if (!toCp_.Convert(lit, out, stop)) {
                 const std::size_t pos = run + stop;
                 const std::size_t n = Utf8Len(std::uint8_t(line_[pos]));

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,13 +44,17 @@ bool ReadFile(const std::string& path, std::string& out, std::string& error) {
         error = path + ": a fájl nem található vagy nem közönséges fájl";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    if (!(ss << in.rdbuf()) && std::filesystem::file_size(path, ec) != 0) {
-        error = path + ": a fájl nem olvasható";
+    const auto size = std::filesystem::file_size(path, ec);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (ec || !f) {
+        error = path + ": a fájl nem nyitható meg";
         return false;
     }
-    out = std::move(ss).str();
+    out.resize(size);
+    if (std::fread(out.data(), 1, size, f.get()) != size) {
+        error = path + ": a fájl nem olvasható végig";
+        return false;
+    }
     return true;
 }
 
