@@ -1,0 +1,43 @@
+// Vemsa: the setup window first (its creation loads the bank), then the question window,
+// hidden, then the message loop.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "bank.h"
+#include "dialogs.h"
+#include "kerdes.h"
+#include "vemsa0.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vemsa");
+    QApplication::setApplicationVersion(VEMSA_VERSION);
+    QApplication::setDesktopFileName("vemsa");
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+
+    // Qt's own buttons and boxes speak Hungarian too.
+    QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Hungarian), "qtbase", "_",
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
+
+    QFont font("Sans Serif");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+
+    vemsa::Bank bank;
+    vemsa::Beallitasok beallitasok;
+    vemsa::controls::QtUzenetek uzenetek;
+    const std::string exeDir = QDir(QApplication::applicationDirPath()).absolutePath().toStdString() + "/";
+
+    vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, exeDir);
+    vemsa::TKerdes kerdes(bank, beallitasok, vemsa0.TemaKivalasztas(), uzenetek, &vemsa0);
+    vemsa0.KerdesMutat = [&kerdes] { kerdes.exec(); };
+    vemsa0.show();
+    return app.exec();
+}

@@ -1,0 +1,345 @@
+#include "kerdes.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "bar_chart.h"
+#include "dialogs.h"
+#include "list_box.h"
+#include "scoring.h"
+#include "text.h"
+#include "track_bar.h"
+
+namespace vemsa {
+
+using controls::Vedett;
+
+namespace {
+
+QFrame* Panel(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    return f;
+}
+
+QColor Qszin(const vemsa::Szin& c) { return QColor(c.r, c.g, c.b); }
+
+QString Perc(std::int32_t perc) { return "A hátralévő idő: " + QString::number(perc) + " perc"; }
+
+}  // namespace
+
+TKerdes::TKerdes(Bank& bank, Beallitasok& beallitasok, Kivalasztas temaKivalasztas,
+                 controls::Uzenetek& uzenetek, QWidget* parent)
+    : QDialog(parent), bank_(bank), st_(beallitasok), kivalasztas_(std::move(temaKivalasztas)),
+      uzenetek_(uzenetek) {
+    Epit();
+}
+
+void TKerdes::Epit() {
+    setWindowTitle("Kérdés");
+    // A dialog border with no system menu, no minimise, maximise or close button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    resize(557, 347);
+    QFont big = font();
+    big.setPixelSize(13);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    OraPanel = new QFrame(this);
+    OraPanel->setFixedHeight(20);
+    auto* ora = new QHBoxLayout(OraPanel);
+    ora->setContentsMargins(2, 0, 0, 0);
+    ora->setSpacing(4);
+    SorszamT = new QLabel("123", OraPanel);
+    SorszamT->setFont(big);
+    ProgressBar1 = new QProgressBar(OraPanel);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setToolTip("Az eltelt idő");
+    ProgressBar1->setAccessibleName("Az eltelt idő");
+    Hatra = new QLabel("A hátralévő idő: 10 perc", OraPanel);
+    // Wide enough for the longest text it shows, in whatever font the desktop has.
+    Hatra->setFixedWidth(qMax(117, Hatra->fontMetrics().horizontalAdvance(Perc(999)) + 8));
+    Hatra->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Hatra->setAccessibleName("A hátralévő idő");
+    ora->addWidget(SorszamT);
+    ora->addWidget(ProgressBar1, 1);
+    ora->addWidget(Hatra);
+    root->addWidget(OraPanel);
+
+    KerdPanel = Panel(this);
+    KerdPanel->setFixedHeight(98);
+    auto* kerd = new QHBoxLayout(KerdPanel);
+    kerd->setContentsMargins(1, 1, 1, 1);
+    kerd->setSpacing(0);
+    KerdesM = new QPlainTextEdit(KerdPanel);
+    KerdesM->setReadOnly(true);
+    KerdesM->setFont(big);
+    KerdesM->setAccessibleName("Kérdés");
+    Chart = new controls::TBarChart(KerdPanel);
+    Chart->setFixedWidth(153);
+    Chart->hide();
+    Series1 = Chart->Series(0);
+    Series2 = Chart->Series(1);
+    kerd->addWidget(KerdesM, 1);
+    kerd->addWidget(Chart);
+    root->addWidget(KerdPanel);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    ErtekPanel = Panel(this);
+    ErtekPanel->setFixedWidth(72);
+    auto* ertek = new QVBoxLayout(ErtekPanel);
+    ertek->setContentsMargins(1, 1, 1, 1);
+    HelyesValaszok = new controls::TCheckListBox(ErtekPanel);
+    HelyesValaszok->setEnabled(false);
+    HelyesValaszok->setFont(big);
+    HelyesValaszok->setAccessibleName("Helyes válaszok");
+    HelyesValaszok->setStyleSheet("QListWidget { background: rgb(192, 220, 192); }");
+    HelyesValaszok->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    HelyesValaszok->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ertek->addWidget(HelyesValaszok);
+    ErtekPanel->hide();
+    ValaszPanel = Panel(this);
+    auto* valasz = new QVBoxLayout(ValaszPanel);
+    valasz->setContentsMargins(1, 1, 1, 1);
+    Valaszok = new controls::TCheckListBox(ValaszPanel);
+    Valaszok->setFont(big);
+    Valaszok->setAccessibleName("Válaszok");
+    Valaszok->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    valasz->addWidget(Valaszok);
+    middle->addWidget(ErtekPanel);
+    middle->addWidget(ValaszPanel, 1);
+    root->addLayout(middle, 1);
+    // The two lists scroll together, so each tick stays beside its answer.
+    connect(Valaszok->verticalScrollBar(), &QScrollBar::valueChanged,
+            HelyesValaszok->verticalScrollBar(), &QScrollBar::setValue);
+
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setFixedHeight(33);
+    auto* bar = new QHBoxLayout(ToolBar1);
+    bar->setContentsMargins(1, 1, 1, 2);
+    bar->setSpacing(0);
+    ImageList1 = {QIcon(":/icons/vissza.svg"), QIcon(":/icons/elore.svg"),
+                  QIcon(":/icons/kiert.svg"), QIcon(":/icons/start.svg")};
+    auto tool = [&](int picture, const QString& hint, const QKeySequence& key) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setIcon(ImageList1[picture]);
+        b->setIconSize(QSize(16, 16));
+        b->setFixedSize(30, 30);
+        b->setAutoRaise(true);
+        b->setShortcut(key);
+        b->setToolTip(hint + " (" + key.toString(QKeySequence::NativeText) + ")");
+        b->setAccessibleName(hint);
+        return b;
+    };
+    UjB = tool(3, "Újrakezdés", QKeySequence(Qt::CTRL | Qt::Key_U));
+    Vissza = tool(0, "Előző kérdés", QKeySequence(Qt::ALT | Qt::Key_Left));
+    Allapot = new controls::TTrackBar(ToolBar1);
+    Allapot->setFixedHeight(30);
+    Allapot->setToolTip("Kérdések");
+    Allapot->setAccessibleName("Kérdések");
+    Elore = tool(1, "Következő kérdés", QKeySequence(Qt::ALT | Qt::Key_Right));
+    KiertB = tool(2, "Kiértékelés", QKeySequence(Qt::CTRL | Qt::Key_K));
+    for (QWidget* w : {static_cast<QWidget*>(UjB), static_cast<QWidget*>(Vissza),
+                       static_cast<QWidget*>(Allapot), static_cast<QWidget*>(Elore),
+                       static_cast<QWidget*>(KiertB)})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    root->addWidget(ToolBar1);
+    ToolBar1->installEventFilter(this);
+
+    Timer1 = new QTimer(this);
+
+    auto guard = [this](auto fn) { return [this, fn] { Vedett(uzenetek_, this, [&] { (this->*fn)(); }); }; };
+    connect(UjB, &QToolButton::clicked, this, guard(&TKerdes::UjBClick));
+    connect(Vissza, &QToolButton::clicked, this, guard(&TKerdes::VisszaClick));
+    connect(Elore, &QToolButton::clicked, this, guard(&TKerdes::EloreClick));
+    connect(Allapot, &controls::TTrackBar::Change, this, guard(&TKerdes::AllapotChange));
+    connect(Valaszok, &controls::TCheckListBox::Click, this, guard(&TKerdes::ValaszokClick));
+    connect(Timer1, &QTimer::timeout, this, guard(&TKerdes::Timer1Timer));
+    connect(KiertB, &QToolButton::clicked, this,
+            [this] { Vedett(uzenetek_, this, [&] { KiertBClick(KiertB); }); });
+}
+
+TKerdesek& TKerdes::Aktualis() { return *bank_.Sorsolt.at(std::size_t(Allapot->Position() - 1)); }
+
+void TKerdes::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) {
+        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+            setGeometry(s->availableGeometry());
+        Vedett(uzenetek_, this, [&] {
+            FormShow();
+            FormActivate();
+        });
+    }
+    QDialog::showEvent(e);
+}
+
+void TKerdes::FormShow() {
+    SorszamT->setText(QString::number(Allapot->Position()) + ". kérdés");
+    IdoLepes();
+    KiertB->setEnabled(true);
+    ErtekPanel->hide();
+    Chart->hide();
+    Allapot->SetMin(1);
+    Allapot->SetPosition(1);
+    Allapot->SetMax(st_.KerdesDb);
+    Vissza->setEnabled(false);
+    Elore->setEnabled(st_.KerdesDb > 1);
+    Valaszok->setEnabled(true);
+    Kitesz();
+}
+
+void TKerdes::IdoLepes() {
+    if (st_.VanIdokorlat) {
+        ProgressBar1->setEnabled(true);
+        ProgressBar1->setValue(0);
+        ProgressBar1->setMaximum(st_.IdoPerc);
+        Timer1->setInterval(6000);
+        if (!Timer1->isActive()) Timer1->start();
+        Szamlalo = 0;
+        Hatra->setText(Perc(st_.IdoPerc));
+    } else {
+        ProgressBar1->setEnabled(false);
+        Hatra->clear();
+        Timer1->stop();
+    }
+}
+
+void TKerdes::FormActivate() {
+    KerdPanel->setFixedHeight(height() / 2);
+}
+
+void TKerdes::Kitesz() {
+    TKerdesek& q = Aktualis();
+    KerdesM->setPlainText(controls::FromBank(q.Szoveg));
+    QStringList answers;
+    for (auto a : q.ValaszLista) answers << controls::FromBank(a);
+    Valaszok->SetItems(answers);
+    for (int i = 0; i < Valaszok->count(); ++i) Valaszok->SetChecked(i, q.Jelolt[std::size_t(i)] != 0);
+    HelyesValaszok->SetItems(QStringList(answers.size(), QString()));
+    for (int i = 0; i < Valaszok->count(); ++i)
+        HelyesValaszok->SetChecked(i, q.Helyes[std::size_t(i)] != 0);
+}
+
+void TKerdes::AllapotChange() {
+    Kitesz();
+    Vissza->setEnabled(Allapot->Position() > Allapot->minimum());
+    Elore->setEnabled(Allapot->Position() < Allapot->maximum());
+    SorszamT->setText(QString::number(Allapot->Position()) + ". kérdés");
+}
+
+void TKerdes::VisszaClick() {
+    if (Allapot->Position() > Allapot->minimum()) Allapot->SetPosition(Allapot->Position() - 1);
+}
+
+void TKerdes::EloreClick() {
+    if (Allapot->Position() < Allapot->maximum()) Allapot->SetPosition(Allapot->Position() + 1);
+}
+
+void TKerdes::ValaszokClick() {
+    TKerdesek& q = Aktualis();
+    for (int i = 0; i < Valaszok->count(); ++i) q.Jelolt[std::size_t(i)] = Valaszok->Checked(i) ? 1 : 0;
+}
+
+void TKerdes::UjBClick() {
+    if (!uzenetek_.Kerdes(this, "Újrakezdés vagy kilépés", "Valóban új tesztet kezd vagy kilép?"))
+        return;
+    // A closed test must not run on, or evaluate itself, out of sight.
+    Timer1->stop();
+    closing_ = true;
+    reject();
+    closing_ = false;
+}
+
+void TKerdes::ToolBar1Resize() {
+    Allapot->setFixedWidth(qMax(0, ToolBar1->width() - 4 * Elore->width() - 2));
+}
+
+void TKerdes::Timer1Timer() {
+    ++Szamlalo;
+    if (Szamlalo == 10) {
+        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        ProgressBar1->repaint();
+        --st_.IdoPerc;
+        Hatra->setText(Perc(st_.IdoPerc));
+        Szamlalo = 0;
+    }
+    if (st_.IdoPerc == 0 && KiertB->isEnabled()) KiertBClick(Timer1);
+}
+
+void TKerdes::KiertBClick(QObject* Sender) {
+    if (Sender == KiertB && !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?")) return;
+    Timer1->stop();
+    Hatra->clear();
+    ErtekPanel->show();
+    Chart->show();
+    ErtekPanel->setFixedWidth(30);
+    Chart->setFixedWidth(KerdPanel->width() * 2 / 3);
+    KiertB->setEnabled(false);
+    Valaszok->setEnabled(false);
+    Valaszok->clearSelection();
+
+    Kiertekel(bank_);
+    Series1->Clear();
+    Series2->Clear();
+    std::int32_t right = 0, total = 0;
+    const QColor penzZold = Qszin(kPenzZold);
+    for (std::size_t i = 0; i < bank_.Temak.size(); ++i) {
+        if (!kivalasztas_(std::int32_t(i))) continue;
+        right += bank_.TemaJo[i];
+        total += bank_.TemaOssz[i];
+        const std::int32_t p = Szazalek(bank_.TemaJo[i], bank_.TemaOssz[i]);
+        std::string unused;
+        const QString label = controls::FromBank(bank_.Temak[i]);
+        Series1->Add(p, label, Qszin(Erdemjegy(p, unused)));
+        Series2->Add(100 - p, label, penzZold);
+    }
+    const std::int32_t P = Szazalek(right, total);
+    std::string grade;
+    const QColor colour = Qszin(Erdemjegy(P, grade));
+    Series1->Add(P, "Összesen", colour);
+    Series2->Add(100 - P, "Összesen", penzZold);
+    Chart->SetTitle("%         Az eredmény: " + QString::number(P) + "%, " + QString::fromStdString(grade));
+}
+
+void TKerdes::closeEvent(QCloseEvent* e) {
+    // The window has no close button; a close request from the window system asks first.
+    if (closing_) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    Vedett(uzenetek_, this, [&] { UjBClick(); });
+}
+
+void TKerdes::keyPressEvent(QKeyEvent* e) {
+    // Esc must not leave a test without the question.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool TKerdes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ToolBar1 && event->type() == QEvent::Resize) ToolBar1Resize();
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace vemsa

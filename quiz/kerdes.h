@@ -1,0 +1,90 @@
+#pragma once
+// The question window: one question at a time, the countdown, and the evaluation view.
+
+#include <QDialog>
+#include <QIcon>
+#include <QList>
+
+#include "bank.h"
+#include "drawing.h"
+#include "state.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+
+namespace vemsa {
+
+namespace controls {
+class TBarChart;
+class TCheckListBox;
+class TSeries;
+class TTrackBar;
+class Uzenetek;
+}  // namespace controls
+
+class TKerdes : public QDialog {
+    Q_OBJECT
+public:
+    TKerdes(Bank& bank, Beallitasok& beallitasok, Kivalasztas temaKivalasztas,
+            controls::Uzenetek& uzenetek, QWidget* parent = nullptr);
+
+    QWidget* ToolBar1;
+    QToolButton* Vissza;
+    controls::TTrackBar* Allapot;
+    QToolButton* Elore;
+    QList<QIcon> ImageList1;
+    QFrame* KerdPanel;
+    QPlainTextEdit* KerdesM;
+    QFrame* ValaszPanel;
+    QFrame* OraPanel;
+    QProgressBar* ProgressBar1;
+    QToolButton* KiertB;
+    QToolButton* UjB;
+    QTimer* Timer1;
+    QFrame* ErtekPanel;
+    controls::TBarChart* Chart;
+    controls::TCheckListBox* Valaszok;
+    controls::TCheckListBox* HelyesValaszok;
+    QLabel* SorszamT;
+    controls::TSeries* Series1;
+    controls::TSeries* Series2;
+    QLabel* Hatra;
+
+    // Timer ticks counted within the current minute.
+    std::int32_t Szamlalo = 0;
+
+    void Kitesz();
+    void ToolBar1Resize();
+    void FormActivate();
+    void FormShow();
+    void Timer1Timer();
+    void UjBClick();
+    // Asks for confirmation when the button sent it; the countdown's time-out does not.
+    void KiertBClick(QObject* Sender);
+    void VisszaClick();
+    void AllapotChange();
+    void EloreClick();
+    void ValaszokClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Epit();
+    void IdoLepes();
+    TKerdesek& Aktualis();
+    Bank& bank_;
+    Beallitasok& st_;
+    Kivalasztas kivalasztas_;
+    controls::Uzenetek& uzenetek_;
+    bool closing_ = false;
+};
+
+}  // namespace vemsa

@@ -1,0 +1,323 @@
+#include "vemsa0.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "dialogs.h"
+#include "layout.h"
+#include "list_box.h"
+#include "masked_edit.h"
+#include "text.h"
+#include "up_down.h"
+
+namespace vemsa {
+
+using controls::Vedett;
+
+namespace {
+
+void Place(QWidget* w, const setup::Rect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
+
+QFrame* Panel(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(1);
+    return f;
+}
+
+QLabel* Label(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->adjustSize();
+    return l;
+}
+
+}  // namespace
+
+TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
+                 const std::string& exeDir, QWidget* parent)
+    : QWidget(parent), bank_(bank), st_(beallitasok), uzenetek_(uzenetek), exeDir_(exeDir) {
+    Epit();
+    FormCreate();
+}
+
+void TVemsa0::Epit() {
+    setWindowTitle("Vemsa");
+    setWindowIcon(QIcon(":/icons/vemsa.svg"));
+    // The design size's client area; the frame is the window system's.
+    setMinimumSize(536, 343);
+    resize(536, 343);
+
+    StartG = new QToolButton(this);
+    StartG->setText("&Start");
+    StartG->setIcon(QIcon(":/icons/start.svg"));
+    StartG->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    StartG->setFocusPolicy(Qt::NoFocus);
+    StartG->setShortcut(QKeySequence());  // Alt+S is shared with Help; see below
+
+    Temakor = new QGroupBox("Témakörök", this);
+    TemaList = new controls::TListBox(Temakor);
+    TemaList->setAccessibleName("Témakörök");
+    Mindg = new QPushButton(QIcon(":/icons/mind.svg"), "&Mind", Temakor);
+    Egyseg = new QPushButton(QIcon(":/icons/egyseg.svg"), "&Egyik sem", Temakor);
+
+    Beallitas = new QGroupBox("Beállítás", this);
+    Szint = new QTabWidget(Beallitas);
+    Kezdo = new QWidget;
+    Halado = new QWidget;
+    Hangolas = new QWidget;
+    Szint->addTab(Kezdo, "Kezdő");
+    Szint->addTab(Halado, "Haladó");
+    Szint->addTab(Hangolas, "Szintbeállítás");
+    KPercek = Label("45 perc", Kezdo);
+    Kkerdesek = Label("20 kérdés", Kezdo);
+    HPercek = Label("45 perc", Halado);
+    HPercek->setAlignment(Qt::AlignCenter);
+    HKerdesek = Label("30 kérdés", Halado);
+
+    IdoPanel = Panel(Hangolas);
+    KerdesPanel = Panel(Hangolas);
+    BIdoKorlat = new QCheckBox("Van időkorlát?", IdoPanel);
+    BIdoKorlat->resize(201, 17);
+    IdoME = new controls::TMaskEdit(IdoPanel);
+    IdoME->setAccessibleName("Időkorlát percben");
+    IdoME->resize(32, 21);
+    IdoUD = new controls::TUpDown(IdoME, 1, 180, 30, IdoPanel);
+    Perc = Label("perc", IdoPanel);
+    KerdME = new controls::TMaskEdit(KerdesPanel);
+    KerdME->setAccessibleName("Kérdések száma");
+    KerdME->resize(33, 21);
+    KerdUD = new controls::TUpDown(KerdME, 0, 99, 20, KerdesPanel);
+    Kerd = Label("kérdés", KerdesPanel);
+    Szint->setCurrentWidget(Hangolas);
+
+    KilepG = new QPushButton(QIcon(":/icons/kilep.svg"), "&Kilép", this);
+    SugoG = new QPushButton(QIcon(":/icons/sugo.svg"), "&Súgó", this);
+    SugoG->setShortcut(QKeySequence());
+    Kep = Panel(this);
+    Kep->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Kep->setLineWidth(2);
+
+    for (QWidget* w : {static_cast<QWidget*>(StartG), static_cast<QWidget*>(Mindg),
+                       static_cast<QWidget*>(Egyseg), static_cast<QWidget*>(KilepG),
+                       static_cast<QWidget*>(SugoG)}) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setIconSize(QSize(16, 16));
+    }
+    StartG->setAccessibleName("Start");
+    SugoG->setToolTip("Ehhez a programhoz nem tartozik súgó.");
+
+    setTabOrder(TemaList, Mindg);
+    setTabOrder(Mindg, Egyseg);
+    setTabOrder(Egyseg, Szint);
+    setTabOrder(Szint, BIdoKorlat);
+    setTabOrder(BIdoKorlat, IdoME);
+    setTabOrder(IdoME, KerdME);
+    setTabOrder(KerdME, KilepG);
+    setTabOrder(KilepG, SugoG);
+    TemaList->setFocus();
+
+    auto guard = [this](auto fn) { return [this, fn] { Vedett(uzenetek_, this, [&] { (this->*fn)(); }); }; };
+    connect(TemaList, &controls::TListBox::Click, this, guard(&TVemsa0::TemaListClick));
+    connect(Mindg, &QPushButton::clicked, this, guard(&TVemsa0::MindgClick));
+    connect(Egyseg, &QPushButton::clicked, this, guard(&TVemsa0::EgysegClick));
+    connect(StartG, &QToolButton::clicked, this, guard(&TVemsa0::StartGClick));
+    connect(KilepG, &QPushButton::clicked, this, guard(&TVemsa0::KilepGClick));
+    connect(BIdoKorlat, &QCheckBox::toggled, this, guard(&TVemsa0::BIdoKorlatClick));
+    connect(IdoME, &controls::TMaskEdit::Changed, this, guard(&TVemsa0::IdoMEChange));
+    connect(KerdME, &controls::TMaskEdit::Changed, this, guard(&TVemsa0::KerdMEChange));
+
+    // Esc is "Egyik sem", as the window's cancel button.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, Egyseg, &QPushButton::click);
+    // Start and Help share Alt+S: Start takes it while it is enabled, Help otherwise.
+    auto* altS = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+    connect(altS, &QShortcut::activated, this, [this] {
+        if (StartG->isEnabled())
+            StartG->click();
+        else
+            SugoG->setFocus(Qt::ShortcutFocusReason);
+    });
+
+    for (QWidget* page : {Kezdo, Halado, Hangolas}) page->installEventFilter(this);
+
+    KerdesMutat = [] {};
+}
+
+Kivalasztas TVemsa0::TemaKivalasztas() {
+    return [this](std::int32_t t) { return TemaList->Selected(t); };
+}
+
+void TVemsa0::FormCreate() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize outer = frameGeometry().size();
+        const setup::Rect r = setup::Kozepre(screen->size().width(), screen->size().height(),
+                                             outer.width(), outer.height());
+        move(r.left, r.top);
+    }
+    betoltes_ = Beolvas(bank_, exeDir_ + "Vemsa.txt");
+    QStringList names;
+    for (auto name : bank_.Temak) names << controls::FromBank(name);
+    TemaList->SetItems(names);
+    st_.ElerhetoDb = 0;
+    for (int t = 0; t < TemaList->count(); ++t) {
+        TemaList->SetSelected(t, true);
+        st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
+    }
+    KszBeallit();
+    if (betoltes_.damaged())
+        uzenetek_.Hiba(this, "Vemsa",
+                       QString("A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2")
+                           .arg(QString::fromStdString(DatNev(exeDir_ + "Vemsa.txt")),
+                                QString::fromStdString(betoltes_.message)));
+}
+
+void TVemsa0::StartEngedely(bool enabled) {
+    // With nothing to draw, Start stays off whatever the fields say.
+    StartG->setEnabled(enabled && st_.ElerhetoDb != 0);
+}
+
+void TVemsa0::KszBeallit() {
+    Kkerdesek->setText(QString::number(qMin(st_.ElerhetoDb, 20)) + " kérdés");
+    Kkerdesek->adjustSize();
+    HKerdesek->setText(QString::number(qMin(st_.ElerhetoDb, 30)) + " kérdés");
+    HKerdesek->adjustSize();
+    KerdUD->SetMax(st_.ElerhetoDb);
+    KerdUD->SetPosition(qMin(st_.ElerhetoDb, 30));
+    StartEngedely(true);
+}
+
+void TVemsa0::TemaListClick() {
+    st_.ElerhetoDb = 0;
+    for (int t = 0; t < TemaList->count(); ++t)
+        if (TemaList->Selected(t)) st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
+    KszBeallit();
+}
+
+void TVemsa0::MindgClick() {
+    st_.ElerhetoDb = 0;
+    for (int t = 0; t < TemaList->count(); ++t) {
+        TemaList->SetSelected(t, true);
+        st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
+    }
+    KszBeallit();
+}
+
+void TVemsa0::EgysegClick() {
+    st_.ElerhetoDb = 0;
+    for (int t = 0; t < TemaList->count(); ++t) TemaList->SetSelected(t, false);
+    KszBeallit();
+}
+
+void TVemsa0::FormActivate() { BIdoKorlat->setChecked(st_.VanIdokorlat); }
+
+void TVemsa0::BIdoKorlatClick() {
+    st_.VanIdokorlat = BIdoKorlat->isChecked();
+    IdoME->setVisible(st_.VanIdokorlat);
+    IdoUD->setVisible(st_.VanIdokorlat);
+    Perc->setVisible(st_.VanIdokorlat);
+}
+
+void TVemsa0::IdoMEChange() { StartEngedely(IdoME->Ertek() != 0); }
+
+void TVemsa0::KerdMEChange() { StartEngedely(KerdME->Ertek() != 0); }
+
+void TVemsa0::StartGClick() {
+    // Nothing to draw: a press that still gets here does nothing.
+    if (st_.ElerhetoDb == 0) return;
+    std::int32_t n = 0;
+    const int page = Szint->currentIndex();
+    if (page == 0) {
+        n = qMin(20, st_.ElerhetoDb);
+    } else if (page == 1) {
+        n = qMin(30, st_.ElerhetoDb);
+    } else {
+        n = KerdME->Ertek();
+        if (n < 1) n = 1;
+        if (n > st_.ElerhetoDb) n = st_.ElerhetoDb;
+    }
+    st_.KerdesDb = n;
+    if (st_.VanIdokorlat) {
+        if (page == 2) {
+            st_.IdoPerc = IdoME->Ertek();
+            if (st_.IdoPerc < 1) st_.IdoPerc = 1;
+        } else {
+            st_.IdoPerc = 45;
+        }
+    }
+    Sorsol(bank_, st_.KerdesDb, TemaKivalasztas());
+    KerdesMutat();
+    // Back from the question window, which is the only other window that takes activation.
+    FormActivate();
+}
+
+void TVemsa0::KilepGClick() {
+    bank_.Felszabadit();
+    QApplication::quit();
+}
+
+void TVemsa0::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    FormResize();
+}
+
+void TVemsa0::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormActivate();
+    }
+}
+
+bool TVemsa0::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == Kezdo) KezdoResize();
+        if (watched == Halado) HaladoResize();
+        if (watched == Hangolas) HangolasResize();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TVemsa0::FormResize() {
+    const setup::Elrendezes e = setup::SzamolElrendezes(width(), height());
+    Place(Kep, e.Kep);
+    Place(Temakor, e.Temakor);
+    Place(Beallitas, e.Beallitas);
+    Place(Mindg, e.Mindg);
+    Place(Egyseg, e.Egyseg);
+    Place(TemaList, e.TemaList);
+    Place(StartG, e.StartG);
+    Place(KilepG, e.KilepG);
+    Place(SugoG, e.SugoG);
+    Szint->setGeometry(2, 15, Beallitas->width() - 4, Beallitas->height() - 17);
+}
+
+void TVemsa0::KezdoResize() {
+    KPercek->move(6, 6);
+    Kkerdesek->move(6, KPercek->y() + KPercek->height() + 6);
+}
+
+void TVemsa0::HaladoResize() {
+    HPercek->move(6, 6);
+    HKerdesek->move(6, HPercek->y() + HPercek->height() + 6);
+}
+
+void TVemsa0::HangolasResize() {
+    IdoPanel->setGeometry(0, 0, Hangolas->width(), Hangolas->height() / 2);
+    KerdesPanel->setGeometry(0, IdoPanel->height(), Hangolas->width(),
+                             Hangolas->height() - IdoPanel->height());
+    BIdoKorlat->move(6, 6);
+    IdoME->move(6, BIdoKorlat->y() + BIdoKorlat->height() + 6);
+    Perc->move(IdoUD->x() + IdoUD->width() + 4, setup::KozepreIgazit(IdoUD->y(), IdoUD->height(), Perc->height()));
+    KerdME->move(6, 6);
+    Kerd->move(KerdUD->x() + KerdUD->width() + 4, setup::KozepreIgazit(KerdUD->y(), KerdUD->height(), Kerd->height()));
+}
+
+}  // namespace vemsa

@@ -1,0 +1,104 @@
+#pragma once
+// The setup window: topics, level, Start and exit. Its creation loads the question bank.
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "bank.h"
+#include "drawing.h"
+#include "loader.h"
+#include "state.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace vemsa {
+
+namespace controls {
+class TListBox;
+class TMaskEdit;
+class TUpDown;
+class Uzenetek;
+}  // namespace controls
+
+class TVemsa0 : public QWidget {
+    Q_OBJECT
+public:
+    // exeDir ends with a path separator; the bank is read from Vemsa.dat in it.
+    TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
+            const std::string& exeDir, QWidget* parent = nullptr);
+
+    // Shows the question window modally and returns when it closes.
+    std::function<void()> KerdesMutat;
+
+    // Whether topic t is selected in the list; throws the list-index error for a topic the
+    // list does not have.
+    Kivalasztas TemaKivalasztas();
+    const LoadResult& Betoltes() const { return betoltes_; }
+
+    QGroupBox* Temakor;
+    controls::TListBox* TemaList;
+    QPushButton* Mindg;
+    QPushButton* Egyseg;
+    QGroupBox* Beallitas;
+    QTabWidget* Szint;
+    QWidget* Kezdo;
+    QWidget* Halado;
+    QWidget* Hangolas;
+    QToolButton* StartG;
+    QPushButton* KilepG;
+    QPushButton* SugoG;
+    QFrame* Kep;
+    QFrame* IdoPanel;
+    QFrame* KerdesPanel;
+    QCheckBox* BIdoKorlat;
+    controls::TMaskEdit* IdoME;
+    controls::TUpDown* IdoUD;
+    QLabel* Perc;
+    controls::TMaskEdit* KerdME;
+    controls::TUpDown* KerdUD;
+    QLabel* Kerd;
+    QLabel* HPercek;
+    QLabel* HKerdesek;
+    QLabel* KPercek;
+    QLabel* Kkerdesek;
+
+    void KszBeallit();
+    void FormResize();
+    void KilepGClick();
+    void StartGClick();
+    void HangolasResize();
+    void BIdoKorlatClick();
+    void FormActivate();
+    void HaladoResize();
+    void KezdoResize();
+    void FormCreate();
+    void EgysegClick();
+    void MindgClick();
+    void TemaListClick();
+    void KerdMEChange();
+    void IdoMEChange();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Epit();
+    void StartEngedely(bool enabled);
+    Bank& bank_;
+    Beallitasok& st_;
+    controls::Uzenetek& uzenetek_;
+    std::string exeDir_;
+    LoadResult betoltes_;
+    bool shown_ = false;
+};
+
+}  // namespace vemsa
