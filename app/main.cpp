@@ -3,9 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include "bank.h"
 #include "dialogs.h"
@@ -17,13 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Vemsa");
     QApplication::setApplicationVersion(VEMSA_VERSION);
     QApplication::setDesktopFileName("vemsa");
-    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
-
-    // Qt's own buttons and boxes speak Hungarian too.
-    QTranslator qtbase;
-    if (qtbase.load(QLocale(QLocale::Hungarian), "qtbase", "_",
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtbase);
+    vemsa::controls::MagyarFelulet(app);
 
     QFont font("Sans Serif");
     font.setStyleHint(QFont::SansSerif);

@@ -1,8 +1,21 @@
 #include "dialogs.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace vemsa::controls {
+
+bool MagyarFelulet(QCoreApplication& app) {
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    auto* qtbase = new QTranslator(&app);
+    if (!qtbase->load(QLocale(QLocale::Hungarian), "qtbase", "_",
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(qtbase);
+}
 
 bool QtUzenetek::Kerdes(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, parent);

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QCoreApplication;
 class QWidget;
 
 namespace vemsa::controls {
@@ -21,6 +22,9 @@ public:
     bool Kerdes(QWidget* parent, const QString& caption, const QString& text) override;
     void Hiba(QWidget* parent, const QString& caption, const QString& text) override;
 };
+
+// Installs Qt's Hungarian translations, so standard buttons read "Igen" and "Nem".
+bool MagyarFelulet(QCoreApplication& app);
 
 // Runs a handler; an error it raises ends it and is shown in the error box.
 template <typename Fn>

@@ -24,12 +24,14 @@ public:
     void SetPosition(int position);
     // One step, as the arrows and the arrow keys do; starts from the number in the field.
     void Step(int delta);
+    // Stands against the field's right edge. Runs on the field's moves; a field on a page not
+    // shown yet gets those late, so whoever reads the spinner's place calls it first.
+    void Place();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Place();
     TMaskEdit* field_;
     QToolButton* up_;
     QToolButton* down_;

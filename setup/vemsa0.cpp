@@ -315,8 +315,10 @@ void TVemsa0::HangolasResize() {
                              Hangolas->height() - IdoPanel->height());
     BIdoKorlat->move(6, 6);
     IdoME->move(6, BIdoKorlat->y() + BIdoKorlat->height() + 6);
+    IdoUD->Place();
     Perc->move(IdoUD->x() + IdoUD->width() + 4, setup::KozepreIgazit(IdoUD->y(), IdoUD->height(), Perc->height()));
     KerdME->move(6, 6);
+    KerdUD->Place();
     Kerd->move(KerdUD->x() + KerdUD->width() + 4, setup::KozepreIgazit(KerdUD->y(), KerdUD->height(), Kerd->height()));
 }
 

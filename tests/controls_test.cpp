@@ -1,0 +1,165 @@
+// The behaviours the windows rely on, from the small control layer.
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "drawing.h"
+#include "list_box.h"
+#include "masked_edit.h"
+#include "track_bar.h"
+#include "up_down.h"
+#include "dialogs.h"
+
+using namespace vemsa;
+using namespace vemsa::controls;
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(MagyarFelulet(*QCoreApplication::instance())); }
+
+    void fieldValue_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("empty") << "   " << 0;
+        QTest::newRow("leading blank") << " 30" << 30;
+        QTest::newRow("gap stops the digits") << "1 5" << 1;
+        QTest::newRow("middle digit") << " 5 " << 5;
+        QTest::newRow("three digits") << "999" << 999;
+    }
+    void fieldValue() {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        TMaskEdit e;
+        e.SetFieldText(text);
+        QCOMPARE(e.FieldText(), text);
+        QCOMPARE(e.Ertek(), value);
+        QCOMPARE(e.displayText(), QString(text).replace(' ', '_'));
+    }
+
+    void fieldTyping() {
+        TMaskEdit e;
+        QSignalSpy changed(&e, &TMaskEdit::Changed);
+        e.setCursorPosition(0);
+        QTest::keyClicks(&e, "1x5");  // the letter is refused
+        QCOMPARE(e.FieldText(), QString("15 "));
+        QTest::keyClick(&e, Qt::Key_Backspace);
+        QCOMPARE(e.FieldText(), QString("1  "));
+        e.setCursorPosition(2);
+        QTest::keyClicks(&e, "7");
+        QCOMPARE(e.FieldText(), QString("1 7"));
+        QCOMPARE(e.Ertek(), 1);
+        QCOMPARE(changed.count(), 4);
+        e.selectAll();
+        QTest::keyClick(&e, Qt::Key_Delete);
+        QCOMPARE(e.FieldText(), QString("   "));
+        QCOMPARE(e.Ertek(), 0);
+    }
+
+    void spinnerWritesItsFieldOnlyOnChange() {
+        QWidget parent;
+        auto* e = new TMaskEdit(&parent);
+        auto* ud = new TUpDown(e, 0, 99, 20, &parent);
+        parent.show();
+        QCOMPARE(e->FieldText(), QString(" 20"));
+        QSignalSpy changed(e, &TMaskEdit::Changed);
+        ud->SetPosition(20);
+        QCOMPARE(changed.count(), 0);
+        ud->SetMax(37);
+        ud->SetPosition(30);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(e->FieldText(), QString(" 30"));
+        ud->SetPosition(500);  // clamped to the maximum
+        QCOMPARE(ud->Position(), 37);
+        // A typed value is the field's own: the spinner leaves it alone.
+        e->setCursorPosition(0);
+        QTest::keyClicks(e, "999");
+        QCOMPARE(e->Ertek(), 999);
+        QCOMPARE(ud->Position(), 37);
+        // The arrow keys step from what the field shows, within the spinner's range.
+        e->SetFieldText("  5");
+        QTest::keyClick(e, Qt::Key_Up);
+        QCOMPARE(e->FieldText(), QString("  6"));
+        QTest::keyClick(e, Qt::Key_Down);
+        QTest::keyClick(e, Qt::Key_Down);
+        QCOMPARE(ud->Position(), 4);
+        // It stands against its field's right edge.
+        e->move(8, 16);
+        QCOMPARE(ud->geometry().left(), e->geometry().right() + 1);
+        QCOMPARE(ud->y(), 16);
+    }
+
+    void trackBarChangeFollowsTheUser() {
+        TTrackBar t;
+        t.SetMax(3);
+        QSignalSpy change(&t, &TTrackBar::Change);
+        t.SetPosition(1);  // no change of position, no event
+        QCOMPARE(change.count(), 0);
+        t.SetPosition(2);
+        QCOMPARE(change.count(), 1);
+        t.SetMin(5);  // above the maximum: ignored
+        QCOMPARE(t.minimum(), 1);
+        t.SetMax(0);  // below the minimum: ignored
+        QCOMPARE(t.maximum(), 3);
+        t.SetMax(1);  // pulls the position into the range
+        QCOMPARE(t.Position(), 1);
+        QCOMPARE(change.count(), 2);
+        change.clear();
+        // The user's key at the end of the range still raises the event.
+        QTest::keyClick(&t, Qt::Key_Right);
+        QTest::keyClick(&t, Qt::Key_Left);
+        QCOMPARE(t.Position(), 1);
+        QCOMPARE(change.count(), 2);
+        t.SetMax(3);
+        change.clear();
+        QTest::keyClick(&t, Qt::Key_Right);
+        QCOMPARE(t.Position(), 2);
+        QCOMPARE(change.count(), 1);
+    }
+
+    void listBoxClickIsTheUsers() {
+        TListBox l;
+        l.SetItems({"a", "b", "c"});
+        l.resize(200, 100);
+        l.show();
+        QSignalSpy click(&l, &TListBox::Click);
+        l.SetSelected(0, true);
+        l.SetSelected(1, true);
+        QCOMPARE(click.count(), 0);
+        QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, l.visualItemRect(l.item(2)).center());
+        QCOMPARE(click.count(), 1);
+        QVERIFY(!l.Selected(0) && !l.Selected(1) && l.Selected(2));
+        QTest::mouseClick(l.viewport(), Qt::LeftButton, Qt::ControlModifier, l.visualItemRect(l.item(0)).center());
+        QVERIFY(l.Selected(0) && l.Selected(2));
+        QTest::keyClick(l.viewport(), Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(click.count() >= 3);
+        QVERIFY_THROWS_EXCEPTION(ListaIndexHiba, l.Selected(3));
+        QVERIFY_THROWS_EXCEPTION(ListaIndexHiba, l.Selected(-1));
+    }
+
+    void checkListToggles() {
+        TCheckListBox l;
+        l.SetItems({"egy", "kettő"});
+        l.resize(200, 100);
+        l.show();
+        QSignalSpy click(&l, &TCheckListBox::Click);
+        l.SetChecked(0, true);
+        QCOMPARE(click.count(), 0);
+        // Space on the current item, as the keyboard ticks.
+        l.setCurrentRow(1);
+        QTest::keyClick(l.viewport(), Qt::Key_Space);
+        QVERIFY(l.Checked(1));
+        QCOMPARE(click.count(), 1);
+    }
+
+    void standardButtonsAreHungarian() {
+        QMessageBox box(QMessageBox::NoIcon, "x", "y", QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Igen"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QString("Nem"));
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "controls_test.moc"

@@ -1,0 +1,244 @@
+// The setup window driven as a candidate would, on a bank written to a temporary folder.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "gui_fixture.h"
+#include "layout.h"
+#include "list_box.h"
+#include "masked_edit.h"
+#include "up_down.h"
+#include "vemsa0.h"
+
+using namespace vemsa;
+using namespace vemsa::test;
+
+class SetupTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<Bank> bank;
+    std::unique_ptr<Beallitasok> st;
+    std::unique_ptr<FakeUzenetek> uz;
+    std::unique_ptr<TVemsa0> w;
+    int shown = 0;
+
+    // A fresh window on the bank in `dir`, shown.
+    void Open() {
+        w.reset();
+        bank = std::make_unique<Bank>();
+        st = std::make_unique<Beallitasok>();
+        uz = std::make_unique<FakeUzenetek>();
+        w = std::make_unique<TVemsa0>(*bank, *st, *uz, dir.path().toStdString() + "/");
+        shown = 0;
+        w->KerdesMutat = [this] { ++shown; };
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+    void ClickTopic(int t, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(w->TemaList->viewport(), Qt::LeftButton, mods,
+                          w->TemaList->visualItemRect(w->TemaList->item(t)).center());
+    }
+    void CheckCaptions(int available, const char* kezdo, const char* halado, int pos) {
+        QCOMPARE(st->ElerhetoDb, available);
+        QCOMPARE(w->Kkerdesek->text(), QString(kezdo));
+        QCOMPARE(w->HKerdesek->text(), QString(halado));
+        QCOMPARE(w->KerdUD->Max(), available);
+        QCOMPARE(w->KerdUD->Position(), pos);
+        QCOMPARE(w->StartG->isEnabled(), available != 0);
+    }
+
+private slots:
+    void initTestCase() { controls::MagyarFelulet(*QCoreApplication::instance()); }
+    void init() {
+        WriteFile(dir.filePath("Vemsa.dat"), Kodol(Topics({12, 25})));
+        Open();
+    }
+    void cleanup() { w.reset(); }
+
+    void opensWithEveryTopicSelected() {
+        QCOMPARE(w->windowTitle(), QString("Vemsa"));
+        QCOMPARE(w->TemaList->count(), 2);
+        QCOMPARE(w->TemaList->item(1)->text(), QString("Téma 1"));
+        QVERIFY(w->TemaList->Selected(0) && w->TemaList->Selected(1));
+        CheckCaptions(37, "20 kérdés", "30 kérdés", 30);
+        QCOMPARE(w->KerdME->FieldText(), QString(" 30"));
+        QCOMPARE(w->IdoME->FieldText(), QString(" 30"));
+        QCOMPARE(w->Szint->currentWidget(), w->Hangolas);
+        QVERIFY(uz->hibak.empty());
+    }
+
+    void topicSelectionFollowsTheUser() {
+        ClickTopic(0);
+        QVERIFY(!w->TemaList->Selected(1));
+        CheckCaptions(12, "12 kérdés", "12 kérdés", 12);
+        ClickTopic(1, Qt::ControlModifier);
+        CheckCaptions(37, "20 kérdés", "30 kérdés", 30);
+        w->Egyseg->click();
+        CheckCaptions(0, "0 kérdés", "0 kérdés", 0);
+        w->Mindg->click();
+        CheckCaptions(37, "20 kérdés", "30 kérdés", 30);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        CheckCaptions(0, "0 kérdés", "0 kérdés", 0);
+        QVERIFY(!w->TemaList->Selected(0) && !w->TemaList->Selected(1));
+    }
+
+    void start_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("timed");
+        QTest::addColumn<bool>("onlyFirst");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("kerdesDb");
+        QTest::addColumn<int>("idoPerc");
+        QTest::newRow("Kezdő") << 0 << true << false << "" << "" << 20 << 45;
+        QTest::newRow("Haladó") << 1 << true << false << "" << "" << 30 << 45;
+        QTest::newRow("Haladó, 12 available") << 1 << true << true << "" << "" << 12 << 45;
+        QTest::newRow("custom") << 2 << true << false << " 90" << " 25" << 25 << 90;
+        QTest::newRow("custom, 12 available") << 2 << true << true << " 90" << " 25" << 12 << 90;
+        QTest::newRow("custom, empty and 0") << 2 << true << false << "   " << "  0" << 1 << 1;
+        QTest::newRow("custom, 999 minutes") << 2 << true << false << "999" << "  5" << 5 << 999;
+        QTest::newRow("untimed Kezdő keeps the minutes left") << 0 << false << false << "" << "" << 20 << 7;
+        QTest::newRow("untimed custom") << 2 << false << false << "  3" << " 17" << 17 << 7;
+    }
+    void start() {
+        QFETCH(int, page);
+        QFETCH(bool, timed);
+        QFETCH(bool, onlyFirst);
+        QFETCH(QString, minutes);
+        QFETCH(QString, count);
+        if (onlyFirst) ClickTopic(0);
+        st->IdoPerc = 7;  // what an earlier timed test left
+        w->Szint->setCurrentIndex(page);
+        w->BIdoKorlat->setChecked(timed);
+        QCOMPARE(w->IdoME->isVisibleTo(w->Hangolas), timed);
+        if (!minutes.isEmpty()) w->IdoME->SetFieldText(minutes);
+        if (!count.isEmpty()) w->KerdME->SetFieldText(count);
+        w->StartGClick();
+        QTEST(st->KerdesDb, "kerdesDb");
+        QTEST(st->IdoPerc, "idoPerc");
+        QCOMPARE(shown, 1);
+        QCOMPARE(bank->SorsoltDb, st->KerdesDb);
+        // Back from the question window nothing about the time limit changes.
+        QCOMPARE(w->BIdoKorlat->isChecked(), timed);
+        QCOMPARE(st->VanIdokorlat, timed);
+    }
+
+    void startNeedsSomethingToDraw() {
+        w->IdoME->SetFieldText("   ");
+        QVERIFY(!w->StartG->isEnabled());
+        ClickTopic(1);  // a change of selection brings it back
+        QVERIFY(w->StartG->isEnabled());
+        w->Egyseg->click();
+        w->KerdME->setFocus();
+        w->KerdME->setCursorPosition(0);
+        QTest::keyClicks(w->KerdME, "5");
+        QVERIFY(!w->StartG->isEnabled());
+        w->StartGClick();
+        QCOMPARE(shown, 0);
+        QCOMPARE(bank->SorsoltDb, 0);
+    }
+
+    void drawingErrorIsShownAndTheProgramGoesOn() {
+        delete w->TemaList->takeItem(1);  // the list no longer has topic 1
+        w->StartG->click();
+        QCOMPARE(shown, 0);
+        QCOMPARE(uz->hibak.size(), size_t(1));
+        QVERIFY(uz->hibak[0].text.contains("index"));
+        QVERIFY(w->isVisible());
+    }
+
+    void startAndHelpShareAltS() {
+        QCOMPARE(w->StartG->focusPolicy(), Qt::NoFocus);
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(shown, 1);
+        w->Egyseg->click();
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(shown, 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->SugoG));
+    }
+
+    void minuteControlsFollowTheBox() {
+        QVERIFY(w->BIdoKorlat->isChecked());  // the first activation ticked it
+        w->BIdoKorlat->click();
+        QVERIFY(!st->VanIdokorlat);
+        QVERIFY(w->IdoME->isHidden() && w->IdoUD->isHidden() && w->Perc->isHidden());
+        QVERIFY(!w->KerdME->isHidden());
+        w->StartGClick();
+        QVERIFY(!w->BIdoKorlat->isChecked());
+        w->BIdoKorlat->click();
+        QVERIFY(!w->IdoME->isHidden() && !w->IdoUD->isHidden() && !w->Perc->isHidden());
+    }
+
+    void damagedBankIsRefusedWithAMessage() {
+        std::string bytes = Kodol(Topics({2}));
+        WriteFile(dir.filePath("Vemsa.dat"), bytes.substr(0, bytes.size() - 3));
+        Open();
+        QCOMPARE(uz->hibak.size(), size_t(1));
+        QVERIFY(uz->hibak[0].text.contains("Vemsa.dat"));
+        QVERIFY(uz->hibak[0].text.contains("bájtjánál"));
+        QCOMPARE(w->TemaList->count(), 0);
+        CheckCaptions(0, "0 kérdés", "0 kérdés", 0);
+        QFile::remove(dir.filePath("Vemsa.dat"));
+        Open();
+        QVERIFY(uz->hibak.empty());  // a missing bank is not worth a message
+        w->Mindg->click();
+        CheckCaptions(0, "0 kérdés", "0 kérdés", 0);
+    }
+
+    void layoutOfTheWorkedSizes() {
+        using setup::Rect;
+        setup::Elrendezes e = setup::SzamolElrendezes(536, 343);
+        QVERIFY((e.Kep == Rect{2, 2, 277, 300}));
+        QVERIFY((e.Temakor == Rect{281, 2, 253, 168}));
+        QVERIFY((e.Beallitas == Rect{281, 172, 253, 168}));
+        QVERIFY((e.TemaList == Rect{2, 15, 249, 124}));
+        QVERIFY((e.Mindg == Rect{2, 141, 122, 25}));
+        QVERIFY((e.Egyseg == Rect{126, 141, 122, 25}));
+        QVERIFY((e.StartG == Rect{2, 304, 91, 34}));
+        QVERIFY((e.KilepG == Rect{95, 304, 91, 34}));
+        QVERIFY((e.SugoG == Rect{188, 304, 91, 34}));
+        e = setup::SzamolElrendezes(1360, 850);
+        QVERIFY((e.Kep == Rect{2, 2, 702, 742}));
+        QVERIFY((e.Temakor == Rect{706, 2, 652, 422}));
+        QVERIFY((e.Beallitas == Rect{706, 426, 652, 422}));
+        QVERIFY((e.StartG == Rect{2, 746, 232, 100}));
+        QVERIFY((e.KilepG == Rect{236, 746, 232, 100}));
+        QVERIFY((e.SugoG == Rect{470, 746, 232, 100}));
+        QCOMPARE(setup::KerekitParos(816 * 297, 340), 713);
+        QCOMPARE(setup::KerekitParos(8432, 16), 527);  // 527 exactly
+        QCOMPARE(setup::KerekitParos(21, 2), 10);      // 10.5 goes to the even 10
+        QCOMPARE(setup::KerekitParos(23, 2), 12);      // 11.5 goes to the even 12
+        QVERIFY((setup::Kozepre(1024, 768, 544, 377) == Rect{240, 195, 544, 377}));
+        QCOMPARE(setup::Kozepre(500, 768, 544, 377).left, -22);
+    }
+
+    void windowFollowsItsLayout() {
+        w->resize(1360, 850);
+        QCOMPARE(w->Kep->geometry(), QRect(2, 2, 702, 742));
+        QCOMPARE(w->StartG->geometry(), QRect(2, 746, 232, 100));
+        QCOMPARE(w->TemaList->width(), w->Temakor->width() - 4);
+        w->resize(100, 100);
+        QCOMPARE(w->size(), QSize(536, 343));
+        w->Szint->setCurrentWidget(w->Kezdo);
+        w->resize(700, 500);
+        QCOMPARE(w->KPercek->pos(), QPoint(6, 6));
+        QCOMPARE(w->Kkerdesek->pos(), QPoint(6, 12 + w->KPercek->height()));
+        w->Szint->setCurrentWidget(w->Hangolas);
+        for (int h : {116, 117}) {
+            w->Hangolas->resize(221, h);
+            QCOMPARE(w->IdoPanel->height(), 58);
+        }
+        QCOMPARE(w->Perc->x(), w->IdoUD->x() + w->IdoUD->width() + 4);
+    }
+};
+
+QTEST_MAIN(SetupTest)
+#include "setup_test.moc"
