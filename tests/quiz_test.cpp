@@ -1,6 +1,319 @@
+// The question window with a drawn test: navigation, ticks, the countdown and the evaluation.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "bank_fixture.h"
+#include "bar_chart.h"
+#include "gui_fixture.h"
+#include "kerdes.h"
+#include "list_box.h"
+#include "track_bar.h"
+
+using namespace vemsa;
+using namespace vemsa::test;
+
 class QuizTest : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<Bank> bank;
+    Beallitasok st;
+    std::vector<bool> selected;
+    FakeUzenetek uz;
+    std::unique_ptr<TKerdes> k;
+
+    // Three topics of 4, 3 and 2 questions; topics 0 and 2 selected unless told otherwise.
+    void Make(std::vector<bool> sel = {true, false, true}) {
+        k.reset();
+        bank = std::make_unique<Bank>(Load(Topics({4, 3, 2})));
+        st = {};
+        uz = {};
+        selected = std::move(sel);
+        k = std::make_unique<TKerdes>(*bank, st, KivalasztasLista(selected), uz);
+    }
+    // Draws n questions (always the same ones) and shows the window as Start does.
+    void Begin(int n, bool timed = false, int minutes = 0) {
+        st.KerdesDb = n;
+        st.VanIdokorlat = timed;
+        if (timed) st.IdoPerc = minutes;
+        Lcg32 rng;
+        Sorsol(*bank, n, KivalasztasLista(selected), rng, [] { return 42u; });
+        k->show();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) k->Timer1Timer();
+    }
+    void Tick(int answer) {
+        const QRect r = k->Valaszok->visualItemRect(k->Valaszok->item(answer));
+        // The check box sits at the left of the item.
+        QTest::mouseClick(k->Valaszok->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+    }
+    void Evaluate(bool yes = true) {
+        uz.answers.push_back(yes);
+        k->KiertB->click();
+    }
+
+private slots:
+    void initTestCase() { controls::MagyarFelulet(*QCoreApplication::instance()); }
+    void init() { Make(); }
+    void cleanup() {
+        k.reset();
+        QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return w->isVisible(); }));
+    }
+
+    void firstShow() {
+        QSignalSpy change(k->Allapot, &controls::TTrackBar::Change);
+        Begin(5);
+        QCOMPARE(change.count(), 0);
+        QCOMPARE(k->windowTitle(), QString("Kérdés"));
+        QCOMPARE(k->SorszamT->text(), QString("1. kérdés"));
+        QCOMPARE(k->Allapot->minimum(), 1);
+        QCOMPARE(k->Allapot->maximum(), 5);
+        QVERIFY(!k->Vissza->isEnabled());
+        QVERIFY(k->Elore->isEnabled());
+        QVERIFY(k->KiertB->isEnabled() && k->Valaszok->isEnabled());
+        QVERIFY(k->ErtekPanel->isHidden() && k->Chart->isHidden());
+        QCOMPARE(k->KerdesM->toPlainText(), QString("Kérdés 0/0"));
+        QCOMPARE(k->Valaszok->count(), 2);
+        QCOMPARE(k->Valaszok->item(0)->text(), QString("jó"));
+        QCOMPARE(k->HelyesValaszok->count(), 2);
+        QVERIFY(k->HelyesValaszok->Checked(0) && !k->HelyesValaszok->Checked(1));
+        QVERIFY(k->HelyesValaszok->item(0)->text().isEmpty());
+        QCOMPARE(k->KerdPanel->height(), k->height() / 2);
+        QVERIFY(!k->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(k->Allapot->width(), k->ToolBar1->width() - 4 * k->Elore->width() - 2);
+        // Every control can be named by a screen reader.
+        for (QWidget* w : {static_cast<QWidget*>(k->UjB), static_cast<QWidget*>(k->Vissza),
+                           static_cast<QWidget*>(k->Allapot), static_cast<QWidget*>(k->Elore),
+                           static_cast<QWidget*>(k->KiertB), static_cast<QWidget*>(k->Valaszok)})
+            QVERIFY(!w->accessibleName().isEmpty());
+        QVERIFY(k->Elore->toolTip().startsWith("Következő kérdés ("));
+    }
+
+    void showAfterALaterQuestion() {
+        Begin(5);
+        k->Elore->click();
+        k->Elore->click();
+        QCOMPARE(k->SorszamT->text(), QString("3. kérdés"));
+        uz.answers = {true};
+        k->UjB->click();
+        QVERIFY(k->isHidden());
+        QSignalSpy change(k->Allapot, &controls::TTrackBar::Change);
+        Begin(4);
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(k->Allapot->Position(), 1);
+        QCOMPARE(k->Allapot->maximum(), 4);
+        QCOMPARE(k->SorszamT->text(), QString("1. kérdés"));
+        QVERIFY(!k->Vissza->isEnabled() && k->Elore->isEnabled());
+    }
+
+    void oneQuestionTest() {
+        Begin(1);
+        QCOMPARE(k->Allapot->minimum(), 1);
+        QCOMPARE(k->Allapot->maximum(), 1);
+        QVERIFY(!k->Vissza->isEnabled() && !k->Elore->isEnabled());
+        QSignalSpy change(k->Allapot, &controls::TTrackBar::Change);
+        QTest::keyClick(k->Allapot, Qt::Key_Right);
+        QCOMPARE(change.count(), 1);
+        QVERIFY(!k->Vissza->isEnabled() && !k->Elore->isEnabled());
+        k->hide();
+        Begin(3);  // a longer test after it
+        QVERIFY(k->Elore->isEnabled());
+    }
+
+    void ticksAreStoredAndKept() {
+        Begin(3);
+        TKerdesek* first = bank->Sorsolt[0];
+        Tick(1);
+        QCOMPARE(first->Jelolt[1], 1);
+        k->Valaszok->setCurrentRow(0);
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);  // the keyboard ticks too
+        QCOMPARE(first->Jelolt[0], 1);
+        k->Elore->click();
+        QVERIFY(!k->Valaszok->Checked(0) && !k->Valaszok->Checked(1));
+        k->Vissza->click();
+        QVERIFY(k->Valaszok->Checked(0) && k->Valaszok->Checked(1));
+        Tick(1);
+        QCOMPARE(first->Jelolt[1], 0);
+        // A mark is the bank's own record.
+        QCOMPARE(&bank->Kerdesek[std::size_t(first - bank->Kerdesek.data())], first);
+        // Keyboard navigation between questions.
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        QTest::keyClick(k->Valaszok, Qt::Key_Right, Qt::AltModifier);
+        // A button's shortcut clicks it the way the mouse does: after its press is shown.
+        QTRY_COMPARE(k->SorszamT->text(), QString("2. kérdés"));
+    }
+
+    void evaluation() {
+        Begin(4);  // from topics 0 and 2 (6 questions)
+        for (int q = 0; q < 4; ++q) {
+            if (q != 3) Tick(0);  // the first three right, the last one wrong
+            if (q < 3) k->Elore->click();
+        }
+        Evaluate();
+        QCOMPARE(uz.kerdesek.size(), size_t(1));
+        QCOMPARE(uz.kerdesek[0].caption, QString("Kiértékelés"));
+        QCOMPARE(uz.kerdesek[0].text, QString("Valóban készen van?"));
+        QVERIFY(!k->KiertB->isEnabled() && !k->Valaszok->isEnabled());
+        QVERIFY(!k->ErtekPanel->isHidden() && !k->Chart->isHidden());
+        QCOMPARE(k->ErtekPanel->width(), 30);
+        QCOMPARE(k->Chart->width(), k->KerdPanel->width() * 2 / 3);
+        int right = 0, total = 0;
+        for (std::size_t t = 0; t < 3; ++t) {
+            right += selected[t] ? bank->TemaJo[t] : 0;
+            total += selected[t] ? bank->TemaOssz[t] : 0;
+        }
+        QCOMPARE(total, 4);
+        QCOMPARE(right, 3);
+        const auto& s0 = k->Series1->Pontok();
+        const auto& s1 = k->Series2->Pontok();
+        QCOMPARE(s0.size(), 3);  // topics 0 and 2, then the total
+        QCOMPARE(s0[0].cimke, QString("Téma 0"));
+        QCOMPARE(s0[1].cimke, QString("Téma 2"));
+        QCOMPARE(s0[2].cimke, QString("Összesen"));
+        QCOMPARE(s0[2].ertek, 75.0);
+        QCOMPARE(s0[2].szin, QColor(185, 185, 0));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(s0[i].ertek + s1[i].ertek, 100.0);
+            QCOMPARE(s1[i].szin, QColor(192, 220, 192));
+        }
+        QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 75%, jó (4)"));
+        QVERIFY(k->Chart->accessibleDescription().contains("Összesen: 75 + 25"));
+        // The marks stand beside the correct answers, also after navigation.
+        QVERIFY(!k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
+        k->Vissza->click();
+        QVERIFY(k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
+    }
+
+    void evaluationEdges() {
+        Make({true, true, false});  // topics 0 and 1, but only topic 0 drawn from below
+        st.KerdesDb = 2;
+        Lcg32 rng;
+        Sorsol(*bank, 2, KivalasztasLista({true, false, false}), rng, [] { return 1u; });
+        k->show();
+        Tick(0);
+        k->Elore->click();
+        Tick(0);
+        Evaluate();
+        const auto& s0 = k->Series1->Pontok();
+        QCOMPARE(s0.size(), 3);
+        QCOMPARE(s0[0].ertek, 100.0);  // all right
+        QCOMPARE(s0[0].szin, QColor(0, 128, 0));
+        QCOMPARE(s0[1].ertek, 0.0);  // a selected topic of which nothing was drawn
+        QCOMPARE(s0[1].szin, QColor(255, 0, 0));
+        QCOMPARE(k->Series2->Pontok()[1].ertek, 100.0);
+        QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 100%, jeles (5)"));
+    }
+
+    void evaluationAnsweredNo() {
+        Begin(3, true, 5);
+        Evaluate(false);
+        QVERIFY(k->KiertB->isEnabled() && k->Valaszok->isEnabled() && k->Timer1->isActive());
+        QVERIFY(k->Chart->isHidden());
+    }
+
+    void countdownRunsOut() {
+        Begin(3, true, 1);
+        QCOMPARE(k->Hatra->text(), QString("A hátralévő idő: 1 perc"));
+        QVERIFY(k->Timer1->isActive());
+        QCOMPARE(k->Timer1->interval(), 6000);
+        QCOMPARE(k->ProgressBar1->maximum(), 1);
+        QCOMPARE(k->ProgressBar1->value(), 0);
+        Ticks(9);
+        QVERIFY(k->KiertB->isEnabled());
+        Ticks(1);
+        QVERIFY(!k->KiertB->isEnabled());
+        QVERIFY(uz.kerdesek.empty());  // time-out asks nothing
+        QVERIFY(!k->Timer1->isActive());
+        QVERIFY(k->Hatra->text().isEmpty());
+        QCOMPARE(k->ProgressBar1->value(), 1);
+        QCOMPARE(st.IdoPerc, 0);
+    }
+
+    void evaluationByTheButtonStopsTheCountdown() {
+        Begin(3, true, 5);
+        Ticks(12);
+        QCOMPARE(k->Hatra->text(), QString("A hátralévő idő: 4 perc"));
+        Evaluate();
+        QVERIFY(!k->Timer1->isActive());
+        QVERIFY(k->Hatra->text().isEmpty());
+        QCOMPARE(k->ProgressBar1->value(), 1);
+        QCOMPARE(st.IdoPerc, 4);
+        // An untimed test after it.
+        uz.answers = {true};
+        k->UjB->click();
+        Begin(3, false);
+        QVERIFY(!k->ProgressBar1->isEnabled());
+        QVERIFY(k->Hatra->text().isEmpty());
+        QVERIFY(!k->Timer1->isActive());
+        uz.kerdesek.clear();
+        Evaluate();
+        QCOMPARE(uz.kerdesek.size(), size_t(1));  // the button always asks
+        QCOMPARE(uz.kerdesek[0].caption, QString("Kiértékelés"));
+        // And a timed one after that starts afresh.
+        uz.answers = {true};
+        k->UjB->click();
+        Begin(3, true, 2);
+        QVERIFY(k->ProgressBar1->isEnabled());
+        QCOMPARE(k->ProgressBar1->value(), 0);
+        QCOMPARE(k->ProgressBar1->maximum(), 2);
+    }
+
+    void timeRunsOutWhileABoxIsOpen() {
+        for (bool yes : {false, true}) {
+            Make();
+            Begin(3, true, 1);
+            Ticks(9);
+            uz.whileOpen = [this] { Ticks(1); };
+            Evaluate(yes);
+            QVERIFY(!k->KiertB->isEnabled());
+            QVERIFY(!k->Timer1->isActive());
+            QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 0%, elégtelen (1)"));
+        }
+        // The restart box: time runs out behind it, and Yes still closes the window.
+        Make();
+        Begin(3, true, 1);
+        Ticks(9);
+        uz.whileOpen = [this] { Ticks(1); };
+        uz.answers = {true};
+        k->UjB->click();
+        QVERIFY(!k->KiertB->isEnabled());
+        QVERIFY(k->isHidden());
+    }
+
+    void restartAnsweredNoThenYes() {
+        Begin(3, true, 5);
+        k->Elore->click();
+        uz.answers = {false};
+        k->UjB->click();
+        QCOMPARE(uz.kerdesek.back().caption, QString("Újrakezdés vagy kilépés"));
+        QCOMPARE(uz.kerdesek.back().text, QString("Valóban új tesztet kezd vagy kilép?"));
+        QVERIFY(k->isVisible() && k->Timer1->isActive());
+        QCOMPARE(k->SorszamT->text(), QString("2. kérdés"));
+        uz.answers = {true};
+        k->UjB->click();
+        QVERIFY(k->isHidden());
+        QCOMPARE(k->result(), int(QDialog::Rejected));
+        QVERIFY(!k->Timer1->isActive());  // a hidden test does not run on
+        QTest::keyClick(k.get(), Qt::Key_Escape);
+    }
+
+    void escapeDoesNotLeaveTheTest() {
+        Begin(2);
+        QTest::keyClick(k.get(), Qt::Key_Escape);
+        QVERIFY(k->isVisible());
+        uz.answers = {true};
+        k->UjB->click();
+    }
 };
+
 QTEST_MAIN(QuizTest)
 #include "quiz_test.moc"
