@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QPushButton>
+#include <QCheckBox>
 #include <QToolButton>
 #include <memory>
 
@@ -14,6 +16,8 @@
 #include "kerdes.h"
 #include "list_box.h"
 #include "track_bar.h"
+#include "masked_edit.h"
+#include "vemsa0.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -304,6 +308,40 @@ private slots:
         QCOMPARE(k->result(), int(QDialog::Rejected));
         QVERIFY(!k->Timer1->isActive());  // a hidden test does not run on
         QTest::keyClick(k.get(), Qt::Key_Escape);
+    }
+
+    // The whole road: Start draws and shows the window modally, Újrakezdés brings the setup
+    // window back, and a second Start draws again.
+    void startShowsTheWindowModally() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("Vemsa.dat"), Kodol(Topics({4, 3, 2})));
+        Bank b;
+        Beallitasok s;
+        FakeUzenetek u;
+        TVemsa0 v(b, s, u, dir.path().toStdString() + "/");
+        TKerdes q(b, s, v.TemaKivalasztas(), u, &v);
+        v.KerdesMutat = [&q] { q.exec(); };
+        v.show();
+        int seen = 0;
+        auto inside = [&] {
+            if (q.isVisible() && QApplication::activeModalWidget() == &q &&
+                q.SorszamT->text() == "1. kérdés" && q.Allapot->maximum() == 5)
+                ++seen;
+            u.answers = {true};
+            q.UjB->click();
+        };
+        v.KerdME->SetFieldText("  5");
+        for (int round = 1; round <= 2; ++round) {
+            QTimer::singleShot(0, &q, inside);
+            v.StartG->click();
+            QCOMPARE(seen, round);
+            QVERIFY(q.isHidden());
+            QCOMPARE(s.KerdesDb, 5);
+            QCOMPARE(b.SorsoltDb, 5);
+            QVERIFY(v.BIdoKorlat->isChecked());
+        }
+        v.KilepG->click();  // releases the bank
+        QVERIFY(b.Temak.empty() && b.Kerdesek.empty() && b.Sorsolt.empty());
     }
 
     void escapeDoesNotLeaveTheTest() {
