@@ -9,14 +9,14 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 jobs=$(nproc)
 build() {
     cmake --preset "$1" >/dev/null
-    cmake --build --preset "$1" -j "$jobs"
+    cmake --build --preset "$1" -j "$jobs" "${@:2}"
 }
 
 build debug
 ctest --preset debug -j "$jobs"
 
 if command -v clang++ >/dev/null; then
-    build fuzz
+    build fuzz --target load_fuzz
     corpus=$(mktemp -d)
     trap 'rm -rf "$corpus"' EXIT
     cp fuzz/corpus/* "$corpus"/

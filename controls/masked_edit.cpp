@@ -11,6 +11,17 @@ TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent), cells_(kWidth, QChar(
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
     Show(0);
+    // Text can also arrive past the keyboard, from an assistive tool for one: a plain
+    // number is taken right-aligned, anything else digit by digit.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
+        QString shown = cells_;
+        if (t == shown.replace(' ', '_')) return;
+        const QString trimmed = t.trimmed();
+        bool number = !trimmed.isEmpty() && trimmed.size() <= kWidth;
+        for (QChar c : trimmed) number = number && c.isDigit();
+        SetFieldText(number ? trimmed.rightJustified(kWidth, ' ') : t);
+        Show(qMin(cursorPosition(), kWidth));
+    });
 }
 
 int TMaskEdit::Ertek(const QString& text) {

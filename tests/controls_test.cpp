@@ -56,6 +56,13 @@ private slots:
         QTest::keyClick(&e, Qt::Key_Delete);
         QCOMPARE(e.FieldText(), QString("   "));
         QCOMPARE(e.Ertek(), 0);
+        // Text set past the keyboard, as an assistive tool does.
+        e.setText("42");
+        QCOMPARE(e.FieldText(), QString(" 42"));
+        QCOMPARE(e.displayText(), QString("_42"));
+        e.setText("1_5");
+        QCOMPARE(e.Ertek(), 1);
+        QCOMPARE(changed.count(), 7);
     }
 
     void spinnerWritesItsFieldOnlyOnChange() {
