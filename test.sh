@@ -4,9 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${QT_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
+    "${E2E_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}"
 
 jobs=$(nproc)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
 build() {
     cmake --preset "$1" >/dev/null
     cmake --build --preset "$1" -j "$jobs" "${@:2}"
@@ -22,10 +25,23 @@ if command -v clang++ >/dev/null; then
     cp fuzz/corpus/* "$corpus"/
     # A crash, a sanitizer report, or one allocation over 16 MiB for inputs of at most
     # 4 KiB fails the run.
-    build/fuzz/fuzz/load_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 \
+    build/fuzz/bin/load_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 \
         -malloc_limit_mb=16 -rss_limit_mb=1024 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
     echo "fuzz: loader survived ${FUZZ_SECONDS:-60} s"
 fi
+
+# The .deb, installed on this machine: the installed program taken through a test on its
+# own sample bank, then removed again.
+build release
+(cd build/release && cpack -G DEB >/dev/null)
+deb=$(ls build/release/vemsa_*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Depends
+$sudo apt-get install -y -qq "./$deb" >/dev/null
+trap '$sudo apt-get remove -y -qq vemsa >/dev/null 2>&1 || true; rm -rf "${corpus:-}"' EXIT
+tests/e2e/run.sh /usr/bin/vemsa /usr/bin/vemsa-bank --installed
+$sudo apt-get remove -y -qq vemsa >/dev/null
+echo "package: installed, driven end to end, removed"
 
 build asan
 ctest --preset asan -j "$jobs"

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vemsa");
     QApplication::setApplicationVersion(VEMSA_VERSION);
-    QApplication::setDesktopFileName("vemsa");
+    QApplication::setDesktopFileName("hu.vemsa.Vemsa");
     vemsa::controls::MagyarFelulet(app);
 
     QFont font("Sans Serif");

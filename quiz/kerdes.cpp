@@ -75,7 +75,6 @@ void TKerdes::Epit() {
     // Wide enough for the longest text it shows, in whatever font the desktop has.
     Hatra->setFixedWidth(qMax(117, Hatra->fontMetrics().horizontalAdvance(Perc(999)) + 8));
     Hatra->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Hatra->setAccessibleName("A hátralévő idő");
     ora->addWidget(SorszamT);
     ora->addWidget(ProgressBar1, 1);
     ora->addWidget(Hatra);
@@ -122,6 +121,12 @@ void TKerdes::Epit() {
     Valaszok->setAccessibleName("Válaszok");
     Valaszok->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     valasz->addWidget(Valaszok);
+    // Frozen after the evaluation, but still to be read beside the correct answers.
+    for (QWidget* list : {static_cast<QWidget*>(Valaszok), static_cast<QWidget*>(HelyesValaszok)}) {
+        QPalette pal = list->palette();
+        pal.setColor(QPalette::Disabled, QPalette::Text, pal.color(QPalette::Active, QPalette::Text));
+        list->setPalette(pal);
+    }
     middle->addWidget(ErtekPanel);
     middle->addWidget(ValaszPanel, 1);
     root->addLayout(middle, 1);

@@ -13,6 +13,11 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Driving the real program through the accessibility tree on a virtual display.
+E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi imagemagick)
+# Building and checking the .deb and the desktop files.
+PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
+
 # What building and testing needs.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -1,0 +1,332 @@
+#!/usr/bin/python3
+"""Drives the real vemsa program through the accessibility tree, as a candidate would.
+
+Run it inside an X display and a D-Bus session (see run.sh beside it). It starts the program,
+takes a test from start to evaluation, reads the result back, starts a second test and
+leaves; with --damaged it checks the error box of a damaged bank instead. It ends the
+program whatever happens, and on a failure saves a screenshot and says which step failed.
+"""
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+STEP = "starting"
+PICTURES = None
+
+
+class Failure(Exception):
+    pass
+
+
+def step(name):
+    global STEP
+    STEP = name
+    print(f"e2e: {name}", flush=True)
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def walk(acc, depth=0):
+    if acc is None or depth > 40:
+        return
+    yield acc
+    try:
+        children = list(acc)
+    except Exception:
+        return
+    for c in children:
+        yield from walk(c, depth + 1)
+
+
+def states(acc):
+    return acc.getState()
+
+
+def showing(acc):
+    return states(acc).contains(pyatspi.STATE_SHOWING)
+
+
+def wait_for(fn, what, timeout=15.0):
+    end = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < end:
+        try:
+            found = fn()
+            if found:
+                return found
+        except Exception as e:  # the tree changes under us while windows open and close
+            last = e
+        time.sleep(0.1)
+    raise Failure(f"timed out waiting for {what}" + (f" ({last})" if last else ""))
+
+
+def find(root, role, name=None, pred=None, visible=True):
+    for a in walk(root):
+        try:
+            if a.getRoleName() != role:
+                continue
+            if name is not None and a.name != name:
+                continue
+            if pred is not None and not pred(a):
+                continue
+            if visible and not showing(a):
+                continue
+            return a
+        except Exception:
+            continue
+    return None
+
+
+def press(acc):
+    action = acc.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "Toggle"):
+            action.doAction(i)
+            return
+    raise Failure(f"no press action on {acc.name!r}")
+
+
+def click(acc):
+    """A real mouse click at the left of the element, where a check box sits."""
+    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + 10, y + h // 2, "b1c")
+
+
+def click_center(acc):
+    """A real mouse click. Buttons that open a modal window must be clicked, not pressed
+    through the accessibility action: the action's reply waits for the modal loop to end."""
+    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, "b1c")
+
+
+def picture(name, window):
+    """With --pictures, saves a screenshot of the window for the documentation."""
+    if not PICTURES:
+        return
+    time.sleep(0.5)  # let the last paint land
+    x, y, w, h = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                    os.path.join(PICTURES, name)], check=True)
+
+
+def round_half_even(num, den):
+    q, r = divmod(num, den)
+    if 2 * r > den or (2 * r == den and q % 2 == 1):
+        q += 1
+    return q
+
+
+class Candidate:
+    def __init__(self, app):
+        self.app = app
+
+    def window(self, name):
+        return wait_for(lambda: next((w for w in self.app if w is not None and w.name == name and showing(w)), None),
+                        f"the window {name!r}")
+
+    def button(self, root, name):
+        return wait_for(lambda: find(root, "push button", name), f"the button {name!r}")
+
+    def answer_box(self, text, answer):
+        def box():
+            for w in self.app:
+                if w is not None and showing(w) and find(w, "label", pred=lambda a: text in a.name):
+                    return w
+            return None
+        w = wait_for(box, f"the box {text!r}")
+        press(self.button(w, answer))
+
+    def labels(self, root, pattern):
+        return [a.name for a in walk(root) if a.getRoleName() == "label" and re.fullmatch(pattern, a.name)]
+
+
+def take_test(c, setup, fixture):
+    step("the topics are listed and all selected")
+    topics = wait_for(lambda: find(setup, "list", "Témakörök"), "the topic list")
+    items = [i for i in topics]
+    check(len(items) >= 1, "no topics listed")
+    check(all(states(i).contains(pyatspi.STATE_SELECTED) for i in items), "not every topic is selected at start")
+    if fixture:
+        check([i.name for i in items] == ["Alfa", "Béta"], f"topics read {[i.name for i in items]}")
+
+    picture("setup.png", setup)
+
+    step("Egyik sem clears the selection")
+    press(c.button(setup, "Egyik sem"))
+    wait_for(lambda: not any(states(i).contains(pyatspi.STATE_SELECTED) for i in topics), "no topic selected")
+    check(sorted(c.labels(setup, r"\d+ kérdés")) == ["0 kérdés", "0 kérdés"], "captions do not show 0")
+    check(not states(find(setup, "push button", "Start")).contains(pyatspi.STATE_ENABLED), "Start still enabled")
+
+    step("one topic chosen, the captions follow")
+    press(list(topics)[0])
+    count = wait_for(lambda: find(setup, "text", "Kérdések száma"), "the question count field")
+    n30 = wait_for(lambda: int(count.queryText().getText(0, -1).replace("_", " ").strip() or 0), "a count")
+    captions = sorted(c.labels(setup, r"\d+ kérdés"), key=lambda s: int(s.split()[0]))
+    check(captions == [f"{min(n30, 20)} kérdés", f"{n30} kérdés"], f"captions read {captions} for {n30}")
+    if fixture:
+        check(n30 == 4, f"the first topic offers {n30} questions, not 4")
+
+    step("custom level: 3 questions, 2 minutes")
+    press(find(setup, "page tab", "Szintbeállítás"))
+    limit = wait_for(lambda: find(setup, "check box", "Van időkorlát?"), "the time limit box")
+    if not states(limit).contains(pyatspi.STATE_CHECKED):
+        press(limit)
+    minutes = wait_for(lambda: find(setup, "text", "Időkorlát percben"), "the minutes field")
+    minutes.queryEditableText().setTextContents("2")
+    count.queryEditableText().setTextContents("3")
+    wait_for(lambda: count.queryText().getText(0, -1) == "__3", "the count field to read 3")
+
+    step("Start opens the question window")
+    click_center(c.button(setup, "Start"))
+    quiz = c.window("Kérdés")
+    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "the counter at 1")
+    check(c.labels(quiz, r"A hátralévő idő: 2 perc"), "the remaining time does not read 2 minutes")
+
+    step("ticks on answers, moving between questions")
+    answers = wait_for(lambda: find(quiz, "list", "Válaszok"), "the answer list")
+    for q in range(3):
+        wait_for(lambda: c.labels(quiz, rf"{q + 1}\. kérdés"), f"question {q + 1}")
+        items = wait_for(lambda: [i for i in answers] or None, "answers")
+        target = items[0] if q < 2 else items[-1]  # the first answer twice, then the last
+        click(target)
+        wait_for(lambda: states(target).contains(pyatspi.STATE_CHECKED), f"the tick on question {q + 1}")
+        if q == 0:
+            picture("question.png", quiz)
+        if q < 2:
+            press(c.button(quiz, "Következő kérdés"))
+    press(c.button(quiz, "Előző kérdés"))
+    wait_for(lambda: c.labels(quiz, r"2\. kérdés"), "question 2 again")
+    check(states(list(answers)[0]).contains(pyatspi.STATE_CHECKED), "the tick of question 2 was not kept")
+
+    step("Kiértékelés answered Yes")
+    click_center(c.button(quiz, "Kiértékelés"))
+    c.answer_box("Valóban készen van?", "Igen")
+    chart = wait_for(lambda: find(quiz, "filler", pred=lambda a: a.name.startswith("%"), visible=False)
+                     or find(quiz, "panel", pred=lambda a: a.name.startswith("%"), visible=False)
+                     or next((a for a in walk(quiz) if a.name.startswith("%")), None), "the chart")
+
+    step("the result read back and checked against the ticks")
+    press(c.button(quiz, "Következő kérdés"))  # back to the last question
+    right = 0
+    correct_list = wait_for(lambda: find(quiz, "list", "Helyes válaszok"), "the correct answers")
+    for q in (2, 1, 0):
+        wait_for(lambda: c.labels(quiz, rf"{q + 1}\. kérdés"), f"question {q + 1}")
+        ticks = [states(i).contains(pyatspi.STATE_CHECKED) for i in answers]
+        correct = [states(i).contains(pyatspi.STATE_CHECKED) for i in correct_list]
+        right += ticks == correct
+        if q > 0:
+            press(c.button(quiz, "Előző kérdés"))
+    percent = round_half_even(100 * right, 3)
+    title = chart.name
+    check(f"Az eredmény: {percent}%, " in title, f"the title {title!r} does not give {percent}%")
+    bars = chart.description
+    check(f"Összesen: {percent} + {100 - percent}" in bars, f"the bars {bars!r} do not give {percent}%")
+    if fixture:
+        check(right == 2 and title.endswith("67%, közepes (3)"), f"fixture result {title!r}")
+        check(bars.startswith("Alfa: 67 + 33"), f"fixture bars {bars!r}")
+    print(f"e2e: result {title!r}; bars {bars!r}", flush=True)
+    picture("evaluation.png", quiz)
+
+    step("Újrakezdés answered Yes")
+    click_center(c.button(quiz, "Újrakezdés"))
+    c.answer_box("Valóban új tesztet kezd vagy kilép?", "Igen")
+    wait_for(lambda: not showing(quiz), "the question window to close")
+
+    step("a second test")
+    click_center(c.button(setup, "Start"))
+    quiz = c.window("Kérdés")
+    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "the counter at 1 again")
+    answers = wait_for(lambda: find(quiz, "list", "Válaszok"), "the answer list")
+    check(c.button(quiz, "Kiértékelés") is not None, "evaluation not offered")
+    click_center(c.button(quiz, "Újrakezdés"))
+    c.answer_box("Valóban új tesztet kezd vagy kilép?", "Igen")
+    wait_for(lambda: not showing(quiz), "the question window to close")
+
+    step("Kilép")
+    press(c.button(setup, "Kilép"))
+
+
+def damaged_bank(c, setup):
+    step("the damaged bank is refused with a message")
+    def box():
+        for w in c.app:
+            if w is None or not showing(w):
+                continue
+            label = find(w, "label", pred=lambda a: "sérült" in a.name)
+            if label:
+                return w, label.name
+        return None
+    w, text = wait_for(box, "the error box")
+    check("Vemsa.dat" in text and "bájtjánál" in text, f"the message {text!r} names no file or offset")
+    print(f"e2e: message {text!r}", flush=True)
+    press(c.button(w, "OK"))
+    topics = wait_for(lambda: find(c.app, "list", "Témakörök"), "the topic list")
+    setup = topics.parent.parent
+    check(topics.childCount == 0, "a damaged bank was half loaded")
+    step("Kilép")
+    press(c.button(setup, "Kilép"))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program", nargs="+", help="the command that starts vemsa")
+    ap.add_argument("--fixture", action="store_true", help="the bank is tests/e2e/fixture.txt")
+    ap.add_argument("--damaged", action="store_true", help="the bank is damaged")
+    ap.add_argument("--timeout", type=int, default=120)
+    ap.add_argument("--shots", default=".", help="where a failure's screenshot goes")
+    ap.add_argument("--pictures", help="save screenshots for the documentation here")
+    args = ap.parse_args()
+    global PICTURES
+    PICTURES = args.pictures
+
+    def on_alarm(*_):
+        raise Failure(f"the whole run took over {args.timeout} s")
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(args.timeout)
+
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    proc = subprocess.Popen(args.program, env=env, start_new_session=True)
+    try:
+        def find_app():
+            for a in pyatspi.Registry.getDesktop(0):
+                if a is not None and a.name == "Vemsa":
+                    return a
+            return None
+        app = wait_for(find_app, "the program on the accessibility bus", 30)
+        c = Candidate(app)
+        setup = c.window("Vemsa") if not args.damaged else None
+        if args.damaged:
+            damaged_bank(c, setup)
+        else:
+            take_test(c, setup, args.fixture)
+        step("the program ends")
+        end = time.monotonic() + 15
+        while proc.poll() is None and time.monotonic() < end:
+            time.sleep(0.1)
+        check(proc.returncode == 0, f"the program did not end cleanly ({proc.returncode})")
+        signal.alarm(0)
+        print("e2e: passed", flush=True)
+        return 0
+    except Exception as e:
+        signal.alarm(0)
+        shot = os.path.join(args.shots, "e2e-failure.png")
+        subprocess.run(["import", "-window", "root", shot], check=False)
+        print(f"e2e: FAILED at step '{STEP}': {e}\ne2e: screenshot in {shot}", file=sys.stderr, flush=True)
+        return 1
+    finally:
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# End-to-end runs of the real program under Xvfb, driven through AT-SPI.
+# Usage: run.sh PROGRAM BANK_TOOL [--installed]
+#   PROGRAM is run from a scratch folder with the fixture bank beside it, then with a damaged
+#   bank; with --installed, PROGRAM is the installed launcher and runs on its own bank.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1
+tool=$2
+mode=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+shots=${E2E_SHOTS:-$work}
+
+drive() {
+    # Each run gets its own display and bus, and ends everything it started.
+    timeout 180 xvfb-run -a -s "-screen 0 1280x800x24" \
+        dbus-run-session -- /usr/bin/python3 "$here/e2e.py" --shots "$shots" "$@" 2>&1 |
+        grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon'
+}
+
+if [ "$mode" = "--installed" ]; then
+    drive "$program"
+    exit
+fi
+"$tool" build "$here/fixture.txt" -o "$work/Vemsa.dat"
+cp "$program" "$work/vemsa"
+drive --fixture "$work/vemsa"
+
+mkdir "$work/damaged"
+cp "$program" "$work/damaged/vemsa"
+head -c 40 "$work/Vemsa.dat" > "$work/damaged/Vemsa.dat"
+drive --damaged "$work/damaged/vemsa"
