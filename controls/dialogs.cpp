@@ -1,12 +1,20 @@
 #include "dialogs.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
 namespace vemsa::controls {
+
+QFrame* Panel(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    f->setLineWidth(1);
+    return f;
+}
 
 bool MagyarFelulet(QCoreApplication& app) {
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QCoreApplication;
+class QFrame;
 class QWidget;
 
 namespace vemsa::controls {
@@ -26,6 +27,9 @@ public:
 // Installs Qt's Hungarian translations, so standard buttons read "Igen" and "Nem".
 bool MagyarFelulet(QCoreApplication& app);
 
+// A panel with the raised bevel the windows use.
+QFrame* Panel(QWidget* parent);
+
 // Runs a handler; an error it raises ends it and is shown in the error box.
 template <typename Fn>
 void Vedett(Uzenetek& uzenetek, QWidget* parent, Fn&& fn) {
@@ -34,6 +38,12 @@ void Vedett(Uzenetek& uzenetek, QWidget* parent, Fn&& fn) {
     } catch (const std::exception& e) {
         uzenetek.Hiba(parent, QStringLiteral("Vemsa"), QString::fromUtf8(e.what()));
     }
+}
+
+// A slot that runs the handler `fn` of window `w` through Vedett.
+template <typename W>
+auto VedettSlot(Uzenetek& uzenetek, W* w, void (W::*fn)()) {
+    return [&uzenetek, w, fn] { Vedett(uzenetek, w, [&] { (w->*fn)(); }); };
 }
 
 }  // namespace vemsa::controls

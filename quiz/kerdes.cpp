@@ -23,15 +23,10 @@
 
 namespace vemsa {
 
+using controls::Panel;
 using controls::Vedett;
 
 namespace {
-
-QFrame* Panel(QWidget* parent) {
-    auto* f = new QFrame(parent);
-    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    return f;
-}
 
 QColor Qszin(const vemsa::Szin& c) { return QColor(c.r, c.g, c.b); }
 
@@ -170,7 +165,7 @@ void TKerdes::Epit() {
 
     Timer1 = new QTimer(this);
 
-    auto guard = [this](auto fn) { return [this, fn] { Vedett(uzenetek_, this, [&] { (this->*fn)(); }); }; };
+    auto guard = [this](void (TKerdes::*fn)()) { return controls::VedettSlot(uzenetek_, this, fn); };
     connect(UjB, &QToolButton::clicked, this, guard(&TKerdes::UjBClick));
     connect(Vissza, &QToolButton::clicked, this, guard(&TKerdes::VisszaClick));
     connect(Elore, &QToolButton::clicked, this, guard(&TKerdes::EloreClick));

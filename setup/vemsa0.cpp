@@ -21,18 +21,12 @@
 
 namespace vemsa {
 
+using controls::Panel;
 using controls::Vedett;
 
 namespace {
 
 void Place(QWidget* w, const setup::Rect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
-
-QFrame* Panel(QWidget* parent) {
-    auto* f = new QFrame(parent);
-    f->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    f->setLineWidth(1);
-    return f;
-}
 
 QLabel* Label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -106,11 +100,8 @@ void TVemsa0::Epit() {
     Kep->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Kep->setLineWidth(2);
 
-    for (QWidget* w : {static_cast<QWidget*>(StartG), static_cast<QWidget*>(Mindg),
-                       static_cast<QWidget*>(Egyseg), static_cast<QWidget*>(KilepG),
-                       static_cast<QWidget*>(SugoG)}) {
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setIconSize(QSize(16, 16));
-    }
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{StartG, Mindg, Egyseg, KilepG, SugoG})
+        b->setIconSize(QSize(16, 16));
     StartG->setAccessibleName("Start");
     SugoG->setToolTip("Ehhez a programhoz nem tartozik súgó.");
 
@@ -124,7 +115,7 @@ void TVemsa0::Epit() {
     setTabOrder(KilepG, SugoG);
     TemaList->setFocus();
 
-    auto guard = [this](auto fn) { return [this, fn] { Vedett(uzenetek_, this, [&] { (this->*fn)(); }); }; };
+    auto guard = [this](void (TVemsa0::*fn)()) { return controls::VedettSlot(uzenetek_, this, fn); };
     connect(TemaList, &controls::TListBox::Click, this, guard(&TVemsa0::TemaListClick));
     connect(Mindg, &QPushButton::clicked, this, guard(&TVemsa0::MindgClick));
     connect(Egyseg, &QPushButton::clicked, this, guard(&TVemsa0::EgysegClick));
