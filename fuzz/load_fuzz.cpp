@@ -1,5 +1,7 @@
 // Any byte string must load or be refused cleanly, never crash, and a loaded bank must hold
 // the invariants the windows rely on.
+#include <sanitizer/allocator_interface.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -7,8 +9,11 @@
 #include "loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
     vemsa::Bank bank;
     const auto r = vemsa::BeolvasKep(bank, std::vector<char>(data, data + size));
+    // What a loaded bank holds stays a small multiple of its file.
+    if (__sanitizer_get_current_allocated_bytes() - before > 16 * size + 4096) std::abort();
     if (!r.ok()) {
         if (!bank.Kerdesek.empty() || !bank.Temak.empty() || r.message.empty()) std::abort();
         return 0;
