@@ -379,6 +379,13 @@ std::string Dump(const Bank& bank) {
         "# Vemsa kérdésbank. Jelölések: „= témakör”, „? kérdés”, „+ helyes válasz”,\n"
         "# „- hibás válasz”; a jel nélküli sor az előző szöveget folytatja.\n";
     const std::size_t T = bank.Temak.size();
+    // Sized up front, with room for accents and markers: a bank can be hundreds of megabytes.
+    std::size_t size = 0;
+    for (const TKerdesek& q : bank.Kerdesek) {
+        size += q.Szoveg.size() + 4;
+        for (auto a : q.ValaszLista) size += a.size() + 3;
+    }
+    out.reserve(size + size / 8 + 64 * T);
     auto firstOfName = [&](std::size_t t) {
         for (std::size_t j = 0; j < t; ++j)
             if (bank.Temak[j] == bank.Temak[t]) return false;
