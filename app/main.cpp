@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     vemsa::Bank bank;
     vemsa::Beallitasok beallitasok;
     vemsa::controls::QtUzenetek uzenetek;
-    const std::string exeDir = QDir(QApplication::applicationDirPath()).absolutePath().toStdString() + "/";
+    const std::string exeDir =
+        QDir(QApplication::applicationDirPath()).absolutePath().toStdString() + "/";
 
     vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, exeDir);
     vemsa::TKerdes kerdes(bank, beallitasok, vemsa0.TemaKivalasztas(), uzenetek, &vemsa0);

@@ -25,7 +25,7 @@ struct TKerdesek {
 };
 
 class Bank {
-public:
+  public:
     Bank() = default;
     Bank(const Bank&) = delete;
     Bank& operator=(const Bank&) = delete;
@@ -46,9 +46,9 @@ public:
     // bank that is safe to read.
     void Felszabadit();
 
-private:
+  private:
     friend LoadResult BeolvasKep(Bank& bank, std::vector<char> image);
-    std::vector<char> szovegek_;         // the decoded file image; every text views into it
+    std::vector<char> szovegek_;  // the decoded file image; every text views into it
     std::vector<std::string_view> valaszok_;
     std::vector<std::uint8_t> jelolt_;
     std::vector<std::uint8_t> helyes_;

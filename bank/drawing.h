@@ -12,13 +12,13 @@ namespace vemsa {
 
 // A topic number that the selection does not have.
 class ListaIndexHiba : public std::out_of_range {
-public:
+  public:
     explicit ListaIndexHiba(std::int32_t index);
 };
 
 // A request the drawing cannot satisfy (n outside 1 .. the questions of the selected topics).
 class SorsolHiba : public std::invalid_argument {
-public:
+  public:
     using std::invalid_argument::invalid_argument;
 };
 
@@ -29,7 +29,7 @@ using Kivalasztas = std::function<bool(std::int32_t)>;
 Kivalasztas KivalasztasLista(std::vector<bool> selected);
 
 class Veletlen {
-public:
+  public:
     virtual ~Veletlen() = default;
     virtual void Seed(std::uint32_t seed) = 0;
     // The next value, in [0, 1).
@@ -39,14 +39,14 @@ public:
 // Linear congruential generator modulo 2^32 with full period: no value repeats within 2^32
 // steps, so keys of one drawing are distinct. Values are the state divided by 2^32.
 class Lcg32 final : public Veletlen {
-public:
+  public:
     void Seed(std::uint32_t seed) override { state_ = seed; }
     double Next() override {
         state_ = state_ * 134775813u + 1u;
         return double(state_) / 4294967296.0;
     }
 
-private:
+  private:
     // Full period modulo 2^32 needs an odd increment and a multiplier of the form 4k + 1.
     static_assert(134775813u % 4 == 1);
     std::uint32_t state_ = 0;

@@ -14,37 +14,57 @@ namespace {
 constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 31;
 
 // Smallest number of bytes one entry of each kind can take.
-constexpr std::size_t kMinTopic = 8;     // name length + declared count
-constexpr std::size_t kMinQuestion = 12; // topic number + text length + answer count
-constexpr std::size_t kMinAnswer = 8;    // flag + text length
+constexpr std::size_t kMinTopic = 8;      // name length + declared count
+constexpr std::size_t kMinQuestion = 12;  // topic number + text length + answer count
+constexpr std::size_t kMinAnswer = 8;     // flag + text length
 
 std::int32_t ReadLE(const char* s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s);
-    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 |
-                        std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24);
+    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                        std::uint32_t(p[3]) << 24);
 }
 
-std::string N(std::int64_t v) { return std::to_string(v); }
+std::string N(std::int64_t v) {
+    return std::to_string(v);
+}
 
 // Names the field being read, for the message of a damaged file.
 struct Where {
-    enum Field { TemaSzam, TemaNev, TemaDb, KerdesSzam, KerdesTema, Szoveg, ValaszSzam, Jelzo,
-                 ValaszSzoveg } field = TemaSzam;
+    enum Field {
+        TemaSzam,
+        TemaNev,
+        TemaDb,
+        KerdesSzam,
+        KerdesTema,
+        Szoveg,
+        ValaszSzam,
+        Jelzo,
+        ValaszSzoveg
+    } field = TemaSzam;
     std::int64_t tema = 0, kerdes = 0, valasz = 0;
 
     std::string text() const {
         const std::string k = "a(z) " + N(kerdes + 1) + ". kérdés ";
         const std::string v = k + N(valasz + 1) + ". válaszának ";
         switch (field) {
-            case TemaSzam: return "a témakörök száma";
-            case TemaNev: return "a(z) " + N(tema + 1) + ". témakör neve";
-            case TemaDb: return "a(z) " + N(tema + 1) + ". témakör kérdésszáma";
-            case KerdesSzam: return "a kérdések száma";
-            case KerdesTema: return k + "témakörszáma";
-            case Szoveg: return k + "szövege";
-            case ValaszSzam: return k + "válaszainak száma";
-            case Jelzo: return v + "helyességjelzője";
-            case ValaszSzoveg: return v + "szövege";
+            case TemaSzam:
+                return "a témakörök száma";
+            case TemaNev:
+                return "a(z) " + N(tema + 1) + ". témakör neve";
+            case TemaDb:
+                return "a(z) " + N(tema + 1) + ". témakör kérdésszáma";
+            case KerdesSzam:
+                return "a kérdések száma";
+            case KerdesTema:
+                return k + "témakörszáma";
+            case Szoveg:
+                return k + "szövege";
+            case ValaszSzam:
+                return k + "válaszainak száma";
+            case Jelzo:
+                return v + "helyességjelzője";
+            case ValaszSzoveg:
+                return v + "szövege";
         }
         return {};
     }
@@ -58,7 +78,9 @@ LoadResult Fail(LoadStatus status, std::size_t offset, const Where& where,
     return {status, std::int64_t(offset), std::move(msg)};
 }
 
-LoadResult Plain(LoadStatus status, std::string msg) { return {status, -1, std::move(msg)}; }
+LoadResult Plain(LoadStatus status, std::string msg) {
+    return {status, -1, std::move(msg)};
+}
 
 struct Totals {
     std::vector<std::size_t> declaredAt;  // offset of each topic's declared count
@@ -242,8 +264,7 @@ std::string DatNev(std::string_view path) {
 LoadResult BeolvasKep(Bank& bank, std::vector<char> image) {
     bank = Bank{};
     Totals totals;
-    if (auto r = Walk<false>(image, totals, nullptr, nullptr, nullptr, nullptr); !r.ok())
-        return r;
+    if (auto r = Walk<false>(image, totals, nullptr, nullptr, nullptr, nullptr); !r.ok()) return r;
     try {
         Bank fresh;
         const std::size_t T = totals.counted.size();
@@ -286,6 +307,8 @@ LoadResult BeolvasDat(Bank& bank, const std::string& path) {
     return BeolvasKep(bank, std::move(image));
 }
 
-LoadResult Beolvas(Bank& bank, std::string_view path) { return BeolvasDat(bank, DatNev(path)); }
+LoadResult Beolvas(Bank& bank, std::string_view path) {
+    return BeolvasDat(bank, DatNev(path));
+}
 
 }  // namespace vemsa

@@ -14,15 +14,15 @@ namespace vemsa {
 
 enum class LoadStatus {
     Ok,
-    FileMissing,         // no file of that name: the bank stays empty, nobody is told
-    OpenFailed,          // present but not openable: as above
+    FileMissing,  // no file of that name: the bank stays empty, nobody is told
+    OpenFailed,   // present but not openable: as above
     FileTooLarge,
     ReadFailed,
-    UnexpectedEnd,       // a field runs past the end of the file
+    UnexpectedEnd,  // a field runs past the end of the file
     NegativeCount,
     NegativeLength,
-    CountBeyondEnd,      // more entries announced than the rest of the file can hold
-    LengthBeyondEnd,     // a text longer than the rest of the file
+    CountBeyondEnd,   // more entries announced than the rest of the file can hold
+    LengthBeyondEnd,  // a text longer than the rest of the file
     TopicOutOfRange,
     TopicCountMismatch,  // a topic's declared count differs from its questions in the file
     BadFlag,             // a correct flag whose lowest byte is neither 0 nor 1
@@ -54,7 +54,7 @@ LoadResult BeolvasKep(Bank& bank, std::vector<char> image);
 // Sequential reader of the file's two field kinds. OlvasSzoveg decodes the text in place
 // and returns a view into the image.
 class DatOlvaso {
-public:
+  public:
     explicit DatOlvaso(std::vector<char>& image) : data_(image.data()), size_(image.size()) {}
     std::size_t pos() const { return pos_; }
     std::size_t remaining() const { return size_ - pos_; }
@@ -63,7 +63,7 @@ public:
     // stands at the length field.
     bool OlvasSzoveg(std::string_view& text, bool decode);
 
-private:
+  private:
     char* data_;
     std::size_t size_;
     std::size_t pos_ = 0;

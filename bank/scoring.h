@@ -11,7 +11,9 @@ namespace vemsa {
 struct Szin {
     std::uint8_t r = 0, g = 0, b = 0;
     // Red in the lowest byte.
-    std::uint32_t packed() const { return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16; }
+    std::uint32_t packed() const {
+        return std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16;
+    }
     bool operator==(const Szin&) const = default;
 };
 

@@ -1,10 +1,10 @@
 // Load and draw beside their floors, on generated banks of realistic text lengths.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -59,7 +59,8 @@ void BM_LoadFloor(benchmark::State& state) {
     const auto size = std::filesystem::file_size(path);
     for (auto _ : state) {
         std::vector<char> image(size);
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"),
+                                                          &std::fclose);
         if (std::fread(image.data(), 1, size, f.get()) != size) state.SkipWithError("read");
         for (std::size_t p = 0; p < size; ++p) image[p] = char(image[p] ^ char((p + 1) & 0xFF));
         benchmark::DoNotOptimize(image.data());

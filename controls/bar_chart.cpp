@@ -48,13 +48,17 @@ void TBarChart::SetTitle(const QString& title) {
     setAccessibleName(title);
 }
 
-QString TBarChart::Title() const { return chart()->title(); }
+QString TBarChart::Title() const {
+    return chart()->title();
+}
 
 QString TBarChart::Leiras() const {
     QStringList bars;
     for (int i = 0; i < series0_.Pontok().size(); ++i) {
-        QString bar = series0_.Pontok()[i].cimke + ": " + QString::number(series0_.Pontok()[i].ertek);
-        if (i < series1_.Pontok().size()) bar += " + " + QString::number(series1_.Pontok()[i].ertek);
+        QString bar =
+            series0_.Pontok()[i].cimke + ": " + QString::number(series0_.Pontok()[i].ertek);
+        if (i < series1_.Pontok().size())
+            bar += " + " + QString::number(series1_.Pontok()[i].ertek);
         bars << bar;
     }
     return bars.join("; ");
@@ -72,7 +76,8 @@ void TBarChart::Rebuild() {
     QStringList categories;
     const int n = qMax(series0_.Pontok().size(), series1_.Pontok().size());
     for (int i = 0; i < n; ++i)
-        categories << (i < series0_.Pontok().size() ? series0_.Pontok()[i] : series1_.Pontok()[i]).cimke;
+        categories
+            << (i < series0_.Pontok().size() ? series0_.Pontok()[i] : series1_.Pontok()[i]).cimke;
     for (const TSeries* s : {&series0_, &series1_}) {
         QList<QColor> colours;
         for (const TPont& p : s->Pontok())

@@ -19,12 +19,12 @@ struct TPont {
 class TBarChart;
 
 class TSeries {
-public:
+  public:
     void Clear();
     void Add(double ertek, const QString& cimke, const QColor& szin);
     const QList<TPont>& Pontok() const { return pontok_; }
 
-private:
+  private:
     friend class TBarChart;
     explicit TSeries(TBarChart* chart) : chart_(chart) {}
     TBarChart* chart_;
@@ -33,7 +33,7 @@ private:
 
 class TBarChart : public QChartView {
     Q_OBJECT
-public:
+  public:
     explicit TBarChart(QWidget* parent = nullptr);
 
     // Index 0 stands at the bottom of every bar, index 1 on top of it.
@@ -43,7 +43,7 @@ public:
     // The bars as text, for screen readers: "label: value + value; ...".
     QString Leiras() const;
 
-private:
+  private:
     friend class TSeries;
     void Rebuild();
     TSeries series0_{this};

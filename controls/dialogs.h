@@ -10,7 +10,7 @@ class QWidget;
 namespace vemsa::controls {
 
 class Uzenetek {
-public:
+  public:
     virtual ~Uzenetek() = default;
     // A Yes/No question without an icon, Yes the default; true for Yes.
     virtual bool Kerdes(QWidget* parent, const QString& caption, const QString& text) = 0;
@@ -19,7 +19,7 @@ public:
 };
 
 class QtUzenetek final : public Uzenetek {
-public:
+  public:
     bool Kerdes(QWidget* parent, const QString& caption, const QString& text) override;
     void Hiba(QWidget* parent, const QString& caption, const QString& text) override;
 };

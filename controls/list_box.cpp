@@ -48,7 +48,9 @@ void TCheckListBox::SetItems(const QStringList& items) {
     program_ = false;
 }
 
-bool TCheckListBox::Checked(int i) const { return item(i)->checkState() == Qt::Checked; }
+bool TCheckListBox::Checked(int i) const {
+    return item(i)->checkState() == Qt::Checked;
+}
 
 void TCheckListBox::SetChecked(int i, bool checked) {
     program_ = true;

@@ -9,7 +9,7 @@ namespace vemsa::controls {
 // mouse or keyboard raises it, a change by program never does.
 class TListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TListBox(QWidget* parent = nullptr);
 
     // Whether item i is selected; an item number the list does not have throws the bank's
@@ -18,10 +18,10 @@ public:
     void SetSelected(int i, bool selected);
     void SetItems(const QStringList& items);
 
-signals:
+  signals:
     void Click();
 
-private:
+  private:
     bool program_ = false;
 };
 
@@ -29,17 +29,17 @@ private:
 // toggle by the user, mouse or keyboard, raises Click once the tick has changed.
 class TCheckListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit TCheckListBox(QWidget* parent = nullptr);
 
     void SetItems(const QStringList& items);
     bool Checked(int i) const;
     void SetChecked(int i, bool checked);
 
-signals:
+  signals:
     void Click();
 
-private:
+  private:
     bool program_ = false;
 };
 

@@ -90,13 +90,15 @@ void TMaskEdit::keyPressEvent(QKeyEvent* e) {
             break;
         default: {
             const QString t = e->text();
-            if (t.size() == 1 && t[0].isDigit() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (t.size() == 1 && t[0].isDigit() &&
+                !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
                 clearSelection();
                 if (cursor < kWidth) Put(cursor++, t[0]);
                 break;
             }
             // Navigation, selection and shortcuts stay with the line edit; other text is dropped.
-            if (t.isEmpty() || !t[0].isPrint() || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            if (t.isEmpty() || !t[0].isPrint() ||
+                (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
                 QLineEdit::keyPressEvent(e);
             return;
         }

@@ -8,7 +8,7 @@ namespace vemsa::controls {
 
 class TMaskEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWidth = 3;
     explicit TMaskEdit(QWidget* parent = nullptr);
 
@@ -19,15 +19,15 @@ public:
     int Ertek() const { return Ertek(cells_); }
     static int Ertek(const QString& fieldText);
 
-signals:
+  signals:
     // The text changed, by typing or by program.
     void Changed();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
 
-private:
+  private:
     void Put(int pos, QChar c);
     void Show(int cursor);
     void Paste(const QString& text);

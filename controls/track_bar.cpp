@@ -23,12 +23,24 @@ void TTrackBar::User(Fn&& fn) {
     for (int i = 0; i < n; ++i) emit Change();
 }
 
-void TTrackBar::keyPressEvent(QKeyEvent* e) { User([&] { QSlider::keyPressEvent(e); }); }
-void TTrackBar::mousePressEvent(QMouseEvent* e) { User([&] { QSlider::mousePressEvent(e); }); }
-void TTrackBar::mouseMoveEvent(QMouseEvent* e) { User([&] { QSlider::mouseMoveEvent(e); }); }
-void TTrackBar::mouseReleaseEvent(QMouseEvent* e) { User([&] { QSlider::mouseReleaseEvent(e); }); }
-void TTrackBar::wheelEvent(QWheelEvent* e) { User([&] { QSlider::wheelEvent(e); }); }
-void TTrackBar::timerEvent(QTimerEvent* e) { User([&] { QSlider::timerEvent(e); }); }
+void TTrackBar::keyPressEvent(QKeyEvent* e) {
+    User([&] { QSlider::keyPressEvent(e); });
+}
+void TTrackBar::mousePressEvent(QMouseEvent* e) {
+    User([&] { QSlider::mousePressEvent(e); });
+}
+void TTrackBar::mouseMoveEvent(QMouseEvent* e) {
+    User([&] { QSlider::mouseMoveEvent(e); });
+}
+void TTrackBar::mouseReleaseEvent(QMouseEvent* e) {
+    User([&] { QSlider::mouseReleaseEvent(e); });
+}
+void TTrackBar::wheelEvent(QWheelEvent* e) {
+    User([&] { QSlider::wheelEvent(e); });
+}
+void TTrackBar::timerEvent(QTimerEvent* e) {
+    User([&] { QSlider::timerEvent(e); });
+}
 
 void TTrackBar::ByProgram(int min, int max, int position) {
     const int before = value();
@@ -39,7 +51,9 @@ void TTrackBar::ByProgram(int min, int max, int position) {
     if (value() != before) emit Change();
 }
 
-void TTrackBar::SetPosition(int position) { ByProgram(minimum(), maximum(), position); }
+void TTrackBar::SetPosition(int position) {
+    ByProgram(minimum(), maximum(), position);
+}
 
 void TTrackBar::SetMin(int min) {
     if (min <= maximum()) ByProgram(min, maximum(), value());

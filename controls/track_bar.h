@@ -10,7 +10,7 @@ namespace vemsa::controls {
 
 class TTrackBar : public QSlider {
     Q_OBJECT
-public:
+  public:
     explicit TTrackBar(QWidget* parent = nullptr);
 
     int Position() const { return value(); }
@@ -18,10 +18,10 @@ public:
     void SetMin(int min);
     void SetMax(int max);
 
-signals:
+  signals:
     void Change();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -29,7 +29,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
 
-private:
+  private:
     // Runs one input handler of the slider and raises Change for each action it triggered.
     template <typename Fn>
     void User(Fn&& fn);

@@ -14,7 +14,7 @@ class TMaskEdit;
 
 class TUpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     TUpDown(TMaskEdit* field, int min, int max, int position, QWidget* parent);
 
     int Min() const { return min_; }
@@ -28,10 +28,10 @@ public:
     // shown yet gets those late, so whoever reads the spinner's place calls it first.
     void Place();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     TMaskEdit* field_;
     QToolButton* up_;
     QToolButton* down_;

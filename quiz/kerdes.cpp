@@ -28,15 +28,22 @@ using controls::Vedett;
 
 namespace {
 
-QColor Qszin(const vemsa::Szin& c) { return QColor(c.r, c.g, c.b); }
+QColor Qszin(const vemsa::Szin& c) {
+    return QColor(c.r, c.g, c.b);
+}
 
-QString Perc(std::int32_t perc) { return "A hátralévő idő: " + QString::number(perc) + " perc"; }
+QString Perc(std::int32_t perc) {
+    return "A hátralévő idő: " + QString::number(perc) + " perc";
+}
 
 }  // namespace
 
 TKerdes::TKerdes(Bank& bank, Beallitasok& beallitasok, Kivalasztas temaKivalasztas,
                  controls::Uzenetek& uzenetek, QWidget* parent)
-    : QDialog(parent), bank_(bank), st_(beallitasok), kivalasztas_(std::move(temaKivalasztas)),
+    : QDialog(parent),
+      bank_(bank),
+      st_(beallitasok),
+      kivalasztas_(std::move(temaKivalasztas)),
       uzenetek_(uzenetek) {
     Epit();
 }
@@ -119,7 +126,8 @@ void TKerdes::Epit() {
     // Frozen after the evaluation, but still to be read beside the correct answers.
     for (QWidget* list : {static_cast<QWidget*>(Valaszok), static_cast<QWidget*>(HelyesValaszok)}) {
         QPalette pal = list->palette();
-        pal.setColor(QPalette::Disabled, QPalette::Text, pal.color(QPalette::Active, QPalette::Text));
+        pal.setColor(QPalette::Disabled, QPalette::Text,
+                     pal.color(QPalette::Active, QPalette::Text));
         list->setPalette(pal);
     }
     middle->addWidget(ErtekPanel);
@@ -155,9 +163,9 @@ void TKerdes::Epit() {
     Allapot->setAccessibleName("Kérdések");
     Elore = tool(1, "Következő kérdés", QKeySequence(Qt::ALT | Qt::Key_Right));
     KiertB = tool(2, "Kiértékelés", QKeySequence(Qt::CTRL | Qt::Key_K));
-    for (QWidget* w : {static_cast<QWidget*>(UjB), static_cast<QWidget*>(Vissza),
-                       static_cast<QWidget*>(Allapot), static_cast<QWidget*>(Elore),
-                       static_cast<QWidget*>(KiertB)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(UjB), static_cast<QWidget*>(Vissza), static_cast<QWidget*>(Allapot),
+          static_cast<QWidget*>(Elore), static_cast<QWidget*>(KiertB)})
         bar->addWidget(w);
     bar->addStretch(1);
     root->addWidget(ToolBar1);
@@ -165,7 +173,9 @@ void TKerdes::Epit() {
 
     Timer1 = new QTimer(this);
 
-    auto guard = [this](void (TKerdes::*fn)()) { return controls::VedettSlot(uzenetek_, this, fn); };
+    auto guard = [this](void (TKerdes::*fn)()) {
+        return controls::VedettSlot(uzenetek_, this, fn);
+    };
     connect(UjB, &QToolButton::clicked, this, guard(&TKerdes::UjBClick));
     connect(Vissza, &QToolButton::clicked, this, guard(&TKerdes::VisszaClick));
     connect(Elore, &QToolButton::clicked, this, guard(&TKerdes::EloreClick));
@@ -176,7 +186,9 @@ void TKerdes::Epit() {
             [this] { Vedett(uzenetek_, this, [&] { KiertBClick(KiertB); }); });
 }
 
-TKerdesek& TKerdes::Aktualis() { return *bank_.Sorsolt.at(std::size_t(Allapot->Position() - 1)); }
+TKerdesek& TKerdes::Aktualis() {
+    return *bank_.Sorsolt.at(std::size_t(Allapot->Position() - 1));
+}
 
 void TKerdes::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
@@ -231,7 +243,8 @@ void TKerdes::Kitesz() {
     QStringList answers;
     for (auto a : q.ValaszLista) answers << controls::FromBank(a);
     Valaszok->SetItems(answers);
-    for (int i = 0; i < Valaszok->count(); ++i) Valaszok->SetChecked(i, q.Jelolt[std::size_t(i)] != 0);
+    for (int i = 0; i < Valaszok->count(); ++i)
+        Valaszok->SetChecked(i, q.Jelolt[std::size_t(i)] != 0);
     HelyesValaszok->SetItems(QStringList(answers.size(), QString()));
     for (int i = 0; i < Valaszok->count(); ++i)
         HelyesValaszok->SetChecked(i, q.Helyes[std::size_t(i)] != 0);
@@ -254,7 +267,8 @@ void TKerdes::EloreClick() {
 
 void TKerdes::ValaszokClick() {
     TKerdesek& q = Aktualis();
-    for (int i = 0; i < Valaszok->count(); ++i) q.Jelolt[std::size_t(i)] = Valaszok->Checked(i) ? 1 : 0;
+    for (int i = 0; i < Valaszok->count(); ++i)
+        q.Jelolt[std::size_t(i)] = Valaszok->Checked(i) ? 1 : 0;
 }
 
 void TKerdes::UjBClick() {
@@ -315,7 +329,8 @@ void TKerdes::KiertBClick(QObject* Sender) {
     const QColor colour = Qszin(Erdemjegy(P, grade));
     Series1->Add(P, "Összesen", colour);
     Series2->Add(100 - P, "Összesen", penzZold);
-    Chart->SetTitle("%         Az eredmény: " + QString::number(P) + "%, " + QString::fromStdString(grade));
+    Chart->SetTitle("%         Az eredmény: " + QString::number(P) + "%, " +
+                    QString::fromStdString(grade));
 }
 
 void TKerdes::closeEvent(QCloseEvent* e) {

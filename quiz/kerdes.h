@@ -28,7 +28,7 @@ class Uzenetek;
 
 class TKerdes : public QDialog {
     Q_OBJECT
-public:
+  public:
     TKerdes(Bank& bank, Beallitasok& beallitasok, Kivalasztas temaKivalasztas,
             controls::Uzenetek& uzenetek, QWidget* parent = nullptr);
 
@@ -70,13 +70,13 @@ public:
     void EloreClick();
     void ValaszokClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Epit();
     void IdoLepes();
     TKerdesek& Aktualis();

@@ -24,6 +24,8 @@ Elrendezes SzamolElrendezes(int cw, int ch, int temaListTop = 15, int gombMagass
 Rect Kozepre(int screenW, int screenH, int w, int h);
 
 // Top of a label of height h centred on a control at top t with height ch.
-inline int KozepreIgazit(int t, int ch, int h) { return t + ch / 2 - h / 2; }
+inline int KozepreIgazit(int t, int ch, int h) {
+    return t + ch / 2 - h / 2;
+}
 
 }  // namespace vemsa::setup

@@ -26,7 +26,9 @@ using controls::Vedett;
 
 namespace {
 
-void Place(QWidget* w, const setup::Rect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
+void Place(QWidget* w, const setup::Rect& r) {
+    w->setGeometry(r.left, r.top, r.width, r.height);
+}
 
 QLabel* Label(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -100,7 +102,8 @@ void TVemsa0::Epit() {
     Kep->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Kep->setLineWidth(2);
 
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{StartG, Mindg, Egyseg, KilepG, SugoG})
+    for (QAbstractButton* b :
+         std::initializer_list<QAbstractButton*>{StartG, Mindg, Egyseg, KilepG, SugoG})
         b->setIconSize(QSize(16, 16));
     StartG->setAccessibleName("Start");
     SugoG->setToolTip("Ehhez a programhoz nem tartozik súgó.");
@@ -115,7 +118,9 @@ void TVemsa0::Epit() {
     setTabOrder(KilepG, SugoG);
     TemaList->setFocus();
 
-    auto guard = [this](void (TVemsa0::*fn)()) { return controls::VedettSlot(uzenetek_, this, fn); };
+    auto guard = [this](void (TVemsa0::*fn)()) {
+        return controls::VedettSlot(uzenetek_, this, fn);
+    };
     connect(TemaList, &controls::TListBox::Click, this, guard(&TVemsa0::TemaListClick));
     connect(Mindg, &QPushButton::clicked, this, guard(&TVemsa0::MindgClick));
     connect(Egyseg, &QPushButton::clicked, this, guard(&TVemsa0::EgysegClick));
@@ -207,7 +212,9 @@ void TVemsa0::EgysegClick() {
     KszBeallit();
 }
 
-void TVemsa0::FormActivate() { BIdoKorlat->setChecked(st_.VanIdokorlat); }
+void TVemsa0::FormActivate() {
+    BIdoKorlat->setChecked(st_.VanIdokorlat);
+}
 
 void TVemsa0::BIdoKorlatClick() {
     st_.VanIdokorlat = BIdoKorlat->isChecked();
@@ -216,9 +223,13 @@ void TVemsa0::BIdoKorlatClick() {
     Perc->setVisible(st_.VanIdokorlat);
 }
 
-void TVemsa0::IdoMEChange() { StartEngedely(IdoME->Ertek() != 0); }
+void TVemsa0::IdoMEChange() {
+    StartEngedely(IdoME->Ertek() != 0);
+}
 
-void TVemsa0::KerdMEChange() { StartEngedely(KerdME->Ertek() != 0); }
+void TVemsa0::KerdMEChange() {
+    StartEngedely(KerdME->Ertek() != 0);
+}
 
 void TVemsa0::StartGClick() {
     // Nothing to draw: a press that still gets here does nothing.
@@ -307,10 +318,12 @@ void TVemsa0::HangolasResize() {
     BIdoKorlat->move(6, 6);
     IdoME->move(6, BIdoKorlat->y() + BIdoKorlat->height() + 6);
     IdoUD->Place();
-    Perc->move(IdoUD->x() + IdoUD->width() + 4, setup::KozepreIgazit(IdoUD->y(), IdoUD->height(), Perc->height()));
+    Perc->move(IdoUD->x() + IdoUD->width() + 4,
+               setup::KozepreIgazit(IdoUD->y(), IdoUD->height(), Perc->height()));
     KerdME->move(6, 6);
     KerdUD->Place();
-    Kerd->move(KerdUD->x() + KerdUD->width() + 4, setup::KozepreIgazit(KerdUD->y(), KerdUD->height(), Kerd->height()));
+    Kerd->move(KerdUD->x() + KerdUD->width() + 4,
+               setup::KozepreIgazit(KerdUD->y(), KerdUD->height(), Kerd->height()));
 }
 
 }  // namespace vemsa

@@ -29,7 +29,7 @@ class Uzenetek;
 
 class TVemsa0 : public QWidget {
     Q_OBJECT
-public:
+  public:
     // exeDir ends with a path separator; the bank is read from Vemsa.dat in it.
     TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
             const std::string& exeDir, QWidget* parent = nullptr);
@@ -85,12 +85,12 @@ public:
     void KerdMEChange();
     void IdoMEChange();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void Epit();
     void StartEngedely(bool enabled);
     Bank& bank_;

@@ -24,7 +24,9 @@ inline Forras Source(std::vector<std::string> topics, std::vector<ForrasKerdes> 
     return f;
 }
 
-inline std::vector<char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+inline std::vector<char> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 inline Bank Load(const Forras& f) {
     Bank bank;

@@ -5,19 +5,19 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "dialogs.h"
 #include "drawing.h"
 #include "list_box.h"
 #include "masked_edit.h"
 #include "track_bar.h"
 #include "up_down.h"
-#include "dialogs.h"
 
 using namespace vemsa;
 using namespace vemsa::controls;
 
 class ControlsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(MagyarFelulet(*QCoreApplication::instance())); }
 
     void fieldValue_data() {
@@ -138,7 +138,8 @@ private slots:
         QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, l.visualItemRect(l.item(2)).center());
         QCOMPARE(click.count(), 1);
         QVERIFY(!l.Selected(0) && !l.Selected(1) && l.Selected(2));
-        QTest::mouseClick(l.viewport(), Qt::LeftButton, Qt::ControlModifier, l.visualItemRect(l.item(0)).center());
+        QTest::mouseClick(l.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          l.visualItemRect(l.item(0)).center());
         QVERIFY(l.Selected(0) && l.Selected(2));
         QTest::keyClick(l.viewport(), Qt::Key_Down, Qt::ShiftModifier);
         QVERIFY(click.count() >= 3);

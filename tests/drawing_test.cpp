@@ -1,3 +1,5 @@
+#include "drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <deque>
 
 #include "bank_fixture.h"
-#include "drawing.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -14,7 +15,7 @@ namespace {
 
 // Hands out a fixed sequence and remembers the seed it was given.
 class FixedRng : public Veletlen {
-public:
+  public:
     explicit FixedRng(std::vector<double> values) : values_(values.begin(), values.end()) {}
     void Seed(std::uint32_t seed) override { seed_ = seed; }
     double Next() override {
@@ -24,7 +25,7 @@ public:
     }
     std::uint32_t seed_ = 0;
 
-private:
+  private:
     std::deque<double> values_;
 };
 

@@ -15,7 +15,7 @@ namespace vemsa::test {
 
 // Answers Yes/No boxes from a script (Yes when it runs dry) and records every box.
 class FakeUzenetek : public controls::Uzenetek {
-public:
+  public:
     struct Box {
         QString caption, text;
     };
@@ -47,7 +47,8 @@ inline Forras Topics(std::initializer_list<int> counts) {
     for (int n : counts) {
         f.temak.push_back({"T\xE9ma " + std::to_string(t), 0});
         for (int k = 0; k < n; ++k)
-            f.kerdesek.push_back({t, "K\xE9rd\xE9s " + std::to_string(t) + "/" + std::to_string(k),
+            f.kerdesek.push_back({t,
+                                  "K\xE9rd\xE9s " + std::to_string(t) + "/" + std::to_string(k),
                                   {{1, "j\xF3"}, {0, "rossz"}}});
         ++t;
     }

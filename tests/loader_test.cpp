@@ -1,10 +1,11 @@
+#include "loader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "bank_fixture.h"
-#include "loader.h"
 #include "writer.h"
 
 using namespace vemsa;
@@ -19,9 +20,9 @@ std::string Hex(std::initializer_list<int> bytes) {
 }
 
 // The 45-byte file: one topic "abc" of one question "abc" with one correct answer "abc".
-const std::string kExample = Hex({1, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60, 1, 0, 0, 0,
-                                  1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60,
-                                  1, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60});
+const std::string kExample = Hex({1, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60, 1, 0,    0,    0,
+                                  1, 0, 0, 0, 0, 0, 0, 0, 3,    0,    0,    0, 0x60, 0x60, 0x60,
+                                  1, 0, 0, 0, 1, 0, 0, 0, 3,    0,    0,    0, 0x60, 0x60, 0x60});
 
 void ExpectEmpty(const Bank& bank) {
     EXPECT_TRUE(bank.Temak.empty());
@@ -34,11 +35,11 @@ void ExpectEmpty(const Bank& bank) {
 
 // Three topics (two of one name), questions interleaved, answers of every shape.
 Forras MultiTopic() {
-    return Source({"Történelem", "Földrajz", "Földrajz"},
-                  {Q(1, "Mi Magyarország fővárosa?", {"+Budapest", "-Debrecen", "-Szeged"}),
-                   Q(0, "Mikor volt a mohácsi csata?", {"-1456", "+1526"}),
-                   Q(2, "Kérdés válasz nélkül"),
-                   Q(1, "Melyik folyó?", {"+Duna", "+Tisza", "-Rajna", "-"})});
+    return Source(
+        {"Történelem", "Földrajz", "Földrajz"},
+        {Q(1, "Mi Magyarország fővárosa?", {"+Budapest", "-Debrecen", "-Szeged"}),
+         Q(0, "Mikor volt a mohácsi csata?", {"-1456", "+1526"}), Q(2, "Kérdés válasz nélkül"),
+         Q(1, "Melyik folyó?", {"+Duna", "+Tisza", "-Rajna", "-"})});
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ TEST(Loader, MaskWrapsAt256) {
     std::string text(300, 'x');
     std::string file;
     KodolSzoveg(file, text);
-    EXPECT_EQ(file[4 + 255], 'x');         // byte 256: mask 0
+    EXPECT_EQ(file[4 + 255], 'x');            // byte 256: mask 0
     EXPECT_EQ(file[4 + 256], char('x' ^ 1));  // byte 257: mask 1
 
     Bank bank = Load(Source({"t"}, {Q(0, text, {"+", "-" + text})}));
@@ -103,8 +104,9 @@ TEST(Loader, KeepsOrderDuplicatesAndTrailingBytes) {
     EXPECT_EQ(bank.Kerdesek[2].ValaszLista.size(), 0u);
     EXPECT_EQ(bank.Kerdesek[2].Jelolt.size(), 0u);
     EXPECT_EQ(bank.Kerdesek[3].ValaszLista[3], "");
-    EXPECT_EQ((std::vector<std::uint8_t>(bank.Kerdesek[3].Helyes.begin(), bank.Kerdesek[3].Helyes.end())),
-              (std::vector<std::uint8_t>{1, 1, 0, 0}));
+    EXPECT_EQ(
+        (std::vector<std::uint8_t>(bank.Kerdesek[3].Helyes.begin(), bank.Kerdesek[3].Helyes.end())),
+        (std::vector<std::uint8_t>{1, 1, 0, 0}));
 }
 
 TEST(Loader, DatName) {
@@ -154,7 +156,9 @@ struct Damage {
     std::int64_t offset;
 };
 
-void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
 
 class DamagedFile : public ::testing::TestWithParam<Damage> {};
 
@@ -211,10 +215,10 @@ std::vector<Damage> Damages() {
     d.push_back({"DeclaredTooHigh", Kodol(f), LoadStatus::TopicCountMismatch, 18});
     f.temak[1].db = 0;
     d.push_back({"DeclaredTooLow", Kodol(f), LoadStatus::TopicCountMismatch, 18});
-    d.push_back({"AnswerTextCut", Kodol(OneQuestion(1, 1)).substr(0, 69),
-                 LoadStatus::LengthBeyondEnd, 65});
-    d.push_back({"AnswersCut", Kodol(OneQuestion(1, 1)).substr(0, 67),
-                 LoadStatus::CountBeyondEnd, 57});
+    d.push_back(
+        {"AnswerTextCut", Kodol(OneQuestion(1, 1)).substr(0, 69), LoadStatus::LengthBeyondEnd, 65});
+    d.push_back(
+        {"AnswersCut", Kodol(OneQuestion(1, 1)).substr(0, 67), LoadStatus::CountBeyondEnd, 57});
     EXPECT_EQ(Ints({1, 0, 1, 1, 0, 0, 0x7FFFFFFF}).size() + 22, 50u);
     return d;
 }

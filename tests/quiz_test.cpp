@@ -1,12 +1,12 @@
 // The question window with a drawn test: navigation, ticks, the countdown and the evaluation.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QPushButton>
-#include <QCheckBox>
 #include <QToolButton>
 #include <memory>
 
@@ -15,8 +15,8 @@
 #include "gui_fixture.h"
 #include "kerdes.h"
 #include "list_box.h"
-#include "track_bar.h"
 #include "masked_edit.h"
+#include "track_bar.h"
 #include "vemsa0.h"
 
 using namespace vemsa;
@@ -55,20 +55,22 @@ class QuizTest : public QObject {
     void Tick(int answer) {
         const QRect r = k->Valaszok->visualItemRect(k->Valaszok->item(answer));
         // The check box sits at the left of the item.
-        QTest::mouseClick(k->Valaszok->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+        QTest::mouseClick(k->Valaszok->viewport(), Qt::LeftButton, {},
+                          QPoint(r.left() + 10, r.center().y()));
     }
     void Evaluate(bool yes = true) {
         uz.answers.push_back(yes);
         k->KiertB->click();
     }
 
-private slots:
+  private slots:
     void initTestCase() { controls::MagyarFelulet(*QCoreApplication::instance()); }
     void init() { Make(); }
     void cleanup() {
         k.reset();
         QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                std::none_of(QApplication::topLevelWidgets().begin(),
+                             QApplication::topLevelWidgets().end(),
                              [](QWidget* w) { return w->isVisible(); }));
     }
 

@@ -1,10 +1,11 @@
+#include "scoring.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "bank_fixture.h"
 #include "drawing.h"
-#include "scoring.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -34,11 +35,12 @@ TEST(Szazalek, WorkedValues) {
     struct Case {
         int right, total, percent;
     };
-    for (auto [r, t, p] : {Case{0, 0, 0}, {0, 5, 0}, {5, 5, 100}, {1, 3, 33}, {2, 3, 67},
-                           {1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {7, 8, 88}, {1, 40, 2},
-                           {81, 200, 40}, {111, 200, 56}, {141, 200, 70}, {171, 200, 86},
-                           {59, 200, 29}, {118, 400, 29}, {177, 600, 29}, {236, 800, 29},
-                           {9, 20, 45}, {13, 30, 43}, {17, 30, 57}, {26, 30, 87}}) {
+    for (auto [r, t, p] :
+         {Case{0, 0, 0},  {0, 5, 0},      {5, 5, 100},    {1, 3, 33},     {2, 3, 67},
+          {1, 8, 12},     {3, 8, 38},     {5, 8, 62},     {7, 8, 88},     {1, 40, 2},
+          {81, 200, 40},  {111, 200, 56}, {141, 200, 70}, {171, 200, 86}, {59, 200, 29},
+          {118, 400, 29}, {177, 600, 29}, {236, 800, 29}, {9, 20, 45},    {13, 30, 43},
+          {17, 30, 57},   {26, 30, 87}}) {
         EXPECT_EQ(Szazalek(r, t), p) << r << " of " << t;
         EXPECT_EQ(SzazalekEgesz(r, t), p) << r << " of " << t;
     }
@@ -69,11 +71,16 @@ TEST(Erdemjegy, BandEdges) {
     };
     const Szin red{255, 0, 0}, orange{255, 127, 0}, yellow{255, 255, 0}, dark{185, 185, 0},
         green{0, 128, 0};
-    for (const auto& [p, label, colour] :
-         {Case{0, "elégtelen (1)", red}, {40, "elégtelen (1)", red}, {41, "elégséges (2)", orange},
-          {55, "elégséges (2)", orange}, {56, "közepes (3)", yellow}, {70, "közepes (3)", yellow},
-          {71, "jó (4)", dark}, {85, "jó (4)", dark}, {86, "jeles (5)", green},
-          {100, "jeles (5)", green}}) {
+    for (const auto& [p, label, colour] : {Case{0, "elégtelen (1)", red},
+                                           {40, "elégtelen (1)", red},
+                                           {41, "elégséges (2)", orange},
+                                           {55, "elégséges (2)", orange},
+                                           {56, "közepes (3)", yellow},
+                                           {70, "közepes (3)", yellow},
+                                           {71, "jó (4)", dark},
+                                           {85, "jó (4)", dark},
+                                           {86, "jeles (5)", green},
+                                           {100, "jeles (5)", green}}) {
         std::string got;
         EXPECT_EQ(Erdemjegy(p, got), colour) << p;
         EXPECT_EQ(got, label) << p;

@@ -55,7 +55,7 @@ class SetupTest : public QObject {
         QCOMPARE(w->StartG->isEnabled(), available != 0);
     }
 
-private slots:
+  private slots:
     void initTestCase() { controls::MagyarFelulet(*QCoreApplication::instance()); }
     void init() {
         WriteFile(dir.filePath("Vemsa.dat"), Kodol(Topics({12, 25})));
@@ -98,15 +98,24 @@ private slots:
         QTest::addColumn<QString>("count");
         QTest::addColumn<int>("kerdesDb");
         QTest::addColumn<int>("idoPerc");
-        QTest::newRow("Kezdő") << 0 << true << false << "" << "" << 20 << 45;
-        QTest::newRow("Haladó") << 1 << true << false << "" << "" << 30 << 45;
-        QTest::newRow("Haladó, 12 available") << 1 << true << true << "" << "" << 12 << 45;
-        QTest::newRow("custom") << 2 << true << false << " 90" << " 25" << 25 << 90;
-        QTest::newRow("custom, 12 available") << 2 << true << true << " 90" << " 25" << 12 << 90;
-        QTest::newRow("custom, empty and 0") << 2 << true << false << "   " << "  0" << 1 << 1;
-        QTest::newRow("custom, 999 minutes") << 2 << true << false << "999" << "  5" << 5 << 999;
-        QTest::newRow("untimed Kezdő keeps the minutes left") << 0 << false << false << "" << "" << 20 << 7;
-        QTest::newRow("untimed custom") << 2 << false << false << "  3" << " 17" << 17 << 7;
+        QTest::newRow("Kezdő") << 0 << true << false << ""
+                               << "" << 20 << 45;
+        QTest::newRow("Haladó") << 1 << true << false << ""
+                                << "" << 30 << 45;
+        QTest::newRow("Haladó, 12 available") << 1 << true << true << ""
+                                              << "" << 12 << 45;
+        QTest::newRow("custom") << 2 << true << false << " 90"
+                                << " 25" << 25 << 90;
+        QTest::newRow("custom, 12 available") << 2 << true << true << " 90"
+                                              << " 25" << 12 << 90;
+        QTest::newRow("custom, empty and 0") << 2 << true << false << "   "
+                                             << "  0" << 1 << 1;
+        QTest::newRow("custom, 999 minutes") << 2 << true << false << "999"
+                                             << "  5" << 5 << 999;
+        QTest::newRow("untimed Kezdő keeps the minutes left") << 0 << false << false << ""
+                                                              << "" << 20 << 7;
+        QTest::newRow("untimed custom") << 2 << false << false << "  3"
+                                        << " 17" << 17 << 7;
     }
     void start() {
         QFETCH(int, page);

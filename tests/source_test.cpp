@@ -1,3 +1,5 @@
+#include "source.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -5,7 +7,6 @@
 #include <sstream>
 
 #include "bank_fixture.h"
-#include "source.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -27,10 +28,36 @@ std::string DumpBytes(const std::string& bytes) {
 }
 
 std::string Awkward(std::mt19937& gen) {
-    static const std::vector<std::string> pieces = {
-        "a", "Árvíztűrő tükörfúrógép", " ", "  ", "\t", "\r\n", "\n", "\r", "\\", "\\n", "#",
-        "=", "?", "+", "-", "=#1", "\x81", "\x83", "\x88", "\x90", "\x98", "\x80", "\xA0",
-        "\x7F", std::string(1, '\0'), "\x01", "\xFF", "\xF5\xFB", "{", "x"};
+    static const std::vector<std::string> pieces = {"a",
+                                                    "Árvíztűrő tükörfúrógép",
+                                                    " ",
+                                                    "  ",
+                                                    "\t",
+                                                    "\r\n",
+                                                    "\n",
+                                                    "\r",
+                                                    "\\",
+                                                    "\\n",
+                                                    "#",
+                                                    "=",
+                                                    "?",
+                                                    "+",
+                                                    "-",
+                                                    "=#1",
+                                                    "\x81",
+                                                    "\x83",
+                                                    "\x88",
+                                                    "\x90",
+                                                    "\x98",
+                                                    "\x80",
+                                                    "\xA0",
+                                                    "\x7F",
+                                                    std::string(1, '\0'),
+                                                    "\x01",
+                                                    "\xFF",
+                                                    "\xF5\xFB",
+                                                    "{",
+                                                    "x"};
     std::uniform_int_distribution<std::size_t> count(0, 6), pick(0, pieces.size() - 1);
     std::string s;
     for (std::size_t n = count(gen); n > 0; --n) s += pieces[pick(gen)];
@@ -126,7 +153,8 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         EXPECT_EQ(r.hibak[0].column, c.column) << c.text;
         EXPECT_NE(r.hibak[0].message.find(c.words), std::string::npos) << r.hibak[0].message;
     }
-    const auto r = source::Parse("? a\n= T\n? b ñ\n+ ok\n+ \xE2\x82\xAC \xE2\x84\xA2 \xE2\x98\x83\n");
+    const auto r =
+        source::Parse("? a\n= T\n? b ñ\n+ ok\n+ \xE2\x82\xAC \xE2\x84\xA2 \xE2\x98\x83\n");
     ASSERT_EQ(r.hibak.size(), 3u);
     EXPECT_EQ(r.hibak[2].line, 5);
     EXPECT_EQ(r.hibak[2].column, 7);  // € and ™ are in the code page; the snowman is not

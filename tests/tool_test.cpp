@@ -1,6 +1,5 @@
 // The command-line tool as a teacher runs it: exit codes, messages, files left behind.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -39,7 +38,7 @@ std::string Slurp(const fs::path& p) {
 }
 
 class ToolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("vemsa_tool_" + std::to_string(::getpid()));
         fs::create_directories(dir);

@@ -14,7 +14,7 @@ namespace vemsa::source {
 namespace {
 
 class Iconv {
-public:
+  public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv: nincs ") + from + " -> " + to);
@@ -42,7 +42,7 @@ public:
         return true;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -62,8 +62,12 @@ const std::array<std::string, 256>& DecodeTable() {
     return table;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsMarker(char c) { return c == '#' || c == '=' || c == '?' || c == '+' || c == '-'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+bool IsMarker(char c) {
+    return c == '#' || c == '=' || c == '?' || c == '+' || c == '-';
+}
 
 std::size_t Utf8Len(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -90,14 +94,15 @@ std::string CodePoint(std::string_view ch) {
     std::uint32_t cp = 0;
     const auto n = Utf8Len(std::uint8_t(ch[0]));
     cp = n == 1 ? std::uint8_t(ch[0]) : std::uint8_t(ch[0]) & (0x7F >> n);
-    for (std::size_t i = 1; i < n && i < ch.size(); ++i) cp = cp << 6 | (std::uint8_t(ch[i]) & 0x3F);
+    for (std::size_t i = 1; i < n && i < ch.size(); ++i)
+        cp = cp << 6 | (std::uint8_t(ch[i]) & 0x3F);
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", cp);
     return buf;
 }
 
 class Parser {
-public:
+  public:
     ParseResult Run(std::string_view text) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         int lineNo = 0;
@@ -116,7 +121,7 @@ public:
         return std::move(result_);
     }
 
-private:
+  private:
     void Error(std::size_t byte, std::string message) {
         result_.hibak.push_back({lineNo_, Column(line_, byte), std::move(message)});
     }
@@ -129,7 +134,9 @@ private:
         const std::size_t at = i;
         std::size_t rest = i + 1;
         switch (marker) {
-            case '=': Topic(at, rest); return;
+            case '=':
+                Topic(at, rest);
+                return;
             case '?': {
                 if (tema_ < 0) {
                     Error(at, "kérdés témakör nélkül: írjon elé egy „= Témakör neve” sort");
@@ -158,8 +165,9 @@ private:
             }
             default: {
                 if (!current_) {
-                    Error(at, "nem tudom, mihez tartozik ez a sor: egy sor „= ”, „? ”, „+ ” vagy "
-                              "„- ” jellel kezdődik, vagy az előző szöveget folytatja");
+                    Error(at,
+                          "nem tudom, mihez tartozik ez a sor: egy sor „= ”, „? ”, „+ ” vagy "
+                          "„- ” jellel kezdődik, vagy az előző szöveget folytatja");
                     return;
                 }
                 std::string s;
@@ -240,8 +248,9 @@ private:
                 for (std::size_t i = 1; i < ch.size(); ++i)
                     valid = valid && (std::uint8_t(ch[i]) & 0xC0) == 0x80;
                 if (!valid || ch.size() < n)
-                    Error(pos, "érvénytelen UTF-8 bájt a sorban: a forrásfájlt UTF-8 kódolással "
-                               "kell menteni");
+                    Error(pos,
+                          "érvénytelen UTF-8 bájt a sorban: a forrásfájlt UTF-8 kódolással "
+                          "kell menteni");
                 else
                     Error(pos, "a(z) „" + std::string(ch) + "” (" + CodePoint(ch) +
                                    ") karakter nem írható le Windows-1250 kódolással");
@@ -258,10 +267,17 @@ private:
             const char c = line_[i + 1];
             std::size_t next = i + 2;
             switch (c) {
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'e': break;  // nothing: lets an empty text be written
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'e':
+                    break;  // nothing: lets an empty text be written
                 case 'x': {
                     const int hi = i + 2 < e ? HexDigit(line_[i + 2]) : -1;
                     const int lo = i + 3 < e ? HexDigit(line_[i + 3]) : -1;
@@ -301,7 +317,9 @@ private:
 
 }  // namespace
 
-ParseResult Parse(std::string_view utf8) { return Parser().Run(utf8); }
+ParseResult Parse(std::string_view utf8) {
+    return Parser().Run(utf8);
+}
 
 std::string ToUtf8(std::string_view cp1250) {
     const auto& table = DecodeTable();

@@ -61,9 +61,10 @@ bool ReadFile(const std::string& path, std::string& out, std::string& error) {
 // Writes beside the target and renames into place, so a failure never leaves a partial file.
 bool WriteAtomically(const std::string& path, const std::string& bytes, std::string& error) {
     const std::filesystem::path target(path);
-    std::string tmpl = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path())
-                           .append("." + target.filename().string() + ".XXXXXX")
-                           .string();
+    std::string tmpl =
+        (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path())
+            .append("." + target.filename().string() + ".XXXXXX")
+            .string();
     const int fd = mkstemp(tmpl.data());
     if (fd < 0) {
         error = path + ": nem hozható létre ideiglenes fájl a célmappában";
@@ -94,7 +95,8 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     }
     const auto parsed = vemsa::source::Parse(text);
     for (const auto& h : parsed.hibak)
-        std::cerr << sourcePath << ":" << h.line << ":" << h.column << ": hiba: " << h.message << "\n";
+        std::cerr << sourcePath << ":" << h.line << ":" << h.column << ": hiba: " << h.message
+                  << "\n";
     if (!parsed.hibak.empty()) {
         std::cerr << "vemsa-bank: " << parsed.hibak.size() << " hiba; a(z) " << outPath
                   << " nem készült el.\n";
