@@ -63,6 +63,8 @@ def wait_for(fn, what, timeout=15.0):
             found = fn()
             if found:
                 return found
+        except Failure:
+            raise
         except Exception as e:  # the tree changes under us while windows open and close
             last = e
         time.sleep(0.1)
@@ -297,6 +299,8 @@ def main():
     proc = subprocess.Popen(args.program, env=env, start_new_session=True)
     try:
         def find_app():
+            if proc.poll() is not None:
+                raise Failure(f"the program ended early, exit status {proc.returncode}")
             for a in pyatspi.Registry.getDesktop(0):
                 if a is not None and a.name == "Vemsa":
                     return a

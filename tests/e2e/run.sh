@@ -9,13 +9,23 @@ program=$1
 tool=$2
 mode=${3:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 shots=${E2E_SHOTS:-$work}
 
+# A display of our own: Xvfb picks a free number and writes it once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "e2e: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
 drive() {
-    # Each run gets its own display and bus, and ends everything it started.
-    timeout 180 xvfb-run -a -s "-screen 0 1280x800x24" \
-        dbus-run-session -- /usr/bin/python3 "$here/e2e.py" --shots "$shots" "$@" 2>&1 |
+    # Each run gets its own bus and ends everything it started.
+    timeout 180 dbus-run-session -- /usr/bin/python3 "$here/e2e.py" --shots "$shots" "$@" 2>&1 |
         grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon'
 }
 
