@@ -14,10 +14,8 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 
 template <typename Fn>
 void TTrackBar::User(Fn&& fn) {
-    user_ = true;
     actions_ = 0;
     fn();
-    user_ = false;
     const int n = actions_;
     actions_ = 0;
     for (int i = 0; i < n; ++i) emit Change();

@@ -35,7 +35,6 @@ class TTrackBar : public QSlider {
     void User(Fn&& fn);
     void ByProgram(int min, int max, int position);
     int actions_ = 0;
-    bool user_ = false;
 };
 
 }  // namespace vemsa::controls

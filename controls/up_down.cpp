@@ -19,23 +19,32 @@ TUpDown::TUpDown(TMaskEdit* field, int min, int max, int position, QWidget* pare
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    up_ = new QToolButton(this);
-    down_ = new QToolButton(this);
-    up_->setArrowType(Qt::UpArrow);
-    down_->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {up_, down_}) {
+    auto* up = new QToolButton(this);
+    auto* down = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up, down}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         box->addWidget(b);
     }
-    up_->setAccessibleName(tr("Növelés"));
-    down_->setAccessibleName(tr("Csökkentés"));
-    connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
-    connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+    up->setAccessibleName(tr("Növelés"));
+    down->setAccessibleName(tr("Csökkentés"));
+    connect(up, &QToolButton::clicked, this, [this] { Step(1); });
+    connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
     field_->installEventFilter(this);
-    field_->SetFieldText(QString::number(position_).rightJustified(3, ' '));
+    Write();
     Place();
+}
+
+int TUpDown::Hi() const {
+    return qMax(min_, qMin(max_, kFieldMax));
+}
+
+// The field raises its change event only when this changes its text.
+void TUpDown::Write() {
+    field_->SetFieldText(QString::number(position_).rightJustified(3, ' '));
 }
 
 void TUpDown::SetMax(int max) {
@@ -44,17 +53,16 @@ void TUpDown::SetMax(int max) {
 }
 
 void TUpDown::SetPosition(int position) {
-    position = qBound(min_, position, qMax(min_, qMin(max_, kFieldMax)));
+    position = qBound(min_, position, Hi());
     if (position == position_) return;
     position_ = position;
-    field_->SetFieldText(QString::number(position_).rightJustified(3, ' '));
+    Write();
 }
 
 void TUpDown::Step(int delta) {
-    const int hi = qMax(min_, qMin(max_, kFieldMax));
     // Start from what the field shows, as a spinner bound to its field does.
-    position_ = qBound(min_, qBound(min_, field_->Ertek(), hi) + delta, hi);
-    field_->SetFieldText(QString::number(position_).rightJustified(3, ' '));
+    position_ = qBound(min_, qBound(min_, field_->Ertek(), Hi()) + delta, Hi());
+    Write();
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {

@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-class QToolButton;
-
 namespace vemsa::controls {
 
 class TMaskEdit;
@@ -32,9 +30,10 @@ class TUpDown : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The highest position: the maximum, but never more than the field can show.
+    int Hi() const;
+    void Write();
     TMaskEdit* field_;
-    QToolButton* up_;
-    QToolButton* down_;
     int min_, max_, position_;
 };
 
