@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFont>
 
-#include "bank.h"
-#include "dialogs.h"
-#include "kerdes.h"
-#include "vemsa0.h"
+#include "bank/bank.h"
+#include "controls/dialogs.h"
+#include "quiz/kerdes.h"
+#include "setup/vemsa0.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,4 +1,4 @@
-#include "drawing.h"
+#include "bank/drawing.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "bank.h"
+#include "bank/bank.h"
 
 namespace vemsa {
 

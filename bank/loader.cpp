@@ -1,4 +1,4 @@
-#include "loader.h"
+#include "bank/loader.h"
 
 #include <cstdio>
 #include <filesystem>

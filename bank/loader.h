@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bank.h"
+#include "bank/bank.h"
 
 namespace vemsa {
 

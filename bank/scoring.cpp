@@ -1,4 +1,4 @@
-#include "scoring.h"
+#include "bank/scoring.h"
 
 #include <cfloat>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bank.h"
+#include "bank/bank.h"
 
 namespace vemsa {
 

@@ -1,12 +1,6 @@
-#include "writer.h"
+#include "bank/writer.h"
 
 namespace vemsa {
-
-void Forras::SzamolDb() {
-    for (auto& t : temak) t.db = 0;
-    for (const auto& q : kerdesek)
-        if (q.tema >= 0 && std::size_t(q.tema) < temak.size()) ++temak[std::size_t(q.tema)].db;
-}
 
 void KodolEgesz(std::string& out, std::int32_t value) {
     const auto u = std::uint32_t(value);

@@ -9,9 +9,9 @@
 #include <memory>
 #include <random>
 
-#include "drawing.h"
-#include "loader.h"
-#include "writer.h"
+#include "bank/drawing.h"
+#include "bank/loader.h"
+#include "bank/writer.h"
 
 namespace {
 

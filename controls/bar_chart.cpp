@@ -1,4 +1,4 @@
-#include "bar_chart.h"
+#include "controls/bar_chart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

@@ -1,6 +1,6 @@
-#include "list_box.h"
+#include "controls/list_box.h"
 
-#include "drawing.h"
+#include "bank/drawing.h"
 
 namespace vemsa::controls {
 

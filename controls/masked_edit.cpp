@@ -1,4 +1,4 @@
-#include "masked_edit.h"
+#include "controls/masked_edit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "track_bar.h"
+#include "controls/track_bar.h"
 
 #include <QKeyEvent>
 

@@ -1,11 +1,11 @@
-#include "up_down.h"
+#include "controls/up_down.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "masked_edit.h"
+#include "controls/masked_edit.h"
 
 namespace vemsa::controls {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "loader.h"
+#include "bank/loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t before = __sanitizer_get_current_allocated_bytes();

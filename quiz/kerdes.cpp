@@ -1,4 +1,4 @@
-#include "kerdes.h"
+#include "quiz/kerdes.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -14,12 +14,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "bar_chart.h"
-#include "dialogs.h"
-#include "list_box.h"
-#include "scoring.h"
-#include "text.h"
-#include "track_bar.h"
+#include "controls/bar_chart.h"
+#include "controls/dialogs.h"
+#include "controls/list_box.h"
+#include "bank/scoring.h"
+#include "controls/text.h"
+#include "controls/track_bar.h"
 
 namespace vemsa {
 

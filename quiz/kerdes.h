@@ -5,9 +5,9 @@
 #include <QIcon>
 #include <QList>
 
-#include "bank.h"
-#include "drawing.h"
-#include "state.h"
+#include "bank/bank.h"
+#include "bank/drawing.h"
+#include "setup/state.h"
 
 class QFrame;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "layout.h"
+#include "setup/layout.h"
 
 namespace vemsa::setup {
 

@@ -1,4 +1,4 @@
-#include "vemsa0.h"
+#include "setup/vemsa0.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,12 +12,12 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "dialogs.h"
-#include "layout.h"
-#include "list_box.h"
-#include "masked_edit.h"
-#include "text.h"
-#include "up_down.h"
+#include "controls/dialogs.h"
+#include "setup/layout.h"
+#include "controls/list_box.h"
+#include "controls/masked_edit.h"
+#include "controls/text.h"
+#include "controls/up_down.h"
 
 namespace vemsa {
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "bank.h"
-#include "drawing.h"
-#include "loader.h"
-#include "state.h"
+#include "bank/bank.h"
+#include "bank/drawing.h"
+#include "bank/loader.h"
+#include "setup/state.h"
 
 class QCheckBox;
 class QFrame;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
-#include "writer.h"
+#include "bank/loader.h"
+#include "bank/writer.h"
 
 namespace vemsa::test {
 

@@ -5,12 +5,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "dialogs.h"
-#include "drawing.h"
-#include "list_box.h"
-#include "masked_edit.h"
-#include "track_bar.h"
-#include "up_down.h"
+#include "controls/dialogs.h"
+#include "bank/drawing.h"
+#include "controls/list_box.h"
+#include "controls/masked_edit.h"
+#include "controls/track_bar.h"
+#include "controls/up_down.h"
 
 using namespace vemsa;
 using namespace vemsa::controls;

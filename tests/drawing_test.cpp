@@ -1,4 +1,4 @@
-#include "drawing.h"
+#include "bank/drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <deque>
 
-#include "bank_fixture.h"
+#include "tests/bank_fixture.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

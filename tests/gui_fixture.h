@@ -8,8 +8,8 @@
 #include <fstream>
 #include <functional>
 
-#include "dialogs.h"
-#include "writer.h"
+#include "controls/dialogs.h"
+#include "bank/writer.h"
 
 namespace vemsa::test {
 

@@ -1,12 +1,12 @@
-#include "loader.h"
+#include "bank/loader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "bank_fixture.h"
-#include "writer.h"
+#include "tests/bank_fixture.h"
+#include "bank/writer.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

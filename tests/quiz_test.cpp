@@ -10,14 +10,14 @@
 #include <QToolButton>
 #include <memory>
 
-#include "bank_fixture.h"
-#include "bar_chart.h"
-#include "gui_fixture.h"
-#include "kerdes.h"
-#include "list_box.h"
-#include "masked_edit.h"
-#include "track_bar.h"
-#include "vemsa0.h"
+#include "tests/bank_fixture.h"
+#include "controls/bar_chart.h"
+#include "tests/gui_fixture.h"
+#include "quiz/kerdes.h"
+#include "controls/list_box.h"
+#include "controls/masked_edit.h"
+#include "controls/track_bar.h"
+#include "setup/vemsa0.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

@@ -1,11 +1,11 @@
-#include "scoring.h"
+#include "bank/scoring.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "bank_fixture.h"
-#include "drawing.h"
+#include "tests/bank_fixture.h"
+#include "bank/drawing.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

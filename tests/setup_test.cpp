@@ -9,12 +9,12 @@
 #include <QToolButton>
 #include <memory>
 
-#include "gui_fixture.h"
-#include "layout.h"
-#include "list_box.h"
-#include "masked_edit.h"
-#include "up_down.h"
-#include "vemsa0.h"
+#include "tests/gui_fixture.h"
+#include "setup/layout.h"
+#include "controls/list_box.h"
+#include "controls/masked_edit.h"
+#include "controls/up_down.h"
+#include "setup/vemsa0.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

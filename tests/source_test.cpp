@@ -1,4 +1,4 @@
-#include "source.h"
+#include "tools/source.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "bank_fixture.h"
+#include "tests/bank_fixture.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

@@ -1,4 +1,4 @@
-#include "source.h"
+#include "tools/source.h"
 
 #include <iconv.h>
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bank.h"
-#include "writer.h"
+#include "bank/bank.h"
+#include "bank/writer.h"
 
 namespace vemsa::source {
 

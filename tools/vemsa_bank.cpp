@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
-#include "source.h"
-#include "writer.h"
+#include "bank/loader.h"
+#include "tools/source.h"
+#include "bank/writer.h"
 
 namespace {
 

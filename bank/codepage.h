@@ -1,0 +1,40 @@
+#pragma once
+// Windows-1250, both ways, for the program, the bank tool and the editor alike. The five
+// bytes the code page leaves undefined (0x81 0x83 0x88 0x90 0x98) stand for the code
+// points of the same number (U+0081...), so that they are shown and come back unchanged.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vemsa::cp1250 {
+
+// Always succeeds: every byte has a character.
+std::string ToUtf8(std::string_view bytes);
+
+struct Unmappable {
+    std::size_t offset = 0;  // byte offset of the character in the UTF-8 input
+    char32_t cp = 0;
+};
+
+struct FromUtf8Result {
+    std::string bytes;                  // Windows-1250; complete only when ok()
+    std::vector<Unmappable> unmappable;  // characters the code page cannot hold
+    std::vector<std::size_t> invalid;    // offsets of malformed UTF-8 sequences
+    bool ok() const { return unmappable.empty() && invalid.empty(); }
+};
+
+FromUtf8Result FromUtf8(std::string_view utf8);
+
+// "„π” (U+03C0)": a character for a message.
+std::string Describe(char32_t cp);
+
+// Bank texts break lines with CR LF; a window shows LF. Display gives LF for every CR LF
+// and leaves a lone CR or LF as it is; Store gives back CR LF for every LF that is not
+// already preceded by CR, so Store(Display(t)) == t for every text whose line breaks are
+// CR LF.
+std::string Display(std::string_view bytes);
+std::string Store(std::string_view text);
+
+}  // namespace vemsa::cp1250

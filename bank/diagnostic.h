@@ -1,0 +1,52 @@
+#pragma once
+// One kind of report for every reader and writer of banks: the bank file, the text form,
+// the import formats and the save. Tests match on `code`, people read `message`.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vemsa {
+
+enum class Severity { Error, Warning };
+
+struct Diagnostic {
+    Severity severity = Severity::Error;
+    std::string code;     // stable and English, e.g. "load.unexpected-end", "text.unmappable"
+    std::string file;     // as the user named it; may be empty
+    std::string sheet;    // a spreadsheet's sheet; empty elsewhere
+    std::int64_t line = 0;    // from 1; a spreadsheet's row; 0 when unknown
+    std::int64_t column = 0;  // from 1, in characters; 0 when unknown
+    std::int64_t offset = -1;  // byte offset in a binary file; -1 when none
+    std::string message;  // Hungarian, UTF-8
+
+    bool error() const { return severity == Severity::Error; }
+    // "FILE:line:column: hiba: message" (or "figyelmeztetés"); parts that are unknown are
+    // left out, a sheet is shown as "FILE[sheet]".
+    std::string Format() const;
+};
+
+class Diagnostics {
+  public:
+    void Add(Diagnostic d) { items_.push_back(std::move(d)); }
+    void Error(std::string code, std::string message, std::int64_t line = 0,
+               std::int64_t column = 0);
+    void Warning(std::string code, std::string message, std::int64_t line = 0,
+                 std::int64_t column = 0);
+    // Fills in the file name of every item that has none.
+    void SetFile(const std::string& file);
+    // Turns every warning into an error (a strict import).
+    void Strict();
+
+    bool HasErrors() const;
+    std::size_t ErrorCount() const;
+    std::size_t WarningCount() const;
+    const std::vector<Diagnostic>& items() const { return items_; }
+    std::vector<Diagnostic>& items() { return items_; }
+    void Append(const Diagnostics& other);
+
+  private:
+    std::vector<Diagnostic> items_;
+};
+
+}  // namespace vemsa

@@ -1,0 +1,44 @@
+#pragma once
+// Readers and writers of question formats over the editable bank: GIFT, Aiken, Moodle XML,
+// CSV, XLSX, ODS, the text form and the bank file. No Qt here.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bank/diagnostic.h"
+#include "bank/model.h"
+
+namespace vemsa::formats {
+
+enum class Format { Gift, Aiken, MoodleXml, Csv, Xlsx, Ods, Vemsa, Dat };
+
+// "gift", "aiken", "moodle-xml", "csv", "xlsx", "ods", "vemsa", "dat".
+std::optional<Format> ByName(std::string_view name);
+std::string_view Name(Format f);
+// From the file's extension; nothing for .txt (ambiguous) or an unknown one.
+std::optional<Format> ByExtension(std::string_view path);
+
+struct ImportOptions {
+    std::string topic;  // for questions without a category; empty: the file's stem
+};
+
+struct ImportResult {
+    Forras bank;              // declared counts computed
+    Diagnostics diagnostics;  // file names filled in
+    std::size_t read = 0;     // questions taken
+    std::size_t skipped = 0;  // questions left out, each with a warning
+    bool ok() const { return !diagnostics.HasErrors(); }
+};
+
+ImportResult Import(const std::string& path, Format format, const ImportOptions& options = {});
+
+struct ExportResult {
+    std::string data;
+    Diagnostics diagnostics;  // warnings for what the format cannot hold
+};
+
+// Gift, MoodleXml, Csv, Vemsa and Dat.
+ExportResult Export(const Forras& bank, Format format);
+
+}  // namespace vemsa::formats
