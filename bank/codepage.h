@@ -19,7 +19,7 @@ struct Unmappable {
 };
 
 struct FromUtf8Result {
-    std::string bytes;                  // Windows-1250; complete only when ok()
+    std::string bytes;                   // Windows-1250, "?" in place of each fault
     std::vector<Unmappable> unmappable;  // characters the code page cannot hold
     std::vector<std::size_t> invalid;    // offsets of malformed UTF-8 sequences
     bool ok() const { return unmappable.empty() && invalid.empty(); }
@@ -27,7 +27,23 @@ struct FromUtf8Result {
 
 FromUtf8Result FromUtf8(std::string_view utf8);
 
-// "„π” (U+03C0)": a character for a message.
+// The 256 bytes as characters: the five undefined ones are the code points of their number.
+char32_t CodePoint(unsigned char byte);
+// False for the five bytes the code page leaves undefined.
+bool Defined(unsigned char byte);
+
+// One character of UTF-8 text. An invalid sequence (overlong, a surrogate, beyond U+10FFFF,
+// cut short, or stray continuation bytes) is one unit of `length` bytes with valid false.
+struct Utf8Char {
+    char32_t cp = 0;
+    std::size_t length = 1;
+    bool valid = true;
+};
+Utf8Char DecodeUtf8(std::string_view utf8, std::size_t at);
+void AppendUtf8(std::string& out, char32_t cp);
+
+// "„π” (U+03C0)": a character for a message; a control, format or tag character, which a
+// terminal would not show, is named by its code alone ("U+E0041").
 std::string Describe(char32_t cp);
 
 // Bank texts break lines with CR LF; a window shows LF. Display gives LF for every CR LF

@@ -1,4 +1,4 @@
-#include "tools/source.h"
+#include "formats/text_form.h"
 
 #include <gtest/gtest.h>
 

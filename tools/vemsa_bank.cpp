@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bank/codepage.h"
 #include "bank/loader.h"
-#include "tools/source.h"
 #include "bank/writer.h"
+#include "formats/text_form.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ int Check(const std::string& path) {
     std::cout << path << ": rendben. " << bank.Temak.size() << " témakör, " << bank.KerdesekDb
               << " kérdés, " << answers << " válasz.\n\nTémakörök:\n";
     for (std::size_t t = 0; t < bank.Temak.size(); ++t)
-        std::cout << "  " << t + 1 << ". " << vemsa::source::ToUtf8(bank.Temak[t]) << ": "
+        std::cout << "  " << t + 1 << ". " << vemsa::cp1250::ToUtf8(bank.Temak[t]) << ": "
                   << bank.TemaDb[t] << " kérdés\n";
     std::cout << "\nVálaszok száma kérdésenként:\n";
     for (auto [n, count] : perCount) std::cout << "  " << n << " válasz: " << count << " kérdés\n";

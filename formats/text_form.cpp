@@ -1,66 +1,13 @@
-#include "tools/source.h"
+#include "formats/text_form.h"
 
-#include <iconv.h>
-
-#include <array>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
+#include <cstdint>
+
+#include "bank/codepage.h"
 
 namespace vemsa::source {
 
 namespace {
-
-class Iconv {
-  public:
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv: nincs ") + from + " -> " + to);
-    }
-    ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts `in`; on a character it cannot convert returns false with `stop` at its byte.
-    bool Convert(std::string_view in, std::string& out, std::size_t& stop) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in.data());
-        std::size_t left = in.size();
-        char buf[1024];
-        while (left > 0) {
-            char* dst = buf;
-            std::size_t room = sizeof buf;
-            const std::size_t r = iconv(cd_, &src, &left, &dst, &room);
-            out.append(buf, std::size_t(dst - buf));
-            if (r == std::size_t(-1) && errno != E2BIG) {
-                stop = in.size() - left;
-                return false;
-            }
-        }
-        return true;
-    }
-
-  private:
-    iconv_t cd_;
-};
-
-// Each Windows-1250 byte as UTF-8, filled by the converter; empty for undefined bytes.
-const std::array<std::string, 256>& DecodeTable() {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
-        Iconv cv("UTF-8", "WINDOWS-1250");
-        for (int b = 0; b < 256; ++b) {
-            const char c = char(b);
-            std::string out;
-            std::size_t stop = 0;
-            if (cv.Convert({&c, 1}, out, stop)) t[std::size_t(b)] = out;
-        }
-        return t;
-    }();
-    return table;
-}
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t';
@@ -88,17 +35,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-std::string CodePoint(std::string_view ch) {
-    std::uint32_t cp = 0;
-    const auto n = Utf8Len(std::uint8_t(ch[0]));
-    cp = n == 1 ? std::uint8_t(ch[0]) : std::uint8_t(ch[0]) & (0x7F >> n);
-    for (std::size_t i = 1; i < n && i < ch.size(); ++i)
-        cp = cp << 6 | (std::uint8_t(ch[i]) & 0x3F);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", cp);
-    return buf;
 }
 
 class Parser {
@@ -231,7 +167,6 @@ class Parser {
         bool ok = true;
         std::size_t run = b;  // start of the literal run not yet converted
         auto flush = [&](std::size_t upto) {
-            std::size_t stop = 0;
             std::string_view lit = line_.substr(run, upto - run);
             // ASCII is the same in both encodings; skip the converter for it.
             bool ascii = true;
@@ -240,20 +175,23 @@ class Parser {
                 out.append(lit);
                 return;
             }
-            if (!toCp_.Convert(lit, out, stop)) {
-                const std::size_t pos = run + stop;
-                const std::size_t n = Utf8Len(std::uint8_t(line_[pos]));
-                const std::string_view ch = line_.substr(pos, n);
-                bool valid = n > 1 || std::uint8_t(ch[0]) < 0x80;
-                for (std::size_t i = 1; i < ch.size(); ++i)
-                    valid = valid && (std::uint8_t(ch[i]) & 0xC0) == 0x80;
-                if (!valid || ch.size() < n)
-                    Error(pos,
+            auto r = cp1250::FromUtf8(lit);
+            out += r.bytes;
+            // Every fault of the run, in the order of the line.
+            std::size_t u = 0, v = 0;
+            while (u < r.unmappable.size() || v < r.invalid.size()) {
+                if (v == r.invalid.size() ||
+                    (u < r.unmappable.size() && r.unmappable[u].offset < r.invalid[v])) {
+                    Error(run + r.unmappable[u].offset,
+                          "a(z) " + cp1250::Describe(r.unmappable[u].cp) +
+                              " karakter nem írható le Windows-1250 kódolással");
+                    ++u;
+                } else {
+                    Error(run + r.invalid[v],
                           "érvénytelen UTF-8 bájt a sorban: a forrásfájlt UTF-8 kódolással "
                           "kell menteni");
-                else
-                    Error(pos, "a(z) „" + std::string(ch) + "” (" + CodePoint(ch) +
-                                   ") karakter nem írható le Windows-1250 kódolással");
+                    ++v;
+                }
                 ok = false;
             }
         };
@@ -307,7 +245,6 @@ class Parser {
     }
 
     ParseResult result_;
-    Iconv toCp_{"WINDOWS-1250", "UTF-8"};
     std::string_view line_;
     int lineNo_ = 0;
     std::int32_t tema_ = -1;
@@ -321,22 +258,10 @@ ParseResult Parse(std::string_view utf8) {
     return Parser().Run(utf8);
 }
 
-std::string ToUtf8(std::string_view cp1250) {
-    const auto& table = DecodeTable();
-    std::string out;
-    out.reserve(cp1250.size() + cp1250.size() / 8);
-    for (char c : cp1250) {
-        const std::string& s = table[std::uint8_t(c)];
-        out += s.empty() ? "\xEF\xBF\xBD" : s;
-    }
-    return out;
-}
-
 namespace {
 
 // One segment of a text on one line: escapes what the parser would read otherwise.
 void Segment(std::string& out, std::string_view seg) {
-    const auto& table = DecodeTable();
     for (std::size_t i = 0; i < seg.size(); ++i) {
         const auto b = std::uint8_t(seg[i]);
         const bool edge = i == 0 || i + 1 == seg.size();
@@ -348,7 +273,8 @@ void Segment(std::string& out, std::string_view seg) {
             out += "\\r";
         } else if (b == '\t' && edge) {
             out += "\\t";
-        } else if ((b < 0x20 && b != '\t') || b == 0x7F || table[b].empty() || (b == ' ' && edge)) {
+        } else if ((b < 0x20 && b != '\t') || b == 0x7F || !cp1250::Defined(b) ||
+                   (b == ' ' && edge)) {
             static const char* hex = "0123456789abcdef";
             out += "\\x";
             out += hex[b >> 4];
@@ -356,8 +282,10 @@ void Segment(std::string& out, std::string_view seg) {
         } else if (i == 0 && IsMarker(char(b))) {
             out += '\\';
             out += char(b);
+        } else if (b < 0x80) {
+            out += char(b);
         } else {
-            out += table[b];
+            cp1250::AppendUtf8(out, cp1250::CodePoint(b));
         }
     }
 }

@@ -27,8 +27,4 @@ ParseResult Parse(std::string_view utf8);
 // Source text whose Parse gives back the bank's bytes.
 std::string Dump(const Bank& bank);
 
-// Windows-1250 bytes to UTF-8 for a terminal or a window; bytes the code page leaves
-// undefined come out as U+FFFD.
-std::string ToUtf8(std::string_view cp1250);
-
 }  // namespace vemsa::source

@@ -1,0 +1,82 @@
+#include "bank/codepage.h"
+
+#include <gtest/gtest.h>
+
+using namespace vemsa;
+
+TEST(CodePage, EveryByteComesBackUnchanged) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += char(b);
+    const std::string utf8 = cp1250::ToUtf8(all);
+    const auto r = cp1250::FromUtf8(utf8);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.bytes, all);
+    // Letters of the code page, and the five bytes it leaves undefined, shown as themselves.
+    EXPECT_EQ(cp1250::ToUtf8("\x80\x8A\xF5\xFB\xA0"), "€Šőű\u00A0");
+    EXPECT_EQ(cp1250::ToUtf8("\x81\x83\x88\x90\x98"), "\u0081\u0083\u0088\u0090\u0098");
+    for (unsigned char b : {0x81, 0x83, 0x88, 0x90, 0x98}) EXPECT_FALSE(cp1250::Defined(b));
+    EXPECT_TRUE(cp1250::Defined(0x80));
+}
+
+TEST(CodePage, NamesEveryCharacterItCannotHold) {
+    struct Case {
+        std::string utf8;
+        std::vector<std::pair<std::size_t, char32_t>> unmappable;
+        std::vector<std::size_t> invalid;
+    };
+    const std::vector<Case> cases = {
+        {"π", {{0, 0x3C0}}, {}},
+        {"é\xE2\x98\x83ő", {{2, 0x2603}}, {}},
+        {"\xF0\x9F\x98\x80", {{0, 0x1F600}}, {}},
+        // Tag characters, which a converter may drop without a word.
+        {"a\xF3\xA0\x81\x81"
+         "b\xF3\xA0\x81\xBF",
+         {{1, 0xE0041}, {6, 0xE007F}},
+         {}},
+        // Overlong, surrogate and beyond U+10FFFF: malformed, each reported once.
+        {"\xC0\x80", {}, {0}},
+        {"\xE0\x80\x80", {}, {0}},
+        {"x\xED\xA0\x80y", {}, {1}},
+        {"\xF4\x90\x80\x80", {}, {0}},
+        {"\xF8\x88\x80\x80\x80", {}, {0}},
+        {"ab\xC3", {}, {2}},
+        {"\xE2\x82"
+         "a",
+         {},
+         {0}},
+        {"\x80\x80"
+         "a\xFF",
+         {},
+         {0, 3}},
+        {"\xE2\x82\xACπ\xC3", {{3, 0x3C0}}, {5}},
+    };
+    for (const auto& c : cases) {
+        const auto r = cp1250::FromUtf8(c.utf8);
+        std::vector<std::pair<std::size_t, char32_t>> got;
+        for (const auto& u : r.unmappable) got.emplace_back(u.offset, u.cp);
+        EXPECT_EQ(got, c.unmappable) << c.utf8;
+        EXPECT_EQ(r.invalid, c.invalid) << c.utf8;
+        EXPECT_FALSE(r.ok());
+    }
+    EXPECT_EQ(cp1250::Describe(0x3C0), "„π” (U+03C0)");
+    EXPECT_EQ(cp1250::Describe(0xE0041), "U+E0041");  // invisible on a terminal
+    EXPECT_EQ(cp1250::Describe(0x1B), "U+001B");
+}
+
+TEST(CodePage, LineBreaksForAWindowAndBack) {
+    struct Case {
+        std::string stored, shown;
+    };
+    const std::vector<Case> cases = {
+        {"a\r\nb", "a\nb"},
+        {"\r\n\r\n", "\n\n"},
+        {"a\rb", "a\rb"},  // a lone CR stays
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp1250::Display(c.stored), c.shown);
+        EXPECT_EQ(cp1250::Store(c.shown), c.stored);
+    }
+    EXPECT_EQ(cp1250::Display("a\r\r\nb"), "a\r\nb");  // only the CR right before LF goes
+    EXPECT_EQ(cp1250::Store("a\nb\r\nc"), "a\r\nb\r\nc");
+}
