@@ -355,6 +355,22 @@ bool CategoryRoundTrips(std::string_view name) {
            name.find('\n') == std::string_view::npos && name.find('\r') == std::string_view::npos;
 }
 
+void CheckCategoryNames(const Forras& bank, Diagnostics& d) {
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (std::size_t t = 0; t < bank.temak.size(); ++t) {
+        const std::string& nev = bank.temak[t].nev;
+        if (!CategoryRoundTrips(cp1250::ToUtf8(nev)))
+            d.Warning("export.topic-name",
+                      TopicPlace(bank, t) +
+                          " neve nem adható vissza pontosan kategóriaként: üres, sortörést vagy "
+                          "a szélén szóközt tartalmaz, vagy „top”, illetve „$…$” taggal kezdődik");
+        if (!seen.emplace(nev, t).second)
+            d.Warning("export.duplicate-topic",
+                      TopicPlace(bank, t) +
+                          " neve egy korábbi témakörével azonos: visszaolvasva a kettő összeolvad");
+    }
+}
+
 std::string QuestionPlace(std::size_t q) {
     return "a(z) " + std::to_string(q + 1) + ". kérdés";
 }
@@ -371,6 +387,12 @@ bool HasLoneBreak(std::string_view s) {
         if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n')) return true;
         if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) return true;
     }
+    return false;
+}
+
+bool HasLoneLf(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r')) return true;
     return false;
 }
 

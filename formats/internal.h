@@ -3,6 +3,7 @@
 // into the bank's Windows-1250, positions in a file, HTML to plain text, and the table reader
 // behind CSV and the spreadsheets.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -114,8 +115,36 @@ std::string QuestionPlace(std::size_t q);
 std::string AnswerPlace(std::size_t q, std::size_t a);
 std::string TopicPlace(const Forras& bank, std::size_t t);
 
+// Walks the bank in question order for a writer whose topics follow from category marks:
+// `category(t)` whenever the topic changes, naming any earlier topic not yet named first so
+// that topics keep their numbers on the way back, and every topic that has no questions at
+// the end; `question(q)` for each question.
+template <class OnCategory, class OnQuestion>
+void Walk(const Forras& bank, OnCategory category, OnQuestion question) {
+    std::size_t introduced = 0;
+    std::int64_t current = -1;
+    for (std::size_t q = 0; q < bank.kerdesek.size(); ++q) {
+        const std::int32_t t = bank.kerdesek[q].tema;
+        if (t < 0 || std::size_t(t) >= bank.temak.size()) continue;
+        if (t != current) {
+            for (; introduced < std::size_t(t); ++introduced) category(introduced);
+            category(std::size_t(t));
+            introduced = std::max(introduced, std::size_t(t) + 1);
+            current = t;
+        }
+        question(q);
+    }
+    for (; introduced < bank.temak.size(); ++introduced) category(introduced);
+}
+
+// Warns of topic names that a category path does not give back, and of names that repeat
+// (they merge on the way back).
+void CheckCategoryNames(const Forras& bank, Diagnostics& d);
+
 // A lone CR or LF, which every reader turns into CR LF.
 bool HasLoneBreak(std::string_view cp1250);
+// A LF without a CR before it, which every reader turns into CR LF.
+bool HasLoneLf(std::string_view cp1250);
 // Blanks, tabs or line breaks at either end.
 bool HasEdgeSpace(std::string_view cp1250);
 
