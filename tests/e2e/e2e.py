@@ -18,6 +18,9 @@ import pyatspi
 
 STEP = "starting"
 PICTURES = None
+# Device pixels per coordinate the accessibility tree reports: under QT_SCALE_FACTOR the
+# program reports its logical coordinates, while the mouse and the screen work in pixels.
+SCALE = float(os.environ.get("QT_SCALE_FACTOR", "1") or 1)
 
 
 class Failure(Exception):
@@ -97,16 +100,22 @@ def press(acc):
     raise Failure(f"no press action on {acc.name!r}")
 
 
+def extents(acc):
+    """The element's place on the screen in device pixels: x, y, width, height."""
+    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return tuple(int(round(v * SCALE)) for v in (x, y, w, h))
+
+
 def click(acc):
     """A real mouse click at the left of the element, where a check box sits."""
-    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    pyatspi.Registry.generateMouseEvent(x + 10, y + h // 2, "b1c")
+    x, y, w, h = extents(acc)
+    pyatspi.Registry.generateMouseEvent(x + int(10 * SCALE), y + h // 2, "b1c")
 
 
 def click_center(acc):
     """A real mouse click. Buttons that open a modal window must be clicked, not pressed
     through the accessibility action: the action's reply waits for the modal loop to end."""
-    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y, w, h = extents(acc)
     pyatspi.Registry.generateMouseEvent(x + w // 2, y + h // 2, "b1c")
 
 
@@ -115,7 +124,7 @@ def picture(name, window):
     if not PICTURES:
         return
     time.sleep(0.5)  # let the last paint land
-    x, y, w, h = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y, w, h = extents(window)
     subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage",
                     os.path.join(PICTURES, name)], check=True)
 
