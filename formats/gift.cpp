@@ -120,7 +120,7 @@ class GiftReader {
         const Pos p = At(offset);
         c_.diag().Warning("gift.skipped",
                           std::string("kimaradt egy ") + kind +
-                              " kérdés: a bank csak feleletválasztós kérdést tárol",
+                              ": a bank csak feleletválasztós kérdést tárol",
                           p.line, p.column);
         c_.Skipped();
     }
@@ -152,7 +152,7 @@ class GiftReader {
             }
         const std::size_t open = FindUnescaped(q.s, '{');
         if (open == std::string_view::npos) {
-            Skip(start, "leírás");
+            Skip(start, "leírás (válasz nélküli szöveg)");
             return;
         }
         const std::size_t close = FindUnescaped(q.s, '}', open + 1);
@@ -181,24 +181,24 @@ class GiftReader {
         }
         std::vector<NewAnswer> list;
         if (answers.s.empty()) {
-            Skip(start, "esszé");
+            Skip(start, "esszékérdés");
             return;
         }
         if (answers.s[0] == '#') {
-            Skip(start, "számkérdés");
+            Skip(start, "numerikus kérdés");
             return;
         }
         if (FindUnescaped(answers.s, '~') != std::string_view::npos) {
             if (!Choices(answers, format, list)) return;
         } else if (FindUnescaped(answers.s, '=') != std::string_view::npos &&
                    FindUnescaped(answers.s, "->") != std::string_view::npos) {
-            Skip(start, "párosítás");
+            Skip(start, "párosító kérdés");
             return;
         } else if (auto tf = TrueFalse(answers)) {
             list.push_back({"Igaz", *tf, At(answers.offset)});
             list.push_back({"Hamis", !*tf, At(answers.offset)});
         } else {
-            Skip(start, "rövid válasz");
+            Skip(start, "rövid válaszos kérdés");
             return;
         }
         std::string text;

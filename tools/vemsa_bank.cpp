@@ -14,6 +14,7 @@
 #include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "formats/text_form.h"
+#include "tools/import_export.h"
 
 namespace {
 
@@ -137,13 +138,15 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("hiányzik a parancs");
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {
-        std::cout << kUsage;
+        std::cout << kUsage << "\n" << vemsa::tool::kImportExportUsage;
         return kOk;
     }
     if (cmd == "--version") {
         std::cout << "vemsa-bank " VEMSA_VERSION "\n";
         return kOk;
     }
+    if (cmd == "import") return vemsa::tool::Import({args.begin() + 1, args.end()});
+    if (cmd == "export") return vemsa::tool::Export({args.begin() + 1, args.end()});
     if (cmd == "build") {
         if (args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
         if (args.size() == 4 && args[1] == "-o") return Build(args[3], args[2]);
