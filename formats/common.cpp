@@ -100,14 +100,14 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
         return true;
     }
     for (const auto& u : r.unmappable) {
-        const Pos at = Advance(pos, utf8, u.offset);
+        const Pos at = cells_ ? pos : Advance(pos, utf8, u.offset);
         r_.diagnostics.Error("text.unmappable",
                              "a(z) " + cp1250::Describe(u.cp) +
                                  " karakter nem írható le Windows-1250 kódolással",
                              at.line, at.column);
     }
     for (const auto off : r.invalid) {
-        const Pos at = Advance(pos, utf8, off);
+        const Pos at = cells_ ? pos : Advance(pos, utf8, off);
         r_.diagnostics.Error("text.invalid-utf8",
                              "érvénytelen UTF-8 bájtsor: a fájlt UTF-8 kódolással kell menteni",
                              at.line, at.column);

@@ -58,6 +58,8 @@ class Collector {
     void DefaultTopic() { current_ = -1; }
     void Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers);
     void Skipped() { ++r_.skipped; }
+    // Places are table cells: a fault inside a text is reported at its cell.
+    void CellPlaces() { cells_ = true; }
     void Finish();
 
   private:
@@ -67,6 +69,7 @@ class Collector {
     ImportResult& r_;
     std::string default_;
     std::int32_t current_ = -1;  // -1: the default topic
+    bool cells_ = false;
     std::unordered_map<std::string, std::int32_t> byName_;
 };
 

@@ -93,6 +93,7 @@ const Cell* Find(const Row& row, std::int64_t column) {
 
 void TableToBank(const Table& table, Collector& c) {
     auto& d = c.diag();
+    c.CellPlaces();
     std::size_t h = 0;
     auto empty = [](const Row& r) {
         for (const auto& cell : r.cells)
