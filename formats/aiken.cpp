@@ -57,7 +57,7 @@ class AikenReader {
             std::string head;
             for (char ch : line.substr(0, 7)) head += Upper(ch);
             if (head == "ANSWER:") {
-                Answer(Trim(line.substr(7)), at);
+                Answer(line.substr(7), at);
                 return;
             }
         }

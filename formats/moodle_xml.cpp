@@ -135,7 +135,9 @@ void Escape(std::string& out, std::string_view utf8) {
                 break;
             default:
                 if (std::uint8_t(ch) < 0x20 && ch != '\n' && ch != '\t') {
-                    out += "&#" + std::to_string(int(ch)) + ";";
+                    // XML 1.0 has no place for these; the reader here takes them back, the
+                    // platform does not, and NUL not even here.
+                    if (ch != '\0') out += "&#" + std::to_string(int(ch)) + ";";
                 } else {
                     out += ch;
                 }
@@ -193,8 +195,20 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         Escape(out, cp1250::ToUtf8(bank.temak[t].nev));
         out += "</text></category>\n  </question>\n";
     };
+    auto controls = [&](const std::string& text, const std::string& place) {
+        for (const char ch : text)
+            if (std::uint8_t(ch) < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') {
+                d.Warning("export.control-char",
+                          place + " vezérlőkaraktert tartalmaz, amelyet az XML nem enged meg");
+                return;
+            }
+    };
+    for (std::size_t t = 0; t < bank.temak.size(); ++t) controls(bank.temak[t].nev, TopicPlace(bank, t));
     Walk(bank, category, [&](std::size_t qi) {
         const auto& q = bank.kerdesek[qi];
+        controls(q.szoveg, QuestionPlace(qi));
+        for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai)
+            controls(q.valaszok[ai].szoveg, AnswerPlace(qi, ai));
         if (HasLoneLf(q.szoveg))
             d.Warning("export.line-break", QuestionPlace(qi) +
                                                " magányos LF sortörést tartalmaz; az XML CR LF-ként "

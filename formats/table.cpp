@@ -356,6 +356,10 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
             d.Warning("export.topic-name",
                       TopicPlace(bank, t) + " neve üres: visszaolvasva az alapértelmezett "
                                             "témakörbe kerül");
+        if (HasLoneBreak(bank.temak[t].nev))
+            d.Warning("export.line-break", TopicPlace(bank, t) +
+                                               " neve magányos CR vagy LF sortörést tartalmaz; a "
+                                               "CSV CR LF-ként adja vissza");
         if (!seen.emplace(bank.temak[t].nev, t).second)
             d.Warning("export.duplicate-topic",
                       TopicPlace(bank, t) +
@@ -372,9 +376,9 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
                       QuestionPlace(qi) + " szövege üres: a CSV-ben az üres kérdés hiba, kimarad");
             continue;
         }
-        if (HasLoneLf(q.szoveg))
+        if (HasLoneBreak(q.szoveg))
             d.Warning("export.line-break", QuestionPlace(qi) +
-                                               " magányos LF sortörést tartalmaz; a CSV CR LF-ként "
+                                               " magányos CR vagy LF sortörést tartalmaz; a CSV CR LF-ként "
                                                "adja vissza");
         Field(out, topicNames[std::size_t(q.tema)], sep);
         out += sep;
@@ -387,7 +391,7 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
             if (v.szoveg.empty())
                 d.Warning("export.empty-answer",
                           AnswerPlace(qi, a) + " üres: a CSV-ben az üres cella nem válasz");
-            if (HasLoneLf(v.szoveg))
+            if (HasLoneBreak(v.szoveg))
                 d.Warning("export.line-break", AnswerPlace(qi, a) +
                                                    " magányos LF sortörést tartalmaz; a CSV CR "
                                                    "LF-ként adja vissza");
