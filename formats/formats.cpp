@@ -32,41 +32,20 @@ std::string Extension(std::string_view path) {
     return dot == std::string::npos || dot == 0 ? "" : Lower(name.substr(dot + 1));
 }
 
-Forras FromBank(const Bank& bank) {
-    Forras f;
-    f.temak.reserve(bank.Temak.size());
-    for (std::size_t t = 0; t < bank.Temak.size(); ++t)
-        f.temak.push_back({std::string(bank.Temak[t]), bank.TemaDb[t]});
-    f.kerdesek.reserve(bank.Kerdesek.size());
-    for (const auto& q : bank.Kerdesek) {
-        ForrasKerdes k{q.Tema, std::string(q.Szoveg), {}};
-        k.valaszok.reserve(q.ValaszLista.size());
-        for (std::size_t a = 0; a < q.ValaszLista.size(); ++a)
-            k.valaszok.push_back({q.Helyes[a], std::string(q.ValaszLista[a])});
-        f.kerdesek.push_back(std::move(k));
-    }
-    return f;
-}
-
 void ImportDat(std::string_view data, ImportResult& r) {
-    Bank bank;
-    const auto loaded = BeolvasKep(bank, std::vector<char>(data.begin(), data.end()));
+    const auto loaded = BeolvasForras(r.bank, std::vector<char>(data.begin(), data.end()));
     if (!loaded.ok()) {
-        Diagnostic d;
-        d.code = "load.damaged";
-        d.offset = loaded.offset;
-        d.message = "sérült kérdésbank: " + loaded.message;
-        r.diagnostics.Add(std::move(d));
+        r.bank = Forras{};
+        r.diagnostics.Add(loaded.ToDiagnostic());
         return;
     }
-    r.bank = FromBank(bank);
     r.read = r.bank.kerdesek.size();
 }
 
 void ImportText(std::string_view data, ImportResult& r) {
     auto parsed = source::Parse(data);
-    for (const auto& h : parsed.hibak) r.diagnostics.Error("source.syntax", h.message, h.line, h.column);
-    if (!parsed.hibak.empty()) return;
+    r.diagnostics.Append(parsed.diagnostics);
+    if (parsed.diagnostics.HasErrors()) return;
     r.bank = std::move(parsed.forras);
     r.read = r.bank.kerdesek.size();
 }
@@ -152,21 +131,7 @@ ExportResult Export(const Forras& bank, Format format) {
         case Format::MoodleXml: r.data = detail::WriteMoodleXml(bank, r.diagnostics); break;
         case Format::Csv: r.data = detail::WriteCsv(bank, r.diagnostics); break;
         case Format::Dat: r.data = Kodol(bank); break;
-        case Format::Vemsa: {
-            Forras counted = bank;
-            counted.SzamolDb();
-            Bank b;
-            const auto loaded = BeolvasKep(b, [&] {
-                const std::string bytes = Kodol(counted);
-                return std::vector<char>(bytes.begin(), bytes.end());
-            }());
-            if (!loaded.ok()) {
-                r.diagnostics.Error("export.bank", "a bank nem írható ki: " + loaded.message);
-                break;
-            }
-            r.data = source::Dump(b);
-            break;
-        }
+        case Format::Vemsa: r.data = source::Dump(bank); break;
         case Format::Aiken:
         case Format::Xlsx:
         case Format::Ods:

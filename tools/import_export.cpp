@@ -123,8 +123,7 @@ int Import(const std::vector<std::string>& args) {
     bank.SzamolDb();
     const std::string bytes = Kodol(bank);
     // What is written must load in the program.
-    Bank check;
-    if (const auto r = BeolvasKep(check, {bytes.begin(), bytes.end()}); !r.ok()) {
+    if (const auto r = Ellenoriz(bytes); !r.ok()) {
         std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
         return kBadInput;
     }
