@@ -14,7 +14,7 @@ ensure_packages() {
 }
 
 # Driving the real program through the accessibility tree on a virtual display.
-E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi imagemagick)
+E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi imagemagick openbox x11-utils xdotool)
 # Building and checking the .deb and the desktop files.
 PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 
