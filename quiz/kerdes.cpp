@@ -200,6 +200,13 @@ void TKerdes::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void TKerdes::changeEvent(QEvent* e) {
+    // The window manager sizes the window after it is shown; the activation that follows
+    // sees the final size.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    QDialog::changeEvent(e);
+}
+
 void TKerdes::FormShow() {
     SorszamT->setText(QString::number(Allapot->Position()) + ". kérdés");
     IdoLepes();

@@ -177,6 +177,31 @@ class ControlsTest : public QObject {
         QCOMPARE(c.OszlopItt(QPoint(200, 100)), -1);
     }
 
+    // The title is drawn as given: the nine blanks after its percent sign stay nine blanks.
+    void chartTitleKeepsItsBlanks() {
+        TBarChart c;
+        c.resize(400, 120);
+        c.SetTitle("%         Az");
+        QImage img(c.size(), QImage::Format_RGB32);
+        c.render(&img);
+        QFont f("Arial");
+        f.setPixelSize(11);
+        f.setBold(true);
+        const QFontMetrics fm(f);
+        // Dark columns of the title's strip: the percent sign, a gap, then "Az".
+        QList<int> dark;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 2; y < 2 + fm.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    dark << x;
+                    break;
+                }
+        QVERIFY(!dark.isEmpty());
+        int gap = 0;
+        for (int i = 1; i < dark.size(); ++i) gap = qMax(gap, dark[i] - dark[i - 1]);
+        QVERIFY2(gap >= 9 * fm.horizontalAdvance(' '), qPrintable(QString::number(gap)));
+    }
+
     // Many bars: the labels that are drawn are shortened or thinned, never all "…", and the
     // last bar (the total) keeps its label.
     void chartLabelsStayReadable() {

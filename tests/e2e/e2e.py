@@ -217,7 +217,7 @@ class Candidate:
         return [a.name for a in walk(root) if a.getRoleName() == "label" and re.fullmatch(pattern, a.name)]
 
 
-def take_test(c, setup, fixture):
+def take_test(c, setup, fixture, time_out=False):
     step("the topics are listed and all selected")
     topics = wait_for(lambda: find(setup, "list", "Témakörök"), "the topic list")
     items = [i for i in topics]
@@ -360,6 +360,13 @@ def take_test(c, setup, fixture):
     wait_for(lambda: states(setup).contains(pyatspi.STATE_ACTIVE), "the setup window to be active")
     wait_for(lambda: states(count).contains(pyatspi.STATE_FOCUSED), "the focus back on the count field")
 
+    if time_out:
+        step("a test of one minute")
+        minutes.queryEditableText().setTextContents("1")
+        wait_for(lambda: minutes.queryText().getText(0, -1) == "__1", "the minutes field to read 1")
+        count.queryComponent().grabFocus()
+        wait_for(lambda: states(count).contains(pyatspi.STATE_FOCUSED), "the focus on the count field")
+
     step("a second test, started from the keyboard, starts on its first answer")
     key("alt+s")
     quiz = c.window("Kérdés")
@@ -368,6 +375,15 @@ def take_test(c, setup, fixture):
     first = wait_for(lambda: list(answers)[0], "the first answer")
     wait_for(lambda: states(first).contains(pyatspi.STATE_FOCUSED), "the focus on the first answer")
     check(c.button(quiz, "Kiértékelés") is not None, "evaluation not offered")
+    if time_out:
+        step("the time runs out: the screen reader hears it, and the evaluation")
+        EVENTS.clear()
+        heard("object:property-change:accessible-description",
+              lambda e: str(e[4]).startswith("Lejárt az idő. Kiértékelve. Az eredmény: ") or
+              answers.description.startswith("Lejárt az idő."),
+              "the time-out's announcement", timeout=75)
+        check(not states(c.button(quiz, "Kiértékelés")).contains(pyatspi.STATE_ENABLED),
+              "the test was not evaluated at time-out")
     click_center(c.button(quiz, "Újrakezdés"))
     c.answer_box("Valóban új tesztet kezd vagy kilép?", "Igen")
     wait_for(lambda: not showing(quiz), "the question window to close")
@@ -403,6 +419,8 @@ def main():
     ap.add_argument("--fixture", action="store_true", help="the bank is tests/e2e/fixture.txt")
     ap.add_argument("--damaged", action="store_true", help="the bank is damaged")
     ap.add_argument("--timeout", type=int, default=120)
+    ap.add_argument("--time-out", action="store_true",
+                    help="let a one-minute test run out of time (adds a minute)")
     ap.add_argument("--shots", default=".", help="where a failure's screenshot goes")
     ap.add_argument("--pictures", help="save screenshots for the documentation here")
     args = ap.parse_args()
@@ -433,7 +451,7 @@ def main():
         if args.damaged:
             damaged_bank(c, setup)
         else:
-            take_test(c, setup, args.fixture)
+            take_test(c, setup, args.fixture, args.time_out)
         step("the program ends")
         end = time.monotonic() + 15
         while proc.poll() is None and time.monotonic() < end:
