@@ -96,7 +96,10 @@ std::size_t FirstInvalidUtf8(std::string_view s) {
 bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
     auto r = cp1250::FromUtf8(utf8);
     if (r.ok()) {
-        out = cp1250::Store(r.bytes);
+        if (r.bytes.find('\n') == std::string::npos)
+            out = std::move(r.bytes);
+        else
+            out = cp1250::Store(r.bytes);
         return true;
     }
     for (const auto& u : r.unmappable) {

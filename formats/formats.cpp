@@ -75,8 +75,11 @@ std::optional<Format> ByExtension(std::string_view path) {
     return std::nullopt;
 }
 
-ImportResult ImportData(std::string_view data, Format format, const std::string& name,
-                        const ImportOptions& options) {
+namespace {
+
+// `owned`, when given, is `data` itself and may be parsed in place.
+ImportResult Run(std::string_view data, std::string* owned, Format format, const std::string& name,
+                 const ImportOptions& options) {
     ImportResult r;
     std::string topic = options.topic;
     if (topic.empty()) topic = std::filesystem::path(name).stem().string();
@@ -84,7 +87,7 @@ ImportResult ImportData(std::string_view data, Format format, const std::string&
     switch (format) {
         case Format::Gift: detail::ReadGift(data, c); break;
         case Format::Aiken: detail::ReadAiken(data, c); break;
-        case Format::MoodleXml: detail::ReadMoodleXml(data, c); break;
+        case Format::MoodleXml: detail::ReadMoodleXml(data, c, owned ? owned->data() : nullptr); break;
         case Format::Csv: detail::ReadCsv(data, c, Extension(name) == "tsv"); break;
         case Format::Xlsx: detail::ReadXlsx(data, c); break;
         case Format::Ods: detail::ReadOds(data, c); break;
@@ -101,6 +104,13 @@ ImportResult ImportData(std::string_view data, Format format, const std::string&
     return r;
 }
 
+}  // namespace
+
+ImportResult ImportData(std::string_view data, Format format, const std::string& name,
+                        const ImportOptions& options) {
+    return Run(data, nullptr, format, name, options);
+}
+
 ImportResult Import(const std::string& path, Format format, const ImportOptions& options) {
     std::string data;
     std::error_code ec;
@@ -109,6 +119,7 @@ ImportResult Import(const std::string& path, Format format, const ImportOptions&
                                                       &std::fclose);
     bool ok = f != nullptr;
     if (ok) {
+        if (const auto size = std::filesystem::file_size(path, ec); !ec) data.reserve(size);
         char buf[1 << 16];
         std::size_t n;
         while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
@@ -121,7 +132,7 @@ ImportResult Import(const std::string& path, Format format, const ImportOptions&
         r.diagnostics.SetFile(path);
         return r;
     }
-    return ImportData(data, format, path, options);
+    return Run(data, &data, format, path, options);
 }
 
 ExportResult Export(const Forras& bank, Format format) {

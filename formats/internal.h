@@ -96,12 +96,31 @@ struct Table {
     std::string sheet;  // empty for CSV
     std::vector<Row> rows;
 };
+// Takes a table a row at a time: the first row that is not empty is the header.
+class TableReader {
+  public:
+    explicit TableReader(Collector& c);
+    void Add(const Row& row);
+
+  private:
+    bool Header(const Row& row);
+    void Question(const Row& row);
+
+    Collector& c_;
+    bool header_ = false, usable_ = false;
+    std::int64_t topic_ = 0, question_ = 0, correct_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> answers_;  // answer number, column
+    std::vector<NewAnswer> list_;
+    std::vector<std::int64_t> numbers_;  // answer number of each entry of list_
+};
+// The whole table; a table without a header row is an error.
 void TableToBank(const Table& table, Collector& c);
 
 // Readers: each fills the collector from a whole file in memory.
 void ReadGift(std::string_view data, Collector& c);
 void ReadAiken(std::string_view data, Collector& c);
-void ReadMoodleXml(std::string_view data, Collector& c);
+// `inplace`, when given, is a writable copy of data that the parser may take apart.
+void ReadMoodleXml(std::string_view data, Collector& c, char* inplace = nullptr);
 // `tab` when the file's name says tab-separated.
 void ReadCsv(std::string_view data, Collector& c, bool tab);
 void ReadXlsx(std::string_view data, Collector& c);

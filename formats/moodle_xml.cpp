@@ -28,15 +28,19 @@ double Fraction(pugi::xml_node answer) {
 
 class XmlReader {
   public:
-    XmlReader(std::string_view data, Collector& c) : data_(data), index_(data), c_(c) {}
+    XmlReader(std::string_view data, Collector& c, char* inplace)
+        : data_(data), index_(data), c_(c), inplace_(inplace) {}
 
     void Run() {
         pugi::xml_document doc;
         // No DTD is read and no entity but the five predefined ones and character references
         // is expanded: pugixml never loads anything from outside the buffer.
-        const auto parsed = doc.load_buffer(data_.data(), data_.size(),
-                                            pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                            pugi::encoding_utf8);
+        constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+        // In place spares a copy of a file that may be a hundred megabytes; places are
+        // counted on line starts taken before.
+        const auto parsed =
+            inplace_ ? doc.load_buffer_inplace(inplace_, data_.size(), options, pugi::encoding_utf8)
+                     : doc.load_buffer(data_.data(), data_.size(), options, pugi::encoding_utf8);
         if (!parsed) {
             const Pos p = index_.At(std::size_t(std::max<std::ptrdiff_t>(parsed.offset, 0)));
             c_.diag().Error("xml.syntax",
@@ -117,6 +121,7 @@ class XmlReader {
     std::string_view data_;
     LineIndex index_;
     Collector& c_;
+    char* inplace_;
     std::size_t files_ = 0;
 };
 
@@ -154,21 +159,9 @@ std::string Percent(std::size_t n) {
     return s;
 }
 
-// A short single-line name from the question's text: the platform wants one.
-std::string Name(std::string_view utf8, std::size_t q) {
-    std::string out;
-    std::size_t chars = 0;
-    for (const char ch : utf8) {
-        if ((ch & 0xC0) != 0x80 && chars++ == 60) break;
-        out += std::uint8_t(ch) < 0x20 ? ' ' : ch;
-    }
-    if (out.find_first_not_of(' ') == std::string::npos) out = std::to_string(q + 1) + ". kérdés";
-    return out;
-}
-
 }  // namespace
 
-void ReadMoodleXml(std::string_view data, Collector& c) {
+void ReadMoodleXml(std::string_view data, Collector& c, char* inplace) {
     if (const std::size_t bad = FirstInvalidUtf8(data); bad != std::string_view::npos) {
         const Pos p = LineIndex(data).At(bad);
         c.diag().Error("text.invalid-utf8",
@@ -177,7 +170,7 @@ void ReadMoodleXml(std::string_view data, Collector& c) {
                        p.line, p.column);
         return;
     }
-    XmlReader(data, c).Run();
+    XmlReader(data, c, inplace).Run();
 }
 
 std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
@@ -219,13 +212,12 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();
         const std::string text = cp1250::ToUtf8(q.szoveg);
-        out += "  <question type=\"multichoice\">\n    <name><text>";
-        Escape(out, Name(text, qi));
-        out += "</text></name>\n    <questiontext format=\"plain_text\"><text>";
+        // No <name>: the platform makes one from the text.
+        out += "  <question type=\"multichoice\">\n    <questiontext format=\"plain_text\"><text>";
         Escape(out, text);
         out += "</text></questiontext>\n    <single>";
         out += right == 1 ? "true" : "false";
-        out += "</single>\n    <shuffleanswers>true</shuffleanswers>\n";
+        out += "</single>\n";
         for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];
             if (HasLoneLf(a.szoveg))

@@ -91,32 +91,41 @@ const Cell* Find(const Row& row, std::int64_t column) {
 
 }  // namespace
 
-void TableToBank(const Table& table, Collector& c) {
-    auto& d = c.diag();
-    c.CellPlaces();
-    std::size_t h = 0;
-    auto empty = [](const Row& r) {
-        for (const auto& cell : r.cells)
-            if (!TrimView(cell.text).empty()) return false;
-        return true;
-    };
-    while (h < table.rows.size() && empty(table.rows[h])) ++h;
-    if (h == table.rows.size()) {
-        d.Error("table.empty", "üres táblázat: az első sor az oszlopok nevét adja (Kérdés, "
-                               "Válasz 1, Válasz 2…, Helyes)", 1, 1);
+namespace {
+
+bool Blank(const Row& r) {
+    for (const auto& cell : r.cells)
+        if (!TrimView(cell.text).empty()) return false;
+    return true;
+}
+
+}  // namespace
+
+TableReader::TableReader(Collector& c) : c_(c) {
+    c_.CellPlaces();
+}
+
+void TableReader::Add(const Row& row) {
+    if (Blank(row)) return;
+    if (!header_) {
+        header_ = true;
+        usable_ = Header(row);
         return;
     }
-    const Row& header = table.rows[h];
-    std::int64_t topic = 0, question = 0, correct = 0;
-    std::map<std::int64_t, std::int64_t> answers;  // answer number -> column
+    if (usable_) Question(row);
+}
+
+bool TableReader::Header(const Row& header) {
+    auto& d = c_.diag();
+    std::map<std::int64_t, std::int64_t> answers;
     for (const auto& cell : header.cells) {
         if (TrimView(cell.text).empty()) continue;
         const Column col = Classify(HeaderKey(cell.text));
         std::int64_t* slot = nullptr;
         switch (col.role) {
-            case Role::Topic: slot = &topic; break;
-            case Role::Question: slot = &question; break;
-            case Role::Correct: slot = &correct; break;
+            case Role::Topic: slot = &topic_; break;
+            case Role::Question: slot = &question_; break;
+            case Role::Correct: slot = &correct_; break;
             case Role::Answer: slot = &answers[col.number]; break;
             case Role::Unknown:
                 d.Warning("table.unknown-column",
@@ -131,89 +140,100 @@ void TableToBank(const Table& table, Collector& c) {
         }
         *slot = cell.column;
     }
-    if (question == 0)
+    answers_.assign(answers.begin(), answers.end());
+    if (question_ == 0)
         d.Error("table.no-question-column",
                 "hiányzik a „Kérdés” (Question) oszlop a fejlécből", header.line, 1);
-    if (correct == 0)
+    if (correct_ == 0)
         d.Error("table.no-correct-column",
                 "hiányzik a „Helyes” (Correct) oszlop a fejlécből", header.line, 1);
-    if (question == 0 || correct == 0) return;
+    return question_ != 0 && correct_ != 0;
+}
 
-    std::vector<NewAnswer> list;
-    std::vector<std::int64_t> numbers;  // answer number of each entry of list
-    for (std::size_t r = h + 1; r < table.rows.size(); ++r) {
-        const Row& row = table.rows[r];
-        if (empty(row)) continue;
-        auto at = [&](std::int64_t col) { return Pos{row.line, col}; };
-        const Cell* q = Find(row, question);
-        if (!q || q->text.empty()) {
-            d.Error("table.no-question", "a sorból hiányzik a kérdés szövege", row.line, question);
+void TableReader::Question(const Row& row) {
+    auto& d = c_.diag();
+    auto at = [&](std::int64_t col) { return Pos{row.line, col}; };
+    const Cell* q = Find(row, question_);
+    if (!q || q->text.empty()) {
+        d.Error("table.no-question", "a sorból hiányzik a kérdés szövege", row.line, question_);
+        return;
+    }
+    list_.clear();
+    numbers_.clear();
+    for (const auto& [number, col] : answers_) {
+        const Cell* a = Find(row, col);
+        if (!a || a->text.empty()) continue;  // an empty cell is not an answer
+        list_.push_back({a->text, false, at(col)});
+        numbers_.push_back(number);
+    }
+    bool ok = true;
+    const Cell* k = Find(row, correct_);
+    const std::string_view marks = k ? std::string_view(k->text) : std::string_view{};
+    auto separator = [](char ch) {
+        return ch == ',' || ch == ';' || ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+    };
+    for (std::size_t i = 0; i < marks.size();) {
+        if (separator(marks[i])) {
+            ++i;
             continue;
         }
-        list.clear();
-        numbers.clear();
-        for (const auto& [number, col] : answers) {
-            const Cell* a = Find(row, col);
-            if (!a || a->text.empty()) continue;  // an empty cell is not an answer
-            list.push_back({a->text, false, at(col)});
-            numbers.push_back(number);
+        std::size_t j = i;
+        while (j < marks.size() && !separator(marks[j])) ++j;
+        const std::string_view token = marks.substr(i, j - i);
+        i = j;
+        std::int64_t n = 0;
+        if (token.size() == 1 && std::isalpha(std::uint8_t(token[0]))) {
+            n = std::tolower(std::uint8_t(token[0])) - 'a' + 1;
+        } else if (token.size() <= 6 &&
+                   token.find_first_not_of("0123456789") == std::string_view::npos) {
+            for (char t : token) n = n * 10 + (t - '0');
+        } else {
+            d.Error("table.bad-correct",
+                    "a „Helyes” oszlopban „" + std::string(token) +
+                        "” nem válasz sorszáma (1, 2…) és nem betűjele (A, B…)",
+                    row.line, correct_);
+            ok = false;
+            continue;
         }
-        bool ok = true;
-        const Cell* k = Find(row, correct);
-        const std::string_view marks = k ? std::string_view(k->text) : std::string_view{};
-        for (std::size_t i = 0; i < marks.size();) {
-            const char ch = marks[i];
-            if (ch == ',' || ch == ';' || ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') {
-                ++i;
-                continue;
-            }
-            std::size_t j = i;
-            while (j < marks.size() && marks[j] != ',' && marks[j] != ';' && marks[j] != ' ' &&
-                   marks[j] != '\t' && marks[j] != '\r' && marks[j] != '\n')
-                ++j;
-            const std::string_view token = marks.substr(i, j - i);
-            i = j;
-            std::int64_t n = 0;
-            if (token.size() == 1 && std::isalpha(std::uint8_t(token[0]))) {
-                n = std::tolower(std::uint8_t(token[0])) - 'a' + 1;
-            } else if (token.size() <= 6 && token.find_first_not_of("0123456789") == std::string_view::npos) {
-                for (char t : token) n = n * 10 + (t - '0');
-            } else {
-                d.Error("table.bad-correct",
-                        "a „Helyes” oszlopban „" + std::string(token) +
-                            "” nem válasz sorszáma (1, 2…) és nem betűjele (A, B…)",
-                        row.line, correct);
-                ok = false;
-                continue;
-            }
-            std::size_t found = numbers.size();
-            for (std::size_t m = 0; m < numbers.size(); ++m)
-                if (numbers[m] == n) found = m;
-            if (found == numbers.size()) {
-                d.Error("table.correct-missing",
-                        "a „Helyes” oszlop a(z) " + std::string(token) +
-                            ". választ jelöli, de ilyen válasz nincs a sorban",
-                        row.line, correct);
-                ok = false;
-                continue;
-            }
-            list[found].correct = true;
+        std::size_t found = numbers_.size();
+        for (std::size_t m = 0; m < numbers_.size(); ++m)
+            if (numbers_[m] == n) found = m;
+        if (found == numbers_.size()) {
+            d.Error("table.correct-missing",
+                    "a „Helyes” oszlop a(z) " + std::string(token) +
+                        ". választ jelöli, de ilyen válasz nincs a sorban",
+                    row.line, correct_);
+            ok = false;
+            continue;
         }
-        if (!ok) continue;
-        if (topic != 0) {
-            const Cell* t = Find(row, topic);
-            c.Topic(t ? std::string_view(t->text) : std::string_view{}, at(topic));
-        }
-        c.Question(q->text, at(question), list);
+        list_[found].correct = true;
     }
+    if (!ok) return;
+    if (topic_ != 0) {
+        const Cell* t = Find(row, topic_);
+        c_.Topic(t ? std::string_view(t->text) : std::string_view{}, at(topic_));
+    }
+    c_.Question(q->text, at(question_), list_);
+}
+
+void TableToBank(const Table& table, Collector& c) {
+    TableReader reader(c);
+    for (const auto& row : table.rows) reader.Add(row);
+    if (std::all_of(table.rows.begin(), table.rows.end(), Blank))
+        c.diag().Error("table.empty",
+                       "üres táblázat: az első sor az oszlopok nevét adja (Kérdés, Válasz 1, "
+                       "Válasz 2…, Helyes)",
+                       1, 1);
 }
 
 namespace {
 
 struct CsvState {
-    Table table;
+    explicit CsvState(Collector& c) : reader(c) {}
+    TableReader reader;
     std::int64_t line = 1;  // the physical line being fed
     Row row;
+    bool any = false;
 };
 
 void OnField(void* s, std::size_t len, void* data) {
@@ -226,12 +246,13 @@ void OnField(void* s, std::size_t len, void* data) {
         st.row.line = st.line - breaks;
     }
     st.row.cells.push_back({std::move(text), std::int64_t(st.row.cells.size()) + 1});
+    st.any = st.any || !TrimView(st.row.cells.back().text).empty();
 }
 
 void OnRow(int, void* data) {
     auto& st = *static_cast<CsvState*>(data);
-    st.table.rows.push_back(std::move(st.row));
-    st.row = Row{};
+    st.reader.Add(st.row);
+    st.row.cells.clear();
 }
 
 int IsSpaceNoTab(unsigned char c) {
@@ -277,7 +298,7 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
     std::unique_ptr<csv_parser, void (*)(csv_parser*)> guard(&p, csv_free);
     csv_set_delim(&p, static_cast<unsigned char>(sep));
     csv_set_space_func(&p, sep == '\t' ? IsSpaceNoTab : IsSpaceWithTab);
-    CsvState st;
+    CsvState st(c);
     // Fed a line at a time, so that every field and row knows its line.
     std::size_t i = 0;
     while (i < data.size()) {
@@ -299,7 +320,11 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
                        std::int64_t(st.row.cells.size()) + 1);
         return;
     }
-    TableToBank(st.table, c);
+    if (!st.any)
+        c.diag().Error("table.empty",
+                       "üres táblázat: az első sor az oszlopok nevét adja (Kérdés, Válasz 1, "
+                       "Válasz 2…, Helyes)",
+                       1, 1);
 }
 
 namespace {

@@ -113,7 +113,11 @@ int Import(const std::vector<std::string>& args) {
         errors += r.diagnostics.ErrorCount();
         summary += a.files[i] + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
                    std::to_string(r.skipped) + " kihagyva\n";
-        if (r.ok()) bank.Egyesit(r.bank);
+        if (!r.ok()) continue;
+        if (bank.temak.empty() && bank.kerdesek.empty())
+            bank = std::move(r.bank);  // the first file: nothing to merge into, nothing to copy
+        else
+            bank.Egyesit(r.bank);
     }
     if (errors > 0) {
         std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << a.output
