@@ -19,7 +19,9 @@ E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi imagemagick openbox x
 PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 
 # What building and testing needs.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
+                # the import formats: XML, zip containers, CSV
+                libpugixml-dev libzip-dev libcsv-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The program: Qt Widgets and Charts, the SVG icon plugins, Qt's Hungarian translations,
 # and the platform plugins (offscreen for the tests, xcb for a desktop).
