@@ -207,6 +207,15 @@ TEST(Formats, CrLfLineEnds) {
     }
 }
 
+TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
+    const auto r = formats::ImportData("sep=,\r\nKérdés;x;y,Válasz 1,Helyes\r\nEgy;kettő?,a,1\r\n",
+                                       Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(r.diagnostics), "W table.unknown-column 2:1\nE table.no-question-column 2:1\n");
+    const auto ok = formats::ImportData("sep=,\nKérdés,Válasz 1,Helyes\nEgy; kettő?,a,1\n",
+                                        Format::Csv, "T.csv");
+    EXPECT_EQ(Show(ok.bank), "T | Egy; kettő? | +a\n");
+}
+
 TEST(Formats, CategoryPaths) {
     using formats::detail::CategoryTopic;
     EXPECT_EQ(CategoryTopic("$course$/top/Földrajz/Folyók"), "Földrajz/Folyók");
