@@ -165,7 +165,11 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     resize(1100, 720);
 }
 
-Szerkeszto::~Szerkeszto() = default;
+Szerkeszto::~Szerkeszto() {
+    disconnect(qApp, nullptr, this, nullptr);
+    // The views go before the document they show.
+    delete centralWidget();
+}
 
 void Szerkeszto::Epit() {
     auto label = [](const QString& text, QWidget* buddy) {
