@@ -107,3 +107,19 @@ TEST_F(ToolTest, CommandLine) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("vemsa-bank 1."), std::string::npos);
 }
+
+TEST_F(ToolTest, BuildNeverOverwritesItsSource) {
+    const auto src = Write("same.txt", "= T\n? q\n+ a\n");
+    fs::create_directory(dir / "sub");
+    for (const auto& out : {src, dir / "sub" / ".." / "same.txt"}) {
+        const ToolRun r = Tool("build " + src.string() + " -o " + out.string());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("ugyanaz a fájl, mint a bemenet"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(Slurp(src), "= T\n? q\n+ a\n");
+    const ToolRun r = Tool("build " + src.string() + " -o " + (dir / "sub").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("egy mappa"), std::string::npos) << r.out;
+    EXPECT_NE(Tool("build " + src.string() + " -o /dev/full").out.find("megtelt a lemez"),
+              std::string::npos);
+}

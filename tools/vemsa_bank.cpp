@@ -1,6 +1,4 @@
 // vemsa-bank: builds a question bank from text, turns a bank back into text, and checks one.
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +11,7 @@
 
 #include "bank/codepage.h"
 #include "bank/loader.h"
+#include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "formats/text_form.h"
 
@@ -59,35 +58,6 @@ bool ReadFile(const std::string& path, std::string& out, std::string& error) {
     return true;
 }
 
-// Writes beside the target and renames into place, so a failure never leaves a partial file.
-bool WriteAtomically(const std::string& path, const std::string& bytes, std::string& error) {
-    const std::filesystem::path target(path);
-    std::string tmpl =
-        (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path())
-            .append("." + target.filename().string() + ".XXXXXX")
-            .string();
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) {
-        error = path + ": nem hozható létre ideiglenes fájl a célmappában";
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        ok = n > 0;
-        if (ok) done += std::size_t(n);
-    }
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok) ok = std::rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(tmpl.c_str());
-        error = path + ": a fájl nem írható";
-    }
-    return ok;
-}
-
 int Build(const std::string& sourcePath, const std::string& outPath) {
     std::string text, error;
     if (!ReadFile(sourcePath, text, error)) {
@@ -110,8 +80,8 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
         return kBadInput;
     }
-    if (!WriteAtomically(outPath, bytes, error)) {
-        std::cerr << "vemsa-bank: " << error << "\n";
+    if (const auto saved = vemsa::SafeWrite(outPath, bytes, {sourcePath}); !saved.ok) {
+        std::cerr << "vemsa-bank: " << saved.message << "\n";
         return kBadInput;
     }
     return kOk;

@@ -1,0 +1,332 @@
+#include "bank/safe_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+namespace vemsa {
+
+namespace {
+
+std::atomic<safe_file_testing::Fault> g_fault{nullptr};
+
+int Injected(safe_file_testing::Step step) {
+    const auto f = g_fault.load();
+    return f ? f(step) : 0;
+}
+
+// --- Removal of the temporary on a signal. One save at a time owns the slot; the handler
+// only reads it, so it stays async-signal-safe.
+constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
+char g_temp[PATH_MAX + 1];
+volatile sig_atomic_t g_tempSet = 0;
+struct sigaction g_old[kSignals.size()];
+std::mutex g_slot;
+
+void OnSignal(int sig) {
+    if (g_tempSet) unlink(g_temp);
+    g_tempSet = 0;
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        if (kSignals[i] == sig) sigaction(sig, &g_old[i], nullptr);
+    // Delivered again once this handler returns, now to whoever had it before.
+    raise(sig);
+}
+
+class SignalGuard {
+  public:
+    SignalGuard() : lock_(g_slot) {
+        struct sigaction sa {};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        for (int s : kSignals) sigaddset(&sa.sa_mask, s);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            sigaction(kSignals[i], nullptr, &g_old[i]);
+            // An ignored signal (nohup) stays ignored.
+            installed_[i] =
+                g_old[i].sa_handler != SIG_IGN && sigaction(kSignals[i], &sa, nullptr) == 0;
+        }
+    }
+    // Names the temporary before it is created, so that no moment leaves it unguarded.
+    void Set(const std::string& temp) {
+        g_tempSet = 0;
+        if (temp.size() > PATH_MAX) return;
+        std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
+        g_tempSet = 1;
+    }
+    ~SignalGuard() {
+        g_tempSet = 0;
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            if (installed_[i]) sigaction(kSignals[i], &g_old[i], nullptr);
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+  private:
+    std::lock_guard<std::mutex> lock_;
+    std::array<bool, kSignals.size()> installed_{};
+};
+
+// --- Names.
+std::string Quote(const std::string& path) {
+    return "„" + path + "”";
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Eight hex digits for this machine, so that a folder shared between machines does not
+// lose another machine's save in progress.
+std::string HostTag() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    std::uint32_t h = 2166136261u;
+    for (const char* p = host; *p; ++p) h = (h ^ std::uint8_t(*p)) * 16777619u;
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08x", unsigned(h));
+    return buf;
+}
+
+constexpr std::string_view kMark = ".vemsa-";
+constexpr std::size_t kRandom = 6;
+// A temporary's name: the target's name cut to leave room for the mark, host, pid and
+// random part within the 255 bytes a name may have.
+std::string TempName(const std::string& name, std::mt19937_64& gen) {
+    constexpr std::size_t kKeep = 200;
+    std::size_t keep = std::min(name.size(), kKeep);
+    while (keep > 0 && keep < name.size() && (std::uint8_t(name[keep]) & 0xC0) == 0x80) --keep;
+    static const char* alnum = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string r;
+    for (std::size_t i = 0; i < kRandom; ++i) r += alnum[gen() % 62];
+    return "." + name.substr(0, keep) + std::string(kMark) + HostTag() + "-" +
+           std::to_string(getpid()) + "-" + r;
+}
+
+// The pid of a temporary of this machine, or 0 when the name is not one.
+pid_t TempOwner(std::string_view name, const std::string& host) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    const auto mark = name.rfind(kMark);
+    if (mark == std::string_view::npos || mark == 0) return 0;
+    std::string_view rest = name.substr(mark + kMark.size());
+    if (rest.substr(0, host.size()) != host || rest.size() < host.size() + 3 ||
+        rest[host.size()] != '-')
+        return 0;
+    rest.remove_prefix(host.size() + 1);
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 ||
+        rest.size() != dash + 1 + kRandom)
+        return 0;
+    long pid = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid_t(pid);
+}
+
+// Removes the temporaries a killed save of this machine and user left in the folder.
+void RemoveStale(const std::string& folder) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    const std::string host = HostTag();
+    while (const dirent* e = readdir(d)) {
+        const pid_t pid = TempOwner(e->d_name, host);
+        if (pid <= 0 || pid == getpid()) continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // its writer may still be at it
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid())
+            unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+}
+
+// The file a path finally names: symbolic links followed, each relative to its folder.
+// A dangling link gives the path it points to, which the save then creates.
+bool Resolve(std::string path, std::string& out, int& err) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = path;
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        link.resize(std::size_t(n));
+        path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    err = ELOOP;
+    return false;
+}
+
+bool WriteAll(int fd, std::string_view data, int& err) {
+    if ((err = Injected(safe_file_testing::Step::Write)) != 0) return false;
+    while (!data.empty()) {
+        const ssize_t n = write(fd, data.data(), std::min<std::size_t>(data.size(), 1 << 30));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        data.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+SaveResult Failed(const std::string& path, int err, bool existed) {
+    return {false, "A(z) " + Quote(path) + " nem menthető: " + WriteFailureReason(err) + "." +
+                       (existed ? " A korábbi fájl változatlan maradt." : "")};
+}
+
+// A device or a pipe cannot be replaced: it is written as it is.
+SaveResult WriteDirect(const std::string& path, const std::string& target, std::string_view data) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return Failed(path, errno, false);
+    int err = 0;
+    bool ok = WriteAll(fd, data, err);
+    if (close(fd) != 0 && ok) ok = false, err = errno;
+    return ok ? SaveResult{} : Failed(path, err, false);
+}
+
+}  // namespace
+
+std::string WriteFailureReason(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return "megtelt a lemez";
+        case EROFS:
+            return "a fájlrendszer csak olvasható";
+        case EACCES:
+        case EPERM:
+            return "nincs írási jog";
+        case ENOENT:
+            return "a mappa nem létezik";
+        case ENOTDIR:
+            return "az útvonal egyik tagja nem mappa";
+        case EISDIR:
+            return "ez egy mappa, nem fájl";
+        case ENAMETOOLONG:
+            return "túl hosszú a név";
+        case ELOOP:
+            return "túl sok egymásra mutató szimbolikus hivatkozás";
+        case EFBIG:
+            return "a fájl túl nagy ehhez a fájlrendszerhez";
+        case EIO:
+            return "írási hiba történt az eszközön (EIO)";
+        case EPIPE:
+            return "a fogadó fél bezárta a csatornát";
+        case EMFILE:
+        case ENFILE:
+            return "túl sok a megnyitott fájl";
+        default:
+            return std::string("rendszerhiba: ") + std::strerror(err) + " (" + std::to_string(err) +
+                   ")";
+    }
+}
+
+SaveResult SafeWrite(const std::string& path, std::string_view data,
+                     const std::vector<std::string>& inputs) {
+    if (path.empty()) return {false, "Nincs megadva a kimeneti fájl neve."};
+    std::string target;
+    int err = 0;
+    if (!Resolve(path, target, err)) return Failed(path, err, false);
+
+    struct stat st {};
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return Failed(path, errno, false);
+    if (exists && S_ISDIR(st.st_mode))
+        return {false, "A(z) " + Quote(path) + " egy mappa; a kimenetnek egy fájl nevét adja meg."};
+    if (exists) {
+        for (const auto& in : inputs) {
+            struct stat ist;
+            if (stat(in.c_str(), &ist) == 0 && ist.st_dev == st.st_dev && ist.st_ino == st.st_ino)
+                return {false, "A kimenet (" + Quote(path) + ") ugyanaz a fájl, mint a bemenet (" +
+                                   Quote(in) + "); a bemenet nem íródik felül."};
+        }
+        if (!S_ISREG(st.st_mode)) return WriteDirect(path, target, data);
+        if (access(target.c_str(), W_OK) != 0 && errno == EACCES)
+            return {false, "A(z) " + Quote(path) + " írásvédett; nem íródik felül."};
+    }
+
+    const std::string folder = FolderOf(target);
+    RemoveStale(folder);
+    std::mt19937_64 gen(std::random_device{}());
+    std::string temp;
+    int fd = -1;
+    SignalGuard guard;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder + "/" + TempName(NameOf(target), gen);
+        guard.Set(temp);
+        if ((err = Injected(safe_file_testing::Step::Create)) != 0) break;
+        // 0666 under the umask, as any new file; an existing file's mode is put back below.
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (err = errno) != EEXIST) break;
+    }
+    if (fd < 0) {
+        if (err == EACCES || err == EPERM)
+            return {false, "A(z) " + Quote(path) + " nem menthető: nincs írási jog a(z) " +
+                               Quote(folder) + " mappához." +
+                               (exists ? " A korábbi fájl változatlan maradt." : "")};
+        return Failed(path, err, exists);
+    }
+
+    bool ok = WriteAll(fd, data, err);
+    if (ok && exists) {
+        // The owner cannot always be kept (only root may give a file away); the mode can.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) (void)fchown(fd, geteuid(), st.st_gid);
+        if (fchmod(fd, st.st_mode & 07777) != 0) ok = false, err = errno;
+    }
+    if (ok && (err = Injected(safe_file_testing::Step::Sync)) != 0) ok = false;
+    if (ok && fsync(fd) != 0) ok = false, err = errno;
+    if (close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && (err = Injected(safe_file_testing::Step::Rename)) != 0) ok = false;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        unlink(temp.c_str());
+        return Failed(path, err, exists);
+    }
+    // The rename is only durable once the folder is synced. Some file systems cannot sync
+    // a folder (EINVAL); the file is in place there all the same.
+    if ((err = Injected(safe_file_testing::Step::SyncFolder)) == 0) {
+        const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0 || (fsync(dfd) != 0 && errno != EINVAL)) err = errno;
+        if (dfd >= 0) close(dfd);
+    }
+    if (err != 0)
+        return {false, "A(z) " + Quote(path) +
+                           " a helyére került, de a mappája nem szinkronizálható: " +
+                           WriteFailureReason(err) + "."};
+    return {};
+}
+
+namespace safe_file_testing {
+void SetFault(Fault fault) {
+    g_fault.store(fault);
+}
+}  // namespace safe_file_testing
+
+}  // namespace vemsa
