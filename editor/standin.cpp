@@ -1,22 +1,12 @@
-// Temporary: the safe writer and the format layer until their own implementations land.
-#include <QSaveFile>
+// Temporary: the format layer until its own implementation lands.
 #include <fstream>
 #include <sstream>
 
-#include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "formats/formats.h"
 #include "formats/text_form.h"
 
 namespace vemsa {
-
-SaveResult SafeWrite(const std::string& path, std::string_view data, const std::vector<std::string>&) {
-    QSaveFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(data.data(), qint64(data.size())) != qint64(data.size()) ||
-        !f.commit())
-        return {false, path + ": a fájl nem írható"};
-    return {};
-}
 
 namespace formats {
 
