@@ -1,5 +1,6 @@
 #include "bank/loader.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,14 @@ namespace {
 // Largest file taken: far beyond any real bank, and small enough that every offset and
 // size fits comfortably in the 32-bit counts of the format.
 constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 31;
+
+std::atomic<std::uint64_t> g_maxFileSize{0};
+std::atomic<loader_testing::Fault> g_fault{loader_testing::Fault::None};
+
+std::uint64_t MaxFileSize() {
+    const auto m = g_maxFileSize.load();
+    return m ? m : kMaxFileSize;
+}
 
 // Smallest number of bytes one entry of each kind can take.
 constexpr std::size_t kMinTopic = 8;      // name length + declared count
@@ -28,42 +37,34 @@ std::string N(std::int64_t v) {
     return std::to_string(v);
 }
 
-// Names the field being read, for the message of a damaged file.
+// The field being read and its record, for the result of a damaged file.
 struct Where {
-    enum Field {
-        TemaSzam,
-        TemaNev,
-        TemaDb,
-        KerdesSzam,
-        KerdesTema,
-        Szoveg,
-        ValaszSzam,
-        Jelzo,
-        ValaszSzoveg
-    } field = TemaSzam;
-    std::int64_t tema = 0, kerdes = 0, valasz = 0;
+    LoadField field = LoadField::TopicCount;
+    std::int64_t tema = -1, kerdes = -1, valasz = -1;
 
     std::string text() const {
         const std::string k = "a(z) " + N(kerdes + 1) + ". kérdés ";
         const std::string v = k + N(valasz + 1) + ". válaszának ";
         switch (field) {
-            case TemaSzam:
+            case LoadField::None:
+                return {};
+            case LoadField::TopicCount:
                 return "a témakörök száma";
-            case TemaNev:
+            case LoadField::TopicName:
                 return "a(z) " + N(tema + 1) + ". témakör neve";
-            case TemaDb:
+            case LoadField::TopicDeclared:
                 return "a(z) " + N(tema + 1) + ". témakör kérdésszáma";
-            case KerdesSzam:
+            case LoadField::QuestionCount:
                 return "a kérdések száma";
-            case KerdesTema:
+            case LoadField::QuestionTopic:
                 return k + "témakörszáma";
-            case Szoveg:
+            case LoadField::QuestionText:
                 return k + "szövege";
-            case ValaszSzam:
+            case LoadField::AnswerCount:
                 return k + "válaszainak száma";
-            case Jelzo:
+            case LoadField::AnswerFlag:
                 return v + "helyességjelzője";
-            case ValaszSzoveg:
+            case LoadField::AnswerText:
                 return v + "szövege";
         }
         return {};
@@ -75,30 +76,49 @@ LoadResult Fail(LoadStatus status, std::size_t offset, const Where& where,
     std::string msg = where.text() + " " + problem + " (a fájl " + N(std::int64_t(offset)) +
                       ". bájtjánál, 0-tól számolva).";
     msg[0] = 'A';
-    return {status, std::int64_t(offset), std::move(msg)};
+    LoadResult r{status, std::int64_t(offset), std::move(msg)};
+    r.field = where.field;
+    r.topic = where.tema;
+    r.question = where.kerdes;
+    r.answer = where.valasz;
+    return r;
 }
 
 LoadResult Plain(LoadStatus status, std::string msg) {
     return {status, -1, std::move(msg)};
 }
 
-struct Totals {
-    std::vector<std::size_t> declaredAt;  // offset of each topic's declared count
-    std::vector<std::int64_t> counted;    // questions naming each topic
-    std::size_t answers = 0;
+LoadResult NoMemory() {
+    return Plain(LoadStatus::OutOfMemory, "Nincs elég memória a kérdésbank betöltéséhez.");
+}
+
+LoadResult TooLarge(std::uint64_t size) {
+    return Plain(LoadStatus::FileTooLarge, "A fájl túl nagy (" + N(std::int64_t(size)) +
+                                               " bájt); legfeljebb " +
+                                               N(std::int64_t(MaxFileSize())) + " bájt lehet.");
+}
+
+// What a walk of the file hands its consumer, record by record, once each record is known
+// to be sound. Texts are decoded when the walk was asked to decode.
+struct NoSink {
+    void Topics(std::int32_t) {}
+    void Topic(std::string_view, std::int32_t) {}
+    void Questions(std::int32_t) {}
+    void Question(std::int32_t, std::string_view, std::int32_t) {}
+    void Answer(std::int32_t, std::string_view) {}
 };
 
-// One walk over the image. The first walk validates and counts without writing; the second,
-// on a file known to be sound, decodes the texts in place and fills the bank.
-template <bool Fill>
-LoadResult Walk(std::vector<char>& image, Totals& totals, Bank* bank,
-                std::vector<std::string_view>* valaszok, std::uint8_t* jelolt,
-                std::uint8_t* helyes) {
-    DatOlvaso in(image);
+// The one walk over a file: checks every field against the rest of the file and every
+// count against what it counts, and hands each record to the sink. `answers` receives the
+// number of answers in the file.
+template <class Sink>
+LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size_t& answers) {
+    if (size > MaxFileSize()) return TooLarge(size);
+    DatOlvaso in(data, size);
     Where where;
     std::int32_t value = 0;
 
-    auto readInt = [&](Where::Field f) {
+    auto readInt = [&](LoadField f) {
         where.field = f;
         return in.OlvasEgesz(value);
     };
@@ -117,9 +137,9 @@ LoadResult Walk(std::vector<char>& image, Totals& totals, Bank* bank,
                             N(std::int64_t(in.remaining())) + " bájtjában");
         return {};
     };
-    auto readText = [&](Where::Field f, std::string_view& text) -> LoadResult {
+    auto readText = [&](LoadField f, std::string_view& text) -> LoadResult {
         where.field = f;
-        if (in.OlvasSzoveg(text, Fill)) return {};
+        if (in.OlvasSzoveg(text, decode)) return {};
         DatOlvaso peek = in;
         std::int32_t len = 0;
         if (!peek.OlvasEgesz(len)) return endFail();
@@ -131,100 +151,204 @@ LoadResult Walk(std::vector<char>& image, Totals& totals, Bank* bank,
                         N(std::int64_t(peek.remaining())) + " bájt van hátra");
     };
 
-    if (!readInt(Where::TemaSzam)) return endFail();
+    if (!readInt(LoadField::TopicCount)) return endFail();
     if (auto r = countFail(kMinTopic); !r.ok()) return r;
     const std::int32_t T = value;
-    if constexpr (!Fill) {
-        totals.declaredAt.resize(std::size_t(T));
-        totals.counted.assign(std::size_t(T), 0);
-    } else {
-        bank->Temak.reserve(std::size_t(T));
-        bank->TemaDb.reserve(std::size_t(T));
-    }
+    sink.Topics(T);
+    // Questions counted per topic: the only memory the walk itself takes, 4 bytes for the
+    // file's 8 or more.
+    std::vector<std::int32_t> counted(std::size_t(T), 0);
+    const std::size_t topicsAt = in.pos();
     for (std::int32_t i = 0; i < T; ++i) {
         where.tema = i;
         std::string_view name;
-        if (auto r = readText(Where::TemaNev, name); !r.ok()) return r;
-        if (!readInt(Where::TemaDb)) return endFail();
-        if constexpr (!Fill) {
-            if (value < 0)
-                return Fail(LoadStatus::NegativeCount, in.pos() - 4, where,
-                            "negatív (" + N(value) + ")");
-            totals.declaredAt[std::size_t(i)] = in.pos() - 4;
-        } else {
-            bank->Temak.push_back(name);
-            bank->TemaDb.push_back(value);
-        }
+        if (auto r = readText(LoadField::TopicName, name); !r.ok()) return r;
+        if (!readInt(LoadField::TopicDeclared)) return endFail();
+        if (value < 0)
+            return Fail(LoadStatus::NegativeCount, in.pos() - 4, where,
+                        "negatív (" + N(value) + ")");
+        sink.Topic(name, value);
     }
+    where.tema = -1;
 
-    if (!readInt(Where::KerdesSzam)) return endFail();
+    if (!readInt(LoadField::QuestionCount)) return endFail();
     if (auto r = countFail(kMinQuestion); !r.ok()) return r;
     const std::int32_t Q = value;
-    if constexpr (Fill) {
-        bank->Kerdesek.reserve(std::size_t(Q));
-        bank->KerdesekDb = Q;
-    }
-    std::size_t answerBase = 0;
+    sink.Questions(Q);
+    answers = 0;
     for (std::int32_t k = 0; k < Q; ++k) {
         where.kerdes = k;
-        if (!readInt(Where::KerdesTema)) return endFail();
+        where.valasz = -1;
+        if (!readInt(LoadField::QuestionTopic)) return endFail();
         const std::int32_t tema = value;
-        if constexpr (!Fill) {
-            if (tema < 0 || tema >= T)
-                return Fail(LoadStatus::TopicOutOfRange, in.pos() - 4, where,
-                            N(tema) + ", de csak 0 és " + N(std::int64_t(T) - 1) +
-                                " közötti témakörszám érvényes");
-            ++totals.counted[std::size_t(tema)];
-        }
+        if (tema < 0 || tema >= T)
+            return Fail(LoadStatus::TopicOutOfRange, in.pos() - 4, where,
+                        N(tema) + ", de csak 0 és " + N(std::int64_t(T) - 1) +
+                            " közötti témakörszám érvényes");
+        ++counted[std::size_t(tema)];
         std::string_view text;
-        if (auto r = readText(Where::Szoveg, text); !r.ok()) return r;
-        if (!readInt(Where::ValaszSzam)) return endFail();
+        if (auto r = readText(LoadField::QuestionText, text); !r.ok()) return r;
+        if (!readInt(LoadField::AnswerCount)) return endFail();
         if (auto r = countFail(kMinAnswer); !r.ok()) return r;
         const std::int32_t A = value;
+        sink.Question(tema, text, A);
         for (std::int32_t j = 0; j < A; ++j) {
             where.valasz = j;
-            if (!readInt(Where::Jelzo)) return endFail();
-            const auto low = std::uint8_t(std::uint32_t(value) & 0xFFu);
-            if constexpr (!Fill) {
-                if (low > 1)
-                    return Fail(LoadStatus::BadFlag, in.pos() - 4, where,
-                                "alsó bájtja " + N(low) + ", pedig csak 0 vagy 1 lehet");
-            } else {
-                helyes[answerBase + std::size_t(j)] = low;
-            }
+            if (!readInt(LoadField::AnswerFlag)) return endFail();
+            const std::int32_t flag = value;
+            const auto low = std::uint32_t(flag) & 0xFFu;
+            if (low > 1)
+                return Fail(LoadStatus::BadFlag, in.pos() - 4, where,
+                            "alsó bájtja " + N(low) + ", pedig csak 0 vagy 1 lehet");
             std::string_view answer;
-            if (auto r = readText(Where::ValaszSzoveg, answer); !r.ok()) return r;
-            if constexpr (Fill) valaszok->push_back(answer);
+            if (auto r = readText(LoadField::AnswerText, answer); !r.ok()) return r;
+            sink.Answer(flag, answer);
         }
-        if constexpr (Fill) {
-            TKerdesek q;
-            q.Tema = tema;
-            q.Szoveg = text;
-            q.ValaszLista = {valaszok->data() + answerBase, std::size_t(A)};
-            q.Jelolt = {jelolt + answerBase, std::size_t(A)};
-            q.Helyes = {helyes + answerBase, std::size_t(A)};
-            bank->Kerdesek.push_back(q);
-        }
-        answerBase += std::size_t(A);
+        answers += std::size_t(A);
     }
-    if constexpr (!Fill) {
-        totals.answers = answerBase;
-        for (std::int32_t i = 0; i < T; ++i) {
-            const std::int32_t declared = ReadLE(image.data() + totals.declaredAt[std::size_t(i)]);
-            if (declared != totals.counted[std::size_t(i)]) {
-                Where w;
-                w.field = Where::TemaDb;
-                w.tema = i;
-                return Fail(LoadStatus::TopicCountMismatch, totals.declaredAt[std::size_t(i)], w,
-                            N(declared) + ", de a fájlban " + N(totals.counted[std::size_t(i)]) +
-                                " kérdés tartozik hozzá");
-            }
+    // The declared counts, read again from the topic records: lengths are not touched by
+    // decoding, so the walk over them is safe.
+    std::size_t at = topicsAt;
+    for (std::int32_t i = 0; i < T; ++i) {
+        at += 4 + std::size_t(ReadLE(data + at));
+        const std::int32_t declared = ReadLE(data + at);
+        if (declared != counted[std::size_t(i)]) {
+            Where w;
+            w.field = LoadField::TopicDeclared;
+            w.tema = i;
+            return Fail(LoadStatus::TopicCountMismatch, at, w,
+                        N(declared) + ", de a fájlban " + N(counted[std::size_t(i)]) +
+                            " kérdés tartozik hozzá");
         }
+        at += 4;
     }
     return {};
 }
 
+// Fills a bank whose arrays were sized by a first walk, so no view moves.
+struct BankSink {
+    Bank& bank;
+    std::vector<std::string_view>& valaszok;
+    std::uint8_t* jelolt;
+    std::uint8_t* helyes;
+    std::size_t next = 0;
+
+    void Topics(std::int32_t T) {
+        bank.Temak.reserve(std::size_t(T));
+        bank.TemaDb.reserve(std::size_t(T));
+    }
+    void Topic(std::string_view name, std::int32_t declared) {
+        bank.Temak.push_back(name);
+        bank.TemaDb.push_back(declared);
+    }
+    void Questions(std::int32_t Q) {
+        bank.Kerdesek.reserve(std::size_t(Q));
+        bank.KerdesekDb = Q;
+    }
+    void Question(std::int32_t tema, std::string_view text, std::int32_t A) {
+        TKerdesek q;
+        q.Tema = tema;
+        q.Szoveg = text;
+        q.ValaszLista = {valaszok.data() + next, std::size_t(A)};
+        q.Jelolt = {jelolt + next, std::size_t(A)};
+        q.Helyes = {helyes + next, std::size_t(A)};
+        bank.Kerdesek.push_back(q);
+    }
+    void Answer(std::int32_t flag, std::string_view text) {
+        helyes[next++] = std::uint8_t(std::uint32_t(flag) & 0xFFu);
+        valaszok.push_back(text);
+    }
+};
+
+struct ForrasSink {
+    Forras& forras;
+
+    void Topics(std::int32_t T) { forras.temak.reserve(std::size_t(T)); }
+    void Topic(std::string_view name, std::int32_t declared) {
+        forras.temak.push_back({std::string(name), declared});
+    }
+    void Questions(std::int32_t Q) { forras.kerdesek.reserve(std::size_t(Q)); }
+    void Question(std::int32_t tema, std::string_view text, std::int32_t A) {
+        forras.kerdesek.push_back({tema, std::string(text), {}});
+        forras.kerdesek.back().valaszok.reserve(std::size_t(A));
+    }
+    void Answer(std::int32_t flag, std::string_view text) {
+        forras.kerdesek.back().valaszok.push_back({flag, std::string(text)});
+    }
+};
+
+void InjectOutOfMemory() {
+    if (g_fault.load() == loader_testing::Fault::OutOfMemory) throw std::bad_alloc();
+}
+
+// Reads a whole file, applying the size limit before anything is allocated.
+LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return Plain(LoadStatus::FileMissing, "A fájl nem található: " + path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f || !std::filesystem::is_regular_file(path, ec))
+        return Plain(LoadStatus::OpenFailed, "A fájl nem nyitható meg: " + path);
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return Plain(LoadStatus::OpenFailed, "A fájl nem nyitható meg: " + path);
+    if (size > MaxFileSize()) return TooLarge(size);
+    try {
+        InjectOutOfMemory();
+        image.resize(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+    const bool cut = g_fault.load() == loader_testing::Fault::ReadFailed;
+    if ((size != 0 && std::fread(image.data(), 1, image.size(), f.get()) != image.size()) || cut)
+        return Plain(LoadStatus::ReadFailed, "A fájl nem olvasható végig: " + path);
+    return {};
+}
+
 }  // namespace
+
+std::string_view LoadResult::code() const {
+    switch (status) {
+        case LoadStatus::Ok:
+            return "load.ok";
+        case LoadStatus::FileMissing:
+            return "load.file-missing";
+        case LoadStatus::OpenFailed:
+            return "load.open-failed";
+        case LoadStatus::FileTooLarge:
+            return "load.too-large";
+        case LoadStatus::ReadFailed:
+            return "load.read-failed";
+        case LoadStatus::UnexpectedEnd:
+            return "load.unexpected-end";
+        case LoadStatus::NegativeCount:
+            return "load.negative-count";
+        case LoadStatus::NegativeLength:
+            return "load.negative-length";
+        case LoadStatus::CountBeyondEnd:
+            return "load.count-beyond-end";
+        case LoadStatus::LengthBeyondEnd:
+            return "load.length-beyond-end";
+        case LoadStatus::TopicOutOfRange:
+            return "load.topic-out-of-range";
+        case LoadStatus::TopicCountMismatch:
+            return "load.topic-count-mismatch";
+        case LoadStatus::BadFlag:
+            return "load.bad-flag";
+        case LoadStatus::OutOfMemory:
+            return "load.out-of-memory";
+    }
+    return "load.unknown";
+}
+
+Diagnostic LoadResult::ToDiagnostic(const std::string& file) const {
+    Diagnostic d;
+    d.severity = Severity::Error;
+    d.code = std::string(code());
+    d.file = file;
+    d.offset = offset;
+    d.message = message;
+    return d;
+}
 
 bool DatOlvaso::OlvasEgesz(std::int32_t& value) {
     if (remaining() < 4) return false;
@@ -242,12 +366,14 @@ bool DatOlvaso::OlvasSzoveg(std::string_view& text, bool decode) {
         return false;
     }
     char* s = data_ + pos_;
+    const auto n = std::size_t(len);
     if (decode) {
-        // Byte p of the text (from 1) is stored XOR (p mod 256).
-        for (std::int32_t p = 1; p <= len; ++p) s[p - 1] = char(s[p - 1] ^ char(p & 0xFF));
+        // Byte p of the text (from 1) is stored XOR (p mod 256). The counter is as wide as
+        // a size, so a text of 2^31-1 bytes ends the loop without overflow.
+        for (std::size_t p = 0; p < n; ++p) s[p] = char(s[p] ^ char((p + 1) & 0xFF));
     }
-    text = {s, std::size_t(len)};
-    pos_ += std::size_t(len);
+    text = {s, n};
+    pos_ += n;
     return true;
 }
 
@@ -261,54 +387,82 @@ std::string DatNev(std::string_view path) {
     return std::string(path.substr(0, end)) + "dat";
 }
 
+LoadResult Ellenoriz(std::string_view image) {
+    NoSink none;
+    std::size_t answers = 0;
+    try {
+        // A walk that does not decode writes nothing.
+        return Walk(const_cast<char*>(image.data()), image.size(), false, none, answers);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+}
+
 LoadResult BeolvasKep(Bank& bank, std::vector<char> image) {
     bank = Bank{};
-    Totals totals;
-    if (auto r = Walk<false>(image, totals, nullptr, nullptr, nullptr, nullptr); !r.ok()) return r;
     try {
+        // A first walk checks the file and counts its answers, so that the second fills
+        // arrays of their final size.
+        NoSink none;
+        std::size_t answers = 0;
+        if (auto r = Walk(image.data(), image.size(), false, none, answers); !r.ok()) return r;
+        InjectOutOfMemory();
         Bank fresh;
-        const std::size_t T = totals.counted.size();
-        fresh.TemaJo.assign(T, 0);
-        fresh.TemaOssz.assign(T, 0);
-        fresh.valaszok_.reserve(totals.answers);
-        fresh.jelolt_.assign(totals.answers, 0);
-        fresh.helyes_.assign(totals.answers, 0);
+        fresh.valaszok_.reserve(answers);
+        fresh.jelolt_.assign(answers, 0);
+        fresh.helyes_.assign(answers, 0);
         fresh.szovegek_ = std::move(image);
-        Walk<true>(fresh.szovegek_, totals, &fresh, &fresh.valaszok_, fresh.jelolt_.data(),
-                   fresh.helyes_.data());
+        BankSink sink{fresh, fresh.valaszok_, fresh.jelolt_.data(), fresh.helyes_.data()};
+        Walk(fresh.szovegek_.data(), fresh.szovegek_.size(), true, sink, answers);
+        fresh.TemaJo.assign(fresh.Temak.size(), 0);
+        fresh.TemaOssz.assign(fresh.Temak.size(), 0);
         bank = std::move(fresh);
     } catch (const std::bad_alloc&) {
-        return Plain(LoadStatus::OutOfMemory, "Nincs elég memória a kérdésbank betöltéséhez.");
+        return NoMemory();
     }
     return {};
 }
 
 LoadResult BeolvasDat(Bank& bank, const std::string& path) {
     bank = Bank{};
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return Plain(LoadStatus::FileMissing, "A fájl nem található: " + path);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f || !std::filesystem::is_regular_file(path, ec))
-        return Plain(LoadStatus::OpenFailed, "A fájl nem nyitható meg: " + path);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return Plain(LoadStatus::OpenFailed, "A fájl nem nyitható meg: " + path);
-    if (size > kMaxFileSize)
-        return Plain(LoadStatus::FileTooLarge, "A fájl túl nagy (" + N(std::int64_t(size)) +
-                                                   " bájt); legfeljebb 2 GiB lehet.");
     std::vector<char> image;
-    try {
-        image.resize(std::size_t(size));
-    } catch (const std::bad_alloc&) {
-        return Plain(LoadStatus::OutOfMemory, "Nincs elég memória a kérdésbank betöltéséhez.");
-    }
-    if (size != 0 && std::fread(image.data(), 1, image.size(), f.get()) != image.size())
-        return Plain(LoadStatus::ReadFailed, "A fájl nem olvasható végig: " + path);
+    if (auto r = ReadImage(path, image); !r.ok()) return r;
     return BeolvasKep(bank, std::move(image));
 }
 
 LoadResult Beolvas(Bank& bank, std::string_view path) {
     return BeolvasDat(bank, DatNev(path));
 }
+
+LoadResult BeolvasForras(Forras& forras, std::vector<char> image) {
+    forras = Forras{};
+    try {
+        InjectOutOfMemory();
+        Forras fresh;
+        ForrasSink sink{fresh};
+        std::size_t answers = 0;
+        if (auto r = Walk(image.data(), image.size(), true, sink, answers); !r.ok()) return r;
+        forras = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+    return {};
+}
+
+LoadResult BeolvasForrasDat(Forras& forras, const std::string& path) {
+    forras = Forras{};
+    std::vector<char> image;
+    if (auto r = ReadImage(path, image); !r.ok()) return r;
+    return BeolvasForras(forras, std::move(image));
+}
+
+namespace loader_testing {
+void SetFault(Fault fault) {
+    g_fault.store(fault);
+}
+void SetMaxFileSize(std::uint64_t bytes) {
+    g_maxFileSize.store(bytes);
+}
+}  // namespace loader_testing
 
 }  // namespace vemsa

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "bank/diagnostic.h"
+#include "bank/model.h"
 
 namespace vemsa {
 
@@ -29,12 +31,33 @@ enum class LoadStatus {
     OutOfMemory,
 };
 
+// The field of a record in which a damaged file goes wrong.
+enum class LoadField {
+    None,
+    TopicCount,
+    TopicName,
+    TopicDeclared,  // a topic's declared question count
+    QuestionCount,
+    QuestionTopic,
+    QuestionText,
+    AnswerCount,
+    AnswerFlag,
+    AnswerText,
+};
+
 struct LoadResult {
     LoadStatus status = LoadStatus::Ok;
     std::int64_t offset = -1;  // where the offending field starts; -1 when no byte is to blame
     std::string message;       // Hungarian, UTF-8; empty when ok
+    // The record the offending field belongs to, each from 0; -1 where not in one.
+    LoadField field = LoadField::None;
+    std::int64_t topic = -1, question = -1, answer = -1;
 
     bool ok() const { return status == LoadStatus::Ok; }
+    // "load.unexpected-end" and the like: stable, for tests and tools to match on.
+    std::string_view code() const;
+    // An error diagnostic with the code, the file's name, the offset and the message.
+    Diagnostic ToDiagnostic(const std::string& file = {}) const;
     // A missing or unopenable file is not worth a message; anything else that failed is.
     bool damaged() const {
         return !ok() && status != LoadStatus::FileMissing && status != LoadStatus::OpenFailed;
@@ -51,11 +74,21 @@ LoadResult BeolvasDat(Bank& bank, const std::string& path);
 // Loads a file image already in memory; the bank keeps the buffer as its text storage.
 LoadResult BeolvasKep(Bank& bank, std::vector<char> image);
 
+// The editable model of a file, through the same walk of the file as the program's loader.
+// A damaged file leaves the model empty.
+LoadResult BeolvasForras(Forras& forras, std::vector<char> image);
+LoadResult BeolvasForrasDat(Forras& forras, const std::string& path);
+
+// Applies every check and limit the program applies on loading, without keeping anything:
+// what a writer runs on its own output before saving it.
+LoadResult Ellenoriz(std::string_view image);
+
 // Sequential reader of the file's two field kinds. OlvasSzoveg decodes the text in place
 // and returns a view into the image.
 class DatOlvaso {
   public:
     explicit DatOlvaso(std::vector<char>& image) : data_(image.data()), size_(image.size()) {}
+    DatOlvaso(char* data, std::size_t size) : data_(data), size_(size) {}
     std::size_t pos() const { return pos_; }
     std::size_t remaining() const { return size_ - pos_; }
     bool OlvasEgesz(std::int32_t& value);
@@ -68,5 +101,13 @@ class DatOlvaso {
     std::size_t size_;
     std::size_t pos_ = 0;
 };
+
+namespace loader_testing {
+// Failures a test cannot bring about for real: memory running out once the file has been
+// checked, a read that stops short, and a lower size limit than 2 GiB (0: the real one).
+enum class Fault { None, OutOfMemory, ReadFailed };
+void SetFault(Fault fault);
+void SetMaxFileSize(std::uint64_t bytes);
+}  // namespace loader_testing
 
 }  // namespace vemsa

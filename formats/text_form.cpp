@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "bank/codepage.h"
+#include "bank/writer.h"
 
 namespace vemsa::source {
 
@@ -16,20 +19,6 @@ bool IsMarker(char c) {
     return c == '#' || c == '=' || c == '?' || c == '+' || c == '-';
 }
 
-std::size_t Utf8Len(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
-int Column(std::string_view line, std::size_t byte) {
-    int col = 1;
-    for (std::size_t i = 0; i < byte && i < line.size(); i += Utf8Len(std::uint8_t(line[i]))) ++col;
-    return col;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -37,29 +26,121 @@ int HexDigit(char c) {
     return -1;
 }
 
-class Parser {
+// Where the parser puts what it reads. A text reference stays valid until the next call.
+class Sink {
   public:
-    ParseResult Run(std::string_view text) {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        int lineNo = 0;
-        while (!text.empty() || lineNo == 0) {
-            const std::size_t nl = text.find('\n');
-            std::string_view line = text.substr(0, nl);
-            text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            line_ = line;
-            ++lineNo;
-            lineNo_ = lineNo;
-            Line();
-            if (text.empty()) break;
-        }
-        result_.forras.SzamolDb();
-        return std::move(result_);
+    virtual ~Sink() = default;
+    virtual void Topic(std::string name) = 0;
+    virtual std::string& Question(std::int32_t topic) = 0;
+    virtual std::string& Answer(bool correct) = 0;
+};
+
+class ModelSink : public Sink {
+  public:
+    explicit ModelSink(Forras& f) : f_(f) {}
+    void Topic(std::string name) override { f_.temak.push_back({std::move(name), 0}); }
+    std::string& Question(std::int32_t topic) override {
+        f_.kerdesek.push_back({topic, {}, {}});
+        return f_.kerdesek.back().szoveg;
+    }
+    std::string& Answer(bool correct) override {
+        auto& a = f_.kerdesek.back().valaszok;
+        a.push_back({correct ? 1 : 0, {}});
+        return a.back().szoveg;
     }
 
   private:
-    void Error(std::size_t byte, std::string message) {
-        result_.hibak.push_back({lineNo_, Column(line_, byte), std::move(message)});
+    Forras& f_;
+};
+
+// Encodes each question as soon as the next one begins: only the topics and the file's
+// bytes are held, never a record per question.
+class EncodingSink : public Sink {
+  public:
+    void Topic(std::string name) override { temak_.push_back({std::move(name), 0}); }
+    std::string& Question(std::int32_t topic) override {
+        Flush();
+        open_ = true;
+        ++count_;
+        ++temak_[std::size_t(topic)].db;
+        pending_.tema = topic;
+        pending_.szoveg.clear();
+        pending_.valaszok.clear();
+        return pending_.szoveg;
+    }
+    std::string& Answer(bool correct) override {
+        pending_.valaszok.push_back({correct ? 1 : 0, {}});
+        return pending_.valaszok.back().szoveg;
+    }
+    // The whole file: the topics and the question count go in front of the questions.
+    std::string Finish() {
+        Flush();
+        std::string head;
+        KodolEgesz(head, std::int32_t(temak_.size()));
+        for (const auto& t : temak_) {
+            KodolSzoveg(head, t.nev);
+            KodolEgesz(head, t.db);
+        }
+        KodolEgesz(head, std::int32_t(count_));
+        body_.insert(0, head);
+        return std::move(body_);
+    }
+
+  private:
+    void Flush() {
+        if (!open_) return;
+        KodolEgesz(body_, pending_.tema);
+        KodolSzoveg(body_, pending_.szoveg);
+        KodolEgesz(body_, std::int32_t(pending_.valaszok.size()));
+        for (const auto& v : pending_.valaszok) {
+            KodolEgesz(body_, v.jelzo);
+            KodolSzoveg(body_, v.szoveg);
+        }
+        open_ = false;
+    }
+
+    std::vector<ForrasTema> temak_;
+    ForrasKerdes pending_;
+    bool open_ = false;
+    std::int64_t count_ = 0;
+    std::string body_;
+};
+
+class Parser {
+  public:
+    Parser(Sink& sink, Diagnostics& diagnostics) : sink_(sink), diag_(diagnostics) {}
+
+    void Run(std::string_view text) {
+        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        // A line ends at LF, CR LF or a lone CR, whichever the editor that saved it used.
+        for (;;) {
+            const std::size_t end = text.find_first_of("\r\n");
+            line_ = text.substr(0, end);
+            ++lineNo_;
+            colByte_ = 0;
+            col_ = 1;
+            Line();
+            if (end == std::string_view::npos) break;
+            const std::size_t next =
+                end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+            text.remove_prefix(next);
+            if (text.empty()) break;
+        }
+    }
+
+  private:
+    // The column of a byte of the current line, in characters. Errors of a line come in
+    // the order of the line, so the count goes on from the last one: a line of many errors
+    // costs its length once, not once per error.
+    std::int64_t Column(std::size_t byte) {
+        if (byte < colByte_) colByte_ = 0, col_ = 1;
+        for (; colByte_ < byte && colByte_ < line_.size(); ++colByte_)
+            if ((std::uint8_t(line_[colByte_]) & 0xC0) != 0x80) ++col_;
+        return col_;
+    }
+
+    void Error(std::size_t byte, const char* code, std::string message) {
+        diag_.Error(code, std::move(message), lineNo_, Column(byte));
     }
 
     void Line() {
@@ -75,33 +156,32 @@ class Parser {
                 return;
             case '?': {
                 if (tema_ < 0) {
-                    Error(at, "kérdés témakör nélkül: írjon elé egy „= Témakör neve” sort");
+                    Error(at, "text.question-without-topic",
+                          "kérdés témakör nélkül: írjon elé egy „= Témakör neve” sort");
                     return;
                 }
                 // Kept even when its text has an error, so its answers find it.
-                std::string s;
+                std::string& s = sink_.Question(tema_);
                 Text(rest, s);
-                result_.forras.kerdesek.push_back({tema_, std::move(s), {}});
-                open_ = std::int64_t(result_.forras.kerdesek.size() - 1);
-                current_ = &result_.forras.kerdesek.back().szoveg;
+                open_ = true;
+                current_ = &s;
                 return;
             }
             case '+':
             case '-': {
-                if (open_ < 0) {
-                    Error(at, "válasz kérdés nélkül: a válaszok egy „? kérdés” sor után jönnek");
+                if (!open_) {
+                    Error(at, "text.answer-without-question",
+                          "válasz kérdés nélkül: a válaszok egy „? kérdés” sor után jönnek");
                     return;
                 }
-                std::string s;
+                std::string& s = sink_.Answer(marker == '+');
                 Text(rest, s);
-                auto& answers = result_.forras.kerdesek[std::size_t(open_)].valaszok;
-                answers.push_back({marker == '+' ? 1 : 0, std::move(s)});
-                current_ = &answers.back().szoveg;
+                current_ = &s;
                 return;
             }
             default: {
                 if (!current_) {
-                    Error(at,
+                    Error(at, "text.stray-line",
                           "nem tudom, mihez tartozik ez a sor: egy sor „= ”, „? ”, „+ ” vagy "
                           "„- ” jellel kezdődik, vagy az előző szöveget folytatja");
                     return;
@@ -114,48 +194,54 @@ class Parser {
     }
 
     void Topic(std::size_t at, std::size_t rest) {
-        auto& temak = result_.forras.temak;
         const bool fresh = rest < line_.size() && line_[rest] == '+';
         if (fresh) ++rest;
-        // "=#N" switches back to topic number N.
-        std::size_t j = rest;
-        while (j < line_.size() && IsSpace(line_[j])) ++j;
-        if (!fresh && j < line_.size() && line_[j] == '#') {
-            std::size_t k = j + 1;
+        // "=#N", the "#" right after the "=", switches back to topic number N. After a
+        // blank, "#" begins a name ("= #1 Alapok").
+        if (!fresh && rest < line_.size() && line_[rest] == '#') {
+            std::size_t k = rest + 1;
             long n = 0;
             while (k < line_.size() && line_[k] >= '0' && line_[k] <= '9' && n < 1000000000)
                 n = n * 10 + (line_[k++] - '0');
             std::size_t end = k;
             while (end < line_.size() && IsSpace(line_[end])) ++end;
-            if (k == j + 1 || end != line_.size() || n < 1 || std::size_t(n) > temak.size()) {
-                Error(j, "a „=#” után egy már megadott témakör sorszáma áll (1–" +
-                             std::to_string(temak.size()) + ")");
+            if (k == rest + 1 || end != line_.size() || n < 1 || n > count_) {
+                Error(rest, "text.topic-number",
+                      count_ == 0 ? std::string("a „=#” egy már megadott témakörhöz tér vissza, "
+                                                "de még nincs témakör; a „#” jellel kezdődő "
+                                                "nevet szóközzel írja: „= #név”")
+                                  : "a „=#” után egy már megadott témakör sorszáma áll (1–" +
+                                        std::to_string(count_) + ")");
                 return;
             }
             SetTopic(std::int32_t(n - 1));
             return;
         }
+        std::size_t j = rest;
+        while (j < line_.size() && IsSpace(line_[j])) ++j;
         std::string name;
         if (!Text(rest, name)) return;
         if (j == line_.size()) {
-            Error(at, "a témakör neve hiányzik");
+            Error(at, "text.topic-name-missing", "a témakör neve hiányzik");
             return;
         }
         if (!fresh) {
-            for (std::size_t t = 0; t < temak.size(); ++t)
-                if (temak[t].nev == name) {
-                    SetTopic(std::int32_t(t));
-                    return;
-                }
+            // The first topic of a name is the one a plain "= name" returns to.
+            if (auto it = byName_.find(name); it != byName_.end()) {
+                SetTopic(it->second);
+                return;
+            }
         }
-        temak.push_back({std::move(name), 0});
-        SetTopic(std::int32_t(temak.size() - 1));
+        const auto t = std::int32_t(count_++);
+        byName_.try_emplace(name, t);
+        sink_.Topic(std::move(name));
+        SetTopic(t);
     }
 
     void SetTopic(std::int32_t t) {
         tema_ = t;
         current_ = nullptr;
-        open_ = -1;
+        open_ = false;
     }
 
     // Reads the text from byte `from` to the end of the line: trimmed, escapes resolved,
@@ -182,14 +268,14 @@ class Parser {
             while (u < r.unmappable.size() || v < r.invalid.size()) {
                 if (v == r.invalid.size() ||
                     (u < r.unmappable.size() && r.unmappable[u].offset < r.invalid[v])) {
-                    Error(run + r.unmappable[u].offset,
+                    Error(run + r.unmappable[u].offset, "text.unmappable",
                           "a(z) " + cp1250::Describe(r.unmappable[u].cp) +
                               " karakter nem írható le Windows-1250 kódolással");
                     ++u;
                 } else {
-                    Error(run + r.invalid[v],
-                          "érvénytelen UTF-8 bájt a sorban: a forrásfájlt UTF-8 kódolással "
-                          "kell menteni");
+                    Error(run + r.invalid[v], "text.invalid-utf8",
+                          "érvénytelen UTF-8 bájtsor: a forrásfájlt UTF-8 kódolással kell "
+                          "menteni");
                     ++v;
                 }
                 ok = false;
@@ -199,7 +285,7 @@ class Parser {
             if (line_[i] != '\\') continue;
             flush(i);
             if (i + 1 >= e) {
-                Error(i, "a sor végén álló „\\” után hiányzik a jel");
+                Error(i, "text.escape", "a sor végén álló „\\” után hiányzik a jel");
                 return false;
             }
             const char c = line_[i + 1];
@@ -220,7 +306,8 @@ class Parser {
                     const int hi = i + 2 < e ? HexDigit(line_[i + 2]) : -1;
                     const int lo = i + 3 < e ? HexDigit(line_[i + 3]) : -1;
                     if (hi < 0 || lo < 0) {
-                        Error(i, "a „\\x” után két hexadecimális jegy áll, például \\x81");
+                        Error(i, "text.escape",
+                              "a „\\x” után két hexadecimális jegy áll, például \\x81");
                         ok = false;
                     } else {
                         out += char(hi * 16 + lo);
@@ -232,8 +319,13 @@ class Parser {
                     if (std::uint8_t(c) < 0x80 && !std::isalnum(std::uint8_t(c))) {
                         out += c;
                     } else {
-                        Error(i, std::string("ismeretlen jelölés: „\\") + c +
-                                     "”; a „\\” után n, r, t, xHH vagy írásjel állhat");
+                        // The whole character after the "\", however many bytes it takes.
+                        const auto ch = cp1250::DecodeUtf8(line_, i + 1);
+                        next = std::min(e, i + 1 + ch.length);
+                        Error(i, "text.escape",
+                              "ismeretlen jelölés: „\\" +
+                                  std::string(line_.substr(i + 1, next - i - 1)) +
+                                  "”; a „\\” után n, r, t, e, xHH vagy írásjel állhat");
                         ok = false;
                     }
             }
@@ -244,21 +336,48 @@ class Parser {
         return ok;
     }
 
-    ParseResult result_;
+    Sink& sink_;
+    Diagnostics& diag_;
+    std::unordered_map<std::string, std::int32_t> byName_;
+    std::int64_t count_ = 0;  // topics so far
     std::string_view line_;
-    int lineNo_ = 0;
+    std::int64_t lineNo_ = 0;
+    std::size_t colByte_ = 0;
+    std::int64_t col_ = 1;
     std::int32_t tema_ = -1;
     std::string* current_ = nullptr;
-    std::int64_t open_ = -1;  // the question that answers belong to
+    bool open_ = false;  // a question is open for answers
 };
 
 }  // namespace
 
 ParseResult Parse(std::string_view utf8) {
-    return Parser().Run(utf8);
+    ParseResult r;
+    ModelSink sink(r.forras);
+    Parser(sink, r.diagnostics).Run(utf8);
+    r.forras.SzamolDb();
+    r.hibak.reserve(r.diagnostics.items().size());
+    for (const auto& d : r.diagnostics.items())
+        r.hibak.push_back({int(d.line), int(d.column), d.message});
+    return r;
+}
+
+BuildResult Build(std::string_view utf8) {
+    BuildResult r;
+    EncodingSink sink;
+    Parser(sink, r.diagnostics).Run(utf8);
+    if (!r.diagnostics.HasErrors()) r.bytes = sink.Finish();
+    return r;
 }
 
 namespace {
+
+void Hex(std::string& out, std::uint8_t b) {
+    static const char* hex = "0123456789abcdef";
+    out += "\\x";
+    out += hex[b >> 4];
+    out += hex[b & 15];
+}
 
 // One segment of a text on one line: escapes what the parser would read otherwise.
 void Segment(std::string& out, std::string_view seg) {
@@ -275,10 +394,7 @@ void Segment(std::string& out, std::string_view seg) {
             out += "\\t";
         } else if ((b < 0x20 && b != '\t') || b == 0x7F || !cp1250::Defined(b) ||
                    (b == ' ' && edge)) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 15];
+            Hex(out, b);
         } else if (i == 0 && IsMarker(char(b))) {
             out += '\\';
             out += char(b);
@@ -293,80 +409,122 @@ void Segment(std::string& out, std::string_view seg) {
 // The text after a marker: lines joined by CR LF become continuation lines where that
 // reads back the same; anything else stays on one line with escapes.
 void Text(std::string& out, std::string_view text, bool lines_allowed = true) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t crlf = text.find("\r\n", start);
-        parts.push_back(text.substr(start, crlf == std::string_view::npos ? crlf : crlf - start));
-        if (crlf == std::string_view::npos) break;
-        start = crlf + 2;
-    }
     if (text.empty()) {
         out += "\\e\n";
         return;
     }
-    bool lines = lines_allowed && parts.size() > 1;
-    for (auto p : parts) lines = lines && !p.empty();
+    bool lines = lines_allowed && text.find("\r\n") != std::string_view::npos;
+    for (std::size_t start = 0; lines;) {
+        const std::size_t crlf = text.find("\r\n", start);
+        const std::size_t end = crlf == std::string_view::npos ? text.size() : crlf;
+        lines = end > start;  // an empty line would be skipped on reading
+        if (crlf == std::string_view::npos) break;
+        start = crlf + 2;
+    }
     if (!lines) {
         Segment(out, text);
         out += '\n';
         return;
     }
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    for (std::size_t start = 0, i = 0;; ++i) {
+        const std::size_t crlf = text.find("\r\n", start);
         if (i > 0) out += "  ";
-        Segment(out, parts[i]);
+        Segment(out, text.substr(start, crlf == std::string_view::npos ? crlf : crlf - start));
         out += '\n';
+        if (crlf == std::string_view::npos) break;
+        start = crlf + 2;
     }
 }
 
 }  // namespace
 
-std::string Dump(const Bank& bank) {
+std::string Dump(const Forras& bank) {
     std::string out =
         "# Vemsa kérdésbank. Jelölések: „= témakör”, „? kérdés”, „+ helyes válasz”,\n"
         "# „- hibás válasz”; a jel nélküli sor az előző szöveget folytatja.\n";
-    const std::size_t T = bank.Temak.size();
+    const std::size_t T = bank.temak.size();
     // Sized up front, with room for accents and markers: a bank can be hundreds of megabytes.
     std::size_t size = 0;
-    for (const TKerdesek& q : bank.Kerdesek) {
-        size += q.Szoveg.size() + 4;
-        for (auto a : q.ValaszLista) size += a.size() + 3;
+    for (const auto& q : bank.kerdesek) {
+        size += q.szoveg.size() + 4;
+        for (const auto& a : q.valaszok) size += a.szoveg.size() + 3;
     }
     out.reserve(size + size / 8 + 64 * T);
-    auto firstOfName = [&](std::size_t t) {
-        for (std::size_t j = 0; j < t; ++j)
-            if (bank.Temak[j] == bank.Temak[t]) return false;
-        return true;
-    };
+    // Whether each topic is the first of its name, which a plain "= name" reaches.
+    std::vector<bool> firstOfName(T);
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(T);
+        for (std::size_t t = 0; t < T; ++t) firstOfName[t] = seen.insert(bank.temak[t].nev).second;
+    }
     std::size_t introduced = 0;
     std::int64_t current = -1;
     auto header = [&](std::size_t t) {
         out += '\n';
         if (t < introduced) {
-            if (firstOfName(t)) {
+            if (firstOfName[t]) {
                 out += "= ";
-                Text(out, bank.Temak[t], false);
+                Text(out, bank.temak[t].nev, false);
             } else {
                 out += "=#" + std::to_string(t + 1) + '\n';
             }
         } else {
             // Topics are numbered in order of first appearance, so earlier ones come first.
             for (; introduced <= t; ++introduced) {
-                out += firstOfName(introduced) ? "= " : "=+ ";
-                Text(out, bank.Temak[introduced], false);
+                out += firstOfName[introduced] ? "= " : "=+ ";
+                Text(out, bank.temak[introduced].nev, false);
             }
         }
         current = std::int64_t(t);
     };
-    for (const TKerdesek& q : bank.Kerdesek) {
-        if (q.Tema != current) header(std::size_t(q.Tema));
+    for (const auto& q : bank.kerdesek) {
+        if (q.tema != current) header(std::size_t(q.tema));
         out += "? ";
-        Text(out, q.Szoveg);
-        for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) {
-            out += q.Helyes[a] ? "+ " : "- ";
-            Text(out, q.ValaszLista[a]);
+        Text(out, q.szoveg);
+        for (const auto& a : q.valaszok) {
+            out += a.helyes() ? "+ " : "- ";
+            Text(out, a.szoveg);
         }
     }
     if (introduced < T) header(T - 1);
+    return out;
+}
+
+std::string Dump(const Bank& bank) {
+    Forras f;
+    f.temak.reserve(bank.Temak.size());
+    for (std::size_t t = 0; t < bank.Temak.size(); ++t)
+        f.temak.push_back({std::string(bank.Temak[t]), bank.TemaDb[t]});
+    f.kerdesek.reserve(bank.Kerdesek.size());
+    for (const auto& q : bank.Kerdesek) {
+        ForrasKerdes k{q.Tema, std::string(q.Szoveg), {}};
+        for (std::size_t a = 0; a < q.ValaszLista.size(); ++a)
+            k.valaszok.push_back({q.Helyes[a], std::string(q.ValaszLista[a])});
+        f.kerdesek.push_back(std::move(k));
+    }
+    return Dump(f);
+}
+
+std::string Escaped(std::string_view cp1250) {
+    std::string out;
+    out.reserve(cp1250.size() + cp1250.size() / 4);
+    for (char c : cp1250) {
+        const auto b = std::uint8_t(c);
+        if (b == '\\')
+            out += "\\\\";
+        else if (b == '\n')
+            out += "\\n";
+        else if (b == '\r')
+            out += "\\r";
+        else if (b == '\t')
+            out += "\\t";
+        else if (b < 0x20 || b == 0x7F || !cp1250::Defined(b))
+            Hex(out, b);
+        else if (b < 0x80)
+            out += c;
+        else
+            cp1250::AppendUtf8(out, cp1250::CodePoint(b));
+    }
     return out;
 }
 

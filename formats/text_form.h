@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "bank/bank.h"
-#include "bank/writer.h"
+#include "bank/diagnostic.h"
+#include "bank/model.h"
 
 namespace vemsa::source {
 
@@ -18,13 +19,30 @@ struct Hiba {
 };
 
 struct ParseResult {
-    Forras forras;  // declared counts already computed
-    std::vector<Hiba> hibak;
+    Forras forras;            // declared counts already computed
+    Diagnostics diagnostics;  // every error, with its line, column and code ("text.…")
+    std::vector<Hiba> hibak;  // the same errors, for older callers
 };
 
 ParseResult Parse(std::string_view utf8);
 
+// The bank file's bytes straight from the text, without the editable model in between:
+// the same bytes as Kodol(Parse(utf8).forras), in a fraction of the memory. `bytes` is
+// empty when there are errors.
+struct BuildResult {
+    std::string bytes;
+    Diagnostics diagnostics;
+};
+BuildResult Build(std::string_view utf8);
+
 // Source text whose Parse gives back the bank's bytes.
+std::string Dump(const Forras& bank);
+// The same for a loaded bank (kept for callers that hold one).
 std::string Dump(const Bank& bank);
+
+// A bank text for a terminal or a message: UTF-8, with control bytes and the code page's
+// undefined bytes escaped as the text form writes them ("\x1b", "\r\n"), so that nothing
+// in a bank can drive the terminal.
+std::string Escaped(std::string_view cp1250);
 
 }  // namespace vemsa::source

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bank/loader.h"
+#include "bank/writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::size_t before = __sanitizer_get_current_allocated_bytes();
@@ -14,8 +15,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto r = vemsa::BeolvasKep(bank, std::vector<char>(data, data + size));
     // What a loaded bank holds stays a small multiple of its file.
     if (__sanitizer_get_current_allocated_bytes() - before > 16 * size + 4096) std::abort();
+    // The editable model goes through the same walk: the same verdict, and written back it
+    // gives the file's bytes (without whatever trails the last record).
+    vemsa::Forras forras;
+    const auto m = vemsa::BeolvasForras(forras, std::vector<char>(data, data + size));
+    if (m.status != r.status || m.offset != r.offset) std::abort();
+    if (m.ok()) {
+        const std::string again = vemsa::Kodol(forras);
+        if (again.size() > size ||
+            again.compare(0, again.size(), reinterpret_cast<const char*>(data), again.size()) != 0)
+            std::abort();
+    }
     if (!r.ok()) {
         if (!bank.Kerdesek.empty() || !bank.Temak.empty() || r.message.empty()) std::abort();
+        if (!forras.temak.empty() || !forras.kerdesek.empty()) std::abort();
         return 0;
     }
     std::vector<std::int32_t> counted(bank.Temak.size(), 0);

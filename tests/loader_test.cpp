@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/bank_fixture.h"
 #include "bank/writer.h"
+#include "tests/bank_fixture.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -171,6 +171,14 @@ TEST_P(DamagedFile, IsRefusedWithKindAndOffset) {
     EXPECT_TRUE(r.damaged());
     EXPECT_NE(r.message.find(std::to_string(d.offset)), std::string::npos) << r.message;
     ExpectEmpty(bank);
+    // The editable model goes through the same walk: the same verdict, nothing kept.
+    Forras f = MultiTopic();
+    const LoadResult m = BeolvasForras(f, Bytes(d.file));
+    EXPECT_EQ(m.status, r.status);
+    EXPECT_EQ(m.offset, r.offset);
+    EXPECT_EQ(m.message, r.message);
+    EXPECT_TRUE(f.temak.empty() && f.kerdesek.empty());
+    EXPECT_TRUE(Ellenoriz(d.file).status == r.status);
 }
 
 namespace {
@@ -227,6 +235,96 @@ std::vector<Damage> Damages() {
 
 INSTANTIATE_TEST_SUITE_P(Loader, DamagedFile, ::testing::ValuesIn(Damages()),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A tool points at the record, not only the byte.
+TEST(Loader, DamageNamesTheRecordAndAStableCode) {
+    struct Case {
+        std::string file;
+        LoadField field;
+        std::int64_t topic, question, answer;
+        std::string code;
+    };
+    Forras declared = OneQuestion(1, 1);
+    declared.temak[1].db = 2;
+    const std::vector<Case> cases = {
+        {Ints({1, 100, 0}), LoadField::TopicName, 0, -1, -1, "load.length-beyond-end"},
+        {Kodol(declared), LoadField::TopicDeclared, 1, -1, -1, "load.topic-count-mismatch"},
+        {Kodol(OneQuestion(2, 1)), LoadField::QuestionTopic, -1, 1, -1, "load.topic-out-of-range"},
+        {Kodol(OneQuestion(1, 2)), LoadField::AnswerFlag, -1, 1, 0, "load.bad-flag"},
+        {Kodol(OneQuestion(1, 1)).substr(0, 69), LoadField::AnswerText, -1, 1, 0,
+         "load.length-beyond-end"},
+        {Ints({0, -3}), LoadField::QuestionCount, -1, -1, -1, "load.negative-count"},
+    };
+    for (const auto& c : cases) {
+        const LoadResult r = Ellenoriz(c.file);
+        EXPECT_EQ(r.field, c.field) << r.message;
+        EXPECT_EQ(r.topic, c.topic) << r.message;
+        EXPECT_EQ(r.question, c.question) << r.message;
+        EXPECT_EQ(r.answer, c.answer) << r.message;
+        const Diagnostic d = r.ToDiagnostic("Vemsa.dat");
+        EXPECT_EQ(d.code, c.code);
+        EXPECT_EQ(d.offset, r.offset);
+        EXPECT_EQ(d.Format(),
+                  "Vemsa.dat:" + std::to_string(r.offset) + ". bájt: hiba: " + r.message);
+    }
+}
+
+TEST(Loader, EditableModelKeepsEveryByteOfTheFile) {
+    Forras f = MultiTopic();
+    f.kerdesek[0].valaszok[0].jelzo = 0x7F0001;  // upper bytes the program ignores
+    f.kerdesek[1].szoveg = std::string("\x00\xFF\r\n\x81", 5);
+    const std::string bytes = Kodol(f);
+    Forras loaded;
+    ASSERT_TRUE(BeolvasForras(loaded, Bytes(bytes)).ok());
+    EXPECT_EQ(Kodol(loaded), bytes);
+    EXPECT_EQ(loaded.temak[1].nev, "Földrajz");
+    EXPECT_EQ(loaded.temak[1].db, 2);
+    EXPECT_TRUE(loaded.kerdesek[0].valaszok[0].helyes());
+}
+
+// Failures that a real disk or memory seldom gives on demand.
+TEST(Loader, InjectedFailuresLeaveAnEmptyBankWithTheirStatus) {
+    const auto dir = std::filesystem::temp_directory_path() / "vemsa_loader_fault";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "Vemsa.dat").string();
+    std::ofstream(path, std::ios::binary) << kExample;
+    struct Case {
+        loader_testing::Fault fault;
+        std::uint64_t limit;
+        LoadStatus status;
+        std::string words;
+    };
+    const std::vector<Case> cases = {
+        {loader_testing::Fault::OutOfMemory, 0, LoadStatus::OutOfMemory, "memória"},
+        {loader_testing::Fault::ReadFailed, 0, LoadStatus::ReadFailed, "nem olvasható"},
+        {loader_testing::Fault::None, 44, LoadStatus::FileTooLarge, "44 bájt"},
+    };
+    for (const auto& c : cases) {
+        Bank bank = Load(MultiTopic());
+        Forras f = MultiTopic();
+        loader_testing::SetFault(c.fault);
+        loader_testing::SetMaxFileSize(c.limit);
+        const LoadResult r = BeolvasDat(bank, path);
+        const LoadResult m = BeolvasForrasDat(f, path);
+        loader_testing::SetFault(loader_testing::Fault::None);
+        loader_testing::SetMaxFileSize(0);
+        EXPECT_EQ(r.status, c.status) << r.message;
+        EXPECT_TRUE(r.damaged());
+        EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
+        EXPECT_EQ(m.status, c.status) << m.message;
+        ExpectEmpty(bank);
+        EXPECT_TRUE(f.temak.empty());
+    }
+    // The limit holds for an image already in memory too: a writer's check of its own
+    // output refuses what the program would.
+    loader_testing::SetMaxFileSize(44);
+    Bank bank;
+    EXPECT_EQ(BeolvasKep(bank, Bytes(kExample)).status, LoadStatus::FileTooLarge);
+    EXPECT_EQ(Ellenoriz(kExample).status, LoadStatus::FileTooLarge);
+    loader_testing::SetMaxFileSize(0);
+    EXPECT_TRUE(Ellenoriz(kExample).ok());
+    std::filesystem::remove_all(dir);
+}
 
 TEST(Loader, EveryProperPrefixIsRefused) {
     const std::string file = Kodol(MultiTopic());

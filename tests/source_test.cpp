@@ -1,11 +1,10 @@
-#include "formats/text_form.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "formats/text_form.h"
 #include "tests/bank_fixture.h"
 
 using namespace vemsa;
@@ -13,16 +12,19 @@ using namespace vemsa::test;
 
 namespace {
 
-// Parses source text into the bytes of a bank file; fails the test on a source error.
+// Parses source text into the bytes of a bank file; fails the test on a source error. The
+// model's way and the build's streaming way must give the same bytes.
 std::string Build(const std::string& text) {
     const auto r = source::Parse(text);
     for (const auto& h : r.hibak) ADD_FAILURE() << h.line << ":" << h.column << ": " << h.message;
-    return Kodol(r.forras);
+    const std::string bytes = Kodol(r.forras);
+    EXPECT_EQ(source::Build(text).bytes, bytes);
+    return bytes;
 }
 
 std::string DumpBytes(const std::string& bytes) {
-    Bank bank;
-    const auto r = BeolvasKep(bank, Bytes(bytes));
+    Forras bank;
+    const auto r = BeolvasForras(bank, Bytes(bytes));
     EXPECT_TRUE(r.ok()) << r.message;
     return source::Dump(bank);
 }
@@ -126,6 +128,33 @@ TEST(Source, ReadsTheTeachersFormat) {
     EXPECT_EQ(bank.Kerdesek[2].Szoveg, "+ jellel kezd\xF5\x64\xF5 k\xE9rd\xE9s \x81\\");
 }
 
+// Line ends of every editor, a "#" that begins a name, and texts only escapes can write.
+TEST(Source, ReadsWhatEditorsWrite) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> topics;
+        std::vector<std::string> questions;
+    };
+    const std::vector<Case> cases = {
+        {"= T\r? q\r+ a\r- b\r", {"T"}, {"q"}},
+        {"= T\r\r\n? q\r\r\n  tovabb\r\r\n+ a\r\r\n", {"T"}, {"q\r\ntovabb"}},
+        {"= T\n? q\r\n\r\n  tovabb\n", {"T"}, {"q\r\ntovabb"}},
+        {"= #1 Alapok\n? q\n=#1\n? r\n", {"#1 Alapok"}, {"q", "r"}},
+        {"= A\n= B\n=#1\n? q\n= B\n? r\n=+ B\n? s\n", {"A", "B", "B"}, {"q", "r", "s"}},
+        {"= T\n? \\r\\n\\x0d\n", {"T"}, {"\r\n\r"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = source::Parse(c.text);
+        EXPECT_TRUE(r.diagnostics.items().empty()) << c.text << r.diagnostics.items()[0].Format();
+        std::vector<std::string> topics, questions;
+        for (const auto& t : r.forras.temak) topics.push_back(t.nev);
+        for (const auto& q : r.forras.kerdesek) questions.push_back(q.szoveg);
+        EXPECT_EQ(topics, c.topics) << c.text;
+        EXPECT_EQ(questions, c.questions) << c.text;
+    }
+    EXPECT_EQ(source::Parse("= A\n= B\n=#1\n? q\n").forras.kerdesek[0].tema, 0);
+}
+
 // Every error of a file is reported, each with its line and column.
 TEST(Source, ReportsEveryErrorWithLineAndColumn) {
     struct Case {
@@ -144,11 +173,20 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         {"= T\n=#2\n", 2, 2, "sorszáma"},
         {"=   \n", 1, 1, "neve hiányzik"},
         {"= T\n? vége \\\n", 2, 8, "hiányzik a jel"},
+        {"=#1 Alapok\n", 1, 2, "még nincs témakör"},
+        // Tag characters are named, although a converter may drop them silently.
+        {"= T\n? a\xF3\xA0\x81\x81\n", 2, 4, "U+E0041"},
+        // Overlong, surrogate, beyond U+10FFFF: malformed, each reported once.
+        {"= T\n? \xC0\x80 x\n", 2, 3, "érvénytelen UTF-8"},
+        {"= T\n? é\xED\xA0\x80\n", 2, 4, "érvénytelen UTF-8"},
+        {"= T\n? \xF4\x90\x80\x80\n", 2, 3, "érvénytelen UTF-8"},
+        // An escape before a letter of several bytes takes the whole letter.
+        {"= T\n? á\\é ő\n", 2, 4, "„\\é”"},
     };
     std::string all;
     for (const auto& c : cases) {
         const auto r = source::Parse(c.text);
-        ASSERT_EQ(r.hibak.size(), 1u) << c.text;
+        ASSERT_EQ(r.hibak.size(), 1u) << c.text << r.hibak.back().message;
         EXPECT_EQ(r.hibak[0].line, c.line) << c.text;
         EXPECT_EQ(r.hibak[0].column, c.column) << c.text;
         EXPECT_NE(r.hibak[0].message.find(c.words), std::string::npos) << r.hibak[0].message;
@@ -158,4 +196,27 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
     ASSERT_EQ(r.hibak.size(), 3u);
     EXPECT_EQ(r.hibak[2].line, 5);
     EXPECT_EQ(r.hibak[2].column, 7);  // € and ™ are in the code page; the snowman is not
+}
+
+TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
+    const auto r = source::Parse("= T\n? ñ\\q\\\n+ a\n");
+    const auto& items = r.diagnostics.items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].code, "text.unmappable");
+    EXPECT_EQ(items[1].code, "text.escape");
+    EXPECT_EQ(items[2].code, "text.escape");
+    EXPECT_EQ((std::vector<std::int64_t>{items[0].column, items[1].column, items[2].column}),
+              (std::vector<std::int64_t>{3, 4, 6}));
+    EXPECT_TRUE(source::Build("= T\n? ñ\n").bytes.empty());
+    // Many errors on one line, each at its own column.
+    std::string line = "= T\n? ";
+    for (int i = 0; i < 1000; ++i) line += "é\\q";
+    const auto many = source::Parse(line);
+    ASSERT_EQ(many.diagnostics.items().size(), 1000u);
+    EXPECT_EQ(many.diagnostics.items()[999].column, 4 + 999 * 3);  // é, \ and q: three characters
+}
+
+TEST(Source, EscapedShowsNothingThatDrivesATerminal) {
+    EXPECT_EQ(source::Escaped("T\x1b]0;x\x07\x1b[2J\r\n\x81\xE1\\"),
+              "T\\x1b]0;x\\x07\\x1b[2J\\r\\n\\x81á\\\\");
 }

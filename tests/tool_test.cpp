@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "bank/writer.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,8 +19,10 @@ struct ToolRun {
     std::string out;  // stdout and stderr together
 };
 
-ToolRun Tool(const std::string& args) {
-    const std::string cmd = std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1";
+// `out`: where standard output goes instead of the pipe, which keeps standard error.
+ToolRun Tool(const std::string& args, const std::string& out = {}) {
+    const std::string cmd =
+        std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" + (out.empty() ? "" : " >" + out);
     ToolRun r{-1, {}};
     if (FILE* p = popen(cmd.c_str(), "r")) {
         std::array<char, 4096> buf;
@@ -122,4 +126,43 @@ TEST_F(ToolTest, BuildNeverOverwritesItsSource) {
     EXPECT_NE(r.out.find("egy mappa"), std::string::npos) << r.out;
     EXPECT_NE(Tool("build " + src.string() + " -o /dev/full").out.find("megtelt a lemez"),
               std::string::npos);
+}
+
+TEST_F(ToolTest, WriteFailuresAreNamedAndFail) {
+    const auto src = Write("b.txt", "= T\n? q\n+ a\n");
+    const auto dat = dir / "b.dat";
+    ASSERT_EQ(Tool("build " + src.string() + " -o " + dat.string()).status, 0);
+    for (const char* cmd : {"check ", "dump ", "--help"}) {
+        const std::string args = std::string(cmd) + (cmd[0] == '-' ? "" : dat.string());
+        const ToolRun r = Tool(args, "/dev/full");
+        EXPECT_EQ(r.status, 1) << cmd << r.out;
+        EXPECT_NE(r.out.find("a kimenet nem írható: megtelt a lemez"), std::string::npos) << r.out;
+        EXPECT_EQ(Tool(args, "/dev/null").status, 0) << cmd;
+    }
+}
+
+TEST_F(ToolTest, CheckShowsControlBytesEscaped) {
+    vemsa::Forras f;
+    f.temak.push_back({"C\xEDm\x1b]0;x\x07\x1b[2J\x81", 0});
+    f.kerdesek.push_back({0, "q", {}});
+    f.SzamolDb();
+    const auto dat = Write("ctl.dat", vemsa::Kodol(f));
+    const ToolRun r = Tool("check " + dat.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1. Cím\\x1b]0;x\\x07\\x1b[2J\\x81: 1 kérdés"), std::string::npos)
+        << r.out;
+}
+
+TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
+    std::string text = "= T\n";
+    for (int i = 0; i < 80; ++i) text += "? ñ\n";
+    const auto src = Write("bad.txt", text);
+    const ToolRun r = Tool("build " + src.string() + " -o " + (dir / "x.dat").string());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("bad.txt:51:3: hiba:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("bad.txt:52:3:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("… és még 30 hiba."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("80 hiba; "), std::string::npos) << r.out;
 }

@@ -1,18 +1,18 @@
 // vemsa-bank: builds a question bank from text, turns a bank back into text, and checks one.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bank/codepage.h"
 #include "bank/loader.h"
 #include "bank/safe_file.h"
-#include "bank/writer.h"
 #include "formats/text_form.h"
 
 namespace {
@@ -58,55 +58,114 @@ bool ReadFile(const std::string& path, std::string& out, std::string& error) {
     return true;
 }
 
+// Standard output through write(2), so that a failure is seen and named: `check > /dev/full`
+// must not end in success.
+class Out {
+  public:
+    ~Out() { Flush(); }
+    Out& operator<<(std::string_view s) {
+        if (buf_.size() + s.size() > kChunk) Flush();
+        if (s.size() >= kChunk)
+            Put(s);
+        else
+            buf_.append(s);
+        return *this;
+    }
+    Out& operator<<(std::size_t n) { return *this << std::string_view(std::to_string(n)); }
+    Out& operator<<(std::int32_t n) { return *this << std::string_view(std::to_string(n)); }
+    // The exit status: a write that failed is reported with its reason.
+    int Finish(int status) {
+        Flush();
+        if (err_ == 0) return status;
+        std::cerr << "vemsa-bank: a kimenet nem írható: " << vemsa::WriteFailureReason(err_)
+                  << "\n";
+        return kBadInput;
+    }
+
+  private:
+    static constexpr std::size_t kChunk = 1 << 16;
+    void Flush() {
+        Put(buf_);
+        buf_.clear();
+    }
+    void Put(std::string_view s) {
+        while (!s.empty() && err_ == 0) {
+            const ssize_t n = ::write(STDOUT_FILENO, s.data(), s.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err_ = n < 0 ? errno : EIO;
+                return;
+            }
+            s.remove_prefix(std::size_t(n));
+        }
+    }
+    std::string buf_;
+    int err_ = 0;
+};
+
+// Errors printed for one file; the rest are counted, so that a file of garbage does not
+// bury the terminal.
+constexpr std::size_t kMaxPrinted = 50;
+
 int Build(const std::string& sourcePath, const std::string& outPath) {
     std::string text, error;
     if (!ReadFile(sourcePath, text, error)) {
         std::cerr << "vemsa-bank: " << error << "\n";
         return kBadInput;
     }
-    const auto parsed = vemsa::source::Parse(text);
-    for (const auto& h : parsed.hibak)
-        std::cerr << sourcePath << ":" << h.line << ":" << h.column << ": hiba: " << h.message
-                  << "\n";
-    if (!parsed.hibak.empty()) {
-        std::cerr << "vemsa-bank: " << parsed.hibak.size() << " hiba; a(z) " << outPath
+    auto built = vemsa::source::Build(text);
+    std::string().swap(text);
+    built.diagnostics.SetFile(sourcePath);
+    const auto& items = built.diagnostics.items();
+    for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
+        std::cerr << items[i].Format() << "\n";
+    if (items.size() > kMaxPrinted)
+        std::cerr << "… és még " << items.size() - kMaxPrinted << " hiba.\n";
+    if (built.diagnostics.HasErrors()) {
+        std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << outPath
                   << " nem készült el.\n";
         return kBadInput;
     }
-    const std::string bytes = vemsa::Kodol(parsed.forras);
-    // What is written must load in the program.
-    vemsa::Bank check;
-    if (const auto r = vemsa::BeolvasKep(check, {bytes.begin(), bytes.end()}); !r.ok()) {
-        std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
+    // What is written must load in the program: every check and limit of its loader.
+    if (const auto r = vemsa::Ellenoriz(built.bytes); !r.ok()) {
+        std::cerr << "vemsa-bank: a kész kérdésbankot a program nem tudná betölteni, ezért a(z) "
+                  << outPath << " nem készült el: " << r.message << "\n";
         return kBadInput;
     }
-    if (const auto saved = vemsa::SafeWrite(outPath, bytes, {sourcePath}); !saved.ok) {
+    if (const auto saved = vemsa::SafeWrite(outPath, built.bytes, {sourcePath}); !saved.ok) {
         std::cerr << "vemsa-bank: " << saved.message << "\n";
         return kBadInput;
     }
     return kOk;
 }
 
-bool Load(const std::string& path, vemsa::Bank& bank) {
-    const auto r = vemsa::BeolvasDat(bank, path);
-    if (r.ok()) return true;
+void Damaged(const std::string& path, const vemsa::LoadResult& r) {
     if (r.damaged())
         std::cerr << path << ": sérült kérdésbank: " << r.message << "\n";
     else
         std::cerr << path << ": " << r.message << "\n";
-    return false;
 }
 
 int Dump(const std::string& path) {
-    vemsa::Bank bank;
-    if (!Load(path, bank)) return kBadInput;
-    std::cout << vemsa::source::Dump(bank);
-    return std::cout.flush() ? kOk : kBadInput;
+    vemsa::Forras bank;
+    if (const auto r = vemsa::BeolvasForrasDat(bank, path); !r.ok()) {
+        Damaged(path, r);
+        return kBadInput;
+    }
+    const std::string text = vemsa::source::Dump(bank);
+    bank = vemsa::Forras{};  // the text is all that is left to write
+    Out out;
+    out << text;
+    return out.Finish(kOk);
 }
 
 int Check(const std::string& path) {
+    // The program's own loader, so that the verdict is the program's.
     vemsa::Bank bank;
-    if (!Load(path, bank)) return kBadInput;
+    if (const auto r = vemsa::BeolvasDat(bank, path); !r.ok()) {
+        Damaged(path, r);
+        return kBadInput;
+    }
     std::size_t answers = 0, several = 0, none = 0;
     std::map<std::size_t, std::size_t> perCount;
     for (const auto& q : bank.Kerdesek) {
@@ -117,16 +176,17 @@ int Check(const std::string& path) {
         if (right > 1) ++several;
         if (right == 0) ++none;
     }
-    std::cout << path << ": rendben. " << bank.Temak.size() << " témakör, " << bank.KerdesekDb
-              << " kérdés, " << answers << " válasz.\n\nTémakörök:\n";
+    Out out;
+    out << path << ": rendben. " << bank.Temak.size() << " témakör, " << bank.KerdesekDb
+        << " kérdés, " << answers << " válasz.\n\nTémakörök:\n";
     for (std::size_t t = 0; t < bank.Temak.size(); ++t)
-        std::cout << "  " << t + 1 << ". " << vemsa::cp1250::ToUtf8(bank.Temak[t]) << ": "
-                  << bank.TemaDb[t] << " kérdés\n";
-    std::cout << "\nVálaszok száma kérdésenként:\n";
-    for (auto [n, count] : perCount) std::cout << "  " << n << " válasz: " << count << " kérdés\n";
-    std::cout << "\nTöbb helyes válasz: " << several << " kérdés\n"
-              << "Nincs helyes válasz: " << none << " kérdés\n";
-    return kOk;
+        out << "  " << t + 1 << ". " << vemsa::source::Escaped(bank.Temak[t]) << ": "
+            << bank.TemaDb[t] << " kérdés\n";
+    out << "\nVálaszok száma kérdésenként:\n";
+    for (auto [n, count] : perCount) out << "  " << n << " válasz: " << count << " kérdés\n";
+    out << "\nTöbb helyes válasz: " << several << " kérdés\n"
+        << "Nincs helyes válasz: " << none << " kérdés\n";
+    return out.Finish(kOk);
 }
 
 }  // namespace
@@ -137,12 +197,14 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage("hiányzik a parancs");
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {
-        std::cout << kUsage;
-        return kOk;
+        Out out;
+        out << kUsage;
+        return out.Finish(kOk);
     }
     if (cmd == "--version") {
-        std::cout << "vemsa-bank " VEMSA_VERSION "\n";
-        return kOk;
+        Out out;
+        out << "vemsa-bank " VEMSA_VERSION "\n";
+        return out.Finish(kOk);
     }
     if (cmd == "build") {
         if (args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
