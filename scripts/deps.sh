@@ -15,6 +15,8 @@ ensure_packages() {
 
 # Driving the real program through the accessibility tree on a virtual display.
 E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi imagemagick)
+# The editor's run: a window manager, and keys sent to the focused window.
+E2E_PACKAGES+=(openbox x11-utils xdotool)
 # Building and checking the .deb and the desktop files.
 PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 
