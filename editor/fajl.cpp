@@ -48,25 +48,14 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
         return m;
     }
     if (*format == formats::Format::Dat) {
-        // The program's own loader: a bank the editor opens is one the program reads.
-        Bank b;
-        const auto r = BeolvasDat(b, path.toStdString());
+        // The program's own walk of the file: a bank the editor opens is one the program reads.
+        const auto r = BeolvasForrasDat(m.bank, path.toStdString());
         if (!r.ok()) {
             m.hiba = r.damaged()
                          ? QStringLiteral("%1: sérült kérdésbank: %2").arg(path, QString::fromStdString(r.message))
                          : QStringLiteral("%1: a fájl nem nyitható meg.").arg(path);
+            m.diagnostics.Add(r.ToDiagnostic(path.toStdString()));
             return m;
-        }
-        m.bank.temak.reserve(b.Temak.size());
-        for (std::size_t t = 0; t < b.Temak.size(); ++t)
-            m.bank.temak.push_back({std::string(b.Temak[t]), b.TemaDb[t]});
-        m.bank.kerdesek.reserve(b.Kerdesek.size());
-        for (const auto& k : b.Kerdesek) {
-            ForrasKerdes q{k.Tema, std::string(k.Szoveg), {}};
-            q.valaszok.reserve(k.ValaszLista.size());
-            for (std::size_t a = 0; a < k.ValaszLista.size(); ++a)
-                q.valaszok.push_back({k.Helyes[a], std::string(k.ValaszLista[a])});
-            m.bank.kerdesek.push_back(std::move(q));
         }
     } else {
         auto r = formats::Import(path.toStdString(), *format);
@@ -117,6 +106,13 @@ Mentve Ment(const Forras& kept, const QString& path, formats::Format format) {
     std::string data;
     if (format == formats::Format::Dat) {
         data = Kodol(bank);
+        // What is written must load in the program.
+        if (const auto check = Ellenoriz(data); !check.ok()) {
+            m.hiba = QStringLiteral("Belső hiba: a mentendő kérdésbank nem tölthető be (%1); a "
+                                    "fájl nem változott.")
+                         .arg(QString::fromStdString(check.message));
+            return m;
+        }
     } else {
         auto r = formats::Export(bank, format);
         data = std::move(r.data);
