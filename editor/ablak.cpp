@@ -372,6 +372,8 @@ void Szerkeszto::Muveletek() {
     auto* valasz = menuBar()->addMenu(QStringLiteral("&Válasz"));
     valasz->addAction(Uj("ujValasz", QStringLiteral("Új válasz"), QKeySequence(QStringLiteral("Ctrl+Ins")),
                          &Szerkeszto::UjValaszFn));
+    valasz->addAction(Uj("valaszHelyes", QStringLiteral("Helyes válasz be/ki"), QKeySequence(QStringLiteral("Ctrl+H")),
+                         &Szerkeszto::ValaszHelyesFn));
     valasz->addAction(Uj("valaszTorles", QStringLiteral("Válasz törlése"), {}, &Szerkeszto::ValaszTorol));
     valasz->addAction(Uj("valaszFel", QStringLiteral("Válasz feljebb"), {}, &Szerkeszto::ValaszFel));
     valasz->addAction(Uj("valaszLe", QStringLiteral("Válasz lejjebb"), {}, &Szerkeszto::ValaszLe));
@@ -413,7 +415,7 @@ void Szerkeszto::Allapot() {
         Muvelet(QString::fromLatin1(n))->setEnabled(tema);
     for (const char* n : {"kerdesMasolas", "kerdesTorles", "kerdesFel", "kerdesLe", "kerdesAthelyezes", "ujValasz"})
         Muvelet(QString::fromLatin1(n))->setEnabled(kerdes);
-    for (const char* n : {"valaszTorles", "valaszFel", "valaszLe"})
+    for (const char* n : {"valaszHelyes", "valaszTorles", "valaszFel", "valaszLe"})
         Muvelet(QString::fromLatin1(n))->setEnabled(valasz);
 }
 
@@ -730,6 +732,14 @@ void Szerkeszto::ValaszTorol() {
     const auto q = AktKerdes();
     const int a = AktValasz();
     if (q >= 0 && a >= 0) doc_.verem().push(ValaszTorles(doc_, std::size_t(q), std::size_t(a)));
+}
+
+void Szerkeszto::ValaszHelyesFn() {
+    const auto q = AktKerdes();
+    const int a = AktValasz();
+    if (q < 0 || a < 0) return;
+    const bool h = doc_.bank().kerdesek[std::size_t(q)].valaszok[std::size_t(a)].helyes();
+    doc_.verem().push(ValaszHelyes(doc_, std::size_t(q), std::size_t(a), !h));
 }
 
 void Szerkeszto::ValaszMozgat(int dir) {

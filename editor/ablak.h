@@ -120,6 +120,7 @@ class Szerkeszto : public QMainWindow {
     void KerdesAthelyez();
     void UjValaszFn();
     void ValaszTorol();
+    void ValaszHelyesFn();
     void ValaszFel() { ValaszMozgat(-1); }
     void ValaszLe() { ValaszMozgat(1); }
     void ValaszMozgat(int dir);

@@ -23,21 +23,13 @@ def key(*keys):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
 
 
-def focused_text(root):
-    """The text field that has the keyboard focus: an item view's editor."""
-    for a in walk(root):
-        try:
-            if a.getRoleName() == "text" and states(a).contains(pyatspi.STATE_FOCUSED):
-                return a
-        except Exception:
-            continue
-    return None
-
-
 def set_focused(root, value, what):
-    field = wait_for(lambda: focused_text(root), what)
-    field.queryEditableText().setTextContents(value)
-    wait_for(lambda: field.queryText().getText(0, -1) == value, f"{what} to read {value!r}")
+    """Types into the field that has the focus, as a teacher does, and commits it."""
+    time.sleep(0.3)  # the item editor opens on the next turn of the event loop
+    # One key at a time by its keysym: typing a whole string drops the accented letters,
+    # which need a keycode mapped for them first.
+    syms = [c if c.isascii() and c.isalnum() else f"U{ord(c):04X}" for c in value]
+    subprocess.run(["xdotool", "key", "--delay", "60", *syms], check=True)
     key("Return")
 
 
@@ -82,16 +74,15 @@ def edit(app, bank):
     wait_for(lambda: table.nRows == 3, "three answer rows")
     helyes = [table.getColumnDescription(c) for c in range(table.nColumns)].index("Helyes")
     for r in (0, 1):
-        cell = table.getAccessibleAt(r, helyes)
-        press(cell)
+        e2e.click(table.getAccessibleAt(r, helyes))  # a real click on the tick box
         wait_for(lambda: states(table.getAccessibleAt(r, helyes)).contains(pyatspi.STATE_CHECKED),
                  f"the tick of answer {r + 1}")
     check(not states(table.getAccessibleAt(2, helyes)).contains(pyatspi.STATE_CHECKED), "answer 3 ticked")
-    e2e.picture("editor.png", win)
 
     step("Mentés")
     press(button(win, "Mentés"))
     wait_for(lambda: "*" not in win.name, "the unsaved mark to go")
+    e2e.picture("editor.png", win)
     checks = find(win, "list", "Ellenőrzés", visible=False)
     check(checks is not None, "no check list")
 
