@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -35,6 +37,8 @@ namespace {
 
 constexpr int kLegutobbiDb = 8;
 constexpr std::size_t kTalalatMax = 100000;
+constexpr int kSorSzerep = Qt::UserRole + 1;  // an import message's line
+constexpr int kLapSzerep = Qt::UserRole + 2;  // and sheet
 const QString kCim = QStringLiteral("Vemsa kérdésszerkesztő");
 
 const QStringList& MegnyitasSzurok() {
@@ -263,15 +267,21 @@ void Szerkeszto::Epit() {
     importLista_->setModel(importModel_);
     importLista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (auto sig : {&QListView::activated, &QListView::clicked})
-        connect(importLista_, sig, this, [this](const QModelIndex& i) {
-            const QVariant q = i.data(Qt::UserRole);
-            if (q.isValid()) Mutasd({-1, q.value<qlonglong>()});
-        });
+        connect(importLista_, sig, this, &Szerkeszto::ImportHely);
+    importForras_ = new QPlainTextEdit;
+    importForras_->setObjectName(QStringLiteral("importForras"));
+    importForras_->setAccessibleName(QStringLiteral("Importált fájl"));
+    importForras_->setReadOnly(true);
+    importForras_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* importSplit = new QSplitter(Qt::Vertical);
+    importSplit->addWidget(importLista_);
+    importSplit->addWidget(importForras_);
+    importOldal_ = importSplit;
 
     fulek_ = new QTabWidget;
     fulek_->setObjectName(QStringLiteral("fulek"));
     fulek_->addTab(column({keresett_, talalatCim_, talalatok_}), QStringLiteral("Keresés"));
-    fulek_->addTab(importLista_, QStringLiteral("Importálás"));
+    fulek_->addTab(importOldal_, QStringLiteral("Importálás"));
 
     auto* bottom = new QSplitter(Qt::Horizontal);
     bottom->addWidget(column({ellenorzesCim_, ellenorzes_}));
@@ -493,7 +503,7 @@ bool Szerkeszto::Uj() {
     if (!Elhagyhato()) return false;
     fajl_.clear();
     forras_.clear();
-    importModel_->clear();
+    Uzenetek({}, {}, true);
     doc_.Csere({});
     Mutasd({});
     Cim();
@@ -505,25 +515,69 @@ bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> f
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Megnyitott m = editor::Megnyit(path, format);
     QApplication::restoreOverrideCursor();
+    // An import's messages are listed whether it was taken or refused.
+    Uzenetek(path, m.diagnostics, m.bankfajl);
     if (!m.ok) {
         p_.Hiba(this, m.hiba);
         return false;
     }
     fajl_ = m.bankfajl ? path : QString();
     forras_ = path;
-    importModel_->clear();
-    for (const auto& d : m.diagnostics.items()) {
-        auto* item = new QStandardItem(QString::fromStdString(d.Format()));
-        item->setIcon(style()->standardIcon(d.error() ? QStyle::SP_MessageBoxCritical
-                                                      : QStyle::SP_MessageBoxWarning));
-        importModel_->appendRow(item);
-    }
-    if (importModel_->rowCount() > 0) fulek_->setCurrentWidget(importLista_);
     doc_.Csere(std::move(m.bank));
     Mutasd({});
     Cim();
     LegutobbiHozzaad(path);
     return true;
+}
+
+void Szerkeszto::Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl) {
+    importModel_->clear();
+    importForras_->clear();
+    importFajl_ = bankfajl ? QString() : path;
+    importBetoltve_ = false;
+    for (const auto& d : diagnostics.items()) {
+        auto* item = new QStandardItem(QString::fromStdString(d.Format()));
+        item->setIcon(style()->standardIcon(d.error() ? QStyle::SP_MessageBoxCritical
+                                                      : QStyle::SP_MessageBoxWarning));
+        item->setData(qlonglong(d.line), kSorSzerep);
+        item->setData(QString::fromStdString(d.sheet), kLapSzerep);
+        importModel_->appendRow(item);
+    }
+    if (importModel_->rowCount() > 0) fulek_->setCurrentWidget(importOldal_);
+}
+
+void Szerkeszto::ImportHely(const QModelIndex& i) {
+    const auto line = i.data(kSorSzerep).toLongLong();
+    const QString sheet = i.data(kLapSzerep).toString();
+    if (importFajl_.isEmpty() || line <= 0) return;
+    const auto format = FormatumNevbol(importFajl_);
+    if (!sheet.isEmpty() || format == formats::Format::Xlsx || format == formats::Format::Ods) {
+        // A spreadsheet is not shown here; its place is said.
+        importBetoltve_ = false;
+        importForras_->setPlainText(sheet.isEmpty()
+                                        ? QStringLiteral("%1, %2. sor").arg(QFileInfo(importFajl_).fileName()).arg(line)
+                                        : QStringLiteral("%1, „%2” munkalap, %3. sor")
+                                              .arg(QFileInfo(importFajl_).fileName(), sheet)
+                                              .arg(line));
+        return;
+    }
+    if (!importBetoltve_) {
+        QFile f(importFajl_);
+        constexpr qint64 kMax = 64 << 20;
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kMax) return;
+        importForras_->setPlainText(QString::fromUtf8(f.readAll()));
+        importBetoltve_ = true;
+    }
+    const QTextBlock block = importForras_->document()->findBlockByNumber(int(line) - 1);
+    if (!block.isValid()) return;
+    QTextCursor c(block);
+    importForras_->setTextCursor(c);
+    QTextEdit::ExtraSelection sel;
+    sel.cursor = c;
+    sel.format.setBackground(QColor(255, 236, 160));
+    sel.format.setProperty(QTextFormat::FullWidthSelection, true);
+    importForras_->setExtraSelections({sel});
+    importForras_->centerCursor();
 }
 
 bool Szerkeszto::Ir(const QString& path) {
@@ -574,6 +628,8 @@ bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
         return false;
     }
     const auto r = editor::Ment(doc_.bank(), path, format);
+    // What the format could not hold is listed with the import's messages.
+    Uzenetek(path, r.diagnostics, true);
     if (!r.ok) {
         p_.Hiba(this, r.hiba);
         return false;
@@ -582,10 +638,6 @@ bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
     if (r.diagnostics.WarningCount() > 0)
         msg += QStringLiteral(" (%1 figyelmeztetés)").arg(r.diagnostics.WarningCount());
     statusBar()->showMessage(msg, 8000);
-    importModel_->clear();
-    for (const auto& d : r.diagnostics.items())
-        importModel_->appendRow(new QStandardItem(
-            style()->standardIcon(QStyle::SP_MessageBoxWarning), QString::fromStdString(d.Format())));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "bank/diagnostic.h"
 #include "editor/dokumentum.h"
 #include "formats/formats.h"
 
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QModelIndex;
 class QPlainTextEdit;
 class QStandardItemModel;
 class QTabWidget;
@@ -98,6 +100,8 @@ class Szerkeszto : public QMainWindow {
     void LegutobbiHozzaad(const QString& path);
     void LegutobbiMenu();
     bool Ir(const QString& path);
+    void Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl);
+    void ImportHely(const QModelIndex& i);
 
     // The actions' handlers.
     void UjBank() { Uj(); }
@@ -153,6 +157,10 @@ class Szerkeszto : public QMainWindow {
     QLabel* talalatCim_;
     QListView* talalatok_;
     QListView* importLista_;
+    QPlainTextEdit* importForras_;  // the imported file, at the line of a message
+    QWidget* importOldal_;
+    QString importFajl_;
+    bool importBetoltve_ = false;
     QTabWidget* fulek_;
     QMenu* legutobbiMenu_;
 };

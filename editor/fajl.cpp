@@ -47,7 +47,8 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
         m.hiba = QStringLiteral("%1: ismeretlen fájlformátum.").arg(path);
         return m;
     }
-    if (*format == formats::Format::Dat) {
+    m.bankfajl = *format == formats::Format::Dat;
+    if (m.bankfajl) {
         // The program's own walk of the file: a bank the editor opens is one the program reads.
         const auto r = BeolvasForrasDat(m.bank, path.toStdString());
         if (!r.ok()) {
@@ -69,7 +70,6 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
         }
         m.bank = std::move(r.bank);
         m.diagnostics = std::move(r.diagnostics);
-        m.bankfajl = false;
     }
     EveryText(m.bank, [](std::string& s) {
         if (Jelolt(s)) s = Betoltott(std::move(s));

@@ -5,6 +5,7 @@
 // until it is mended, and the save refuses it.
 
 #include <QString>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,8 @@ class Kereso {
     QString needle_;
     std::string folded_;  // Windows-1250, folded; empty when the needle has no such form
     bool mappable_ = false;
+    // Horspool's shift for the byte under the needle's last position.
+    std::array<std::size_t, 256> shift_{};
 };
 
 }  // namespace vemsa::editor

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -279,6 +280,9 @@ class EditorTest : public QObject {
             << QStringList{"Alfa, 1. kérdés: Első", "Béta, 1. kérdés, 1. válasz: e",
                            "Alfa, 3. kérdés: Negyedik"};
         QTest::newRow("a typed character the code page lacks") << "π" << QStringList{"Alfa, 2. kérdés, 1. válasz: 2π"};
+        QTest::newRow("inside words, shifted past partial matches") << "DIK"
+            << QStringList{"Alfa, 2. kérdés: Második", "Béta, 1. kérdés: Harmadik", "Alfa, 3. kérdés: Negyedik"};
+        QTest::newRow("longer than some texts") << "harmadik kérdés" << QStringList{};
         QTest::newRow("nothing") << "zzz" << QStringList{};
     }
     void search() {
@@ -405,6 +409,25 @@ class EditorTest : public QObject {
         QCOMPARE(w.fajl(), dir.filePath("uj.dat"));
         QCOMPARE(Dumped(ReadAll(dir.filePath("uj.dat"))), Dumped(FromText(kBank)));
         QCOMPARE(ReadAll(path), std::string(kBank));
+    }
+
+    // A refused import lists its errors; a click shows the imported file at the line.
+    void importMessagesReachTheLine() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("forras.txt");
+        { std::ofstream(path.toStdString(), std::ios::binary) << "= Alfa\n= Béta\n+ árva válasz\n? K\n+ a\n"; }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(!w.Megnyitas(path));
+        QCOMPARE(p.hibak.size(), qsizetype(1));
+        auto* lista = w.findChild<QListView*>("import");
+        QVERIFY(lista->model()->rowCount() >= 1);
+        const QModelIndex first = lista->model()->index(0, 0);
+        QVERIFY2(first.data().toString().contains("forras.txt:3"), qPrintable(first.data().toString()));
+        emit lista->clicked(first);
+        auto* forras = w.findChild<QPlainTextEdit*>("importForras");
+        QCOMPARE(forras->textCursor().blockNumber(), 2);
+        QCOMPARE(forras->textCursor().block().text(), QStringLiteral("+ árva válasz"));
     }
 
     // Closing, opening and starting anew with unsaved changes ask; each answer does what it
