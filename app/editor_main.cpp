@@ -5,8 +5,10 @@
 
 #include "controls/dialogs.h"
 #include "editor/ablak.h"
+#include "editor/indulas.h"
 
 int main(int argc, char** argv) {
+    vemsa::editor::NagyLapokkal(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vemsa kérdésszerkesztő"));
     QApplication::setOrganizationName(QStringLiteral("Vemsa"));

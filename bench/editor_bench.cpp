@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "editor/ablak.h"
+#include "editor/indulas.h"
 #include "editor/modellek.h"
 
 namespace {
@@ -30,6 +31,7 @@ double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 }  // namespace
 
 int main(int argc, char** argv) {
+    vemsa::editor::NagyLapokkal(argv);  // as the editor starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
