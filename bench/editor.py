@@ -46,7 +46,7 @@ def generate(path, questions, topics):
 
 
 def run(cmd):
-    """Whole-process wall time in seconds and peak resident memory in MiB."""
+    """Whole-process wall time in seconds, peak resident memory in MiB, and the output."""
     start = time.monotonic()
     p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     _, status, usage = os.wait4(p.pid, 0)
@@ -92,12 +92,14 @@ def main():
           f"medians of {args.runs} runs, whole processes")
     print(f"  vemsa-bank check   {med(checks):6.2f} s  {med(checks, 1):6.0f} MiB peak")
     print(f"  editor open        {med(opens):6.2f} s  {med(opens, 1):6.0f} MiB peak"
-          f"   (in the window: {inner(opens, 'open_ms') / 1000:.2f} s)   open / check = {med(opens) / med(checks):.2f}")
-    print(f"  search 'Petőfi'    {inner(searches, 'search_ms') / 1000:6.3f} s over every text, "
-          f"{int(inner(searches, 'hits'))} hits; in the window, listed: {inner(searches, 'search_window_ms') / 1000:.3f} s")
+          f"   (in the window: {inner(opens, 'open_ms') / 1000:.2f} s, processor {inner(opens, 'open_cpu_ms') / 1000:.2f} s)"
+          f"   open / check = {med(opens) / med(checks):.2f}")
+    print(f"  search 'Petőfi'    {inner(searches, 'search_ms') / 1000:6.3f} s over every text "
+          f"(processor {inner(searches, 'search_cpu_ms') / 1000:.3f} s), {int(inner(searches, 'hits'))} hits;"
+          f" in the window, listed: {inner(searches, 'search_window_ms') / 1000:.3f} s")
     print(f"  vemsa-bank build   {med(builds):6.2f} s  {med(builds, 1):6.0f} MiB peak")
-    print(f"  editor save        {inner(saves, 'save_ms') / 1000:6.2f} s (the save alone)"
-          f"   save / build = {inner(saves, 'save_ms') / 1000 / med(builds):.2f}")
+    print(f"  editor save        {inner(saves, 'save_ms') / 1000:6.2f} s (the save alone, processor "
+          f"{inner(saves, 'save_cpu_ms') / 1000:.2f} s)   save / build = {inner(saves, 'save_ms') / 1000 / med(builds):.2f}")
 
 
 if __name__ == "__main__":

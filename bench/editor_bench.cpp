@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
 
 #include "editor/ablak.h"
 #include "editor/indulas.h"
@@ -28,6 +29,14 @@ class Silent : public vemsa::editor::Parbeszedek {
 
 double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// Processor time of the whole process, every thread: what the step cost apart from waiting
+// for a busy machine.
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,25 +55,29 @@ int main(int argc, char** argv) {
 
     QElapsedTimer t;
     t.start();
+    double cpu = CpuMs();
     if (!w.Megnyitas(args[2])) return 1;
     QApplication::processEvents();  // the views paint
     const double open = Ms(t);
     QTextStream out(stdout);
-    out << "open_ms " << open << "\n";
+    out << "open_ms " << open << "\nopen_cpu_ms " << CpuMs() - cpu << "\n";
     out << "questions " << w.dokumentum().bank().kerdesek.size() << "\n";
 
     if (args[1] == "search" && args.size() > 3) {
         t.restart();
+        cpu = CpuMs();
         const auto k = vemsa::editor::Keres(w.dokumentum().bank(), args[3], std::size_t(-1));
-        out << "search_ms " << Ms(t) << "\nhits " << k.talalatok.size() << "\n";
+        out << "search_ms " << Ms(t) << "\nsearch_cpu_ms " << CpuMs() - cpu << "\nhits "
+            << k.talalatok.size() << "\n";
         t.restart();
         w.Kereses(args[3]);  // as the window does it: capped, listed
         QApplication::processEvents();
         out << "search_window_ms " << Ms(t) << "\n";
     } else if (args[1] == "save" && args.size() > 3) {
         t.restart();
+        cpu = CpuMs();
         if (!w.MentesMaskent(args[3])) return 1;
-        out << "save_ms " << Ms(t) << "\n";
+        out << "save_ms " << Ms(t) << "\nsave_cpu_ms " << CpuMs() - cpu << "\n";
     }
     out.flush();
     // Like the tool, the process ends without freeing the bank piece by piece.

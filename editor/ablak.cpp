@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -208,6 +209,9 @@ void Szerkeszto::Epit() {
     szoveg_->setAccessibleName(QStringLiteral("Kérdés szövege"));
     szoveg_->setTabChangesFocus(true);
     szoveg_->setEnabled(false);
+    // One undo for everything: the field's own would undo behind the stack's back.
+    szoveg_->setUndoRedoEnabled(false);
+    szoveg_->installEventFilter(this);
 
     valaszok_ = new QTableView;
     valaszok_->setObjectName(QStringLiteral("valaszok"));
@@ -690,6 +694,21 @@ void Szerkeszto::LegutobbiMenu() {
         auto* a = legutobbiMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(path));
         connect(a, &QAction::triggered, this, [this, path] { Megnyitas(path); });
     }
+}
+
+bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
+    if (o == szoveg_ && e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QKeySequence seq(k->keyCombination());
+        for (auto* a : {Muvelet(QStringLiteral("visszavonas")), Muvelet(QStringLiteral("ujra"))})
+            for (const auto& s : a->shortcuts())
+                if (s == seq) {
+                    // Not the field's: the window's undo and redo take the keys.
+                    e->ignore();
+                    return true;
+                }
+    }
+    return QMainWindow::eventFilter(o, e);
 }
 
 void Szerkeszto::closeEvent(QCloseEvent* e) {

@@ -86,6 +86,7 @@ class Szerkeszto : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
     enum class Panel { Tema, Kerdes, Valasz };

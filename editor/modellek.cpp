@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <algorithm>
+#include <thread>
 
 #include "bank/codepage.h"
 #include "editor/parancsok.h"
@@ -263,16 +265,42 @@ QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {
 Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
     Keresett k;
     const Kereso kereso(needle);
-    if (kereso.ures()) return k;
-    for (std::size_t q = 0; q < bank.kerdesek.size(); ++q) {
-        const auto& kerdes = bank.kerdesek[q];
-        if (kereso.Talal(kerdes.szoveg)) k.talalatok.push_back({q, -1});
-        for (std::size_t a = 0; a < kerdes.valaszok.size(); ++a)
-            if (kereso.Talal(kerdes.valaszok[a].szoveg)) k.talalatok.push_back({q, int(a)});
-        if (k.talalatok.size() >= limit) {
-            k.tobb = q + 1 < bank.kerdesek.size();
-            k.talalatok.resize(limit);
-            break;
+    if (kereso.ures() || limit == 0) return k;
+    // The texts are millions of separate allocations: the scan waits on memory, so every
+    // core takes a slice of the bank.
+    const std::size_t n = bank.kerdesek.size();
+    const std::size_t threads =
+        n < 50000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<Keresett> parts(threads);
+    auto scan = [&](std::size_t part) {
+        auto& out = parts[part];
+        const std::size_t to = n * (part + 1) / threads;
+        for (std::size_t q = n * part / threads; q < to; ++q) {
+            const auto& kerdes = bank.kerdesek[q];
+            if (kereso.Talal(kerdes.szoveg)) out.talalatok.push_back({q, -1});
+            for (std::size_t a = 0; a < kerdes.valaszok.size(); ++a)
+                if (kereso.Talal(kerdes.valaszok[a].szoveg)) out.talalatok.push_back({q, int(a)});
+            if (out.talalatok.size() >= limit) {
+                out.tobb = q + 1 < to || out.talalatok.size() > limit;
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t p = 1; p < threads; ++p) helpers.emplace_back(scan, p);
+    scan(0);
+    for (auto& t : helpers) t.join();
+    for (auto& part : parts) {
+        for (const auto& t : part.talalatok) {
+            if (k.talalatok.size() == limit) {
+                k.tobb = true;
+                return k;
+            }
+            k.talalatok.push_back(t);
+        }
+        if (part.tobb) {
+            k.tobb = true;
+            return k;
         }
     }
     return k;

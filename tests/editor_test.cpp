@@ -301,6 +301,31 @@ class EditorTest : public QObject {
         QVERIFY(Keres(d.bank(), "e", 2).tobb);
     }
 
+    // A bank large enough to be searched in slices gives the hits in bank order, and a
+    // limit cuts them there.
+    void searchInSlices() {
+        Forras f;
+        f.temak.push_back({"T", 0});
+        std::vector<Talalat> expected;
+        for (std::size_t q = 0; q < 120000; ++q) {
+            const bool hit = q % 7 == 3;
+            f.kerdesek.push_back({0, hit ? "van T\xFBz benne" : "nincs", {{1, q % 11 == 0 ? "t\xFBz" : "x"}}});
+            if (hit) expected.push_back({q, -1});
+            if (q % 11 == 0) expected.push_back({q, 0});
+        }
+        const auto all = Keres(f, QStringLiteral("TŰZ"), std::size_t(-1));
+        QCOMPARE(all.talalatok.size(), expected.size());
+        QVERIFY(!all.tobb);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(all.talalatok[i].kerdes, expected[i].kerdes);
+            QCOMPARE(all.talalatok[i].valasz, expected[i].valasz);
+        }
+        const auto some = Keres(f, QStringLiteral("tűz"), 20000);
+        QCOMPARE(some.talalatok.size(), std::size_t(20000));
+        QVERIFY(some.tobb);
+        QCOMPARE(some.talalatok.back().kerdes, expected[19999].kerdes);
+    }
+
     void models() {
         Dokumentum d;
         d.Csere(FromText(kBank));
@@ -500,6 +525,22 @@ class EditorTest : public QObject {
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
+
+        // Typing in the question's text, then Ctrl+Z there, undoes through the window.
+        auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
+        szoveg->setFocus();
+        QTRY_VERIFY(szoveg->hasFocus());
+        const QString before = szoveg->toPlainText();
+        szoveg->moveCursor(QTextCursor::End);
+        QTest::keyClicks(szoveg, "xy");
+        QCOMPARE(szoveg->toPlainText(), before + "xy");
+        const std::size_t q = std::size_t(w.AktKerdes());
+        QCOMPARE(Megjelenit(w.dokumentum().bank().kerdesek[q].szoveg), before + "xy");
+        QTest::keyClick(szoveg, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(szoveg->toPlainText(), before);
+        QCOMPARE(Megjelenit(w.dokumentum().bank().kerdesek[q].szoveg), before);
+        QTest::keyClick(szoveg, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(szoveg->toPlainText(), before + "xy");
 
         auto* temak = w.findChild<QListView*>("temak");
         temak->setFocus();
