@@ -28,6 +28,22 @@ if command -v clang++ >/dev/null; then
     build/fuzz/bin/load_fuzz -max_total_time="${FUZZ_SECONDS:-60}" -max_len=4096 \
         -malloc_limit_mb=16 -rss_limit_mb=1024 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
     echo "fuzz: loader survived ${FUZZ_SECONDS:-60} s"
+
+    # Each import format's reader, seeded with its hand-written fixtures. Workbooks unpack
+    # up to tens of MiB by design, hence their larger allocation limit.
+    build fuzz --target gift_fuzz aiken_fuzz moodle_xml_fuzz csv_fuzz xlsx_fuzz ods_fuzz
+    fixtures=tests/data/formats
+    for spec in "gift:*.gift:16" "aiken:*.aiken.txt:16" "moodle_xml:*.xml:16" \
+                "csv:*.csv *.tsv:16" "xlsx:basic.xlsx errors.xlsx:128" "ods:*.ods:128"; do
+        IFS=: read -r name seeds limit <<<"$spec"
+        seed_dir="$corpus/$name"
+        mkdir -p "$seed_dir"
+        (cd "$fixtures" && cp $seeds "$seed_dir"/)
+        "build/fuzz/bin/${name}_fuzz" -max_total_time="${FORMAT_FUZZ_SECONDS:-20}" -max_len=4096 \
+            -malloc_limit_mb="$limit" -rss_limit_mb=1024 -print_final_stats=1 "$seed_dir" 2>&1 |
+            tail -n 3
+        echo "fuzz: $name reader survived ${FORMAT_FUZZ_SECONDS:-20} s"
+    done
 fi
 
 # The .deb, installed on this machine: the installed program taken through a test on its

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         QDir(QApplication::applicationDirPath()).absolutePath().toStdString() + "/";
 
     vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, exeDir);
-    vemsa::TKerdes kerdes(bank, beallitasok, vemsa0.TemaKivalasztas(), uzenetek, &vemsa0);
+    vemsa::TKerdes kerdes(
+        bank, beallitasok, [&vemsa0] { return vemsa0.TemaKivalasztas(); }, uzenetek, &vemsa0);
     vemsa0.KerdesMutat = [&kerdes] { kerdes.exec(); };
     vemsa0.show();
     return app.exec();

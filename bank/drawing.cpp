@@ -11,13 +11,6 @@ namespace vemsa {
 ListaIndexHiba::ListaIndexHiba(std::int32_t index)
     : std::out_of_range("A lista indexe határon kívül esik (" + std::to_string(index) + ").") {}
 
-Kivalasztas KivalasztasLista(std::vector<bool> selected) {
-    return [sel = std::move(selected)](std::int32_t t) -> bool {
-        if (t < 0 || std::size_t(t) >= sel.size()) throw ListaIndexHiba(t);
-        return sel[std::size_t(t)];
-    };
-}
-
 std::uint32_t NapiIdoMs() {
     using namespace std::chrono;
     const auto now = system_clock::now();

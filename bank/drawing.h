@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "bank/bank.h"
 
@@ -22,11 +23,27 @@ class SorsolHiba : public std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
 
-// Whether topic t is selected; throws ListaIndexHiba for a topic it does not have.
-using Kivalasztas = std::function<bool(std::int32_t)>;
+// The topic selection, read from the topic list once and then asked per question: asking the
+// list itself for every question costs a million questions several seconds. Item t is
+// topic t; a topic the list does not have throws ListaIndexHiba, as the list would.
+class Kivalasztas {
+  public:
+    Kivalasztas() = default;
+    explicit Kivalasztas(std::vector<bool> selected) : sel_(std::move(selected)) {}
+    bool operator()(std::int32_t t) const {
+        if (t < 0 || std::size_t(t) >= sel_.size()) throw ListaIndexHiba(t);
+        return sel_[std::size_t(t)];
+    }
+    // The number of items the list had.
+    std::size_t size() const { return sel_.size(); }
 
-// A selection held in a plain vector, as tests and tools need it.
-Kivalasztas KivalasztasLista(std::vector<bool> selected);
+  private:
+    std::vector<bool> sel_;
+};
+
+inline Kivalasztas KivalasztasLista(std::vector<bool> selected) {
+    return Kivalasztas(std::move(selected));
+}
 
 class Veletlen {
   public:

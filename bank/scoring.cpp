@@ -93,4 +93,32 @@ Szin Erdemjegy(std::int32_t p, std::string& label) {
     return {0, 128, 0};
 }
 
+namespace {
+
+Oszlop Sav(std::int32_t tema, std::int32_t jo, std::int32_t ossz) {
+    Oszlop o{tema, jo, ossz, Szazalek(jo, ossz), {}, {}};
+    o.szin = Erdemjegy(o.szazalek, o.jegy);
+    return o;
+}
+
+}  // namespace
+
+Eredmeny Ertekel(Bank& bank, const Kivalasztas& selected) {
+    Kiertekel(bank);
+    Eredmeny e;
+    std::int32_t right = 0, total = 0;
+    for (std::size_t i = 0; i < bank.Temak.size(); ++i) {
+        if (!selected(std::int32_t(i))) continue;
+        right += bank.TemaJo[i];
+        total += bank.TemaOssz[i];
+        e.temak.push_back(Sav(std::int32_t(i), bank.TemaJo[i], bank.TemaOssz[i]));
+    }
+    e.osszesen = Sav(-1, right, total);
+    return e;
+}
+
+std::string Eredmeny::Cim() const {
+    return "%         Az eredmény: " + std::to_string(osszesen.szazalek) + "%, " + osszesen.jegy;
+}
+
 }  // namespace vemsa

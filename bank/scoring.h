@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bank/bank.h"
+#include "bank/drawing.h"
 
 namespace vemsa {
 
@@ -32,5 +34,26 @@ std::int32_t SzazalekEgesz(std::int32_t right, std::int32_t total);
 
 // The grade band of p: its colour, and its label through `label` (UTF-8).
 Szin Erdemjegy(std::int32_t p, std::string& label);
+
+// One bar of the evaluation: a selected topic, or the whole test.
+struct Oszlop {
+    std::int32_t tema = -1;  // index into Temak; -1 for the whole test
+    std::int32_t jo = 0, ossz = 0;
+    std::int32_t szazalek = 0;
+    Szin szin;
+    std::string jegy;  // the grade's label, UTF-8
+};
+
+struct Eredmeny {
+    std::vector<Oszlop> temak;  // the selected topics, in topic order
+    Oszlop osszesen;            // sums over the selected topics
+    // "%         Az eredmény: P%, L": a percent sign, nine blanks, the result (UTF-8).
+    std::string Cim() const;
+};
+
+// Evaluates the drawn test: Kiertekel, then each selected topic's share and grade in topic
+// order, then the share of the sums over them. Asks the selection for every topic of the
+// bank, so a selection shorter than the topic list throws ListaIndexHiba.
+Eredmeny Ertekel(Bank& bank, const Kivalasztas& selected);
 
 }  // namespace vemsa

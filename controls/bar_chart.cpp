@@ -1,110 +1,209 @@
 #include "controls/bar_chart.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
+#include <QEvent>
+#include <QHelpEvent>
 #include <QLinearGradient>
-#include <QStackedBarSeries>
-#include <QValueAxis>
+#include <QPainter>
+#include <QTimer>
+#include <QToolTip>
+#include <cmath>
 
 namespace vemsa::controls {
 
+namespace {
+
+QFont TitleFont() {
+    QFont f("Arial");
+    f.setPixelSize(11);
+    f.setBold(true);
+    return f;
+}
+
+// A label narrower than this is no use: it is thinned out instead.
+int MinCimke(const QFontMetrics& fm) {
+    return fm.horizontalAdvance(QStringLiteral("Abc…"));
+}
+
+}  // namespace
+
 void TSeries::Clear() {
     pontok_.clear();
-    chart_->Rebuild();
+    chart_->Valtozott();
 }
 
-void TSeries::Add(double ertek, const QString& cimke, const QColor& szin) {
-    pontok_.append({ertek, cimke, szin});
-    chart_->Rebuild();
+void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const QString& sugo) {
+    pontok_.append({ertek, cimke, szin, sugo});
+    chart_->Valtozott();
 }
 
-TBarChart::TBarChart(QWidget* parent) : QChartView(new QChart, parent) {
-    QChart* c = chart();
-    c->legend()->hide();
-    c->setAnimationOptions(QChart::NoAnimation);
-    QLinearGradient back(0, 0, 0, 1);
-    back.setCoordinateMode(QGradient::ObjectBoundingMode);
-    back.setColorAt(0, Qt::white);
-    back.setColorAt(1, QColor(192, 192, 192));
-    c->setBackgroundBrush(back);
-    c->setPlotAreaBackgroundBrush(Qt::white);
-    c->setPlotAreaBackgroundVisible(true);
-    QFont title("Arial");
-    title.setPixelSize(11);
-    title.setBold(true);
-    c->setTitleFont(title);
-    c->setTitleBrush(Qt::black);
-    c->setMargins(QMargins(2, 2, 2, 2));
-    setRenderHint(QPainter::Antialiasing);
-    setRubberBand(QChartView::NoRubberBand);
-    setInteractive(false);
+TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumHeight(60);
     SetTitle("Chart");
-    Rebuild();
 }
 
 void TBarChart::SetTitle(const QString& title) {
-    chart()->setTitle(title);
+    title_ = title;
     setAccessibleName(title);
+    update();
 }
 
-QString TBarChart::Title() const {
-    return chart()->title();
+void TBarChart::Valtozott() {
+    update();
+    // One description for a whole fill, not one per point.
+    if (leirasKell_) return;
+    leirasKell_ = true;
+    QTimer::singleShot(0, this, [this] {
+        leirasKell_ = false;
+        setAccessibleDescription(Leiras());
+    });
 }
 
 QString TBarChart::Leiras() const {
     QStringList bars;
-    for (int i = 0; i < series0_.Pontok().size(); ++i) {
-        QString bar =
-            series0_.Pontok()[i].cimke + ": " + QString::number(series0_.Pontok()[i].ertek);
-        if (i < series1_.Pontok().size())
-            bar += " + " + QString::number(series1_.Pontok()[i].ertek);
-        bars << bar;
-    }
+    for (const TPont& p : series0_.Pontok())
+        bars << (p.sugo.isEmpty() ? p.cimke + ": " + QString::number(p.ertek) + "%" : p.sugo);
     return bars.join("; ");
 }
 
-void TBarChart::Rebuild() {
-    QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes()) {
-        c->removeAxis(axis);
-        delete axis;
+int TBarChart::OszlopDb() const {
+    return int(qMax(series0_.Pontok().size(), series1_.Pontok().size()));
+}
+
+QRect TBarChart::Rajzlap() const {
+    const QFontMetrics title(TitleFont());
+    const QFontMetrics fm(font());
+    const int left = fm.horizontalAdvance(QStringLiteral("100")) + 6;
+    const int top = title.height() + 4 + fm.height() + 2;  // the title, then the axis's "%"
+    const int bottom = fm.height() + 4;
+    return QRect(left, top, qMax(1, width() - left - 4), qMax(1, height() - top - bottom));
+}
+
+double TBarChart::Res() const {
+    const int n = OszlopDb();
+    return n == 0 ? 0.0 : double(Rajzlap().width()) / n;
+}
+
+QRect TBarChart::OszlopHely(int i) const {
+    const QRect plot = Rajzlap();
+    const double slot = Res();
+    const double w = qMax(1.0, slot * 0.6);
+    const double x = plot.left() + slot * i + (slot - w) / 2;
+    return QRect(int(std::floor(x)), plot.top(), qMax(1, int(std::lround(w))), plot.height());
+}
+
+int TBarChart::OszlopItt(const QPoint& p) const {
+    const int n = OszlopDb();
+    const QRect plot = Rajzlap();
+    if (n == 0 || p.x() < plot.left() || p.x() > plot.right() || p.y() < plot.top()) return -1;
+    return qBound(0, int((p.x() - plot.left()) / Res()), n - 1);
+}
+
+int TBarChart::CimkeLepes() const {
+    const double slot = Res();
+    if (slot <= 0) return 1;
+    return qMax(1, int(std::ceil(MinCimke(fontMetrics()) / slot)));
+}
+
+QStringList TBarChart::LathatoCimkek() const {
+    const int n = OszlopDb();
+    const int step = CimkeLepes();
+    const int room = int(Res() * step) - 2;
+    QStringList out;
+    for (int i = 0; i < n; ++i) {
+        // Counted from the last bar, so the total always keeps its label.
+        if ((n - 1 - i) % step != 0) {
+            out << QString();
+            continue;
+        }
+        const QString& label =
+            i < series0_.Pontok().size() ? series0_.Pontok()[i].cimke : series1_.Pontok()[i].cimke;
+        out << fontMetrics().elidedText(label, Qt::ElideRight, qMax(0, room));
     }
-    auto* stacked = new QStackedBarSeries;
-    stacked->setBarWidth(0.6);
-    QStringList categories;
-    const int n = qMax(series0_.Pontok().size(), series1_.Pontok().size());
-    for (int i = 0; i < n; ++i)
-        categories
-            << (i < series0_.Pontok().size() ? series0_.Pontok()[i] : series1_.Pontok()[i]).cimke;
-    for (const TSeries* s : {&series0_, &series1_}) {
-        QList<QColor> colours;
-        for (const TPont& p : s->Pontok())
-            if (!colours.contains(p.szin)) colours << p.szin;
-        for (const QColor& colour : colours) {
-            auto* set = new QBarSet(QString());
-            for (int i = 0; i < n; ++i) {
-                const bool mine = i < s->Pontok().size() && s->Pontok()[i].szin == colour;
-                set->append(mine ? s->Pontok()[i].ertek : 0.0);
+    return out;
+}
+
+void TBarChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient back(0, 0, 0, height());
+    back.setColorAt(0, Qt::white);
+    back.setColorAt(1, QColor(192, 192, 192));
+    p.fillRect(rect(), back);
+
+    const QFontMetrics fm = fontMetrics();
+    p.setFont(TitleFont());
+    p.setPen(Qt::black);
+    const QFontMetrics tfm(TitleFont());
+    // Plain text keeps every blank of the title.
+    p.drawText(QRect(4, 2, width() - 8, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tfm.elidedText(title_, Qt::ElideRight, width() - 8));
+
+    const QRect plot = Rajzlap();
+    p.setFont(font());
+    p.drawText(QRect(0, plot.top() - fm.height() - 2, plot.left() - 2, fm.height()),
+               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%"));
+    p.fillRect(plot, Qt::white);
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(plot.adjusted(0, 0, -1, -1));
+    for (int v = 0; v <= 100; v += 20) {
+        const int y = plot.bottom() - int(std::lround(plot.height() * v / 100.0));
+        p.setPen(QColor(220, 220, 220));
+        if (v > 0 && v < 100) p.drawLine(plot.left() + 1, y, plot.right() - 1, y);
+        p.setPen(Qt::black);
+        p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 3, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+    }
+
+    const int n = OszlopDb();
+    for (int i = 0; i < n; ++i) {
+        const QRect col = OszlopHely(i);
+        double base = 0;
+        for (const TSeries* s : {&series0_, &series1_}) {
+            if (i >= s->Pontok().size()) continue;
+            const TPont& pt = s->Pontok()[i];
+            const double top = qBound(0.0, base + pt.ertek, 100.0);
+            const int y0 = plot.bottom() - int(std::lround(plot.height() * base / 100.0));
+            const int y1 = plot.bottom() - int(std::lround(plot.height() * top / 100.0));
+            if (y0 > y1) {
+                const QRect bar(col.left(), y1 + 1, col.width(), y0 - y1);
+                p.fillRect(bar, pt.szin);
+                if (col.width() > 3) {
+                    p.setPen(pt.szin.darker(130));
+                    p.drawRect(bar.adjusted(0, 0, -1, -1));
+                }
             }
-            set->setColor(colour);
-            set->setBorderColor(colour.darker(130));
-            stacked->append(set);
+            base = top;
         }
     }
-    c->addSeries(stacked);
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    auto* y = new QValueAxis;
-    y->setRange(0, 100);
-    y->setTickCount(6);
-    y->setLabelFormat("%d");
-    c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
-    stacked->attachAxis(x);
-    stacked->attachAxis(y);
-    setAccessibleDescription(Leiras());
+
+    p.setPen(Qt::black);
+    const QStringList labels = LathatoCimkek();
+    const int room = int(Res() * CimkeLepes());
+    for (int i = 0; i < labels.size(); ++i) {
+        if (labels[i].isEmpty()) continue;
+        const int centre = OszlopHely(i).center().x();
+        p.drawText(QRect(centre - room / 2, plot.bottom() + 2, room, fm.height()),
+                   Qt::AlignHCenter | Qt::AlignTop, labels[i]);
+    }
+}
+
+bool TBarChart::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const int i = OszlopItt(help->pos());
+        if (i < 0 || i >= series0_.Pontok().size()) {
+            QToolTip::hideText();
+            e->ignore();
+            return true;
+        }
+        const TPont& pt = series0_.Pontok()[i];
+        QToolTip::showText(help->globalPos(),
+                           pt.sugo.isEmpty() ? pt.cimke + ": " + QString::number(pt.ertek) + "%"
+                                             : pt.sugo,
+                           this, OszlopHely(i));
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 }  // namespace vemsa::controls

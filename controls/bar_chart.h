@@ -1,12 +1,13 @@
 #pragma once
-// A stacked bar chart whose points each carry their own colour. Qt Charts colours a whole
-// bar set, so every series is kept here as plain points and laid out as one bar set per
-// colour; tests and the accessibility tree read the points from here.
+// A stacked bar chart whose points each carry their own colour, drawn by hand: bars stand by
+// position whatever their labels say (two topics of one name stay two bars), the title is
+// drawn as given (blanks and all), every bar names itself in a tooltip, and labels are
+// shortened or thinned when they do not fit. Filling it costs nothing until it is painted.
 
-#include <QChartView>
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QWidget>
 
 namespace vemsa::controls {
 
@@ -14,6 +15,7 @@ struct TPont {
     double ertek = 0;
     QString cimke;
     QColor szin;
+    QString sugo;  // what the bar's tooltip and the screen reader say; the label when empty
 };
 
 class TBarChart;
@@ -21,7 +23,7 @@ class TBarChart;
 class TSeries {
   public:
     void Clear();
-    void Add(double ertek, const QString& cimke, const QColor& szin);
+    void Add(double ertek, const QString& cimke, const QColor& szin, const QString& sugo = {});
     const QList<TPont>& Pontok() const { return pontok_; }
 
   private:
@@ -31,7 +33,7 @@ class TSeries {
     QList<TPont> pontok_;
 };
 
-class TBarChart : public QChartView {
+class TBarChart : public QWidget {
     Q_OBJECT
   public:
     explicit TBarChart(QWidget* parent = nullptr);
@@ -39,15 +41,32 @@ class TBarChart : public QChartView {
     // Index 0 stands at the bottom of every bar, index 1 on top of it.
     TSeries* Series(int index) { return index == 0 ? &series0_ : &series1_; }
     void SetTitle(const QString& title);
-    QString Title() const;
-    // The bars as text, for screen readers: "label: value + value; ...".
+    QString Title() const { return title_; }
+    // The bars as text, for screen readers: each bar's tooltip, "; " between them.
     QString Leiras() const;
+
+    int OszlopDb() const;
+    // The bar under a point of the widget (its whole column), -1 when none.
+    int OszlopItt(const QPoint& p) const;
+    // Where bar i stands, whole height up to 100.
+    QRect OszlopHely(int i) const;
+    // The labels as drawn under the bars: shortened, or empty where thinned out.
+    QStringList LathatoCimkek() const;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
 
   private:
     friend class TSeries;
-    void Rebuild();
+    void Valtozott();
+    QRect Rajzlap() const;  // the plot area
+    double Res() const;     // the width of one bar's column
+    int CimkeLepes() const;
     TSeries series0_{this};
     TSeries series1_{this};
+    QString title_;
+    bool leirasKell_ = false;
 };
 
 }  // namespace vemsa::controls

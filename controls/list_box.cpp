@@ -1,8 +1,18 @@
 #include "controls/list_box.h"
 
-#include "bank/drawing.h"
+#include <QAccessible>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <cmath>
 
 namespace vemsa::controls {
+
+ListIndexError::ListIndexError(int index)
+    : std::out_of_range("A lista indexe határon kívül esik (" + std::to_string(index) + ").") {}
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -12,14 +22,32 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
 }
 
 bool TListBox::Selected(int i) const {
-    if (i < 0 || i >= count()) throw ListaIndexHiba(i);
+    if (i < 0 || i >= count()) throw ListIndexError(i);
     return item(i)->isSelected();
 }
 
+std::vector<bool> TListBox::Selection() const {
+    // Asking item by item costs each answer in proportion to the selection's ranges.
+    std::vector<bool> sel(std::size_t(count()), false);
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            if (row >= 0 && row < count()) sel[std::size_t(row)] = true;
+    return sel;
+}
+
 void TListBox::SetSelected(int i, bool selected) {
-    if (i < 0 || i >= count()) throw ListaIndexHiba(i);
+    if (i < 0 || i >= count()) throw ListIndexError(i);
     program_ = true;
     item(i)->setSelected(selected);
+    program_ = false;
+}
+
+void TListBox::SetAllSelected(bool selected) {
+    program_ = true;
+    if (selected)
+        selectAll();
+    else
+        clearSelection();
     program_ = false;
 }
 
@@ -30,11 +58,138 @@ void TListBox::SetItems(const QStringList& items) {
     program_ = false;
 }
 
+namespace {
+
+// Lays an answer out to the list's width: at word boundaries, and anywhere inside a word too
+// long for a line, so that no text runs off to the right.
+class SorDelegate : public QStyledItemDelegate {
+  public:
+    explicit SorDelegate(TCheckListBox* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (TCheckListBox* source = list_->SorForras()) {
+            const QModelIndex other = source->model()->index(index.row(), 0);
+            const int h = other.isValid() ? source->itemDelegate()->sizeHint(option, other).height()
+                                          : 0;
+            return QSize(list_->viewport()->width(), h);
+        }
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text = QStringLiteral("X");  // one line, for the check box and the margins
+        o.rect = QRect(0, 0, list_->viewport()->width(), 1 << 16);
+        const QWidget* w = o.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        const int oneLine = style->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w).height();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &o, w);
+        const int lineHeight = QFontMetrics(o.font).height();
+        const int h = Magassag(text, o.font, textRect.width() - 2 * Margo(w));
+        return QSize(list_->viewport()->width(), oneLine - lineHeight + qMax(lineHeight, h));
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        const QWidget* w = o.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+        o.text = QStringLiteral("X");
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &o, w)
+                            .adjusted(Margo(w), 0, -Margo(w), 0);
+        QTextLayout layout(Sorok(text), o.font);
+        Tordel(layout, r.width());
+        painter->save();
+        const bool selected = o.state & QStyle::State_Selected;
+        painter->setPen(o.palette.color(QPalette::Normal,
+                                        selected ? QPalette::HighlightedText : QPalette::Text));
+        const int top = r.top() + (r.height() - int(layout.boundingRect().height())) / 2;
+        layout.draw(painter, QPointF(r.left(), qMax(r.top(), top)));
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (list_->Fagyott()) return false;
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+  private:
+    static int Margo(const QWidget* w) {
+        QStyle* style = w ? w->style() : QApplication::style();
+        return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    }
+    static QString Sorok(QString text) {
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        return text;
+    }
+    static void Tordel(QTextLayout& layout, int width) {
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+    }
+    static int Magassag(const QString& text, const QFont& font, int width) {
+        QTextLayout layout(Sorok(text), font);
+        Tordel(layout, width);
+        return int(std::ceil(layout.boundingRect().height()));
+    }
+    TCheckListBox* list_;
+};
+
+}  // namespace
+
 TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
-    setUniformItemSizes(true);
-    connect(this, &QListWidget::itemChanged, this, [this] {
-        if (!program_) emit Click();
+    setUniformItemSizes(false);
+    setWordWrap(true);
+    setTextElideMode(Qt::ElideNone);
+    setResizeMode(QListView::Adjust);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setItemDelegate(new SorDelegate(this));
+    connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
+        if (program_) return;
+        if (QAccessible::isActive()) {
+            // A screen reader hears the tick only from a state change of the item itself.
+            if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
+                if (QAccessibleTableInterface* table = list->tableInterface())
+                    if (QAccessibleInterface* cell = table->cellAt(row(it), 0)) {
+                        QAccessible::State changed;
+                        changed.checked = true;
+                        QAccessibleStateChangeEvent ev(cell, changed);
+                        QAccessible::updateAccessibility(&ev);
+                    }
+        }
+        emit Click();
     });
+}
+
+void TCheckListBox::SetSorForras(TCheckListBox* source) {
+    forras_ = source;
+    connect(source, &TCheckListBox::Elrendezve, this, [this] { doItemsLayout(); });
+    connect(source->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+            &QScrollBar::setValue);
+}
+
+void TCheckListBox::updateGeometries() {
+    QListWidget::updateGeometries();
+    if (forras_) verticalScrollBar()->setValue(forras_->verticalScrollBar()->value());
+    emit Elrendezve();
+}
+
+void TCheckListBox::SetItemName(int i, const QString& name) {
+    program_ = true;
+    item(i)->setData(Qt::AccessibleTextRole, name);
+    program_ = false;
 }
 
 void TCheckListBox::SetItems(const QStringList& items) {

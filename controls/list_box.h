@@ -2,8 +2,16 @@
 // List boxes with the events the windows rely on.
 
 #include <QListWidget>
+#include <stdexcept>
+#include <vector>
 
 namespace vemsa::controls {
+
+// An item number a list does not have.
+class ListIndexError : public std::out_of_range {
+  public:
+    explicit ListIndexError(int index);
+};
 
 // A multi-select list whose click event follows the user: every change of the selection by
 // mouse or keyboard raises it, a change by program never does.
@@ -12,10 +20,14 @@ class TListBox : public QListWidget {
   public:
     explicit TListBox(QWidget* parent = nullptr);
 
-    // Whether item i is selected; an item number the list does not have throws the bank's
-    // list-index error.
+    // Whether item i is selected; an item number the list does not have throws
+    // ListIndexError.
     bool Selected(int i) const;
+    // The selection state of every item, read in one pass over the selection.
+    std::vector<bool> Selection() const;
     void SetSelected(int i, bool selected);
+    // Selects or deselects every item at once, as one range.
+    void SetAllSelected(bool selected);
     void SetItems(const QStringList& items);
 
   signals:
@@ -26,7 +38,8 @@ class TListBox : public QListWidget {
 };
 
 // A check list: one tickable item per answer. Ticks set by program raise nothing; every
-// toggle by the user, mouse or keyboard, raises Click once the tick has changed.
+// toggle by the user, mouse or keyboard, raises Click once the tick has changed, and tells
+// the accessibility tree. Items wrap to the list's width and show every line of their text.
 class TCheckListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -35,12 +48,29 @@ class TCheckListBox : public QListWidget {
     void SetItems(const QStringList& items);
     bool Checked(int i) const;
     void SetChecked(int i, bool checked);
+    // What a screen reader reads for item i instead of its text.
+    void SetItemName(int i, const QString& name);
+
+    // A frozen list can be read, scrolled and moved through, but no tick changes.
+    void SetFagyott(bool fagyott) { fagyott_ = fagyott; }
+    bool Fagyott() const { return fagyott_; }
+
+    // Rows take the heights of the rows of `source`, so that items stand beside its items.
+    void SetSorForras(TCheckListBox* source);
+    TCheckListBox* SorForras() const { return forras_; }
 
   signals:
     void Click();
+    // The rows were laid out again (new items, a new width).
+    void Elrendezve();
+
+  protected:
+    void updateGeometries() override;
 
   private:
     bool program_ = false;
+    bool fagyott_ = false;
+    TCheckListBox* forras_ = nullptr;
 };
 
 }  // namespace vemsa::controls

@@ -1,17 +1,16 @@
 #pragma once
-// Bank texts are Windows-1250 bytes; the windows show them through Qt's decoder.
+// Bank texts are Windows-1250 bytes with CR LF line breaks; the windows show them through
+// the bank's own code page, so every byte reads the same here as in the bank tool.
 
 #include <QString>
-#include <QStringDecoder>
 #include <string_view>
+
+#include "bank/codepage.h"
 
 namespace vemsa::controls {
 
 inline QString FromBank(std::string_view bytes) {
-    QStringDecoder decoder("Windows-1250");
-    QString s = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
+    return QString::fromStdString(cp1250::ToUtf8(cp1250::Display(bytes)));
 }
 
 }  // namespace vemsa::controls

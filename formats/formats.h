@@ -31,7 +31,12 @@ struct ImportResult {
     bool ok() const { return !diagnostics.HasErrors(); }
 };
 
+// Reads the file whole; a file with errors gives an empty bank with its diagnostics.
 ImportResult Import(const std::string& path, Format format, const ImportOptions& options = {});
+// The same from bytes in memory: `name` stands for the file in the diagnostics and gives the
+// default topic (its stem) and, for CSV, tabs as separator when it ends in ".tsv".
+ImportResult ImportData(std::string_view data, Format format, const std::string& name,
+                        const ImportOptions& options = {});
 
 struct ExportResult {
     std::string data;

@@ -97,8 +97,11 @@ class EncodingSink : public Sink {
             KodolSzoveg(body_, v.szoveg);
         }
         open_ = false;
+        // An outsized text gives its memory back rather than keeping it for the next one.
+        if (pending_.szoveg.capacity() > kKeep) std::string().swap(pending_.szoveg);
     }
 
+    static constexpr std::size_t kKeep = 1 << 16;
     std::vector<ForrasTema> temak_;
     ForrasKerdes pending_;
     bool open_ = false;

@@ -9,15 +9,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "bank/scoring.h"
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
 #include "controls/list_box.h"
-#include "bank/scoring.h"
 #include "controls/text.h"
 #include "controls/track_bar.h"
 
@@ -38,7 +37,7 @@ QString Perc(std::int32_t perc) {
 
 }  // namespace
 
-TKerdes::TKerdes(Bank& bank, Beallitasok& beallitasok, Kivalasztas temaKivalasztas,
+TKerdes::TKerdes(Bank& bank, Beallitasok& beallitasok, KivalasztasForras temaKivalasztas,
                  controls::Uzenetek& uzenetek, QWidget* parent)
     : QDialog(parent),
       bank_(bank),
@@ -107,12 +106,13 @@ void TKerdes::Epit() {
     auto* ertek = new QVBoxLayout(ErtekPanel);
     ertek->setContentsMargins(1, 1, 1, 1);
     HelyesValaszok = new controls::TCheckListBox(ErtekPanel);
-    HelyesValaszok->setEnabled(false);
+    // Read-only but not disabled: a disabled list cannot be read to its end.
+    HelyesValaszok->SetFagyott(true);
+    HelyesValaszok->setFocusPolicy(Qt::NoFocus);
     HelyesValaszok->setFont(big);
     HelyesValaszok->setAccessibleName("Helyes válaszok");
     HelyesValaszok->setStyleSheet("QListWidget { background: rgb(192, 220, 192); }");
     HelyesValaszok->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    HelyesValaszok->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ertek->addWidget(HelyesValaszok);
     ErtekPanel->hide();
     ValaszPanel = Panel(this);
@@ -121,21 +121,12 @@ void TKerdes::Epit() {
     Valaszok = new controls::TCheckListBox(ValaszPanel);
     Valaszok->setFont(big);
     Valaszok->setAccessibleName("Válaszok");
-    Valaszok->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     valasz->addWidget(Valaszok);
-    // Frozen after the evaluation, but still to be read beside the correct answers.
-    for (QWidget* list : {static_cast<QWidget*>(Valaszok), static_cast<QWidget*>(HelyesValaszok)}) {
-        QPalette pal = list->palette();
-        pal.setColor(QPalette::Disabled, QPalette::Text,
-                     pal.color(QPalette::Active, QPalette::Text));
-        list->setPalette(pal);
-    }
+    // Each tick stays beside its answer: the rows share their heights and scroll together.
+    HelyesValaszok->SetSorForras(Valaszok);
     middle->addWidget(ErtekPanel);
     middle->addWidget(ValaszPanel, 1);
     root->addLayout(middle, 1);
-    // The two lists scroll together, so each tick stays beside its answer.
-    connect(Valaszok->verticalScrollBar(), &QScrollBar::valueChanged,
-            HelyesValaszok->verticalScrollBar(), &QScrollBar::setValue);
 
     ToolBar1 = new QWidget(this);
     ToolBar1->setFixedHeight(33);
@@ -190,16 +181,30 @@ TKerdesek& TKerdes::Aktualis() {
     return *bank_.Sorsolt.at(std::size_t(Allapot->Position() - 1));
 }
 
+void TKerdes::Kitolt() {
+    // Shown maximised, the window manager fits the frame into the work area; where there is
+    // none, the window takes the work area itself.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void TKerdes::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
-        if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-            setGeometry(s->availableGeometry());
+        Kitolt();
         Vedett(uzenetek_, this, [&] {
             FormShow();
             FormActivate();
         });
     }
     QDialog::showEvent(e);
+}
+
+void TKerdes::changeEvent(QEvent* e) {
+    // The window manager sizes the window after it is shown; the activation that follows
+    // sees the final size.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    QDialog::changeEvent(e);
 }
 
 void TKerdes::FormShow() {
@@ -213,8 +218,18 @@ void TKerdes::FormShow() {
     Allapot->SetMax(st_.KerdesDb);
     Vissza->setEnabled(false);
     Elore->setEnabled(st_.KerdesDb > 1);
-    Valaszok->setEnabled(true);
+    ertekelt_ = false;
+    Valaszok->SetFagyott(false);
     Kitesz();
+    // Every test starts on the answers, so that Space ticks the first one at once.
+    Valaszok->setFocus(Qt::OtherFocusReason);
+    Bejelent(SorszamT->text() + ": " + KerdesM->toPlainText());
+}
+
+void TKerdes::Bejelent(const QString& text) {
+    // Setting the description sends its change event even when the text repeats.
+    Valaszok->setAccessibleDescription(QString());
+    Valaszok->setAccessibleDescription(text);
 }
 
 void TKerdes::IdoLepes() {
@@ -246,8 +261,19 @@ void TKerdes::Kitesz() {
     for (int i = 0; i < Valaszok->count(); ++i)
         Valaszok->SetChecked(i, q.Jelolt[std::size_t(i)] != 0);
     HelyesValaszok->SetItems(QStringList(answers.size(), QString()));
-    for (int i = 0; i < Valaszok->count(); ++i)
-        HelyesValaszok->SetChecked(i, q.Helyes[std::size_t(i)] != 0);
+    if (ertekelt_) {
+        for (int i = 0; i < Valaszok->count(); ++i) {
+            const bool helyes = q.Helyes[std::size_t(i)] != 0;
+            HelyesValaszok->SetChecked(i, helyes);
+            const QString melyik = QString::number(i + 1) + ". válasz";
+            HelyesValaszok->SetItemName(i, melyik + (helyes ? ": helyes" : ": nem helyes"));
+            Valaszok->SetItemName(i, answers[i] + (helyes ? " (helyes válasz)" : " (nem helyes válasz)"));
+        }
+    }
+    // The first answer is current but not highlighted: Space ticks it.
+    if (Valaszok->count() > 0)
+        Valaszok->selectionModel()->setCurrentIndex(Valaszok->model()->index(0, 0),
+                                                    QItemSelectionModel::NoUpdate);
 }
 
 void TKerdes::AllapotChange() {
@@ -255,6 +281,7 @@ void TKerdes::AllapotChange() {
     Vissza->setEnabled(Allapot->Position() > Allapot->minimum());
     Elore->setEnabled(Allapot->Position() < Allapot->maximum());
     SorszamT->setText(QString::number(Allapot->Position()) + ". kérdés");
+    Bejelent(SorszamT->text() + ": " + KerdesM->toPlainText());
 }
 
 void TKerdes::VisszaClick() {
@@ -293,12 +320,14 @@ void TKerdes::Timer1Timer() {
         --st_.IdoPerc;
         Hatra->setText(Perc(st_.IdoPerc));
         Szamlalo = 0;
+        if (st_.IdoPerc > 0) Bejelent(Hatra->text());
     }
     if (st_.IdoPerc == 0 && KiertB->isEnabled()) KiertBClick(Timer1);
 }
 
 void TKerdes::KiertBClick(QObject* Sender) {
     if (Sender == KiertB && !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?")) return;
+    const bool idoLejart = st_.IdoPerc <= 0 && Sender != KiertB;
     Timer1->stop();
     Hatra->clear();
     ErtekPanel->show();
@@ -306,31 +335,29 @@ void TKerdes::KiertBClick(QObject* Sender) {
     ErtekPanel->setFixedWidth(30);
     Chart->setFixedWidth(KerdPanel->width() * 2 / 3);
     KiertB->setEnabled(false);
-    Valaszok->setEnabled(false);
+    // Frozen, not disabled: the answers stay readable and scrollable beside the correct ones.
+    Valaszok->SetFagyott(true);
     Valaszok->clearSelection();
+    ertekelt_ = true;
 
-    Kiertekel(bank_);
+    const Eredmeny e = Ertekel(bank_, kivalasztas_());
     Series1->Clear();
     Series2->Clear();
-    std::int32_t right = 0, total = 0;
     const QColor penzZold = Qszin(kPenzZold);
-    for (std::size_t i = 0; i < bank_.Temak.size(); ++i) {
-        if (!kivalasztas_(std::int32_t(i))) continue;
-        right += bank_.TemaJo[i];
-        total += bank_.TemaOssz[i];
-        const std::int32_t p = Szazalek(bank_.TemaJo[i], bank_.TemaOssz[i]);
-        std::string unused;
-        const QString label = controls::FromBank(bank_.Temak[i]);
-        Series1->Add(p, label, Qszin(Erdemjegy(p, unused)));
-        Series2->Add(100 - p, label, penzZold);
-    }
-    const std::int32_t P = Szazalek(right, total);
-    std::string grade;
-    const QColor colour = Qszin(Erdemjegy(P, grade));
-    Series1->Add(P, "Összesen", colour);
-    Series2->Add(100 - P, "Összesen", penzZold);
-    Chart->SetTitle("%         Az eredmény: " + QString::number(P) + "%, " +
-                    QString::fromStdString(grade));
+    auto add = [&](const Oszlop& o, const QString& label) {
+        const QString sugo = label + ": " + QString::number(o.szazalek) + "%, " +
+                             QString::fromStdString(o.jegy);
+        Series1->Add(o.szazalek, label, Qszin(o.szin), sugo);
+        Series2->Add(100 - o.szazalek, label, penzZold, sugo);
+    };
+    for (const Oszlop& o : e.temak) add(o, controls::FromBank(bank_.Temak[std::size_t(o.tema)]));
+    add(e.osszesen, "Összesen");
+    const QString cim = QString::fromStdString(e.Cim());
+    Chart->SetTitle(cim);
+    // The correct answers of the question on screen, now that they may be shown.
+    Kitesz();
+    Bejelent((idoLejart ? QStringLiteral("Lejárt az idő. ") : QString()) + "Kiértékelve. " +
+             cim.mid(cim.indexOf("Az eredmény")));
 }
 
 void TKerdes::closeEvent(QCloseEvent* e) {

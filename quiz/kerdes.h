@@ -4,10 +4,11 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <functional>
 
 #include "bank/bank.h"
 #include "bank/drawing.h"
-#include "setup/state.h"
+#include "bank/setup_state.h"
 
 class QFrame;
 class QLabel;
@@ -26,10 +27,13 @@ class TTrackBar;
 class Uzenetek;
 }  // namespace controls
 
+// Reads the topic selection of the setup window as it stands.
+using KivalasztasForras = std::function<Kivalasztas()>;
+
 class TKerdes : public QDialog {
     Q_OBJECT
   public:
-    TKerdes(Bank& bank, Beallitasok& beallitasok, Kivalasztas temaKivalasztas,
+    TKerdes(Bank& bank, Beallitasok& beallitasok, KivalasztasForras temaKivalasztas,
             controls::Uzenetek& uzenetek, QWidget* parent = nullptr);
 
     QWidget* ToolBar1;
@@ -72,6 +76,7 @@ class TKerdes : public QDialog {
 
   protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,12 +84,19 @@ class TKerdes : public QDialog {
   private:
     void Epit();
     void IdoLepes();
+    // Fills the window's area on its screen, its frame included.
+    void Kitolt();
+    // Tells a screen reader through the answer list, which holds the focus during a test.
+    void Bejelent(const QString& text);
     TKerdesek& Aktualis();
     Bank& bank_;
     Beallitasok& st_;
-    Kivalasztas kivalasztas_;
+    KivalasztasForras kivalasztas_;
     controls::Uzenetek& uzenetek_;
     bool closing_ = false;
+    // Evaluated: the correct answers may be shown. Until then they are not even loaded, so
+    // that no accessibility client can read them.
+    bool ertekelt_ = false;
 };
 
 }  // namespace vemsa

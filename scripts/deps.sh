@@ -14,14 +14,14 @@ ensure_packages() {
 }
 
 # Driving the real program through the accessibility tree on a virtual display.
-E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi imagemagick)
-# The editor's run: a window manager, and keys sent to the focused window.
-E2E_PACKAGES+=(openbox x11-utils xdotool)
+E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi imagemagick openbox x11-utils xdotool)
 # Building and checking the .deb and the desktop files.
 PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 
 # What building and testing needs.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
+                # the import formats: XML, zip containers, CSV
+                libpugixml-dev libzip-dev libcsv-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The program: Qt Widgets and Charts, the SVG icon plugins, Qt's Hungarian translations,
 # and the platform plugins (offscreen for the tests, xcb for a desktop).

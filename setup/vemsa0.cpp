@@ -148,7 +148,7 @@ void TVemsa0::Epit() {
 }
 
 Kivalasztas TVemsa0::TemaKivalasztas() {
-    return [this](std::int32_t t) { return TemaList->Selected(t); };
+    return Kivalasztas(TemaList->Selection());
 }
 
 void TVemsa0::FormCreate() {
@@ -162,12 +162,7 @@ void TVemsa0::FormCreate() {
     QStringList names;
     for (auto name : bank_.Temak) names << controls::FromBank(name);
     TemaList->SetItems(names);
-    st_.ElerhetoDb = 0;
-    for (int t = 0; t < TemaList->count(); ++t) {
-        TemaList->SetSelected(t, true);
-        st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
-    }
-    KszBeallit();
+    MindgClick();
     if (betoltes_.damaged())
         uzenetek_.Hiba(this, "Vemsa",
                        QString("A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2")
@@ -191,24 +186,23 @@ void TVemsa0::KszBeallit() {
 }
 
 void TVemsa0::TemaListClick() {
+    const std::vector<bool> sel = TemaList->Selection();
     st_.ElerhetoDb = 0;
-    for (int t = 0; t < TemaList->count(); ++t)
-        if (TemaList->Selected(t)) st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
+    for (std::size_t t = 0; t < sel.size(); ++t)
+        if (sel[t]) st_.ElerhetoDb += bank_.TemaDb[t];
     KszBeallit();
 }
 
 void TVemsa0::MindgClick() {
+    TemaList->SetAllSelected(true);
     st_.ElerhetoDb = 0;
-    for (int t = 0; t < TemaList->count(); ++t) {
-        TemaList->SetSelected(t, true);
-        st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
-    }
+    for (int t = 0; t < TemaList->count(); ++t) st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
     KszBeallit();
 }
 
 void TVemsa0::EgysegClick() {
     st_.ElerhetoDb = 0;
-    for (int t = 0; t < TemaList->count(); ++t) TemaList->SetSelected(t, false);
+    TemaList->SetAllSelected(false);
     KszBeallit();
 }
 
@@ -256,7 +250,13 @@ void TVemsa0::StartGClick() {
     }
     Sorsol(bank_, st_.KerdesDb, TemaKivalasztas());
     KerdesMutat();
-    // Back from the question window, which is the only other window that takes activation.
+    // Back from the question window: ask for the activation, or the window manager may keep
+    // it, and with it every key, until the candidate reaches for the mouse. The focus goes
+    // back where the candidate left it.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
     FormActivate();
 }
 

@@ -8,7 +8,7 @@
 #include "bank/bank.h"
 #include "bank/drawing.h"
 #include "bank/loader.h"
-#include "setup/state.h"
+#include "bank/setup_state.h"
 
 class QCheckBox;
 class QFrame;
@@ -37,8 +37,8 @@ class TVemsa0 : public QWidget {
     // Shows the question window modally and returns when it closes.
     std::function<void()> KerdesMutat;
 
-    // Whether topic t is selected in the list; throws the list-index error for a topic the
-    // list does not have.
+    // The topic selection as it stands: whether topic t is selected in the list, with the
+    // list-index error for a topic the list does not have.
     Kivalasztas TemaKivalasztas();
     const LoadResult& Betoltes() const { return betoltes_; }
 

@@ -2,11 +2,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "controls/bar_chart.h"
 #include "controls/dialogs.h"
-#include "bank/drawing.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
 #include "controls/track_bar.h"
@@ -143,8 +144,81 @@ class ControlsTest : public QObject {
         QVERIFY(l.Selected(0) && l.Selected(2));
         QTest::keyClick(l.viewport(), Qt::Key_Down, Qt::ShiftModifier);
         QVERIFY(click.count() >= 3);
-        QVERIFY_THROWS_EXCEPTION(ListaIndexHiba, l.Selected(3));
-        QVERIFY_THROWS_EXCEPTION(ListaIndexHiba, l.Selected(-1));
+        QVERIFY_THROWS_EXCEPTION(ListIndexError, l.Selected(3));
+        QVERIFY_THROWS_EXCEPTION(ListIndexError, l.Selected(-1));
+        for (int i = 0; i < 3; ++i) QCOMPARE(l.Selection()[std::size_t(i)], l.Selected(i));
+        l.SetAllSelected(false);
+        l.SetSelected(2, true);
+        QCOMPARE(l.Selection(), (std::vector<bool>{false, false, true}));
+    }
+
+    // Bars stand by position: equal labels, or a topic named as the total, stay bars of
+    // their own, each named by its tooltip.
+    void chartBarsByPosition() {
+        TBarChart c;
+        c.resize(400, 200);
+        const QStringList labels = {"Alfa", "Alfa", "Összesen", "Összesen"};
+        for (int i = 0; i < labels.size(); ++i) {
+            c.Series(0)->Add(25 * i, labels[i], Qt::red, labels[i] + QString(": %1%").arg(25 * i));
+            c.Series(1)->Add(100 - 25 * i, labels[i], Qt::green);
+        }
+        QCOMPARE(c.OszlopDb(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QRect r = c.OszlopHely(i);
+            QCOMPARE(c.OszlopItt(r.center()), i);
+            if (i > 0) QVERIFY(r.left() > c.OszlopHely(i - 1).right());
+        }
+        QCOMPARE(c.LathatoCimkek(), labels);
+        QTRY_COMPARE(c.accessibleDescription(),
+                     QString("Alfa: 0%; Alfa: 25%; Összesen: 50%; Összesen: 75%"));
+        c.Series(0)->Clear();
+        c.Series(1)->Clear();
+        QCOMPARE(c.OszlopDb(), 0);
+        QCOMPARE(c.OszlopItt(QPoint(200, 100)), -1);
+    }
+
+    // The title is drawn as given: the nine blanks after its percent sign stay nine blanks.
+    void chartTitleKeepsItsBlanks() {
+        TBarChart c;
+        c.resize(400, 120);
+        c.SetTitle("%         Az");
+        QImage img(c.size(), QImage::Format_RGB32);
+        c.render(&img);
+        QFont f("Arial");
+        f.setPixelSize(11);
+        f.setBold(true);
+        const QFontMetrics fm(f);
+        // Dark columns of the title's strip: the percent sign, a gap, then "Az".
+        QList<int> dark;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = 2; y < 2 + fm.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 100) {
+                    dark << x;
+                    break;
+                }
+        QVERIFY(!dark.isEmpty());
+        int gap = 0;
+        for (int i = 1; i < dark.size(); ++i) gap = qMax(gap, dark[i] - dark[i - 1]);
+        QVERIFY2(gap >= 9 * fm.horizontalAdvance(' '), qPrintable(QString::number(gap)));
+    }
+
+    // Many bars: the labels that are drawn are shortened or thinned, never all "…", and the
+    // last bar (the total) keeps its label.
+    void chartLabelsStayReadable() {
+        TBarChart c;
+        c.resize(600, 200);
+        for (int i = 0; i < 300; ++i) c.Series(0)->Add(50, QString("Témakör %1").arg(i), Qt::red);
+        c.Series(0)->Add(50, "Összesen", Qt::red);
+        const QStringList shown = c.LathatoCimkek();
+        QCOMPARE(shown.size(), 301);
+        const auto drawn = std::count_if(shown.begin(), shown.end(),
+                                         [](const QString& s) { return !s.isEmpty(); });
+        QVERIFY(drawn >= 5 && drawn < 301);
+        for (const QString& s : shown)
+            if (!s.isEmpty()) QVERIFY2(s.size() >= 3 && s != "…", qPrintable(s));
+        QVERIFY(shown.last().startsWith("Ös"));
+        QImage img(c.size(), QImage::Format_RGB32);
+        c.render(&img);  // paints without trouble at this density
     }
 
     void checkListToggles() {
@@ -160,6 +234,49 @@ class ControlsTest : public QObject {
         QTest::keyClick(l.viewport(), Qt::Key_Space);
         QVERIFY(l.Checked(1));
         QCOMPARE(click.count(), 1);
+    }
+
+    // Long answers wrap and every line of an answer shows; a second list beside the first
+    // takes its row heights; a frozen list keeps its ticks but can still be read.
+    void checkListWrapsAndFreezes() {
+        QWidget w;
+        auto* l = new TCheckListBox(&w);
+        auto* beside = new TCheckListBox(&w);
+        beside->SetSorForras(l);
+        l->setGeometry(40, 0, 200, 300);
+        beside->setGeometry(0, 0, 40, 300);
+        const QString longText = QString("szó ").repeated(40).trimmed();
+        l->SetItems({"rövid", longText, "Első sor\nMásodik sor\nHarmadik sor"});
+        beside->SetItems({"", "", ""});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int one = l->visualItemRect(l->item(0)).height();
+        QVERIFY(l->visualItemRect(l->item(1)).height() >= 3 * one);
+        QVERIFY(l->visualItemRect(l->item(2)).height() >= 3 * one - 2);
+        QVERIFY(!l->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(beside->visualItemRect(beside->item(2)).bottom() ==
+                    l->visualItemRect(l->item(2)).bottom());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(beside->visualItemRect(beside->item(i)).top(),
+                     l->visualItemRect(l->item(i)).top());
+        // Narrower: the rows grow, and the list beside follows.
+        l->setGeometry(40, 0, 120, 300);
+        QTRY_VERIFY(l->visualItemRect(l->item(1)).height() >= 5 * one);
+        QTRY_COMPARE(beside->visualItemRect(beside->item(1)).height(),
+                     l->visualItemRect(l->item(1)).height());
+
+        QSignalSpy click(l, &TCheckListBox::Click);
+        l->SetFagyott(true);
+        l->setFocus();
+        l->setCurrentRow(0);
+        QTest::keyClick(l->viewport(), Qt::Key_Space);
+        const QRect r = l->visualItemRect(l->item(0));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 10, r.center().y()));
+        QVERIFY(!l->Checked(0));
+        QCOMPARE(click.count(), 0);
+        QVERIFY(l->isEnabled());
+        QTest::keyClick(l->viewport(), Qt::Key_Down);  // still moves through the answers
+        QCOMPARE(l->currentRow(), 1);
     }
 
     void standardButtonsAreHungarian() {

@@ -1,4 +1,5 @@
 // The question window with a drawn test: navigation, ticks, the countdown and the evaluation.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,7 +39,8 @@ class QuizTest : public QObject {
         st = {};
         uz = {};
         selected = std::move(sel);
-        k = std::make_unique<TKerdes>(*bank, st, KivalasztasLista(selected), uz);
+        k = std::make_unique<TKerdes>(
+            *bank, st, [this] { return KivalasztasLista(selected); }, uz);
     }
     // Draws n questions (always the same ones) and shows the window as Start does.
     void Begin(int n, bool timed = false, int minutes = 0) {
@@ -84,13 +86,12 @@ class QuizTest : public QObject {
         QCOMPARE(k->Allapot->maximum(), 5);
         QVERIFY(!k->Vissza->isEnabled());
         QVERIFY(k->Elore->isEnabled());
-        QVERIFY(k->KiertB->isEnabled() && k->Valaszok->isEnabled());
+        QVERIFY(k->KiertB->isEnabled() && !k->Valaszok->Fagyott());
         QVERIFY(k->ErtekPanel->isHidden() && k->Chart->isHidden());
         QCOMPARE(k->KerdesM->toPlainText(), QString("Kérdés 0/0"));
         QCOMPARE(k->Valaszok->count(), 2);
         QCOMPARE(k->Valaszok->item(0)->text(), QString("jó"));
         QCOMPARE(k->HelyesValaszok->count(), 2);
-        QVERIFY(k->HelyesValaszok->Checked(0) && !k->HelyesValaszok->Checked(1));
         QVERIFY(k->HelyesValaszok->item(0)->text().isEmpty());
         QCOMPARE(k->KerdPanel->height(), k->height() / 2);
         QVERIFY(!k->windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -168,17 +169,10 @@ class QuizTest : public QObject {
         QCOMPARE(uz.kerdesek.size(), size_t(1));
         QCOMPARE(uz.kerdesek[0].caption, QString("Kiértékelés"));
         QCOMPARE(uz.kerdesek[0].text, QString("Valóban készen van?"));
-        QVERIFY(!k->KiertB->isEnabled() && !k->Valaszok->isEnabled());
+        QVERIFY(!k->KiertB->isEnabled() && k->Valaszok->Fagyott());
         QVERIFY(!k->ErtekPanel->isHidden() && !k->Chart->isHidden());
         QCOMPARE(k->ErtekPanel->width(), 30);
         QCOMPARE(k->Chart->width(), k->KerdPanel->width() * 2 / 3);
-        int right = 0, total = 0;
-        for (std::size_t t = 0; t < 3; ++t) {
-            right += selected[t] ? bank->TemaJo[t] : 0;
-            total += selected[t] ? bank->TemaOssz[t] : 0;
-        }
-        QCOMPARE(total, 4);
-        QCOMPARE(right, 3);
         const auto& s0 = k->Series1->Pontok();
         const auto& s1 = k->Series2->Pontok();
         QCOMPARE(s0.size(), 3);  // topics 0 and 2, then the total
@@ -192,7 +186,8 @@ class QuizTest : public QObject {
             QCOMPARE(s1[i].szin, QColor(192, 220, 192));
         }
         QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 75%, jó (4)"));
-        QVERIFY(k->Chart->accessibleDescription().contains("Összesen: 75 + 25"));
+        QTRY_VERIFY(k->Chart->accessibleDescription().endsWith("; Összesen: 75%, jó (4)"));
+        QVERIFY(k->Chart->accessibleDescription().startsWith("Téma 0: "));
         // The marks stand beside the correct answers, also after navigation.
         QVERIFY(!k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
         k->Vissza->click();
@@ -222,7 +217,7 @@ class QuizTest : public QObject {
     void evaluationAnsweredNo() {
         Begin(3, true, 5);
         Evaluate(false);
-        QVERIFY(k->KiertB->isEnabled() && k->Valaszok->isEnabled() && k->Timer1->isActive());
+        QVERIFY(k->KiertB->isEnabled() && !k->Valaszok->Fagyott() && k->Timer1->isActive());
         QVERIFY(k->Chart->isHidden());
     }
 
@@ -321,7 +316,7 @@ class QuizTest : public QObject {
         Beallitasok s;
         FakeUzenetek u;
         TVemsa0 v(b, s, u, dir.path().toStdString() + "/");
-        TKerdes q(b, s, v.TemaKivalasztas(), u, &v);
+        TKerdes q(b, s, [&v] { return v.TemaKivalasztas(); }, u, &v);
         v.KerdesMutat = [&q] { q.exec(); };
         v.show();
         int seen = 0;
@@ -344,6 +339,85 @@ class QuizTest : public QObject {
         }
         v.KilepG->click();  // releases the bank
         QVERIFY(b.Temak.empty() && b.Kerdesek.empty() && b.Sorsolt.empty());
+    }
+
+    // Every test starts on the first answer with the keyboard focus in the answer list, so
+    // Space ticks it at once, wherever the focus was left in the test before.
+    void focusStartsOnTheFirstAnswer() {
+        for (int round = 0; round < 2; ++round) {
+            Begin(3);
+            k->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(k.get()));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(k->Valaszok));
+            QCOMPARE(k->Valaszok->currentRow(), 0);
+            QVERIFY(k->Valaszok->selectedItems().isEmpty());
+            QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
+            QCOMPARE(bank->Sorsolt[0]->Jelolt[0], 1);
+            k->Allapot->setFocus();  // left on the slider
+            uz.answers = {true};
+            k->UjB->click();
+        }
+    }
+
+    // Answers show every line (the bank's CR LF) and every byte as the bank's code page
+    // reads it; evaluated answers stay readable, frozen, beside rows of the same height.
+    void answersShowEveryLine() {
+        k.reset();
+        bank = std::make_unique<Bank>(Load(Source(
+            {"T"}, {Q(0, "K\x81rd\xE9s\r\nm\xE1sodik sor",
+                      {"+Els\xF5 sor\r\nM\xE1sodik sor", "-" + std::string(300, 'x'), "-r"})})));
+        selected = {true};
+        k = std::make_unique<TKerdes>(
+            *bank, st, [this] { return KivalasztasLista(selected); }, uz);
+        Begin(1);
+        QCOMPARE(k->KerdesM->toPlainText(), QString::fromUtf8("K\u0081rdés\nmásodik sor"));
+        QCOMPARE(k->Valaszok->item(0)->text(), QString("Első sor\nMásodik sor"));
+        const int single = k->Valaszok->visualItemRect(k->Valaszok->item(2)).height();
+        QVERIFY(k->Valaszok->visualItemRect(k->Valaszok->item(0)).height() >= 2 * single - 2);
+        QVERIFY(k->Valaszok->visualItemRect(k->Valaszok->item(1)).height() > single);
+        Evaluate();
+        QVERIFY(k->Valaszok->isEnabled() && k->HelyesValaszok->isEnabled());
+        QTRY_COMPARE(k->HelyesValaszok->visualItemRect(k->HelyesValaszok->item(0)).height(),
+                     k->Valaszok->visualItemRect(k->Valaszok->item(0)).height());
+        QCOMPARE(k->HelyesValaszok->visualItemRect(k->HelyesValaszok->item(2)).top(),
+                 k->Valaszok->visualItemRect(k->Valaszok->item(2)).top());
+        Tick(2);  // frozen
+        QCOMPARE(bank->Sorsolt[0]->Jelolt[2], 0);
+    }
+
+    // What an accessibility client can learn: nothing of the correct answers before the
+    // evaluation; the new question, the time and the evaluation as they come (the events
+    // themselves reach the bus only on a desktop: the end-to-end run listens for them);
+    // after the evaluation each answer with its correctness.
+    void screenReader() {
+        Begin(2, true, 2);
+        auto texts = [](QWidget* w) {
+            QStringList out;
+            // A fresh read: off a desktop the cached items do not hear of new rows.
+            QAccessible::deleteAccessibleInterface(
+                QAccessible::uniqueId(QAccessible::queryAccessibleInterface(w)));
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w);
+            for (int i = 0; i < list->childCount(); ++i) {
+                QAccessibleInterface* c = list->child(i);
+                out << c->text(QAccessible::Name) + (c->state().checked ? "[x]" : "[ ]");
+            }
+            return out;
+        };
+        auto said = [this] { return k->Valaszok->accessibleDescription(); };
+        QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
+        QCOMPARE(said(), "1. kérdés: " + k->KerdesM->toPlainText());
+        k->Elore->click();
+        QCOMPARE(said(), "2. kérdés: " + k->KerdesM->toPlainText());
+        Ticks(10);
+        QCOMPARE(said(), QString("A hátralévő idő: 1 perc"));
+        QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
+        QCOMPARE(texts(k->Valaszok), (QStringList{"jó[ ]", "rossz[ ]"}));
+        Ticks(10);  // time is up
+        QVERIFY2(said().startsWith("Lejárt az idő. Kiértékelve. Az eredmény: 0%"), qPrintable(said()));
+        QCOMPARE(texts(k->HelyesValaszok),
+                 (QStringList{"1. válasz: helyes[x]", "2. válasz: nem helyes[ ]"}));
+        QCOMPARE(texts(k->Valaszok),
+                 (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[ ]"}));
     }
 
     void escapeDoesNotLeaveTheTest() {

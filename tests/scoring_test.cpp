@@ -89,3 +89,34 @@ TEST(Erdemjegy, BandEdges) {
     EXPECT_EQ(Erdemjegy(50, unused).packed(), 0x00007FFFu);
     EXPECT_EQ(kPenzZold.packed(), 0x00C0DCC0u);
 }
+
+// The evaluation's figures: a bar per selected topic in topic order (also one of which
+// nothing was drawn), then the sums over the selected topics; not the mean of the topics.
+TEST(Ertekel, SelectedTopicsAndTheirSums) {
+    Bank bank = Load(Source({"a", "a", "c", "d"}, {
+                                                      Q(0, "a1", {"+x"}),
+                                                      Q(0, "a2", {"+x"}),
+                                                      Q(0, "a3", {"+x"}),
+                                                      Q(1, "b1", {"+x"}),
+                                                      Q(3, "d1", {"+x"}),
+                                                  }));
+    const auto selection = KivalasztasLista({true, true, true, false});
+    Sorsol(bank, 4, selection);
+    for (int i : {0, 1}) bank.Sorsolt[std::size_t(i)]->Jelolt[0] = 1;  // a1 and a2 right
+    const Eredmeny e = Ertekel(bank, selection);
+    ASSERT_EQ(e.temak.size(), 3u);
+    EXPECT_EQ(e.temak[0].tema, 0);
+    EXPECT_EQ(e.temak[0].szazalek, 67);
+    EXPECT_EQ(e.temak[0].jegy, "közepes (3)");
+    EXPECT_EQ(e.temak[1].tema, 1);  // the same name, a bar of its own
+    EXPECT_EQ(e.temak[1].szazalek, 0);
+    EXPECT_EQ(e.temak[2].ossz, 0);  // selected, nothing drawn
+    EXPECT_EQ(e.temak[2].szin, (Szin{255, 0, 0}));
+    EXPECT_EQ(e.osszesen.jo, 2);
+    EXPECT_EQ(e.osszesen.ossz, 4);
+    EXPECT_EQ(e.osszesen.szazalek, 50);  // 2 of 4, not the mean of 67, 0 and 0
+    EXPECT_EQ(e.osszesen.jegy, "elégséges (2)");
+    EXPECT_EQ(e.Cim(), "%         Az eredmény: 50%, elégséges (2)");
+    // A selection that lacks a topic of the bank is the list-index error.
+    EXPECT_THROW(Ertekel(bank, KivalasztasLista({true, true, true})), ListaIndexHiba);
+}

@@ -1,5 +1,8 @@
 // The setup window driven as a candidate would, on a bank written to a temporary folder.
 #include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -162,6 +165,26 @@ class SetupTest : public QObject {
         QCOMPARE(uz->hibak.size(), size_t(1));
         QVERIFY(uz->hibak[0].text.contains("index"));
         QVERIFY(w->isVisible());
+    }
+
+    // Back from the question window the setup window is active again, with the focus where
+    // the candidate left it.
+    void focusComesBackAfterATest() {
+        w->KerdME->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->KerdesMutat = [this] {
+            QDialog d(w.get());
+            auto* edit = new QLineEdit(&d);
+            QTimer::singleShot(0, &d, [&] {
+                edit->setFocus();
+                d.activateWindow();
+                d.reject();
+            });
+            d.exec();
+        };
+        w->StartGClick();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->KerdME));
     }
 
     void startAndHelpShareAltS() {

@@ -14,6 +14,7 @@
 #include "bank/loader.h"
 #include "bank/safe_file.h"
 #include "formats/text_form.h"
+#include "tools/import_export.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {
         Out out;
-        out << kUsage;
+        out << kUsage << "\n" << vemsa::tool::kImportExportUsage;
         return out.Finish(kOk);
     }
     if (cmd == "--version") {
@@ -206,6 +207,8 @@ int main(int argc, char** argv) {
         out << "vemsa-bank " VEMSA_VERSION "\n";
         return out.Finish(kOk);
     }
+    if (cmd == "import") return vemsa::tool::Import({args.begin() + 1, args.end()});
+    if (cmd == "export") return vemsa::tool::Export({args.begin() + 1, args.end()});
     if (cmd == "build") {
         if (args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
         if (args.size() == 4 && args[1] == "-o") return Build(args[3], args[2]);

@@ -15,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 STEP = "starting"
 PICTURES = None
@@ -58,10 +59,38 @@ def showing(acc):
     return states(acc).contains(pyatspi.STATE_SHOWING)
 
 
+EVENTS = []
+
+
+def on_event(event):
+    try:
+        name = event.source.name
+        role = event.source.getRoleName()
+    except Exception:
+        name = role = None
+    EVENTS.append((event.type, role, name, event.detail1, event.any_data))
+
+
+def pump():
+    """Delivers the accessibility events that have arrived, as a screen reader gets them."""
+    ctx = GLib.MainContext.default()
+    while ctx.pending():
+        ctx.iteration(False)
+
+
+def heard(kind, pred, what, timeout=10.0):
+    """Waits for an event of the given type that satisfies pred; returns it."""
+    def found():
+        pump()
+        return next((e for e in EVENTS if e[0].startswith(kind) and pred(e)), None)
+    return wait_for(found, what, timeout)
+
+
 def wait_for(fn, what, timeout=15.0):
     end = time.monotonic() + timeout
     last = None
     while time.monotonic() < end:
+        pump()
         try:
             found = fn()
             if found:
@@ -129,6 +158,33 @@ def picture(name, window):
                     os.path.join(PICTURES, name)], check=True)
 
 
+def screen_size():
+    out = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True, check=True).stdout
+    w = int(re.search(r"Width: (\d+)", out).group(1))
+    h = int(re.search(r"Height: (\d+)", out).group(1))
+    return w, h
+
+
+def frame_of(title):
+    """The outer place of a top-level window, its window manager's frame included."""
+    wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                         capture_output=True, text=True).stdout.split()
+    check(wid, f"no window titled {title!r}")
+    out = subprocess.run(["xwininfo", "-frame", "-id", wid[-1]], capture_output=True, text=True,
+                         check=True).stdout
+    # With -frame, xwininfo describes the frame window around the client.
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", out).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", out).group(1))
+    w = int(re.search(r"Width: (\d+)", out).group(1))
+    h = int(re.search(r"Height: (\d+)", out).group(1))
+    return x, y, w, h
+
+
+def key(keys):
+    """Real key presses, to whichever window has the focus."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True)
+
+
 def round_half_even(num, den):
     q, r = divmod(num, den)
     if 2 * r > den or (2 * r == den and q % 2 == 1):
@@ -155,12 +211,13 @@ class Candidate:
             return None
         w = wait_for(box, f"the box {text!r}")
         press(self.button(w, answer))
+        wait_for(lambda: not box(), f"the box {text!r} to close")
 
     def labels(self, root, pattern):
         return [a.name for a in walk(root) if a.getRoleName() == "label" and re.fullmatch(pattern, a.name)]
 
 
-def take_test(c, setup, fixture):
+def take_test(c, setup, fixture, time_out=False):
     step("the topics are listed and all selected")
     topics = wait_for(lambda: find(setup, "list", "Témakörök"), "the topic list")
     items = [i for i in topics]
@@ -195,6 +252,8 @@ def take_test(c, setup, fixture):
     minutes.queryEditableText().setTextContents("2")
     count.queryEditableText().setTextContents("3")
     wait_for(lambda: count.queryText().getText(0, -1) == "__3", "the count field to read 3")
+    count.queryComponent().grabFocus()
+    wait_for(lambda: states(count).contains(pyatspi.STATE_FOCUSED), "the focus on the count field")
 
     step("Start opens the question window")
     click_center(c.button(setup, "Start"))
@@ -202,8 +261,48 @@ def take_test(c, setup, fixture):
     wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "the counter at 1")
     check(c.labels(quiz, r"A hátralévő idő: 2 perc"), "the remaining time does not read 2 minutes")
 
-    step("ticks on answers, moving between questions")
+    step("the whole window and every tool button lie on the screen")
+    tools = ["Újrakezdés", "Előző kérdés", "Következő kérdés", "Kiértékelés"]
+    sw, sh = screen_size()
+    for name in tools:
+        x, y, w, h = extents(c.button(quiz, name))
+        check(x >= 0 and y >= 0 and x + w <= sw and y + h <= sh,
+              f"{name!r} at {x},{y} {w}x{h} is not wholly on the {sw}x{sh} screen")
+    fx, fy, fw, fh = frame_of("Kérdés")
+    check(fx >= 0 and fy >= 0 and fx + fw <= sw and fy + fh <= sh,
+          f"the question window's frame {fx},{fy} {fw}x{fh} leaves the {sw}x{sh} screen")
+
+    step("the correct answers are not in the tree before the evaluation")
     answers = wait_for(lambda: find(quiz, "list", "Válaszok"), "the answer list")
+    leak = [i for i in walk(quiz) if i.getRoleName() in ("list item", "table cell", "check box")
+            and i.parent is not None and i.parent.name == "Helyes válaszok"
+            and (states(i).contains(pyatspi.STATE_CHECKED) or i.name)]
+    check(not leak, f"correct answers exposed before the evaluation: {[i.name for i in leak]}")
+
+    step("the focus starts on the first answer; Space ticks it and says so")
+    first = wait_for(lambda: list(answers)[0], "the first answer")
+    wait_for(lambda: states(first).contains(pyatspi.STATE_FOCUSED), "the focus on the first answer")
+    EVENTS.clear()
+    key("space")
+    wait_for(lambda: states(first).contains(pyatspi.STATE_CHECKED), "Space to tick the first answer")
+    heard("object:state-changed:checked", lambda e: e[3] == 1, "the tick's checked-state event")
+    key("space")
+    wait_for(lambda: not states(first).contains(pyatspi.STATE_CHECKED), "Space to untick it")
+
+    step("a new question is announced with its number and text")
+    EVENTS.clear()
+    click_center(c.button(quiz, "Következő kérdés"))
+    heard("object:property-change:accessible-description",
+          lambda e: str(e[4]).startswith("2. kérdés: ") or
+          (e[2] == "Válaszok" and answers.description.startswith("2. kérdés: ")),
+          "the announcement of question 2")
+    click_center(c.button(quiz, "Előző kérdés"))
+    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "question 1 again")
+    click_center(c.button(quiz, "Újrakezdés"))
+    c.answer_box("Valóban új tesztet kezd vagy kilép?", "Nem")
+    check(showing(quiz), "Újrakezdés answered No closed the window")
+
+    step("ticks on answers, moving between questions")
     for q in range(3):
         wait_for(lambda: c.labels(quiz, rf"{q + 1}\. kérdés"), f"question {q + 1}")
         items = wait_for(lambda: [i for i in answers] or None, "answers")
@@ -221,9 +320,10 @@ def take_test(c, setup, fixture):
     step("Kiértékelés answered Yes")
     click_center(c.button(quiz, "Kiértékelés"))
     c.answer_box("Valóban készen van?", "Igen")
-    chart = wait_for(lambda: find(quiz, "filler", pred=lambda a: a.name.startswith("%"), visible=False)
-                     or find(quiz, "panel", pred=lambda a: a.name.startswith("%"), visible=False)
-                     or next((a for a in walk(quiz) if a.name.startswith("%")), None), "the chart")
+    chart = wait_for(lambda: next((a for a in walk(quiz) if a.name.startswith("%")), None), "the chart")
+    heard("object:property-change:accessible-description",
+          lambda e: "Kiértékelve" in str(e[4]) or "Kiértékelve" in answers.description,
+          "the announcement of the evaluation")
 
     step("the result read back and checked against the ticks")
     press(c.button(quiz, "Következő kérdés"))  # back to the last question
@@ -234,30 +334,56 @@ def take_test(c, setup, fixture):
         ticks = [states(i).contains(pyatspi.STATE_CHECKED) for i in answers]
         correct = [states(i).contains(pyatspi.STATE_CHECKED) for i in correct_list]
         right += ticks == correct
+        names = [i.name for i in answers]
+        check(all(n.endswith(("(helyes válasz)", "(nem helyes válasz)")) for n in names),
+              f"the evaluated answers do not say whether they are right: {names}")
+        check(all(i.name for i in correct_list), "a correct-answer item has no name")
+        check(all(states(i).contains(pyatspi.STATE_ENABLED) for i in answers),
+              "the evaluated answers are disabled, so they cannot be read")
         if q > 0:
             press(c.button(quiz, "Előző kérdés"))
     percent = round_half_even(100 * right, 3)
     title = chart.name
     check(f"Az eredmény: {percent}%, " in title, f"the title {title!r} does not give {percent}%")
-    bars = chart.description
-    check(f"Összesen: {percent} + {100 - percent}" in bars, f"the bars {bars!r} do not give {percent}%")
+    bars = wait_for(lambda: chart.description, "the chart's description")
+    check(re.search(rf"Összesen: {percent}%, \S+ \(\d\)$", bars), f"the bars {bars!r} do not give {percent}%")
     if fixture:
         check(right == 2 and title.endswith("67%, közepes (3)"), f"fixture result {title!r}")
-        check(bars.startswith("Alfa: 67 + 33"), f"fixture bars {bars!r}")
+        check(bars == "Alfa: 67%, közepes (3); Összesen: 67%, közepes (3)", f"fixture bars {bars!r}")
     print(f"e2e: result {title!r}; bars {bars!r}", flush=True)
     picture("evaluation.png", quiz)
 
-    step("Újrakezdés answered Yes")
+    step("Újrakezdés answered Yes: the setup window is active, its focus where it was")
     click_center(c.button(quiz, "Újrakezdés"))
     c.answer_box("Valóban új tesztet kezd vagy kilép?", "Igen")
     wait_for(lambda: not showing(quiz), "the question window to close")
+    wait_for(lambda: states(setup).contains(pyatspi.STATE_ACTIVE), "the setup window to be active")
+    wait_for(lambda: states(count).contains(pyatspi.STATE_FOCUSED), "the focus back on the count field")
 
-    step("a second test")
-    click_center(c.button(setup, "Start"))
+    if time_out:
+        step("a test of one minute")
+        minutes.queryEditableText().setTextContents("1")
+        wait_for(lambda: minutes.queryText().getText(0, -1) == "__1", "the minutes field to read 1")
+        count.queryComponent().grabFocus()
+        wait_for(lambda: states(count).contains(pyatspi.STATE_FOCUSED), "the focus on the count field")
+
+    step("a second test, started from the keyboard, starts on its first answer")
+    key("alt+s")
     quiz = c.window("Kérdés")
     wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "the counter at 1 again")
     answers = wait_for(lambda: find(quiz, "list", "Válaszok"), "the answer list")
+    first = wait_for(lambda: list(answers)[0], "the first answer")
+    wait_for(lambda: states(first).contains(pyatspi.STATE_FOCUSED), "the focus on the first answer")
     check(c.button(quiz, "Kiértékelés") is not None, "evaluation not offered")
+    if time_out:
+        step("the time runs out: the screen reader hears it, and the evaluation")
+        EVENTS.clear()
+        heard("object:property-change:accessible-description",
+              lambda e: str(e[4]).startswith("Lejárt az idő. Kiértékelve. Az eredmény: ") or
+              answers.description.startswith("Lejárt az idő."),
+              "the time-out's announcement", timeout=75)
+        check(not states(c.button(quiz, "Kiértékelés")).contains(pyatspi.STATE_ENABLED),
+              "the test was not evaluated at time-out")
     click_center(c.button(quiz, "Újrakezdés"))
     c.answer_box("Valóban új tesztet kezd vagy kilép?", "Igen")
     wait_for(lambda: not showing(quiz), "the question window to close")
@@ -293,6 +419,8 @@ def main():
     ap.add_argument("--fixture", action="store_true", help="the bank is tests/e2e/fixture.txt")
     ap.add_argument("--damaged", action="store_true", help="the bank is damaged")
     ap.add_argument("--timeout", type=int, default=120)
+    ap.add_argument("--time-out", action="store_true",
+                    help="let a one-minute test run out of time (adds a minute)")
     ap.add_argument("--shots", default=".", help="where a failure's screenshot goes")
     ap.add_argument("--pictures", help="save screenshots for the documentation here")
     args = ap.parse_args()
@@ -305,6 +433,9 @@ def main():
     signal.alarm(args.timeout)
 
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    for kind in ("object:state-changed:checked", "object:property-change:accessible-description",
+                 "object:property-change:accessible-name"):
+        pyatspi.Registry.registerEventListener(on_event, kind)
     proc = subprocess.Popen(args.program, env=env, start_new_session=True)
     try:
         def find_app():
@@ -320,7 +451,7 @@ def main():
         if args.damaged:
             damaged_bank(c, setup)
         else:
-            take_test(c, setup, args.fixture)
+            take_test(c, setup, args.fixture, args.time_out)
         step("the program ends")
         end = time.monotonic() + 15
         while proc.poll() is None and time.monotonic() < end:

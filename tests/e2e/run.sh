@@ -27,7 +27,7 @@ fi
 cp "$program" "$work/vemsa"
 
 desktop_start 1280x800
-drive --fixture "$work/vemsa"
+drive --fixture --time-out "$work/vemsa"
 desktop_start 1024x768
 drive --fixture "$work/vemsa"
 desktop_start 1920x1080

@@ -1,5 +1,6 @@
 #pragma once
-// What the setup window shares with the question window; kept from test to test.
+// What the setup window shares with the question window, kept from test to test. It lives
+// here, beside the drawing that reads it, so that neither window links the other.
 
 #include <cstdint>
 

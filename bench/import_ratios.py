@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Importing GIFT, Moodle XML and CSV beside building the same questions from the text form.
+
+Generates a bank of N questions (10 topics, questions of about 100 bytes with four answers of
+about 40 bytes, Hungarian letters throughout) in the text form, builds it, exports it to each
+format with the tool itself, then times whole runs of `vemsa-bank import FILE -o OUT` against
+`vemsa-bank build TEXT -o OUT` in the same session: median of R runs each, wall time and peak
+resident memory of the process. Prints each import as a ratio of the build, and its peak memory
+as a multiple of its input file.
+
+Usage: bench/import_ratios.py [TOOL] [N] [R]   (default build/release/bin/vemsa-bank 100000 3)
+"""
+import os, random, statistics, subprocess, sys, tempfile, time
+
+tool = sys.argv[1] if len(sys.argv) > 1 else "build/release/bin/vemsa-bank"
+n = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+reps = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+
+WORDS = ("alma körte szilva barack víz föld tűz levegő folyó hegy város király évszám "
+         "tétel egyenlet függvény sejt fehérje atom molekula erő energia hő fény hang "
+         "árvíztűrő tükörfúrógép őszi ünnep öröm ügy").split()
+
+
+def text(rng, size):
+    out = []
+    while sum(len(w) + 1 for w in out) < size:
+        out.append(rng.choice(WORDS))
+    return " ".join(out)
+
+
+def run(args):
+    """Wall seconds and peak RSS in bytes of one whole process."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    err = proc.stderr.read().decode()
+    proc.stderr.close()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(args)} failed:\n{err}")
+    return wall, usage.ru_maxrss * 1024
+
+
+def median_run(args):
+    runs = [run(args) for _ in range(reps)]
+    return statistics.median(r[0] for r in runs), max(r[1] for r in runs)
+
+
+def main():
+    rng = random.Random(1)
+    with tempfile.TemporaryDirectory() as d:
+        src = os.path.join(d, "bank.txt")
+        with open(src, "w", encoding="utf-8") as f:
+            for t in range(10):
+                f.write(f"= Témakör {t + 1}\n")
+                for _ in range(n // 10):
+                    f.write(f"? {text(rng, 100)}?\n")
+                    for a in range(4):
+                        f.write(f"{'+' if a == 0 or rng.random() < 0.2 else '-'} {text(rng, 40)}\n")
+        dat = os.path.join(d, "bank.dat")
+        run([tool, "build", src, "-o", dat])
+        files = {}
+        for fmt, ext in (("gift", "gift"), ("moodle-xml", "xml"), ("csv", "csv")):
+            files[fmt] = os.path.join(d, "bank." + ext)
+            run([tool, "export", "--format", fmt, dat, "-o", files[fmt]])
+        out = os.path.join(d, "out.dat")
+        build_time, build_rss = median_run([tool, "build", src, "-o", out])
+        size = os.path.getsize(src)
+        print(f"{n} questions; text form {size / 2**20:.1f} MiB: build {build_time:.2f} s, "
+              f"peak {build_rss / 2**20:.0f} MiB ({build_rss / size:.1f}x input)")
+        print(f"{'format':>11} {'MiB':>6} {'import s':>9} {'/ build':>8} {'peak MiB':>9} {'/ input':>8}")
+        for fmt, path in files.items():
+            t, rss = median_run([tool, "import", path, "-o", out])
+            with open(out, "rb") as a, open(dat, "rb") as b:
+                same = a.read() == b.read()
+            size = os.path.getsize(path)
+            print(f"{fmt:>11} {size / 2**20:>6.1f} {t:>9.2f} {t / build_time:>8.2f} "
+                  f"{rss / 2**20:>9.0f} {rss / size:>8.1f}" + ("" if same else "  (bank differs!)"))
+
+
+main()

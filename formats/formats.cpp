@@ -1,0 +1,156 @@
+#include "formats/formats.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "bank/bank.h"
+#include "bank/loader.h"
+#include "bank/writer.h"
+#include "formats/internal.h"
+#include "formats/text_form.h"
+
+namespace vemsa::formats {
+
+namespace {
+
+constexpr std::pair<std::string_view, Format> kNames[] = {
+    {"gift", Format::Gift}, {"aiken", Format::Aiken}, {"moodle-xml", Format::MoodleXml},
+    {"csv", Format::Csv},   {"xlsx", Format::Xlsx},   {"ods", Format::Ods},
+    {"vemsa", Format::Vemsa}, {"dat", Format::Dat}};
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+std::string Extension(std::string_view path) {
+    const std::string name = std::filesystem::path(std::string(path)).filename().string();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? "" : Lower(name.substr(dot + 1));
+}
+
+void ImportDat(std::string_view data, ImportResult& r) {
+    const auto loaded = BeolvasForras(r.bank, std::vector<char>(data.begin(), data.end()));
+    if (!loaded.ok()) {
+        r.bank = Forras{};
+        r.diagnostics.Add(loaded.ToDiagnostic());
+        return;
+    }
+    r.read = r.bank.kerdesek.size();
+}
+
+void ImportText(std::string_view data, ImportResult& r) {
+    auto parsed = source::Parse(data);
+    r.diagnostics.Append(parsed.diagnostics);
+    if (parsed.diagnostics.HasErrors()) return;
+    r.bank = std::move(parsed.forras);
+    r.read = r.bank.kerdesek.size();
+}
+
+}  // namespace
+
+std::optional<Format> ByName(std::string_view name) {
+    for (const auto& [n, f] : kNames)
+        if (n == name) return f;
+    return std::nullopt;
+}
+
+std::string_view Name(Format f) {
+    for (const auto& [n, g] : kNames)
+        if (g == f) return n;
+    return {};
+}
+
+std::optional<Format> ByExtension(std::string_view path) {
+    const std::string ext = Extension(path);
+    if (ext == "gift") return Format::Gift;
+    if (ext == "xml") return Format::MoodleXml;
+    if (ext == "csv" || ext == "tsv") return Format::Csv;
+    if (ext == "xlsx") return Format::Xlsx;
+    if (ext == "ods") return Format::Ods;
+    if (ext == "dat") return Format::Dat;
+    return std::nullopt;
+}
+
+namespace {
+
+// `owned`, when given, is `data` itself and may be parsed in place.
+ImportResult Run(std::string_view data, std::string* owned, Format format, const std::string& name,
+                 const ImportOptions& options) {
+    ImportResult r;
+    std::string topic = options.topic;
+    if (topic.empty()) topic = std::filesystem::path(name).stem().string();
+    detail::Collector c(r, topic);
+    switch (format) {
+        case Format::Gift: detail::ReadGift(data, c); break;
+        case Format::Aiken: detail::ReadAiken(data, c); break;
+        case Format::MoodleXml: detail::ReadMoodleXml(data, c, owned ? owned->data() : nullptr); break;
+        case Format::Csv: detail::ReadCsv(data, c, Extension(name) == "tsv"); break;
+        case Format::Xlsx: detail::ReadXlsx(data, c); break;
+        case Format::Ods: detail::ReadOds(data, c); break;
+        case Format::Vemsa: ImportText(data, r); break;
+        case Format::Dat: ImportDat(data, r); break;
+    }
+    c.Finish();
+    r.diagnostics.SetFile(name);
+    if (r.diagnostics.HasErrors()) {
+        // Nothing of a file with errors is kept.
+        r.bank = Forras{};
+        r.read = 0;
+    }
+    return r;
+}
+
+}  // namespace
+
+ImportResult ImportData(std::string_view data, Format format, const std::string& name,
+                        const ImportOptions& options) {
+    return Run(data, nullptr, format, name, options);
+}
+
+ImportResult Import(const std::string& path, Format format, const ImportOptions& options) {
+    std::string data;
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(regular ? std::fopen(path.c_str(), "rb") : nullptr,
+                                                      &std::fclose);
+    bool ok = f != nullptr;
+    if (ok) {
+        if (const auto size = std::filesystem::file_size(path, ec); !ec) data.reserve(size);
+        char buf[1 << 16];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
+        ok = !std::ferror(f.get());
+    }
+    if (!ok) {
+        ImportResult r;
+        r.diagnostics.Error("file.read", regular ? "a fájl nem olvasható"
+                                                 : "a fájl nem található vagy nem közönséges fájl");
+        r.diagnostics.SetFile(path);
+        return r;
+    }
+    return Run(data, &data, format, path, options);
+}
+
+ExportResult Export(const Forras& bank, Format format) {
+    ExportResult r;
+    switch (format) {
+        case Format::Gift: r.data = detail::WriteGift(bank, r.diagnostics); break;
+        case Format::MoodleXml: r.data = detail::WriteMoodleXml(bank, r.diagnostics); break;
+        case Format::Csv: r.data = detail::WriteCsv(bank, r.diagnostics); break;
+        case Format::Dat: r.data = Kodol(bank); break;
+        case Format::Vemsa: r.data = source::Dump(bank); break;
+        case Format::Aiken:
+        case Format::Xlsx:
+        case Format::Ods:
+            r.diagnostics.Error("export.format", "ebbe a formába nem tudok kiírni: " +
+                                                     std::string(Name(format)));
+            break;
+    }
+    return r;
+}
+
+}  // namespace vemsa::formats

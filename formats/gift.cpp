@@ -1,0 +1,430 @@
+// GIFT, the learning platform's plain-text question format: blank-line separated questions,
+// "{...}" answer blocks, "$CATEGORY:" lines, "//" comments, backslash escapes.
+#include <cmath>
+#include <cstdlib>
+
+#include "bank/codepage.h"
+#include "formats/internal.h"
+
+namespace vemsa::formats::detail {
+
+namespace {
+
+constexpr std::string_view kBlank = "_____";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsSpecial(char c) {
+    return c == '~' || c == '=' || c == '#' || c == '{' || c == '}' || c == ':' || c == '\\';
+}
+
+// First unescaped `c` in s at or after `from`.
+std::size_t FindUnescaped(std::string_view s, char c, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (s[i] == c) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t FindUnescaped(std::string_view s, std::string_view what, std::size_t from = 0) {
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (s.substr(i, what.size()) == what) return i;
+    }
+    return std::string_view::npos;
+}
+
+enum class TextFormat { Moodle, Html, Plain, Markdown };
+
+// A piece of the cleaned file: its text and where it starts.
+struct Piece {
+    std::string_view s;
+    std::size_t offset = 0;  // in the file
+
+    Piece sub(std::size_t from, std::size_t n = std::string_view::npos) const {
+        from = std::min(from, s.size());
+        return {s.substr(from, n), offset + from};
+    }
+    Piece trimmed() const {
+        std::size_t b = 0, e = s.size();
+        while (b < e && IsBlank(s[b])) ++b;
+        while (e > b && IsBlank(s[e - 1])) --e;
+        return {s.substr(b, e - b), offset + b};
+    }
+};
+
+class GiftReader {
+  public:
+    GiftReader(std::string_view data, Collector& c) : data_(data), index_(data), c_(c) {}
+
+    void Run() {
+        // Comment lines are blanked in a copy of the same length, so offsets still point into
+        // the file; blocks are still separated by the lines that are blank in the original.
+        clean_.assign(data_);
+        std::size_t blockStart = std::string::npos;
+        std::size_t i = 0;
+        while (i <= data_.size()) {
+            const std::size_t nl = std::min(data_.find('\n', i), data_.size());
+            const std::string_view line = data_.substr(i, nl - i);
+            std::size_t k = 0;
+            while (k < line.size() && IsBlank(line[k])) ++k;
+            const bool blank = k == line.size();
+            if (!blank && line.substr(k, 2) == "//")
+                for (std::size_t m = i; m < nl; ++m) clean_[m] = ' ';
+            if (blank) {
+                if (blockStart != std::string::npos) Block(blockStart, i);
+                blockStart = std::string::npos;
+            } else if (blockStart == std::string::npos) {
+                blockStart = i;
+            }
+            i = nl + 1;
+        }
+        if (blockStart != std::string::npos) Block(blockStart, data_.size());
+        if (feedback_ > 0 || names_ > 0) {
+            std::string what;
+            if (feedback_ > 0) what = std::to_string(feedback_) + " visszajelzés";
+            if (names_ > 0)
+                what += (what.empty() ? "" : " és ") + std::to_string(names_) + " kérdésnév";
+            c_.diag().Warning("gift.not-kept",
+                              what + " nem került át: a bank nem tárol visszajelzést és "
+                                     "kérdésnevet");
+        }
+    }
+
+  private:
+    Pos At(std::size_t offset) const { return index_.At(offset); }
+
+    void Block(std::size_t from, std::size_t to) {
+        Piece b = Piece{std::string_view(clean_).substr(from, to - from), from}.trimmed();
+        if (b.s.empty()) return;  // comments only
+        if (b.s.substr(0, 10) == "$CATEGORY:") {
+            const std::size_t nl = std::min(b.s.find('\n'), b.s.size());
+            const Piece path = b.sub(10, nl - 10).trimmed();
+            c_.Topic(CategoryTopic(path.s), At(path.offset));
+            b = b.sub(nl).trimmed();
+            if (b.s.empty()) return;
+        }
+        Question(b);
+    }
+
+    void Skip(std::size_t offset, const char* kind) {
+        const Pos p = At(offset);
+        c_.diag().Warning("gift.skipped",
+                          std::string("kimaradt egy ") + kind +
+                              ": a bank csak feleletválasztós kérdést tárol",
+                          p.line, p.column);
+        c_.Skipped();
+    }
+
+    void Question(Piece q) {
+        const std::size_t start = q.offset;
+        if (q.s.substr(0, 2) == "::") {
+            const std::size_t end = FindUnescaped(q.s, "::", 2);
+            if (end == std::string_view::npos) {
+                const Pos p = At(q.offset);
+                c_.diag().Error("gift.title", "a „::” kezdetű kérdésnév nincs lezárva „::” jellel",
+                                p.line, p.column);
+                return;
+            }
+            ++names_;
+            q = q.sub(end + 2).trimmed();
+        }
+        TextFormat format = TextFormat::Moodle;
+        static constexpr std::pair<std::string_view, TextFormat> kFormats[] = {
+            {"[html]", TextFormat::Html},
+            {"[moodle]", TextFormat::Moodle},
+            {"[plain]", TextFormat::Plain},
+            {"[markdown]", TextFormat::Markdown}};
+        for (const auto& [tag, f] : kFormats)
+            if (q.s.substr(0, tag.size()) == tag) {
+                format = f;
+                q = q.sub(tag.size());
+                break;
+            }
+        const std::size_t open = FindUnescaped(q.s, '{');
+        if (open == std::string_view::npos) {
+            Skip(start, "leírás (válasz nélküli szöveg)");
+            return;
+        }
+        const std::size_t close = FindUnescaped(q.s, '}', open + 1);
+        if (close == std::string_view::npos) {
+            const Pos p = At(q.offset + open);
+            c_.diag().Error("gift.unclosed", "a „{” válaszblokk nincs lezárva „}” jellel", p.line,
+                            p.column);
+            return;
+        }
+        const Piece before = q.sub(0, open);
+        const Piece block = q.sub(open + 1, close - open - 1).trimmed();
+        const Piece after = q.sub(close + 1).trimmed();
+        if (const std::size_t again = FindUnescaped(after.s, '{'); again != std::string_view::npos) {
+            const Pos p = At(after.offset + again);
+            c_.diag().Error("gift.two-blocks",
+                            "egy kérdésben egy válaszblokk lehet; a kérdéseket üres sor választja el",
+                            p.line, p.column);
+            return;
+        }
+        // The answer block's kind, in the order the format's own reader decides it.
+        Piece answers = block;
+        if (const std::size_t general = FindUnescaped(answers.s, "####");
+            general != std::string_view::npos) {
+            ++feedback_;
+            answers = answers.sub(0, general).trimmed();
+        }
+        std::vector<NewAnswer> list;
+        if (answers.s.empty()) {
+            Skip(start, "esszékérdés");
+            return;
+        }
+        if (answers.s[0] == '#') {
+            Skip(start, "numerikus kérdés");
+            return;
+        }
+        if (FindUnescaped(answers.s, '~') != std::string_view::npos) {
+            if (!Choices(answers, format, list)) return;
+        } else if (FindUnescaped(answers.s, '=') != std::string_view::npos &&
+                   FindUnescaped(answers.s, "->") != std::string_view::npos) {
+            Skip(start, "párosító kérdés");
+            return;
+        } else if (auto tf = TrueFalse(answers)) {
+            list.push_back({"Igaz", *tf, At(answers.offset)});
+            list.push_back({"Hamis", !*tf, At(answers.offset)});
+        } else {
+            Skip(start, "rövid válaszos kérdés");
+            return;
+        }
+        std::string text;
+        if (after.s.empty()) {
+            text = Text(before, format);
+        } else {
+            // The missing-word form: the blank stands where the answers stood.
+            std::string joined(before.s);
+            while (!joined.empty() && IsBlank(joined.back())) joined.pop_back();
+            joined += ' ';
+            joined += kBlank;
+            if (!std::ispunct(std::uint8_t(after.s[0])) || after.s[0] == '\\') joined += ' ';
+            joined += after.s;
+            text = Text({joined, before.offset}, format);
+        }
+        c_.Question(text, At(before.trimmed().offset), list);
+    }
+
+    std::optional<bool> TrueFalse(Piece answers) {
+        std::string_view v = answers.s;
+        if (const std::size_t hash = FindUnescaped(v, '#'); hash != std::string_view::npos) {
+            ++feedback_;
+            v = Piece{v.substr(0, hash), 0}.trimmed().s;
+        }
+        std::string up;
+        for (char ch : v) up += char(std::toupper(std::uint8_t(ch)));
+        if (up == "T" || up == "TRUE") return true;
+        if (up == "F" || up == "FALSE") return false;
+        return std::nullopt;
+    }
+
+    bool Choices(Piece answers, TextFormat format, std::vector<NewAnswer>& list) {
+        std::vector<std::size_t> starts;
+        for (std::size_t i = 0; i < answers.s.size(); ++i) {
+            if (answers.s[i] == '\\') {
+                ++i;
+                continue;
+            }
+            if (answers.s[i] == '=' || answers.s[i] == '~') starts.push_back(i);
+        }
+        if (starts.empty() || starts[0] != 0) {
+            const Pos p = At(answers.offset);
+            c_.diag().Error("gift.answer",
+                            "a válaszblokkban minden válasz „=” (helyes) vagy „~” (hibás) jellel "
+                            "kezdődik",
+                            p.line, p.column);
+            return false;
+        }
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : answers.s.size();
+            Piece a = answers.sub(starts[k] + 1, end - starts[k] - 1);
+            bool correct = answers.s[starts[k]] == '=';
+            // "%50%": a weight; an answer counts as correct exactly when it is above zero.
+            if (!a.s.empty() && a.s[0] == '%') {
+                const std::size_t pct = a.s.find('%', 1);
+                if (pct != std::string_view::npos && pct > 1 && pct < 16) {
+                    const std::string w(a.s.substr(1, pct - 1));
+                    char* endp = nullptr;
+                    const double weight = std::strtod(w.c_str(), &endp);
+                    if (endp && *endp == '\0' && std::isfinite(weight)) {
+                        correct = weight > 0;
+                        a = a.sub(pct + 1);
+                    }
+                }
+            }
+            if (const std::size_t hash = FindUnescaped(a.s, '#'); hash != std::string_view::npos) {
+                ++feedback_;
+                a = a.sub(0, hash);
+            }
+            a = a.trimmed();
+            list.push_back({Text(a, format), correct, At(a.offset)});
+        }
+        return true;
+    }
+
+    // A text as the bank holds it: lines trimmed, comment lines gone, escapes resolved, HTML
+    // turned into plain text.
+    static std::string Text(Piece p, TextFormat format) {
+        std::string joined;
+        joined.reserve(p.s.size());
+        std::string_view s = p.s;
+        while (!s.empty()) {
+            const std::size_t nl = std::min(s.find('\n'), s.size());
+            const std::string_view line = Piece{s.substr(0, nl), 0}.trimmed().s;
+            if (!line.empty()) {
+                if (!joined.empty()) joined += format == TextFormat::Html ? ' ' : '\n';
+                joined += line;
+            }
+            s.remove_prefix(std::min(nl + 1, s.size()));
+        }
+        std::string out;
+        out.reserve(joined.size());
+        for (std::size_t i = 0; i < joined.size(); ++i) {
+            const char ch = joined[i];
+            if (ch == '\\' && i + 1 < joined.size()) {
+                const char next = joined[i + 1];
+                if (next == 'n') {
+                    out += '\n';
+                    ++i;
+                    continue;
+                }
+                if (IsSpecial(next)) {
+                    out += next;
+                    ++i;
+                    continue;
+                }
+            }
+            out += ch;
+        }
+        if (format == TextFormat::Html) return HtmlToText(out);
+        return out;
+    }
+
+    std::string_view data_;
+    std::string clean_;
+    LineIndex index_;
+    Collector& c_;
+    std::size_t feedback_ = 0, names_ = 0;
+};
+
+// A text on one line with what GIFT reads as markup escaped.
+void Escape(std::string& out, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
+        if (ch == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') {
+            out += "\\n";
+            ++i;
+        } else if (ch == '\n' || ch == '\r') {
+            out += "\\n";
+        } else {
+            if (IsSpecial(ch)) out += '\\';
+            out += ch;
+        }
+    }
+}
+
+// Whether a text at the start of a question would be read as something else.
+bool NeedsFormatTag(std::string_view utf8) {
+    return utf8.substr(0, 1) == "[" || utf8.substr(0, 2) == "//" || utf8.substr(0, 1) == "$";
+}
+
+std::string Percent(std::size_t n) {
+    // The platform accepts weights with five decimals.
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.5f", 100.0 / double(n));
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void ReadGift(std::string_view data, Collector& c) {
+    if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
+    if (const std::size_t bad = FirstInvalidUtf8(data); bad != std::string_view::npos) {
+        const Pos p = LineIndex(data).At(bad);
+        c.diag().Error("text.invalid-utf8",
+                       "érvénytelen UTF-8 bájtsor: a GIFT fájlt UTF-8 kódolással kell menteni",
+                       p.line, p.column);
+        return;
+    }
+    GiftReader(data, c).Run();
+}
+
+std::string WriteGift(const Forras& bank, Diagnostics& d) {
+    std::string out;
+    std::size_t size = 0;
+    for (const auto& q : bank.kerdesek) {
+        size += q.szoveg.size() + 8;
+        for (const auto& a : q.valaszok) size += a.szoveg.size() + 8;
+    }
+    out.reserve(size + size / 4 + 256);
+    out += "// Vemsa kérdésbank GIFT formában\n";
+    auto category = [&](std::size_t t) {
+        out += "\n$CATEGORY: $course$/top/";
+        out += cp1250::ToUtf8(bank.temak[t].nev);
+        out += "\n";
+    };
+    CheckCategoryNames(bank, d);
+    auto check = [&](const std::string& text, const std::string& place) {
+        bool edge = false;
+        for (const char* p : {text.empty() ? nullptr : &text.front(), text.empty() ? nullptr : &text.back()})
+            edge = edge || (p && (*p == ' ' || *p == '\t'));
+        if (edge)
+            d.Warning("export.edge-space",
+                      place + " szélein álló szóközöket a GIFT nem őrzi meg");
+        if (HasLoneBreak(text))
+            d.Warning("export.line-break",
+                      place + " magányos CR vagy LF sortörést tartalmaz; a GIFT CR LF-ként adja "
+                              "vissza");
+    };
+    Walk(bank, category, [&](std::size_t qi) {
+        const auto& q = bank.kerdesek[qi];
+        if (q.valaszok.empty()) {
+            d.Warning("export.no-answers",
+                      QuestionPlace(qi) + " válasz nélküli: a GIFT-ben ez esszékérdés volna, "
+                                          "kimarad");
+            return;
+        }
+        check(q.szoveg, QuestionPlace(qi));
+        out += '\n';
+        const std::string text = cp1250::ToUtf8(q.szoveg);
+        if (NeedsFormatTag(text)) out += "[moodle]";
+        Escape(out, text);
+        out += " {\n";
+        std::size_t right = 0;
+        for (const auto& a : q.valaszok) right += a.helyes();
+        // "=" marks the one correct answer of a question that also has wrong ones; any
+        // other mix is written with weights, which keep it a choice question.
+        const bool plain = right == 1 && q.valaszok.size() > 1;
+        for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
+            const auto& a = q.valaszok[ai];
+            check(a.szoveg, AnswerPlace(qi, ai));
+            const std::string at = cp1250::ToUtf8(a.szoveg);
+            out += '\t';
+            if (a.helyes())
+                out += plain ? (at.substr(0, 1) == "%" ? "~%100%" : "=") : "~%" + Percent(right) + "%";
+            else
+                out += at.substr(0, 1) == "%" ? "~%0%" : "~";
+            Escape(out, at);
+            out += '\n';
+        }
+        out += "}\n";
+    });
+    return out;
+}
+
+}  // namespace vemsa::formats::detail

@@ -1,0 +1,173 @@
+#pragma once
+// What the readers and writers share: a collector that turns UTF-8 texts with their places
+// into the bank's Windows-1250, positions in a file, HTML to plain text, and the table reader
+// behind CSV and the spreadsheets.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "bank/diagnostic.h"
+#include "bank/model.h"
+#include "formats/formats.h"
+
+namespace vemsa::formats::detail {
+
+struct Pos {
+    std::int64_t line = 0;
+    std::int64_t column = 0;
+};
+
+// Line and column (in characters) of byte offsets in a UTF-8 text.
+class LineIndex {
+  public:
+    explicit LineIndex(std::string_view text);
+    Pos At(std::size_t offset) const;
+
+  private:
+    std::string_view text_;
+    std::vector<std::size_t> starts_;
+};
+
+// Where `utf8` runs from `start`: the place of its byte `offset`, counting line breaks.
+Pos Advance(Pos start, std::string_view utf8, std::size_t offset);
+
+// Offset of the first malformed UTF-8 sequence, or npos.
+std::size_t FirstInvalidUtf8(std::string_view s);
+
+struct NewAnswer {
+    std::string text;  // UTF-8, LF line breaks
+    bool correct = false;
+    Pos pos;
+};
+
+// Builds the bank from what a reader finds. Texts arrive as UTF-8 with LF line breaks; a
+// character Windows-1250 cannot hold is an error at its place.
+class Collector {
+  public:
+    Collector(ImportResult& result, std::string defaultTopic)
+        : r_(result), default_(std::move(defaultTopic)) {}
+
+    Diagnostics& diag() { return r_.diagnostics; }
+    // Questions after this go to the named topic (created on first sight); an empty name
+    // means the default topic.
+    void Topic(std::string_view utf8, Pos pos);
+    void DefaultTopic() { current_ = -1; }
+    void Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers);
+    void Skipped() { ++r_.skipped; }
+    // Places are table cells: a fault inside a text is reported at its cell.
+    void CellPlaces() { cells_ = true; }
+    void Finish();
+
+  private:
+    bool Convert(std::string_view utf8, Pos pos, std::string& out);
+    std::int32_t TopicIndex(std::string&& cp1250);
+
+    ImportResult& r_;
+    std::string default_;
+    std::int32_t current_ = -1;  // -1: the default topic
+    bool cells_ = false;
+    std::unordered_map<std::string, std::int32_t> byName_;
+};
+
+// HTML to plain text: tags removed, entities decoded, whitespace collapsed as a browser
+// does, <br> and paragraph ends as line breaks. `images` counts the <img> tags dropped.
+std::string HtmlToText(std::string_view html, std::size_t* images = nullptr);
+
+// The topic a category path names: leading $course$-like and "top" segments dropped, the
+// rest joined with "/".
+std::string CategoryTopic(std::string_view path);
+// Whether a topic name comes back unchanged from CategoryTopic("$course$/" + name).
+bool CategoryRoundTrips(std::string_view name);
+
+// A table as CSV and the spreadsheets give it: rows of UTF-8 cells with their places.
+struct Cell {
+    std::string text;
+    std::int64_t column = 0;  // from 1
+};
+struct Row {
+    std::int64_t line = 0;  // line of a CSV file, row of a sheet; from 1
+    std::vector<Cell> cells;
+};
+struct Table {
+    std::string sheet;  // empty for CSV
+    std::vector<Row> rows;
+};
+// Takes a table a row at a time: the first row that is not empty is the header.
+class TableReader {
+  public:
+    explicit TableReader(Collector& c);
+    void Add(const Row& row);
+
+  private:
+    bool Header(const Row& row);
+    void Question(const Row& row);
+
+    Collector& c_;
+    bool header_ = false, usable_ = false;
+    std::int64_t topic_ = 0, question_ = 0, correct_ = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> answers_;  // answer number, column
+    std::vector<NewAnswer> list_;
+    std::vector<std::int64_t> numbers_;  // answer number of each entry of list_
+};
+// The whole table; a table without a header row is an error.
+void TableToBank(const Table& table, Collector& c);
+
+// Readers: each fills the collector from a whole file in memory.
+void ReadGift(std::string_view data, Collector& c);
+void ReadAiken(std::string_view data, Collector& c);
+// `inplace`, when given, is a writable copy of data that the parser may take apart.
+void ReadMoodleXml(std::string_view data, Collector& c, char* inplace = nullptr);
+// `tab` when the file's name says tab-separated.
+void ReadCsv(std::string_view data, Collector& c, bool tab);
+void ReadXlsx(std::string_view data, Collector& c);
+void ReadOds(std::string_view data, Collector& c);
+
+// Writers. A text the format cannot hold is written as near as it can be, with a warning.
+std::string WriteGift(const Forras& bank, Diagnostics& d);
+std::string WriteMoodleXml(const Forras& bank, Diagnostics& d);
+std::string WriteCsv(const Forras& bank, Diagnostics& d);
+
+// Places for a writer's warnings: "a(z) 3. kérdés", "a(z) 3. kérdés 2. válasza",
+// "a(z) „Név” témakör".
+std::string QuestionPlace(std::size_t q);
+std::string AnswerPlace(std::size_t q, std::size_t a);
+std::string TopicPlace(const Forras& bank, std::size_t t);
+
+// Walks the bank in question order for a writer whose topics follow from category marks:
+// `category(t)` whenever the topic changes, naming any earlier topic not yet named first so
+// that topics keep their numbers on the way back, and every topic that has no questions at
+// the end; `question(q)` for each question.
+template <class OnCategory, class OnQuestion>
+void Walk(const Forras& bank, OnCategory category, OnQuestion question) {
+    std::size_t introduced = 0;
+    std::int64_t current = -1;
+    for (std::size_t q = 0; q < bank.kerdesek.size(); ++q) {
+        const std::int32_t t = bank.kerdesek[q].tema;
+        if (t < 0 || std::size_t(t) >= bank.temak.size()) continue;
+        if (t != current) {
+            for (; introduced < std::size_t(t); ++introduced) category(introduced);
+            category(std::size_t(t));
+            introduced = std::max(introduced, std::size_t(t) + 1);
+            current = t;
+        }
+        question(q);
+    }
+    for (; introduced < bank.temak.size(); ++introduced) category(introduced);
+}
+
+// Warns of topic names that a category path does not give back, and of names that repeat
+// (they merge on the way back).
+void CheckCategoryNames(const Forras& bank, Diagnostics& d);
+
+// A lone CR or LF, which every reader turns into CR LF.
+bool HasLoneBreak(std::string_view cp1250);
+// A LF without a CR before it, which every reader turns into CR LF.
+bool HasLoneLf(std::string_view cp1250);
+// Blanks, tabs or line breaks at either end.
+bool HasEdgeSpace(std::string_view cp1250);
+
+}  // namespace vemsa::formats::detail

@@ -1,0 +1,239 @@
+// Moodle XML, as the learning platform exports a question bank: <quiz> of <question>s, with
+// category marks, multiple-choice and true/false questions kept, the rest skipped.
+#include <pugixml.hpp>
+
+#include <cstdlib>
+
+#include "bank/codepage.h"
+#include "formats/internal.h"
+
+namespace vemsa::formats::detail {
+
+namespace {
+
+// Every character piece of an element, CDATA sections included.
+std::string NodeText(pugi::xml_node n) {
+    std::string out;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+    return out;
+}
+
+double Fraction(pugi::xml_node answer) {
+    const char* f = answer.attribute("fraction").value();
+    char* end = nullptr;
+    const double v = std::strtod(f, &end);
+    return end == f ? 0.0 : v;
+}
+
+class XmlReader {
+  public:
+    XmlReader(std::string_view data, Collector& c, char* inplace)
+        : data_(data), index_(data), c_(c), inplace_(inplace) {}
+
+    void Run() {
+        pugi::xml_document doc;
+        // No DTD is read and no entity but the five predefined ones and character references
+        // is expanded: pugixml never loads anything from outside the buffer.
+        constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+        // In place spares a copy of a file that may be a hundred megabytes; places are
+        // counted on line starts taken before.
+        const auto parsed =
+            inplace_ ? doc.load_buffer_inplace(inplace_, data_.size(), options, pugi::encoding_utf8)
+                     : doc.load_buffer(data_.data(), data_.size(), options, pugi::encoding_utf8);
+        if (!parsed) {
+            const Pos p = index_.At(std::size_t(std::max<std::ptrdiff_t>(parsed.offset, 0)));
+            c_.diag().Error("xml.syntax",
+                            std::string("hibás XML: ") + parsed.description(), p.line, p.column);
+            return;
+        }
+        const pugi::xml_node quiz = doc.child("quiz");
+        if (!quiz) {
+            c_.diag().Error("xml.no-quiz",
+                            "ez nem Moodle XML kérdésfájl: hiányzik a <quiz> gyökérelem", 1, 1);
+            return;
+        }
+        for (pugi::xml_node q = quiz.child("question"); q; q = q.next_sibling("question")) Question(q);
+        if (files_ > 0) {
+            c_.diag().Warning("xml.files-dropped",
+                              std::to_string(files_) +
+                                  " beágyazott kép vagy fájl kimaradt: a bank csak szöveget tárol");
+        }
+    }
+
+  private:
+    Pos At(pugi::xml_node n) const {
+        return index_.At(std::size_t(std::max<std::ptrdiff_t>(n.offset_debug(), 0)));
+    }
+
+    // The text of a <questiontext>, <answer>... element: HTML made plain unless the element
+    // says its text is plain.
+    std::string Text(pugi::xml_node holder) {
+        for (pugi::xml_node f = holder.child("file"); f; f = f.next_sibling("file")) ++files_;
+        std::string text = NodeText(holder.child("text"));
+        const std::string_view format = holder.attribute("format").value();
+        if (format == "plain_text" || format == "moodle_auto_format" || format == "markdown")
+            return text;
+        std::size_t images = 0;
+        text = HtmlToText(text, &images);
+        files_ += images;
+        return text;
+    }
+
+    void Question(pugi::xml_node q) {
+        const std::string_view type = q.attribute("type").value();
+        if (type == "category") {
+            const pugi::xml_node t = q.child("category").child("text");
+            c_.Topic(CategoryTopic(NodeText(t)), At(t ? t : q));
+            return;
+        }
+        const pugi::xml_node textNode = q.child("questiontext");
+        std::vector<NewAnswer> answers;
+        if (type == "multichoice") {
+            for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"))
+                answers.push_back({Text(a), Fraction(a) > 0, At(a.child("text") ? a.child("text") : a)});
+        } else if (type == "truefalse") {
+            // The platform names the answers "true" and "false" whatever its language.
+            bool yes = false;
+            for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer")) {
+                std::string v = NodeText(a.child("text"));
+                for (char& ch : v) ch = char(std::tolower(std::uint8_t(ch)));
+                if (v == "true" && Fraction(a) > 0) yes = true;
+            }
+            const Pos p = At(q);
+            answers.push_back({"Igaz", yes, p});
+            answers.push_back({"Hamis", !yes, p});
+        } else {
+            const Pos p = At(q);
+            const std::string name = NodeText(q.child("name").child("text"));
+            c_.diag().Warning("xml.skipped",
+                              "kimaradt a(z) „" + name + "” nevű, " + std::string(type) +
+                                  " típusú kérdés: a bank csak feleletválasztós és igaz/hamis "
+                                  "kérdést tárol",
+                              p.line, p.column);
+            c_.Skipped();
+            return;
+        }
+        const pugi::xml_node tn = textNode.child("text");
+        c_.Question(Text(textNode), At(tn ? tn : q), answers);
+    }
+
+    std::string_view data_;
+    LineIndex index_;
+    Collector& c_;
+    char* inplace_;
+    std::size_t files_ = 0;
+};
+
+// Character data for an element's content: what XML reads back as these very bytes.
+void Escape(std::string& out, std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '\r':
+                // A CR before LF is the line break the reader gives back anyway.
+                if (i + 1 < utf8.size() && utf8[i + 1] == '\n') break;
+                out += "&#13;";
+                break;
+            default:
+                if (std::uint8_t(ch) < 0x20 && ch != '\n' && ch != '\t') {
+                    // XML 1.0 has no place for these; the reader here takes them back, the
+                    // platform does not, and NUL not even here.
+                    if (ch != '\0') out += "&#" + std::to_string(int(ch)) + ";";
+                } else {
+                    out += ch;
+                }
+        }
+    }
+}
+
+std::string Percent(std::size_t n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.5f", 100.0 / double(n));
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void ReadMoodleXml(std::string_view data, Collector& c, char* inplace) {
+    if (const std::size_t bad = FirstInvalidUtf8(data); bad != std::string_view::npos) {
+        const Pos p = LineIndex(data).At(bad);
+        c.diag().Error("text.invalid-utf8",
+                       "érvénytelen UTF-8 bájtsor: a Moodle XML fájlnak UTF-8 kódolásúnak kell "
+                       "lennie",
+                       p.line, p.column);
+        return;
+    }
+    XmlReader(data, c, inplace).Run();
+}
+
+std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
+    std::string out;
+    std::size_t size = 0;
+    for (const auto& q : bank.kerdesek) {
+        size += 2 * q.szoveg.size() + 400;
+        for (const auto& a : q.valaszok) size += a.szoveg.size() + 80;
+    }
+    out.reserve(size);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n";
+    CheckCategoryNames(bank, d);
+    auto category = [&](std::size_t t) {
+        out += "  <question type=\"category\">\n    <category><text>$course$/top/";
+        Escape(out, cp1250::ToUtf8(bank.temak[t].nev));
+        out += "</text></category>\n  </question>\n";
+    };
+    auto controls = [&](const std::string& text, const std::string& place) {
+        for (const char ch : text)
+            if (std::uint8_t(ch) < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') {
+                d.Warning("export.control-char",
+                          place + " vezérlőkaraktert tartalmaz, amelyet az XML nem enged meg");
+                return;
+            }
+    };
+    for (std::size_t t = 0; t < bank.temak.size(); ++t) controls(bank.temak[t].nev, TopicPlace(bank, t));
+    Walk(bank, category, [&](std::size_t qi) {
+        const auto& q = bank.kerdesek[qi];
+        controls(q.szoveg, QuestionPlace(qi));
+        for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai)
+            controls(q.valaszok[ai].szoveg, AnswerPlace(qi, ai));
+        if (HasLoneLf(q.szoveg))
+            d.Warning("export.line-break", QuestionPlace(qi) +
+                                               " magányos LF sortörést tartalmaz; az XML CR LF-ként "
+                                               "adja vissza");
+        if (q.valaszok.empty())
+            d.Warning("export.no-answers",
+                      QuestionPlace(qi) + " válasz nélküli: a tanulási platform nem fogadja el");
+        std::size_t right = 0;
+        for (const auto& a : q.valaszok) right += a.helyes();
+        const std::string text = cp1250::ToUtf8(q.szoveg);
+        // No <name>: the platform makes one from the text.
+        out += "  <question type=\"multichoice\">\n    <questiontext format=\"plain_text\"><text>";
+        Escape(out, text);
+        out += "</text></questiontext>\n    <single>";
+        out += right == 1 ? "true" : "false";
+        out += "</single>\n";
+        for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
+            const auto& a = q.valaszok[ai];
+            if (HasLoneLf(a.szoveg))
+                d.Warning("export.line-break", AnswerPlace(qi, ai) +
+                                                   " magányos LF sortörést tartalmaz; az XML CR "
+                                                   "LF-ként adja vissza");
+            out += "    <answer fraction=\"";
+            out += a.helyes() ? Percent(right) : "0";
+            out += "\" format=\"plain_text\"><text>";
+            Escape(out, cp1250::ToUtf8(a.szoveg));
+            out += "</text></answer>\n";
+        }
+        out += "  </question>\n";
+    });
+    out += "</quiz>\n";
+    return out;
+}
+
+}  // namespace vemsa::formats::detail

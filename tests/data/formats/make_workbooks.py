@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the spreadsheet fixtures from the XML below: the parts a workbook needs and no more,
+as the formats' documentation describes them. Run it again after changing a part."""
+import zipfile
+
+CT = '''<?xml version="1.0" encoding="UTF-8"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
+<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
+<Default Extension="xml" ContentType="application/xml"/>
+<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>
+</Types>'''
+RELS = '''<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>
+</Relationships>'''
+# The first sheet in order is "Kérdések", stored as sheet2.xml: found through the relationship.
+WORKBOOK = '''<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">
+<sheets><sheet name="Kérdések" sheetId="2" r:id="rId7"/><sheet name="Más" sheetId="1" r:id="rId3"/></sheets>
+</workbook>'''
+WB_RELS = '''<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/sheet2.xml"/>
+</Relationships>'''
+SHARED = '''<?xml version="1.0" encoding="UTF-8"?>
+<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="8" uniqueCount="8">
+<si><t>Téma</t></si><si><t>Kérdés</t></si><si><t>Válasz 1</t></si><si><t>Válasz 2</t></si>
+<si><t>Helyes</t></si><si><t>Földrajz</t></si>
+<si><r><rPr><b/></rPr><t>Melyik </t></r><r><t xml:space="preserve">folyó?_x000D_
+Kettő</t></r><rPh><t>nem része</t></rPh></si>
+<si><t>Tisza</t></si>
+</sst>'''
+SHEET2 = '''<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">
+<sheetData>
+<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" t="s"><v>2</v></c><c r="D1" t="s"><v>3</v></c><c r="E1" t="s"><v>4</v></c></row>
+<row r="3"><c r="A3" t="s"><v>5</v></c><c r="B3" t="s"><v>6</v></c><c r="C3" t="s"><v>7</v></c><c r="D3" t="inlineStr"><is><t>Duna</t></is></c><c r="E3"><v>1</v></c></row>
+<row r="4"><c r="B4" t="inlineStr"><is><t>Mennyi 6 * 7?</t></is></c><c r="C4"><v>42</v></c><c r="D4"><v>3.5</v></c><c r="E4" t="str"><v>A</v></c></row>
+</sheetData>
+</worksheet>'''
+SHEET1 = '''<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="inlineStr"><is><t>ez a lap nem számít</t></is></c></row>
+</sheetData></worksheet>'''
+ERR_SHEET = '''<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="inlineStr"><is><t>Kérdés</t></is></c><c r="B1" t="inlineStr"><is><t>Válasz 1</t></is></c><c r="C1" t="inlineStr"><is><t>Helyes</t></is></c></row>
+<row r="2"><c r="A2" t="inlineStr"><is><t>Mennyi a π?</t></is></c><c r="B2"><v>3.14</v></c><c r="C2"><v>1</v></c></row>
+<row r="5"><c r="A5" t="s"><v>99</v></c><c r="B5"><v>1</v></c><c r="C5"><v>1</v></c></row>
+</sheetData></worksheet>'''
+
+
+def xlsx(name, sheets, shared=None, workbook=WORKBOOK, wb_rels=WB_RELS):
+    with zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('[Content_Types].xml', CT)
+        z.writestr('_rels/.rels', RELS)
+        if workbook:
+            z.writestr('xl/workbook.xml', workbook)
+            z.writestr('xl/_rels/workbook.xml.rels', wb_rels)
+        if shared:
+            z.writestr('xl/sharedStrings.xml', shared)
+        for path, xml in sheets.items():
+            z.writestr(path, xml)
+
+
+xlsx('basic.xlsx', {'xl/worksheets/sheet1.xml': SHEET1, 'xl/worksheets/sheet2.xml': SHEET2}, SHARED)
+# No workbook part: the first sheet is sheet1.xml.
+xlsx('errors.xlsx', {'xl/worksheets/sheet1.xml': ERR_SHEET}, workbook=None)
+
+# A sheet that inflates to 96 MiB from about 100 KiB.
+with zipfile.ZipFile('bomb.xlsx', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr('xl/worksheets/sheet1.xml', b'<worksheet><sheetData>' + b' ' * (96 << 20))
+
+ODS_NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+          'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+          'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+CONTENT = f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content {ODS_NS} office:version="1.2">
+<office:body><office:spreadsheet>
+<table:table table:name="Kérdések">
+<table:table-column table:number-columns-repeated="5"/>
+<table:table-header-rows>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Question</text:p></table:table-cell><table:table-cell><text:p>Answer 1</text:p></table:table-cell><table:table-cell><text:p>Answer 2</text:p></table:table-cell><table:table-cell><text:p>Answer 3</text:p></table:table-cell><table:table-cell><text:p>Correct</text:p></table:table-cell><table:table-cell table:number-columns-repeated="16379"/></table:table-row>
+</table:table-header-rows>
+<table:table-row table:number-rows-repeated="2"><table:table-cell table:number-columns-repeated="1024"/></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>Két<text:s text:c="3"/>szóköz,<text:tab/>tab,<text:line-break/>sortörés</text:p><text:p>és <text:span text:style-name="T1">második</text:span> bekezdés</text:p></table:table-cell><table:table-cell table:number-columns-repeated="2" office:value-type="float" office:value="7"><text:p>7</text:p></table:table-cell><table:table-cell/><table:table-cell office:value-type="float" office:value="2"><text:p>2</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="Második"><table:table-row><table:table-cell><text:p>nem számít</text:p></table:table-cell></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document-content>'''
+with zipfile.ZipFile('basic.ods', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.oasis.opendocument.spreadsheet')
+    z.writestr('content.xml', CONTENT)
+
+REPEAT = f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content {ODS_NS}><office:body><office:spreadsheet><table:table table:name="Lap1">
+<table:table-row table:number-rows-repeated="1000000"><table:table-cell table:number-columns-repeated="1000"><text:p>x</text:p></table:table-cell></table:table-row>
+</table:table></office:spreadsheet></office:body></office:document-content>'''
+with zipfile.ZipFile('repeat.ods', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('content.xml', REPEAT)
+
+with open('notzip.xlsx', 'wb') as f:
+    f.write(b'Kerdes;Valasz 1;Helyes\n')

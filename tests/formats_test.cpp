@@ -1,0 +1,484 @@
+// The import formats on their fixtures, the round trips of export and import, and the
+// import and export commands as a teacher runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "bank/codepage.h"
+#include "bank/writer.h"
+#include "formats/formats.h"
+#include "formats/internal.h"
+#include "formats/text_form.h"
+
+namespace fs = std::filesystem;
+using namespace vemsa;
+using formats::Format;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(VEMSA_FORMATS_FIXTURES) + "/" + name;
+}
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// "Topic | question | +right | -wrong", one question a line, a line break shown as "¶".
+std::string Show(const Forras& b) {
+    auto text = [](const std::string& s) {
+        std::string u = cp1250::ToUtf8(s), out;
+        for (std::size_t i = 0; i < u.size(); ++i) {
+            if (u[i] == '\r' && i + 1 < u.size() && u[i + 1] == '\n') {
+                out += "¶";
+                ++i;
+            } else {
+                out += u[i];
+            }
+        }
+        return out;
+    };
+    std::string out;
+    for (const auto& q : b.kerdesek) {
+        out += text(b.temak[std::size_t(q.tema)].nev) + " | " + text(q.szoveg);
+        for (const auto& a : q.valaszok) out += std::string(" | ") + (a.helyes() ? "+" : "-") + text(a.szoveg);
+        out += "\n";
+    }
+    return out;
+}
+
+// "W gift.skipped 2:1" a line; a sheet as "[name]".
+std::string Codes(const Diagnostics& d) {
+    std::string out;
+    for (const auto& item : d.items()) {
+        out += item.error() ? "E " : "W ";
+        out += item.code;
+        if (!item.sheet.empty()) out += " [" + item.sheet + "]";
+        if (item.line > 0) out += " " + std::to_string(item.line) + ":" + std::to_string(item.column);
+        out += "\n";
+    }
+    return out;
+}
+
+struct FixtureCase {
+    const char* file;
+    Format format;
+    std::size_t read, skipped;
+    const char* bank;
+    const char* diagnostics;
+};
+
+class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureTest, ReadsAsDocumented) {
+    const auto& c = GetParam();
+    const auto r = formats::Import(Fixture(c.file), c.format, {"Alap"});
+    EXPECT_EQ(Codes(r.diagnostics), c.diagnostics);
+    EXPECT_EQ(Show(r.bank), c.bank);
+    EXPECT_EQ(r.read, c.read);
+    EXPECT_EQ(r.skipped, c.skipped);
+    for (const auto& d : r.diagnostics.items()) {
+        EXPECT_EQ(d.file, Fixture(c.file));
+        EXPECT_FALSE(d.message.empty());
+    }
+}
+
+const FixtureCase kFixtures[] = {
+    {"basic.gift", Format::Gift, 8, 0,
+     "Alap | Egy kérdés kategória előtt: a --topic témakörébe kerül. | +igen | -nem\n"
+     "Földrajz/Folyók | Melyik két folyó¶folyik át Szegeden? | +Tisza | -Duna | +Maros | -Rajna\n"
+     "Földrajz/Folyók | Magyarország fővárosa _____ és legnagyobb városa. | +Budapest | -Bécs\n"
+     "Fizika | A Föld lapos. | -Igaz | +Hamis\n"
+     "Fizika | A víz 100 °C-on forr. | +Igaz | -Hamis\n"
+     "Fizika | Mi a víz képlete?¶Írja le! | +H2O | -CO2\n"
+     "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és¶újsor"
+     " | +egy | +kettő | +három | -négy\n"
+     "Földrajz/Folyók | Vissza az első kategóriába. | -a | -b\n",
+     "W gift.not-kept\n"},
+    // One warning for each kind the bank has no place for, at the question's line.
+    {"skipped.gift", Format::Gift, 1, 5, "Alap | Ez megmarad. | +igen | -nem\n",
+     "W gift.skipped 2:1\nW gift.skipped 4:1\nW gift.skipped 6:1\nW gift.skipped 8:1\n"
+     "W gift.skipped 10:1\n"},
+    {"unclosed.gift", Format::Gift, 0, 0, "", "E gift.unclosed 3:12\n"},
+    {"unmappable.gift", Format::Gift, 0, 0, "", "E text.unmappable 3:10\n"},
+    {"invalid.gift", Format::Gift, 0, 0, "", "E text.invalid-utf8 1:13\n"},
+    {"basic.aiken.txt", Format::Aiken, 2, 0,
+     "Alap | Melyik a legnagyobb magyar tó? | +Balaton | -Velencei-tó | -Fertő\n"
+     "Alap | Melyik két folyó¶folyik át Szegeden? | +Tisza | -Duna | +Maros\n",
+     ""},
+    {"errors.aiken.txt", Format::Aiken, 0, 0, "",
+     "E aiken.no-answer-line 1:1\nE aiken.unknown-letter 8:9\nE aiken.duplicate-letter 12:1\n"},
+    {"basic.xml", Format::MoodleXml, 4, 2,
+     "Alap | Kategória előtti kérdés | +igen | -nem\n"
+     "Földrajz/Folyók | Melyik két folyó folyik át Szegeden?¶Válasszon kettőt! | +Tisza | +Maros"
+     " | -Duna | -  Rajna & Majna  \n"
+     "Földrajz/Folyók | A Föld lapos.¶Igaz vagy hamis? | -Igaz | +Hamis\n"
+     "Földrajz/Folyók | Első sor¶második sor & őő | +a < b | -b < a\n",
+     "W xml.skipped 40:4\nW xml.skipped 45:4\nW xml.files-dropped\n"},
+    // An external entity is never loaded: it stays as written.
+    {"entity.xml", Format::MoodleXml, 1, 0, "Alap | Külső: &kulso; belső: &belso; | +a\n", ""},
+    {"broken.xml", Format::MoodleXml, 0, 0, "", "E xml.syntax 4:40\n"},
+    {"others.xml", Format::MoodleXml, 0, 5, "",
+     "W xml.skipped 3:4\nW xml.skipped 4:4\nW xml.skipped 5:4\nW xml.skipped 6:4\n"
+     "W xml.skipped 7:4\n"},
+    {"hu.csv", Format::Csv, 4, 0,
+     "Földrajz | Melyik két folyó folyik át Szegeden? | +Tisza | -Duna | +Maros\n"
+     "Földrajz | Idézőjel \"így\", pontosvessző; és¶sortörés | -egy | +három\n"
+     "Alap | Téma nélkül: a fájl nevét kapja | -x | +y\n"
+     "Fizika | a szóközök az idézőjel nélküli mező szélén elmaradnak | + megmarad  | +b\n",
+     ""},
+    {"en.csv", Format::Csv, 2, 0,
+     "Alap | Which two rivers, of these, flow through Szeged? | +Tisza | -Danube | +Maros\n"
+     "Alap | Is this second? | +yes | -no\n",
+     ""},
+    {"cp1250.csv", Format::Csv, 1, 0, "Alap | Melyik betű hosszú: ő vagy ö? | +ő | -ö\n", ""},
+    {"tabs.tsv", Format::Csv, 1, 0, "Alap | Tabulátorral; vesszővel, elválasztva? | +igen | -nem\n",
+     ""},
+    {"errors.csv", Format::Csv, 0, 0, "",
+     "W table.unknown-column 1:5\nE table.bad-correct 3:4\nE table.correct-missing 4:4\n"
+     "E table.no-question 5:1\nE text.unmappable 6:1\n"},
+    {"noheader.csv", Format::Csv, 0, 0, "",
+     "E table.no-question-column 1:1\nE table.no-correct-column 1:1\n"},
+    {"unclosed.csv", Format::Csv, 0, 0, "", "E csv.unclosed-quote 2:1\n"},
+    {"basic.xlsx", Format::Xlsx, 2, 0,
+     "Földrajz | Melyik folyó?¶Kettő | +Tisza | -Duna\nAlap | Mennyi 6 * 7? | +42 | -3.5\n", ""},
+    {"errors.xlsx", Format::Xlsx, 0, 0, "",
+     "E xlsx.shared-string [1] 5:1\nE text.unmappable [1] 2:1\nE table.no-question [1] 5:1\n"},
+    {"bomb.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
+    {"notzip.xlsx", Format::Xlsx, 0, 0, "", "E zip.open\n"},
+    {"basic.ods", Format::Ods, 1, 0,
+     "Alap | Két   szóköz,\ttab,¶sortörés¶és második bekezdés | -7 | +7\n", ""},
+    {"repeat.ods", Format::Ods, 0, 0, "", "E ods.too-large [Lap1] 1:1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::ValuesIn(kFixtures),
+                         [](const auto& param) {
+                             std::string n = param.param.file;
+                             for (char& ch : n)
+                                 if (!std::isalnum(std::uint8_t(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(Formats, NamesAndExtensions) {
+    for (auto f : {Format::Gift, Format::Aiken, Format::MoodleXml, Format::Csv, Format::Xlsx,
+                   Format::Ods, Format::Vemsa, Format::Dat})
+        EXPECT_EQ(formats::ByName(formats::Name(f)), f);
+    EXPECT_EQ(formats::ByExtension("a/b.GIFT"), Format::Gift);
+    EXPECT_EQ(formats::ByExtension("x.xml"), Format::MoodleXml);
+    EXPECT_EQ(formats::ByExtension("x.tsv"), Format::Csv);
+    EXPECT_EQ(formats::ByExtension("x.ods"), Format::Ods);
+    EXPECT_EQ(formats::ByExtension("Vemsa.dat"), Format::Dat);
+    EXPECT_EQ(formats::ByExtension("kerdesek.txt"), std::nullopt);  // GIFT, Aiken or ours
+    EXPECT_EQ(formats::ByExtension("noext"), std::nullopt);
+}
+
+TEST(Formats, TopicFromFileStemWithoutOption) {
+    const auto r = formats::ImportData("Kérdés?\nA. a\nB. b\nANSWER: B\n", Format::Aiken,
+                                       "mappa/Kémia 9.txt");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(Show(r.bank), "Kémia 9 | Kérdés? | -a | +b\n");
+}
+
+TEST(Formats, CategoryPaths) {
+    using formats::detail::CategoryTopic;
+    EXPECT_EQ(CategoryTopic("$course$/top/Földrajz/Folyók"), "Földrajz/Folyók");
+    EXPECT_EQ(CategoryTopic("$module$/top/A"), "A");
+    EXPECT_EQ(CategoryTopic("$system$/B"), "B");
+    EXPECT_EQ(CategoryTopic("$cat1$/top/Alapértelmezett/C"), "Alapértelmezett/C");
+    EXPECT_EQ(CategoryTopic("top"), "");
+    EXPECT_EQ(CategoryTopic("  Saját/top/Al  "), "Saját/top/Al");  // only leading ones go
+}
+
+TEST(Formats, HtmlToPlainText) {
+    using formats::detail::HtmlToText;
+    const std::pair<const char*, const char*> cases[] = {
+        {"<p>Egy</p><p>Kettő</p>", "Egy\nKettő"},
+        {"a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
+        {"  sok \n\t szóköz  ", "sok szóköz"},
+        {"&lt;b&gt; &amp; &quot;x&quot; &#337;&#x171; &odblac;", "<b> & \"x\" őű ő"},
+        {"a&nbsp;&nbsp;b", "a  b"},
+        {"<script>alert(1)</script>x<style>p{}</style>", "x"},
+        {"<!-- megjegyzés -->szöveg", "szöveg"},
+        {"3 < 4 &unknown; &#0;", "3 < 4 &unknown; &#0;"},
+        {"<a href=\"x>y\">link</a>", "link"},
+    };
+    for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
+    std::size_t images = 0;
+    HtmlToText("<img src=a.png><IMG src='b'>", &images);
+    EXPECT_EQ(images, 2u);
+}
+
+// --- Round trips -------------------------------------------------------------------------
+
+Forras SampleBank() {
+    auto parsed = source::Parse(Slurp(VEMSA_SAMPLE_SOURCE));
+    EXPECT_TRUE(parsed.hibak.empty());
+    return std::move(parsed.forras);
+}
+
+// Exports and imports again; the diagnostics of both ways are returned.
+Forras Again(const Forras& bank, Format format, Diagnostics& exported, Diagnostics& imported) {
+    auto out = formats::Export(bank, format);
+    exported = out.diagnostics;
+    const char* name = format == Format::Gift ? "bank.gift" : format == Format::Csv ? "bank.csv" : "bank.xml";
+    auto in = formats::ImportData(out.data, format, name, {"Alap"});
+    imported = in.diagnostics;
+    return in.bank;
+}
+
+constexpr Format kExports[] = {Format::Gift, Format::MoodleXml, Format::Csv};
+
+TEST(RoundTrip, SampleBankByteForByte) {
+    const Forras bank = SampleBank();
+    for (auto f : kExports) {
+        Diagnostics e, i;
+        const Forras back = Again(bank, f, e, i);
+        EXPECT_EQ(Codes(e), "") << formats::Name(f);
+        EXPECT_EQ(Codes(i), "") << formats::Name(f);
+        EXPECT_EQ(Kodol(back), Kodol(bank)) << formats::Name(f);
+    }
+}
+
+// Texts made of what each format treats specially, but nothing any format cannot hold.
+std::string SafeText(std::mt19937& rng) {
+    static const char* pieces[] = {"szó", "Árvíztűrő", "tükörfúrógép", "~", "=", "#", "{", "}",
+                                   ":", "::", "\\", "\\n", "<", ">", "&", "&amp;", "\"", "'",
+                                   ";", ",", "%", "%50%", "->", "[html]", "//", "$CATEGORY:",
+                                   "_____", "\t", "\r\n", "ő", "\x81", "„idéző”", "½", "A.",
+                                   "ANSWER:", " ", "  "};
+    const std::size_t n = 1 + rng() % 6;
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto utf8 = pieces[rng() % std::size(pieces)];
+        s += cp1250::FromUtf8(utf8).bytes;
+    }
+    // No blank at either end, no line break at the ends.
+    auto edge = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && edge(s.front())) s.erase(0, 1);
+    while (!s.empty() && edge(s.back())) s.pop_back();
+    return s.empty() ? "x" : s;
+}
+
+Forras Generated(unsigned seed, std::size_t questions) {
+    std::mt19937 rng(seed);
+    Forras b;
+    const std::size_t topics = 1 + rng() % 5;
+    for (std::size_t t = 0; t < topics; ++t) b.UjTema("Téma " + std::to_string(t) + " " + SafeText(rng));
+    for (auto& t : b.temak) {  // a topic name is one line
+        for (char& ch : t.nev)
+            if (ch == '\r' || ch == '\n') ch = '.';
+        t.nev = cp1250::FromUtf8(std::string(cp1250::ToUtf8(t.nev))).bytes;
+    }
+    for (std::size_t i = 0; i < questions; ++i) {
+        ForrasKerdes q;
+        // Each topic first appears in its order, then questions interleave freely.
+        q.tema = std::int32_t(i < topics ? i : rng() % topics);
+        q.szoveg = SafeText(rng);
+        const std::size_t answers = 1 + rng() % 6;
+        for (std::size_t a = 0; a < answers; ++a) q.valaszok.push_back({rng() % 3 == 0 ? 1 : 0, SafeText(rng)});
+        b.kerdesek.push_back(std::move(q));
+    }
+    b.SzamolDb();
+    return b;
+}
+
+TEST(RoundTrip, GeneratedBanksByteForByteWithoutWarnings) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        const Forras bank = Generated(seed, 30);
+        for (auto f : kExports) {
+            Diagnostics e, i;
+            const Forras back = Again(bank, f, e, i);
+            ASSERT_EQ(Codes(e), "") << formats::Name(f) << " seed " << seed;
+            ASSERT_EQ(Codes(i), "") << formats::Name(f) << " seed " << seed;
+            ASSERT_EQ(Kodol(back), Kodol(bank)) << formats::Name(f) << " seed " << seed << "\n"
+                                                << Show(bank) << "---\n" << Show(back);
+        }
+    }
+}
+
+// Anything at all in a bank: what does not come back was warned about.
+TEST(RoundTrip, NothingIsLostSilently) {
+    for (unsigned seed = 1; seed <= 1000; ++seed) {
+        std::mt19937 rng(seed);
+        auto bytes = [&] {
+            static const char kinds[] = {' ', '\t', '\r', '\n', 'a', '\0', '\x01', '~', '<', '%',
+                                         ';', '"', '\xF5', '\x81', '\\', '#', '[', '/', '$'};
+            std::string s;
+            for (std::size_t n = rng() % 5; n > 0; --n) s += kinds[rng() % sizeof kinds];
+            return s;
+        };
+        Forras bank;
+        const std::size_t topics = 1 + rng() % 3;
+        for (std::size_t t = 0; t < topics; ++t) bank.UjTema(rng() % 4 ? "T" + std::to_string(rng() % 3) : bytes());
+        for (std::size_t i = rng() % 6; i > 0; --i) {
+            ForrasKerdes q{std::int32_t(rng() % topics), bytes(), {}};
+            for (std::size_t a = rng() % 4; a > 0; --a) q.valaszok.push_back({int(rng() % 2), bytes()});
+            bank.kerdesek.push_back(std::move(q));
+        }
+        bank.SzamolDb();
+        for (auto f : kExports) {
+            Diagnostics e, i;
+            const Forras back = Again(bank, f, e, i);
+            if (Kodol(back) != Kodol(bank) || i.HasErrors()) {
+                ASSERT_GT(e.WarningCount(), 0u)
+                    << formats::Name(f) << " seed " << seed << "\n"
+                    << Show(bank) << "---\n"
+                    << Show(back) << Codes(i);
+            }
+        }
+    }
+}
+
+// --- The commands ------------------------------------------------------------------------
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun Tool(const std::string& args, const fs::path& dir) {
+    ToolRun r;
+    const std::string err = (dir / "stderr.txt").string();
+    const std::string cmd = std::string(VEMSA_BANK_TOOL) + " " + args + " 2>" + err;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf;
+        std::size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+        const int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    r.err = Slurp(err);
+    return r;
+}
+
+class ImportCommand : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vemsa_formats_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    Forras Load(const std::string& name) const {
+        return formats::Import(Path(name), Format::Dat).bank;
+    }
+    fs::path dir;
+};
+
+TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {
+    const auto gift = Write("a.gift", "$CATEGORY: $course$/top/Kémia\n\nVíz? {=H2O ~CO2}\n\n"
+                                      "$CATEGORY: $course$/top/Fizika\n\nFény? {~lassú =gyors}\n");
+    const auto csv = Write("b.csv", "Téma;Kérdés;Válasz 1;Válasz 2;Helyes\n"
+                                    "Biológia;Sejt?;igen;nem;1\nKémia;Só?;NaCl;KCl;A\n");
+    ToolRun r = Tool("import " + gift + " " + csv + " -o " + Path("out.dat"), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("a.gift: 2 kérdés beolvasva, 0 kihagyva"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Kémia: 2 kérdés\n  Fizika: 1 kérdés\n  Biológia: 1 kérdés\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(Show(Load("out.dat")),
+              "Kémia | Víz? | +H2O | -CO2\nFizika | Fény? | -lassú | +gyors\n"
+              "Biológia | Sejt? | +igen | -nem\nKémia | Só? | +NaCl | -KCl\n");
+    // Adding to an existing bank: the bank is one of the inputs and the output.
+    r = Tool("import " + Path("out.dat") + " " + gift + " -o " + Path("out.dat"), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Load("out.dat").kerdesek.size(), 6u);
+}
+
+TEST_F(ImportCommand, AnErrorWritesNothingAndKeepsTheOldOutput) {
+    const auto good = Write("good.gift", "Jó? {=igen ~nem}\n");
+    const auto bad = Write("bad.gift", "Rossz {=a ~b\n\nMennyi a π? {=3,14 ~3}\n");
+    const std::string old = "régi tartalom";
+    Write("out.dat", old);
+    ToolRun r = Tool("import " + good + " " + bad + " -o " + Path("out.dat"), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(bad + ":1:7: hiba: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(bad + ":3:10: hiba: a(z) „π” (U+03C0)"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(Path("out.dat")), old);
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".out.dat"), std::string::npos);
+}
+
+TEST_F(ImportCommand, StrictTurnsWarningsIntoErrors) {
+    const auto gift = Write("w.gift", "Rövid? {=igen}\n\nJó? {=igen ~nem}\n");
+    ToolRun r = Tool("import " + gift + " -o " + Path("w.dat"), dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("w.gift:1:1: figyelmeztetés: kimaradt"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("1 kérdés beolvasva, 1 kihagyva"), std::string::npos) << r.out;
+    fs::remove(Path("w.dat"));
+    r = Tool("import --strict " + gift + " -o " + Path("w.dat"), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("w.gift:1:1: hiba: kimaradt"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("w.dat")));
+}
+
+TEST_F(ImportCommand, WrongCommandLines) {
+    const auto txt = Write("k.txt", "x");
+    const auto gift = Write("k.gift", "Jó? {=igen ~nem}\n");
+    const std::string out = " -o " + Path("o.dat");
+    for (const std::string& args : std::vector<std::string>{"import " + txt + out,  // .txt is ambiguous
+                                   "import " + gift, "import -o " + Path("o.dat"),
+                                   "import --format docx " + gift + out,
+                                   "import --bogus " + gift + out,
+                                   "import " + gift + out + " -o " + Path("p.dat"),
+                                   "export " + gift + out, "export --format aiken " + gift + out,
+                                   "export --format gift" + out}) {
+        const ToolRun r = Tool(args, dir);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("Használat"), std::string::npos) << args;
+    }
+    EXPECT_FALSE(fs::exists(Path("o.dat")));
+    EXPECT_EQ(Tool("import " + Path("nincs.gift") + out, dir).status, 1);
+}
+
+TEST_F(ImportCommand, SpreadsheetPlacesNameSheetRowAndColumn) {
+    const ToolRun r = Tool("import " + Fixture("errors.xlsx") + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("errors.xlsx[1]:2:1: hiba: a(z) „π”"), std::string::npos) << r.err;
+}
+
+TEST_F(ImportCommand, ExportAndImportGiveTheBankBack) {
+    const auto bank = Path("bank.dat");
+    std::ofstream(bank, std::ios::binary) << Kodol(SampleBank());
+    for (const std::string f : {"gift", "moodle-xml", "csv"}) {
+        const std::string ext = f == "moodle-xml" ? "xml" : f;
+        ToolRun r = Tool("export --format " + f + " " + bank + " -o " + Path("k." + ext), dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("6 témakör, 211 kérdés kiírva"), std::string::npos) << r.out;
+        r = Tool("import " + Path("k." + ext) + " -o " + Path("back.dat"), dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Slurp(Path("back.dat")), Slurp(bank)) << f;
+    }
+}
+
+TEST_F(ImportCommand, ExportWarnsOfWhatTheFormatCannotHold) {
+    Forras b;
+    b.UjTema("Téma");
+    b.kerdesek.push_back({0, " szóközzel ", {{1, "a"}, {0, "b"}}});
+    b.kerdesek.push_back({0, "Válasz nélkül", {}});
+    b.SzamolDb();
+    std::ofstream(Path("w.dat"), std::ios::binary) << Kodol(b);
+    const ToolRun r = Tool("export --format gift " + Path("w.dat") + " -o " + Path("w.gift"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("figyelmeztetés: a(z) 1. kérdés szélein"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("figyelmeztetés: a(z) 2. kérdés válasz nélküli"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("2 figyelmeztetéssel"), std::string::npos) << r.out;
+}
+
+}  // namespace

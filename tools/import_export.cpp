@@ -1,0 +1,190 @@
+#include "tools/import_export.h"
+
+#include <iostream>
+#include <optional>
+
+#include "bank/codepage.h"
+#include "bank/loader.h"
+#include "bank/safe_file.h"
+#include "bank/writer.h"
+#include "formats/formats.h"
+
+namespace vemsa::tool {
+
+const char* const kImportExportUsage =
+    "  vemsa-bank import [--format FORMA] [--topic NÉV] [--strict] FÁJL... -o KIMENET\n"
+    "                                       kérdéseket hoz át más formákból egy kérdésbankba\n"
+    "  vemsa-bank export --format FORMA BANK -o KIMENET\n"
+    "                                       a bankot GIFT, Moodle XML vagy CSV formába írja\n"
+    "\n"
+    "Formák: gift, aiken, moodle-xml, csv, xlsx, ods, vemsa (szöveges forrás), dat (bank).\n"
+    "--format nélkül a kiterjesztés dönt: .gift .xml .csv .tsv .xlsx .ods .dat; a .txt\n"
+    "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre (alapból\n"
+    "a fájl neve). --strict: a figyelmeztetések is hibának számítanak.\n";
+
+namespace {
+
+constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
+
+int Usage(const std::string& problem) {
+    std::cerr << "vemsa-bank: " << problem << "\n\nHasználat:\n" << kImportExportUsage;
+    return kBadUsage;
+}
+
+struct Args {
+    std::optional<formats::Format> format;
+    std::string topic;
+    bool strict = false;
+    std::vector<std::string> files;
+    std::string output;
+};
+
+// Options anywhere among the files, as "--format X" or "--format=X".
+std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a) {
+    bool sawOutput = false;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        std::string arg = in[i], value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            inlineValue = true;
+        }
+        auto take = [&]() -> std::optional<std::string> {
+            if (inlineValue) return value;
+            if (i + 1 >= in.size()) return std::nullopt;
+            return in[++i];
+        };
+        if (arg == "--format") {
+            const auto v = take();
+            if (!v) return "a --format után a forma neve áll";
+            a.format = formats::ByName(*v);
+            if (!a.format) return "ismeretlen forma: " + *v;
+        } else if (arg == "--topic") {
+            const auto v = take();
+            if (!v || v->empty()) return "a --topic után a témakör neve áll";
+            a.topic = *v;
+        } else if (arg == "--strict" && !inlineValue) {
+            a.strict = true;
+        } else if (arg == "-o" || arg == "--output") {
+            const auto v = take();
+            if (!v || v->empty()) return "a -o után a kimenő fájl neve áll";
+            if (sawOutput) return "csak egy -o KIMENET adható meg";
+            sawOutput = true;
+            a.output = *v;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return "ismeretlen kapcsoló: " + in[i];
+        } else {
+            a.files.push_back(in[i]);
+        }
+    }
+    if (a.files.empty()) return "hiányzik a bemenő fájl";
+    if (!sawOutput) return "hiányzik a -o KIMENET";
+    return std::nullopt;
+}
+
+void Print(const Diagnostics& d) {
+    for (const auto& item : d.items()) std::cerr << item.Format() << "\n";
+}
+
+}  // namespace
+
+int Import(const std::vector<std::string>& args) {
+    Args a;
+    if (auto problem = ParseArgs(args, a)) return Usage(*problem);
+    std::vector<formats::Format> kinds;
+    for (const auto& f : a.files) {
+        const auto kind = a.format ? a.format : formats::ByExtension(f);
+        if (!kind)
+            return Usage("a(z) " + f +
+                         " formája nem derül ki a kiterjesztéséből: adja meg a --format "
+                         "kapcsolóval (gift, aiken, moodle-xml, csv, xlsx, ods, vemsa, dat)");
+        kinds.push_back(*kind);
+    }
+    formats::ImportOptions options;
+    options.topic = a.topic;
+    Forras bank;
+    std::size_t errors = 0;
+    std::string summary;
+    for (std::size_t i = 0; i < a.files.size(); ++i) {
+        auto r = formats::Import(a.files[i], kinds[i], options);
+        if (a.strict) r.diagnostics.Strict();
+        Print(r.diagnostics);
+        errors += r.diagnostics.ErrorCount();
+        summary += a.files[i] + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
+                   std::to_string(r.skipped) + " kihagyva\n";
+        if (!r.ok()) continue;
+        if (bank.temak.empty() && bank.kerdesek.empty())
+            bank = std::move(r.bank);  // the first file: nothing to merge into, nothing to copy
+        else
+            bank.Egyesit(r.bank);
+    }
+    if (errors > 0) {
+        std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << a.output
+                  << " nem készült el.\n";
+        return kBadInput;
+    }
+    bank.SzamolDb();
+    const std::string bytes = Kodol(bank);
+    // What is written must load in the program.
+    if (const auto r = Ellenoriz(bytes); !r.ok()) {
+        std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
+        return kBadInput;
+    }
+    // An input may be the output (adding questions to a bank): every input is already read.
+    if (const auto saved = SafeWrite(a.output, bytes); !saved.ok) {
+        std::cerr << "vemsa-bank: " << saved.message << "\n";
+        return kBadInput;
+    }
+    std::cout << summary << a.output << ": " << bank.temak.size() << " témakör, "
+              << bank.kerdesek.size() << " kérdés\n";
+    for (const auto& t : bank.temak) std::cout << "  " << cp1250::ToUtf8(t.nev) << ": " << t.db << " kérdés\n";
+    return kOk;
+}
+
+int Export(const std::vector<std::string>& args) {
+    Args a;
+    if (auto problem = ParseArgs(args, a)) return Usage(*problem);
+    if (!a.format) return Usage("az export parancsnak meg kell adni a formát: --format gift, moodle-xml vagy csv");
+    if (*a.format != formats::Format::Gift && *a.format != formats::Format::MoodleXml &&
+        *a.format != formats::Format::Csv && *a.format != formats::Format::Vemsa &&
+        *a.format != formats::Format::Dat)
+        return Usage(std::string("ebbe a formába nem tudok kiírni: ") +
+                     std::string(formats::Name(*a.format)) + " (gift, moodle-xml vagy csv)");
+    if (a.files.size() != 1) return Usage("az export parancs egy bankot vár");
+    if (!a.topic.empty()) return Usage("a --topic csak az import parancshoz tartozik");
+    const std::string& in = a.files[0];
+    auto kind = formats::ByExtension(in);
+    const std::string ext = in.size() >= 4 ? in.substr(in.size() - 4) : "";
+    if (ext == ".txt" || ext == ".TXT") kind = formats::Format::Vemsa;
+    if (!kind) kind = formats::Format::Dat;
+    auto r = formats::Import(in, *kind);
+    if (a.strict) r.diagnostics.Strict();
+    Print(r.diagnostics);
+    if (!r.ok()) {
+        std::cerr << "vemsa-bank: a(z) " << in << " nem olvasható be; a(z) " << a.output
+                  << " nem készült el.\n";
+        return kBadInput;
+    }
+    auto out = formats::Export(r.bank, *a.format);
+    if (a.strict) out.diagnostics.Strict();
+    out.diagnostics.SetFile(a.output);
+    Print(out.diagnostics);
+    if (out.diagnostics.HasErrors()) {
+        std::cerr << "vemsa-bank: " << out.diagnostics.ErrorCount() << " hiba; a(z) " << a.output
+                  << " nem készült el.\n";
+        return kBadInput;
+    }
+    if (const auto saved = SafeWrite(a.output, out.data, {in}); !saved.ok) {
+        std::cerr << "vemsa-bank: " << saved.message << "\n";
+        return kBadInput;
+    }
+    std::cout << a.output << ": " << r.bank.temak.size() << " témakör, " << r.bank.kerdesek.size()
+              << " kérdés kiírva (" << formats::Name(*a.format) << ")";
+    if (out.diagnostics.WarningCount() > 0)
+        std::cout << ", " << out.diagnostics.WarningCount() << " figyelmeztetéssel";
+    std::cout << "\n";
+    return kOk;
+}
+
+}  // namespace vemsa::tool
