@@ -13,24 +13,6 @@ bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 }  // namespace
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
@@ -212,12 +194,12 @@ std::size_t DecodeEntity(std::string_view s, std::size_t i, std::string& out) {
             if (cp > 0x10FFFF) return 0;
         }
         if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        AppendUtf8(out, cp == 0xA0 ? U' ' : cp);
+        cp1250::AppendUtf8(out, cp == 0xA0 ? U' ' : cp);
         return semi - i + 1;
     }
     for (const auto& e : kEntities)
         if (body == e.name) {
-            AppendUtf8(out, e.cp);
+            cp1250::AppendUtf8(out, e.cp);
             return semi - i + 1;
         }
     return 0;
@@ -400,7 +382,7 @@ bool HasLoneLf(std::string_view s) {
 }
 
 bool HasEdgeSpace(std::string_view s) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
     return !s.empty() && (blank(s.front()) || blank(s.back()));
 }
 

@@ -43,7 +43,8 @@ struct ExportResult {
     Diagnostics diagnostics;  // warnings for what the format cannot hold
 };
 
-// Gift, MoodleXml, Csv, Vemsa and Dat.
+// Gift, MoodleXml and Csv as UTF-8 text (CSV with a byte order mark, ";" between fields),
+// Vemsa (the text form) and Dat (the bank file); Aiken, Xlsx and Ods give an error.
 ExportResult Export(const Forras& bank, Format format);
 
 }  // namespace vemsa::formats

@@ -380,10 +380,8 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
     };
     CheckCategoryNames(bank, d);
     auto check = [&](const std::string& text, const std::string& place) {
-        bool edge = false;
-        for (const char* p : {text.empty() ? nullptr : &text.front(), text.empty() ? nullptr : &text.back()})
-            edge = edge || (p && (*p == ' ' || *p == '\t'));
-        if (edge)
+        // Line breaks at the ends are written as \n and survive; blanks are trimmed.
+        if (HasEdgeSpace(text))
             d.Warning("export.edge-space",
                       place + " szélein álló szóközöket a GIFT nem őrzi meg");
         if (HasLoneBreak(text))

@@ -55,7 +55,6 @@ class Collector {
     // Questions after this go to the named topic (created on first sight); an empty name
     // means the default topic.
     void Topic(std::string_view utf8, Pos pos);
-    void DefaultTopic() { current_ = -1; }
     void Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers);
     void Skipped() { ++r_.skipped; }
     // Places are table cells: a fault inside a text is reported at its cell.
@@ -167,7 +166,7 @@ void CheckCategoryNames(const Forras& bank, Diagnostics& d);
 bool HasLoneBreak(std::string_view cp1250);
 // A LF without a CR before it, which every reader turns into CR LF.
 bool HasLoneLf(std::string_view cp1250);
-// Blanks, tabs or line breaks at either end.
+// Blanks or tabs at either end.
 bool HasEdgeSpace(std::string_view cp1250);
 
 }  // namespace vemsa::formats::detail

@@ -159,6 +159,18 @@ std::string Percent(std::size_t n) {
     return s;
 }
 
+// A short single-line name from the question's text.
+std::string Name(std::string_view utf8, std::size_t q) {
+    std::string out;
+    std::size_t chars = 0;
+    for (const char ch : utf8) {
+        if ((ch & 0xC0) != 0x80 && chars++ == 40) break;
+        out += std::uint8_t(ch) < 0x20 ? ' ' : ch;
+    }
+    if (out.find_first_not_of(' ') == std::string::npos) out = std::to_string(q + 1) + ". kérdés";
+    return out;
+}
+
 }  // namespace
 
 void ReadMoodleXml(std::string_view data, Collector& c, char* inplace) {
@@ -212,8 +224,10 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();
         const std::string text = cp1250::ToUtf8(q.szoveg);
-        // No <name>: the platform makes one from the text.
-        out += "  <question type=\"multichoice\">\n    <questiontext format=\"plain_text\"><text>";
+        // The platform refuses a question without a name; the reader here ignores it.
+        out += "  <question type=\"multichoice\">\n    <name><text>";
+        Escape(out, Name(text, qi));
+        out += "</text></name>\n    <questiontext format=\"plain_text\"><text>";
         Escape(out, text);
         out += "</text></questiontext>\n    <single>";
         out += right == 1 ? "true" : "false";

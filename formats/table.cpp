@@ -289,7 +289,15 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
         converted = cp1250::ToUtf8(data);
         data = converted;
     }
-    const char sep = tab ? '\t' : Separator(data);
+    char sep = tab ? '\t' : Separator(data);
+    CsvState st(c);
+    // "sep=;" on a line of its own: the spreadsheet program's own note of the separator.
+    if (data.size() >= 5 && (data.substr(0, 4) == "sep=" || data.substr(0, 4) == "SEP=") &&
+        (data.size() == 5 || data[5] == '\n' || data[5] == '\r')) {
+        sep = data[4];
+        data.remove_prefix(std::min(data.find('\n') + 1, data.size()));
+        st.line = 2;
+    }
     csv_parser p;
     if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) {
         c.diag().Error("csv.init", "a CSV-olvasó nem indítható");
@@ -298,7 +306,6 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
     std::unique_ptr<csv_parser, void (*)(csv_parser*)> guard(&p, csv_free);
     csv_set_delim(&p, static_cast<unsigned char>(sep));
     csv_set_space_func(&p, sep == '\t' ? IsSpaceNoTab : IsSpaceWithTab);
-    CsvState st(c);
     // Fed a line at a time, so that every field and row knows its line.
     std::size_t i = 0;
     while (i < data.size()) {

@@ -188,6 +188,34 @@ TEST(Formats, TopicFromFileStemWithoutOption) {
     EXPECT_EQ(Show(r.bank), "Kémia 9 | Kérdés? | -a | +b\n");
 }
 
+// Files saved on Windows end their lines with CR LF; nothing of the CR may reach a text.
+TEST(Formats, CrLfLineEnds) {
+    const std::pair<Format, const char*> cases[] = {
+        {Format::Gift, "// megjegyzés\r\n$CATEGORY: $course$/top/T\r\n\r\nEgy\r\nkét sor {\r\n=a\r\n~b\r\n}\r\n"},
+        {Format::Aiken, "Egy\r\nkét sor\r\nA. a\r\nB. b\r\nANSWER: A\r\n"},
+        {Format::Csv, "Téma;Kérdés;Válasz 1;Válasz 2;Helyes\r\nT;\"Egy\r\nkét sor\";a;b;1\r\n"},
+        {Format::MoodleXml,
+         "<quiz>\r\n<question type=\"category\"><category><text>T</text></category></question>\r\n"
+         "<question type=\"multichoice\"><questiontext format=\"plain_text\"><text>Egy\r\nkét "
+         "sor</text></questiontext>\r\n<answer fraction=\"1\"><text>a</text></answer><answer "
+         "fraction=\"0\"><text>b</text></answer></question></quiz>\r\n"},
+    };
+    for (const auto& [format, data] : cases) {
+        const auto r = formats::ImportData(data, format, "T.txt");
+        EXPECT_EQ(Codes(r.diagnostics), "") << formats::Name(format);
+        EXPECT_EQ(Show(r.bank), "T | Egy¶két sor | +a | -b\n") << formats::Name(format);
+    }
+}
+
+TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
+    const auto r = formats::ImportData("sep=,\r\nKérdés;x;y,Válasz 1,Helyes\r\nEgy;kettő?,a,1\r\n",
+                                       Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(r.diagnostics), "W table.unknown-column 2:1\nE table.no-question-column 2:1\n");
+    const auto ok = formats::ImportData("sep=,\nKérdés,Válasz 1,Helyes\nEgy; kettő?,a,1\n",
+                                        Format::Csv, "T.csv");
+    EXPECT_EQ(Show(ok.bank), "T | Egy; kettő? | +a\n");
+}
+
 TEST(Formats, CategoryPaths) {
     using formats::detail::CategoryTopic;
     EXPECT_EQ(CategoryTopic("$course$/top/Földrajz/Folyók"), "Földrajz/Folyók");
