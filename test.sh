@@ -29,6 +29,14 @@ if command -v clang++ >/dev/null; then
         -malloc_limit_mb=16 -rss_limit_mb=1024 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
     echo "fuzz: loader survived ${FUZZ_SECONDS:-60} s"
 
+    # The text form, seeded with the sample bank and the end-to-end fixture.
+    build fuzz --target text_form_fuzz
+    mkdir -p "$corpus/text_form"
+    cp data/vemsa.txt tests/e2e/fixture.txt "$corpus/text_form"/
+    build/fuzz/bin/text_form_fuzz -max_total_time="${FORMAT_FUZZ_SECONDS:-20}" -max_len=4096 \
+        -malloc_limit_mb=64 -rss_limit_mb=1024 "$corpus/text_form" 2>&1 | tail -n 3
+    echo "fuzz: text form survived ${FORMAT_FUZZ_SECONDS:-20} s"
+
     # Each import format's reader, seeded with its hand-written fixtures. Workbooks unpack
     # up to tens of MiB by design, hence their larger allocation limit.
     build fuzz --target gift_fuzz aiken_fuzz moodle_xml_fuzz csv_fuzz xlsx_fuzz ods_fuzz

@@ -51,7 +51,8 @@ void Forras::MozgatTema(std::size_t from, std::size_t to) {
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::int32_t(i);
     Move(order, from, to);
     std::vector<std::int32_t> renumber(temak.size());
-    for (std::size_t i = 0; i < order.size(); ++i) renumber[std::size_t(order[i])] = std::int32_t(i);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        renumber[std::size_t(order[i])] = std::int32_t(i);
     for (auto& q : kerdesek)
         if (ValidTopic(q.tema, temak.size())) q.tema = renumber[std::size_t(q.tema)];
     Move(temak, from, to);
@@ -59,12 +60,23 @@ void Forras::MozgatTema(std::size_t from, std::size_t to) {
 
 std::size_t Forras::UjKerdes(std::size_t at, ForrasKerdes q) {
     at = std::min(at, kerdesek.size());
+    if (ValidTopic(q.tema, temak.size())) ++temak[std::size_t(q.tema)].db;
     kerdesek.insert(kerdesek.begin() + std::ptrdiff_t(at), std::move(q));
     return at;
 }
 
 void Forras::TorolKerdes(std::size_t q) {
-    if (q < kerdesek.size()) kerdesek.erase(kerdesek.begin() + std::ptrdiff_t(q));
+    if (q >= kerdesek.size()) return;
+    if (ValidTopic(kerdesek[q].tema, temak.size())) --temak[std::size_t(kerdesek[q].tema)].db;
+    kerdesek.erase(kerdesek.begin() + std::ptrdiff_t(q));
+}
+
+void Forras::AthelyezKerdes(std::size_t q, std::int32_t tema) {
+    if (q >= kerdesek.size() || !ValidTopic(tema, temak.size())) return;
+    auto& k = kerdesek[q];
+    if (ValidTopic(k.tema, temak.size())) --temak[std::size_t(k.tema)].db;
+    k.tema = tema;
+    ++temak[std::size_t(tema)].db;
 }
 
 void Forras::MozgatKerdes(std::size_t from, std::size_t to) {
@@ -75,7 +87,8 @@ void Forras::Egyesit(const Forras& other) {
     std::unordered_map<std::string, std::int32_t> byName;
     byName.reserve(temak.size() + other.temak.size());
     // The first topic of a name wins, as it does for a reader who looks a name up.
-    for (std::size_t i = 0; i < temak.size(); ++i) byName.try_emplace(temak[i].nev, std::int32_t(i));
+    for (std::size_t i = 0; i < temak.size(); ++i)
+        byName.try_emplace(temak[i].nev, std::int32_t(i));
     std::vector<std::int32_t> map(other.temak.size());
     for (std::size_t i = 0; i < other.temak.size(); ++i) {
         const auto& nev = other.temak[i].nev;
@@ -98,7 +111,8 @@ void Forras::Egyesit(const Forras& other) {
 std::vector<std::vector<std::size_t>> Forras::TemankentiKerdesek() const {
     std::vector<std::vector<std::size_t>> out(temak.size());
     for (std::size_t i = 0; i < kerdesek.size(); ++i)
-        if (ValidTopic(kerdesek[i].tema, temak.size())) out[std::size_t(kerdesek[i].tema)].push_back(i);
+        if (ValidTopic(kerdesek[i].tema, temak.size()))
+            out[std::size_t(kerdesek[i].tema)].push_back(i);
     return out;
 }
 

@@ -31,6 +31,7 @@ struct ForrasTema {
     std::int32_t db = 0;  // declared question count
 };
 
+// Every editing operation keeps the declared counts equal to the questions of each topic.
 struct Forras {
     std::vector<ForrasTema> temak;
     std::vector<ForrasKerdes> kerdesek;
@@ -48,6 +49,8 @@ struct Forras {
     // Inserts a question at position `at` (bank order) and returns at.
     std::size_t UjKerdes(std::size_t at, ForrasKerdes q);
     void TorolKerdes(std::size_t q);
+    // Puts question q into topic `tema`.
+    void AthelyezKerdes(std::size_t q, std::int32_t tema);
     // Moves question `from` to position `to` in bank order.
     void MozgatKerdes(std::size_t from, std::size_t to);
     // Appends other's topics and questions; a topic whose name this bank already has (the

@@ -1,0 +1,80 @@
+#include "bank/model.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/bank_fixture.h"
+
+using namespace vemsa;
+using namespace vemsa::test;
+
+namespace {
+
+// Topics A, B, C (B twice by name in another bank below); questions a1 b1 a2 c1 b2.
+Forras Sample() {
+    return Source({"A", "B", "C"}, {Q(0, "a1", {"+x"}), Q(1, "b1"), Q(0, "a2"), Q(2, "c1"),
+                                    Q(1, "b2", {"-y", "+z"})});
+}
+
+// "topic:text" of every question in bank order, and the declared counts.
+std::string Shape(const Forras& f) {
+    std::string s;
+    for (const auto& q : f.kerdesek) s += f.temak[std::size_t(q.tema)].nev + ":" + q.szoveg + " ";
+    s += "|";
+    for (const auto& t : f.temak) s += " " + t.nev + "=" + std::to_string(t.db);
+    return s;
+}
+
+}  // namespace
+
+TEST(Model, EditsKeepTopicsNumbersAndCountsRight) {
+    struct Case {
+        const char* name;
+        void (*edit)(Forras&);
+        std::string shape;
+    };
+    const std::vector<Case> cases = {
+        {"remove topic", [](Forras& f) { f.TorolTema(0); }, "B:b1 C:c1 B:b2 | B=2 C=1"},
+        {"move topic forward", [](Forras& f) { f.MozgatTema(0, 2); },
+         "A:a1 B:b1 A:a2 C:c1 B:b2 | B=2 C=1 A=2"},
+        {"move topic back", [](Forras& f) { f.MozgatTema(2, 0); },
+         "A:a1 B:b1 A:a2 C:c1 B:b2 | C=1 A=2 B=2"},
+        {"new question", [](Forras& f) { f.UjKerdes(1, Q(2, "c0")); },
+         "A:a1 C:c0 B:b1 A:a2 C:c1 B:b2 | A=2 B=2 C=2"},
+        {"remove question", [](Forras& f) { f.TorolKerdes(4); },
+         "A:a1 B:b1 A:a2 C:c1 | A=2 B=1 C=1"},
+        {"move question", [](Forras& f) { f.MozgatKerdes(0, 4); },
+         "B:b1 A:a2 C:c1 B:b2 A:a1 | A=2 B=2 C=1"},
+        {"question to another topic", [](Forras& f) { f.AthelyezKerdes(0, 2); },
+         "C:a1 B:b1 A:a2 C:c1 B:b2 | A=1 B=2 C=2"},
+        {"new topic", [](Forras& f) { f.UjTema("D"); },
+         "A:a1 B:b1 A:a2 C:c1 B:b2 | A=2 B=2 C=1 D=0"},
+        {"out of range is no edit",
+         [](Forras& f) {
+             f.TorolTema(9);
+             f.MozgatTema(0, 9);
+             f.TorolKerdes(9);
+             f.MozgatKerdes(9, 0);
+             f.AthelyezKerdes(0, 9);
+         },
+         "A:a1 B:b1 A:a2 C:c1 B:b2 | A=2 B=2 C=1"},
+    };
+    for (const auto& c : cases) {
+        Forras f = Sample();
+        c.edit(f);
+        EXPECT_EQ(Shape(f), c.shape) << c.name;
+        Forras recounted = f;
+        recounted.SzamolDb();
+        EXPECT_EQ(Shape(recounted), Shape(f)) << c.name;
+    }
+}
+
+TEST(Model, MergesTopicsByNameAndIndexesThem) {
+    Forras f = Sample();
+    Forras other = Source({"B", "D", "B"}, {Q(0, "b3"), Q(1, "d1"), Q(2, "b4"), Q(1, "d2")});
+    f.Egyesit(other);
+    EXPECT_EQ(Shape(f), "A:a1 B:b1 A:a2 C:c1 B:b2 B:b3 D:d1 B:b4 D:d2 | A=2 B=4 C=1 D=2");
+    const auto index = f.TemankentiKerdesek();
+    EXPECT_EQ(index[1], (std::vector<std::size_t>{1, 4, 5, 7}));
+    EXPECT_EQ(index[3], (std::vector<std::size_t>{6, 8}));
+    EXPECT_EQ(f.kerdesek[4].valaszok.size(), 2u);
+}
