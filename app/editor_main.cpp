@@ -1,0 +1,32 @@
+// vemsa-szerkeszto: the teachers' question editor. An optional argument names the file to open.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+
+#include "controls/dialogs.h"
+#include "editor/ablak.h"
+#include "editor/indulas.h"
+
+int main(int argc, char** argv) {
+    vemsa::editor::NagyLapokkal(argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vemsa kérdésszerkesztő"));
+    QApplication::setOrganizationName(QStringLiteral("Vemsa"));
+    QApplication::setApplicationVersion(QStringLiteral(VEMSA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("hu.vemsa.Szerkeszto"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/editor/vemsa-szerkeszto.svg")));
+    vemsa::controls::MagyarFelulet(app);
+
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral("Kérdésbankok szerkesztése a Vemsa programhoz."));
+    args.addHelpOption();
+    args.addVersionOption();
+    args.addPositionalArgument(QStringLiteral("fájl"), QStringLiteral("a megnyitandó kérdésbank vagy importálható fájl"));
+    args.process(app);
+
+    vemsa::editor::QtParbeszedek parbeszedek;
+    vemsa::editor::Szerkeszto w(parbeszedek);
+    w.show();
+    if (!args.positionalArguments().isEmpty()) w.Megnyitas(args.positionalArguments().first());
+    return app.exec();
+}

@@ -1,0 +1,85 @@
+// The question editor on a large bank: one step per run, so that a script can time it as a
+// whole process beside the bank tool. Prints the step's own time as well.
+//   editor_bench open BANK           opens it in the window (offscreen) and shows it
+//   editor_bench search BANK WORD    opens it, then searches every text for WORD
+//   editor_bench save BANK OUT       opens it, then saves it to OUT
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <cstdio>
+#include <ctime>
+
+#include "editor/ablak.h"
+#include "editor/indulas.h"
+#include "editor/modellek.h"
+
+namespace {
+
+class Silent : public vemsa::editor::Parbeszedek {
+  public:
+    Valasz MentsukE(QWidget*, const QString&) override { return Valasz::Elvetes; }
+    bool Kerdes(QWidget*, const QString&) override { return true; }
+    void Hiba(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "editor_bench: %s\n", text.toUtf8().constData());
+        std::exit(1);
+    }
+    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString*) override { return {}; }
+    int Tema(QWidget*, const QStringList&, int) override { return -1; }
+};
+
+double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Processor time of the whole process, every thread: what the step cost apart from waiting
+// for a busy machine.
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vemsa::editor::NagyLapokkal(argv);  // as the editor starts
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: editor_bench open|search|save BANK [WORD|OUT]\n");
+        return 2;
+    }
+    Silent silent;
+    vemsa::editor::Szerkeszto w(silent);
+    w.show();
+    QApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    double cpu = CpuMs();
+    if (!w.Megnyitas(args[2])) return 1;
+    QApplication::processEvents();  // the views paint
+    const double open = Ms(t);
+    QTextStream out(stdout);
+    out << "open_ms " << open << "\nopen_cpu_ms " << CpuMs() - cpu << "\n";
+    out << "questions " << w.dokumentum().bank().kerdesek.size() << "\n";
+
+    if (args[1] == "search" && args.size() > 3) {
+        t.restart();
+        cpu = CpuMs();
+        const auto k = vemsa::editor::Keres(w.dokumentum().bank(), args[3], std::size_t(-1));
+        out << "search_ms " << Ms(t) << "\nsearch_cpu_ms " << CpuMs() - cpu << "\nhits "
+            << k.talalatok.size() << "\n";
+        t.restart();
+        w.Kereses(args[3]);  // as the window does it: capped, listed
+        QApplication::processEvents();
+        out << "search_window_ms " << Ms(t) << "\n";
+    } else if (args[1] == "save" && args.size() > 3) {
+        t.restart();
+        cpu = CpuMs();
+        if (!w.MentesMaskent(args[3])) return 1;
+        out << "save_ms " << Ms(t) << "\nsave_cpu_ms " << CpuMs() - cpu << "\n";
+    }
+    out.flush();
+    // Like the tool, the process ends without freeing the bank piece by piece.
+    std::_Exit(0);
+}

@@ -1,0 +1,868 @@
+#include "editor/ablak.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "editor/fajl.h"
+#include "editor/modellek.h"
+#include "editor/parancsok.h"
+#include "editor/szoveg.h"
+
+namespace vemsa::editor {
+
+namespace {
+
+constexpr int kLegutobbiDb = 8;
+constexpr std::size_t kTalalatMax = 100000;
+constexpr int kSorSzerep = Qt::UserRole + 1;  // an import message's line
+constexpr int kLapSzerep = Qt::UserRole + 2;  // and sheet
+const QString kCim = QStringLiteral("Vemsa kérdésszerkesztő");
+
+const QStringList& MegnyitasSzurok() {
+    static const QStringList s{
+        QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.xlsx *.ods)"),
+        QStringLiteral("Kérdésbank (*.dat)"),
+        QStringLiteral("Vemsa szöveges forrás (*.txt)"),
+        QStringLiteral("GIFT (*.gift *.txt)"),
+        QStringLiteral("Aiken (*.txt)"),
+        QStringLiteral("Moodle XML (*.xml)"),
+        QStringLiteral("CSV (*.csv)"),
+        QStringLiteral("Excel-munkafüzet (*.xlsx)"),
+        QStringLiteral("OpenDocument-táblázat (*.ods)"),
+    };
+    return s;
+}
+
+// The export formats with their filters.
+const std::vector<std::pair<QString, formats::Format>>& ExportSzurok() {
+    static const std::vector<std::pair<QString, formats::Format>> s{
+        {QStringLiteral("Kérdésbank (*.dat)"), formats::Format::Dat},
+        {QStringLiteral("Vemsa szöveges forrás (*.txt)"), formats::Format::Vemsa},
+        {QStringLiteral("GIFT (*.gift)"), formats::Format::Gift},
+        {QStringLiteral("Moodle XML (*.xml)"), formats::Format::MoodleXml},
+        {QStringLiteral("CSV (*.csv)"), formats::Format::Csv},
+    };
+    return s;
+}
+
+std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
+    if (szuro.startsWith(QStringLiteral("Aiken"))) return formats::Format::Aiken;
+    if (szuro.startsWith(QStringLiteral("GIFT"))) return formats::Format::Gift;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// --- the real boxes
+
+Parbeszedek::Valasz QtParbeszedek::MentsukE(QWidget* parent, const QString& fajl) {
+    QMessageBox box(QMessageBox::Warning, kCim,
+                    QStringLiteral("A(z) %1 változásai nincsenek mentve. Menti őket?").arg(fajl),
+                    QMessageBox::NoButton, parent);
+    auto* ment = box.addButton(QStringLiteral("Mentés"), QMessageBox::AcceptRole);
+    auto* elvet = box.addButton(QStringLiteral("Elvetés"), QMessageBox::DestructiveRole);
+    auto* megse = box.addButton(QStringLiteral("Mégse"), QMessageBox::RejectRole);
+    box.setDefaultButton(ment);
+    box.setEscapeButton(megse);
+    box.exec();
+    if (box.clickedButton() == ment) return Valasz::Mentes;
+    if (box.clickedButton() == elvet) return Valasz::Elvetes;
+    return Valasz::Megse;
+}
+
+bool QtParbeszedek::Kerdes(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, kCim, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void QtParbeszedek::Hiba(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, kCim, text);
+}
+
+QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
+                            const QStringList& szurok, QString* szuro) {
+    const QString filter = szurok.join(QStringLiteral(";;"));
+    switch (cel) {
+        case Cel::Megnyitas:
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("Megnyitás"), javaslat, filter, szuro);
+        case Cel::Mentes:
+            return QFileDialog::getSaveFileName(parent, QStringLiteral("Mentés másként"), javaslat, filter, szuro);
+        case Cel::Exportalas:
+            return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportálás"), javaslat, filter, szuro);
+    }
+    return {};
+}
+
+int QtParbeszedek::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) {
+    bool ok = false;
+    const QString nev = QInputDialog::getItem(parent, QStringLiteral("Áthelyezés másik témakörbe"),
+                                              QStringLiteral("Témakör:"), nevek, jelenlegi, false, &ok);
+    return ok ? int(nevek.indexOf(nev)) : -1;
+}
+
+// --- the window
+
+Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p_(p) {
+    setObjectName(QStringLiteral("Szerkeszto"));
+    temaModel_ = new TemaModel(doc_, this);
+    kerdesModel_ = new KerdesModel(doc_, this);
+    valaszModel_ = new ValaszModel(doc_, this);
+    ellenorzesModel_ = new EllenorzesModel(doc_, this);
+    talalatModel_ = new TalalatModel(doc_, this);
+    importModel_ = new QStandardItemModel(this);
+    Epit();
+    Muveletek();
+
+    connect(&doc_, &Dokumentum::Szerkezet, this, [this] {
+        // Bank indexes moved: nothing shown is known to be current until a command or the
+        // open says where to look.
+        KerdesMutat(-1);
+        Allapot();
+    });
+    connect(&doc_, &Dokumentum::KerdesAdat, this, [this](std::size_t q) {
+        if (AktKerdes() != std::ptrdiff_t(q)) return;
+        const QString text = Megjelenit(doc_.bank().kerdesek[q].szoveg);
+        if (szoveg_->toPlainText() != text) {
+            betoltes_ = true;
+            szoveg_->setPlainText(text);
+            szoveg_->moveCursor(QTextCursor::End);
+            betoltes_ = false;
+        }
+    });
+    connect(&doc_, &Dokumentum::EllenorzesValtozott, this, &Szerkeszto::Allapot);
+    connect(&doc_, &Dokumentum::Mutat, this, &Szerkeszto::Mutasd);
+    connect(&doc_.verem(), &QUndoStack::cleanChanged, this, [this] { Cim(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        for (QWidget* w = now; w; w = w->parentWidget()) {
+            if (w == temak_) panel_ = Panel::Tema;
+            else if (w == kerdesek_ || w == szoveg_) panel_ = Panel::Kerdes;
+            else if (w == valaszok_) panel_ = Panel::Valasz;
+            else continue;
+            break;
+        }
+    });
+    doc_.Csere({});
+    Cim();
+    resize(1100, 720);
+}
+
+Szerkeszto::~Szerkeszto() {
+    disconnect(qApp, nullptr, this, nullptr);
+    // The views go before the document they show.
+    delete centralWidget();
+}
+
+void Szerkeszto::Epit() {
+    auto label = [](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto column = [](std::initializer_list<QWidget*> ws) {
+        auto* w = new QWidget;
+        auto* lay = new QVBoxLayout(w);
+        lay->setContentsMargins(4, 4, 4, 4);
+        for (auto* x : ws) lay->addWidget(x);
+        return w;
+    };
+
+    temak_ = new QListView;
+    temak_->setObjectName(QStringLiteral("temak"));
+    temak_->setAccessibleName(QStringLiteral("Témakörök"));
+    temak_->setModel(temaModel_);
+    temak_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    temak_->setUniformItemSizes(true);
+
+    kerdesek_ = new QListView;
+    kerdesek_->setObjectName(QStringLiteral("kerdesek"));
+    kerdesek_->setAccessibleName(QStringLiteral("Kérdések"));
+    kerdesek_->setModel(kerdesModel_);
+    kerdesek_->setUniformItemSizes(true);
+    kerdesek_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    szoveg_ = new QPlainTextEdit;
+    szoveg_->setObjectName(QStringLiteral("szoveg"));
+    szoveg_->setAccessibleName(QStringLiteral("Kérdés szövege"));
+    szoveg_->setTabChangesFocus(true);
+    szoveg_->setEnabled(false);
+    // One undo for everything: the field's own would undo behind the stack's back.
+    szoveg_->setUndoRedoEnabled(false);
+    szoveg_->installEventFilter(this);
+
+    valaszok_ = new QTableView;
+    valaszok_->setObjectName(QStringLiteral("valaszok"));
+    valaszok_->setAccessibleName(QStringLiteral("Válaszok"));
+    valaszok_->setModel(valaszModel_);
+    valaszok_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    valaszok_->setSelectionMode(QAbstractItemView::SingleSelection);
+    valaszok_->setTabKeyNavigation(false);
+    valaszok_->horizontalHeader()->setSectionResizeMode(ValaszModel::Helyes, QHeaderView::ResizeToContents);
+    valaszok_->horizontalHeader()->setStretchLastSection(true);
+    valaszok_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::AnyKeyPressed);
+
+    auto* right = new QSplitter(Qt::Vertical);
+    right->addWidget(column({label(QStringLiteral("&Kérdés szövege"), szoveg_), szoveg_}));
+    right->addWidget(column({label(QStringLiteral("&Válaszok"), valaszok_), valaszok_}));
+
+    auto* top = new QSplitter(Qt::Horizontal);
+    top->addWidget(column({label(QStringLiteral("&Témakörök"), temak_), temak_}));
+    top->addWidget(column({label(QStringLiteral("Kérdé&sek"), kerdesek_), kerdesek_}));
+    top->addWidget(right);
+    top->setStretchFactor(0, 2);
+    top->setStretchFactor(1, 4);
+    top->setStretchFactor(2, 5);
+
+    ellenorzes_ = new QListView;
+    ellenorzes_->setObjectName(QStringLiteral("ellenorzes"));
+    ellenorzes_->setAccessibleName(QStringLiteral("Ellenőrzés"));
+    ellenorzes_->setModel(ellenorzesModel_);
+    ellenorzes_->setUniformItemSizes(true);
+    ellenorzes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ellenorzesCim_ = label(QStringLiteral("&Ellenőrzés"), ellenorzes_);
+    connect(ellenorzes_, &QListView::activated, this,
+            [this](const QModelIndex& i) { Mutasd(ellenorzesModel_->HelyE(i.row())); });
+    connect(ellenorzes_, &QListView::clicked, this,
+            [this](const QModelIndex& i) { Mutasd(ellenorzesModel_->HelyE(i.row())); });
+
+    keresett_ = new QLineEdit;
+    keresett_->setObjectName(QStringLiteral("keresett"));
+    keresett_->setAccessibleName(QStringLiteral("Keresett szöveg"));
+    keresett_->setPlaceholderText(QStringLiteral("Keresett szöveg, majd Enter"));
+    talalatCim_ = new QLabel;
+    talalatok_ = new QListView;
+    talalatok_->setObjectName(QStringLiteral("talalatok"));
+    talalatok_->setAccessibleName(QStringLiteral("Találatok"));
+    talalatok_->setModel(talalatModel_);
+    talalatok_->setUniformItemSizes(true);
+    talalatok_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(keresett_, &QLineEdit::returnPressed, this, [this] { Kereses(keresett_->text()); });
+    for (auto sig : {&QListView::activated, &QListView::clicked})
+        connect(talalatok_, sig, this,
+                [this](const QModelIndex& i) { Mutasd(talalatModel_->HelyE(i.row())); });
+
+    importLista_ = new QListView;
+    importLista_->setObjectName(QStringLiteral("import"));
+    importLista_->setAccessibleName(QStringLiteral("Importálási üzenetek"));
+    importLista_->setModel(importModel_);
+    importLista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (auto sig : {&QListView::activated, &QListView::clicked})
+        connect(importLista_, sig, this, &Szerkeszto::ImportHely);
+    importForras_ = new QPlainTextEdit;
+    importForras_->setObjectName(QStringLiteral("importForras"));
+    importForras_->setAccessibleName(QStringLiteral("Importált fájl"));
+    importForras_->setReadOnly(true);
+    importForras_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* importSplit = new QSplitter(Qt::Vertical);
+    importSplit->addWidget(importLista_);
+    importSplit->addWidget(importForras_);
+    importOldal_ = importSplit;
+
+    fulek_ = new QTabWidget;
+    fulek_->setObjectName(QStringLiteral("fulek"));
+    fulek_->addTab(column({keresett_, talalatCim_, talalatok_}), QStringLiteral("Keresés"));
+    fulek_->addTab(importOldal_, QStringLiteral("Importálás"));
+
+    auto* bottom = new QSplitter(Qt::Horizontal);
+    bottom->addWidget(column({ellenorzesCim_, ellenorzes_}));
+    bottom->addWidget(fulek_);
+    bottom->setStretchFactor(0, 3);
+    bottom->setStretchFactor(1, 2);
+
+    auto* main = new QSplitter(Qt::Vertical);
+    main->addWidget(top);
+    main->addWidget(bottom);
+    main->setStretchFactor(0, 3);
+    main->setStretchFactor(1, 1);
+    setCentralWidget(main);
+
+    connect(temak_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                kerdesModel_->SetTema(i.isValid() ? i.row() : -1);
+                if (kerdesModel_->rowCount() > 0)
+                    kerdesek_->setCurrentIndex(kerdesModel_->index(0));
+                else
+                    KerdesMutat(-1);
+                Allapot();
+            });
+    connect(kerdesModel_, &QAbstractItemModel::modelReset, this, [this] {
+        // A reset model leaves no current row; the question shown stays until told.
+    });
+    connect(kerdesek_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) { KerdesMutat(i.isValid() ? kerdesModel_->Kerdes(i.row()) : -1); });
+    connect(szoveg_, &QPlainTextEdit::textChanged, this, &Szerkeszto::SzovegValtozott);
+    connect(valaszok_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Allapot(); });
+}
+
+QAction* Szerkeszto::Uj(const QString& name, const QString& text, const QKeySequence& key,
+                        void (Szerkeszto::*fn)()) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    connect(a, &QAction::triggered, this, fn);
+    addAction(a);
+    return a;
+}
+
+void Szerkeszto::Muveletek() {
+    auto* fajl = menuBar()->addMenu(QStringLiteral("&Fájl"));
+    fajl->addAction(Uj("uj", QStringLiteral("Új kérdésbank"), QKeySequence::New, &Szerkeszto::UjBank));
+    fajl->addAction(Uj("megnyitas", QStringLiteral("Megnyitás…"), QKeySequence::Open, &Szerkeszto::Megnyit));
+    legutobbiMenu_ = fajl->addMenu(QStringLiteral("&Legutóbbi fájlok"));
+    legutobbiMenu_->setObjectName(QStringLiteral("legutobbiak"));
+    connect(legutobbiMenu_, &QMenu::aboutToShow, this, &Szerkeszto::LegutobbiMenu);
+    fajl->addSeparator();
+    fajl->addAction(Uj("mentes", QStringLiteral("Mentés"), QKeySequence(QStringLiteral("Ctrl+S")), &Szerkeszto::Ment));
+    fajl->addAction(Uj("mentesMaskent", QStringLiteral("Mentés másként…"),
+                       QKeySequence(QStringLiteral("Ctrl+Shift+S")), &Szerkeszto::MentMaskent));
+    fajl->addAction(Uj("exportalas", QStringLiteral("Exportálás…"), {}, &Szerkeszto::Exportal));
+    fajl->addSeparator();
+    auto* kilep = new QAction(QStringLiteral("Kilépés"), this);
+    kilep->setObjectName(QStringLiteral("kilepes"));
+    kilep->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(kilep, &QAction::triggered, this, &QWidget::close);
+    fajl->addAction(kilep);
+
+    auto* szerk = menuBar()->addMenu(QStringLiteral("S&zerkesztés"));
+    auto* undo = doc_.verem().createUndoAction(this, QStringLiteral("Visszavonás"));
+    undo->setObjectName(QStringLiteral("visszavonas"));
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    auto* redo = doc_.verem().createRedoAction(this, QStringLiteral("Újra"));
+    redo->setObjectName(QStringLiteral("ujra"));
+    redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    addAction(undo);
+    addAction(redo);
+    szerk->addAction(undo);
+    szerk->addAction(redo);
+    szerk->addSeparator();
+    szerk->addAction(Uj("torles", QStringLiteral("Törlés"), QKeySequence::Delete, &Szerkeszto::Torles));
+    szerk->addAction(Uj("fel", QStringLiteral("Feljebb"), QKeySequence(QStringLiteral("Ctrl+Up")), &Szerkeszto::Fel));
+    szerk->addAction(Uj("le", QStringLiteral("Lejjebb"), QKeySequence(QStringLiteral("Ctrl+Down")), &Szerkeszto::Le));
+    szerk->addSeparator();
+    szerk->addAction(Uj("kereses", QStringLiteral("Keresés"), QKeySequence::Find, &Szerkeszto::KeresesFn));
+
+    auto* tema = menuBar()->addMenu(QStringLiteral("&Témakör"));
+    tema->addAction(Uj("ujTema", QStringLiteral("Új téma"), QKeySequence(QStringLiteral("Ctrl+T")), &Szerkeszto::UjTemaFn));
+    tema->addAction(Uj("temaAtnevezes", QStringLiteral("Téma átnevezése"), QKeySequence(QStringLiteral("F2")),
+                       &Szerkeszto::TemaAtnevez));
+    tema->addAction(Uj("temaTorles", QStringLiteral("Téma törlése"), {}, &Szerkeszto::TemaTorol));
+    tema->addAction(Uj("temaFel", QStringLiteral("Téma feljebb"), {}, &Szerkeszto::TemaFel));
+    tema->addAction(Uj("temaLe", QStringLiteral("Téma lejjebb"), {}, &Szerkeszto::TemaLe));
+
+    auto* kerdes = menuBar()->addMenu(QStringLiteral("&Kérdés"));
+    kerdes->addAction(Uj("ujKerdes", QStringLiteral("Új kérdés"), QKeySequence(Qt::Key_Insert), &Szerkeszto::UjKerdesFn));
+    kerdes->addAction(Uj("kerdesMasolas", QStringLiteral("Kérdés másolata"), QKeySequence(QStringLiteral("Ctrl+D")),
+                         &Szerkeszto::KerdesMasol));
+    kerdes->addAction(Uj("kerdesTorles", QStringLiteral("Kérdés törlése"), {}, &Szerkeszto::KerdesTorol));
+    kerdes->addAction(Uj("kerdesFel", QStringLiteral("Kérdés feljebb"), {}, &Szerkeszto::KerdesFel));
+    kerdes->addAction(Uj("kerdesLe", QStringLiteral("Kérdés lejjebb"), {}, &Szerkeszto::KerdesLe));
+    kerdes->addAction(Uj("kerdesAthelyezes", QStringLiteral("Áthelyezés másik témakörbe…"),
+                         QKeySequence(QStringLiteral("Ctrl+M")), &Szerkeszto::KerdesAthelyez));
+
+    auto* valasz = menuBar()->addMenu(QStringLiteral("&Válasz"));
+    valasz->addAction(Uj("ujValasz", QStringLiteral("Új válasz"), QKeySequence(QStringLiteral("Ctrl+Ins")),
+                         &Szerkeszto::UjValaszFn));
+    valasz->addAction(Uj("valaszHelyes", QStringLiteral("Helyes válasz be/ki"), QKeySequence(QStringLiteral("Ctrl+H")),
+                         &Szerkeszto::ValaszHelyesFn));
+    valasz->addAction(Uj("valaszTorles", QStringLiteral("Válasz törlése"), {}, &Szerkeszto::ValaszTorol));
+    valasz->addAction(Uj("valaszFel", QStringLiteral("Válasz feljebb"), {}, &Szerkeszto::ValaszFel));
+    valasz->addAction(Uj("valaszLe", QStringLiteral("Válasz lejjebb"), {}, &Szerkeszto::ValaszLe));
+
+    auto* bar = addToolBar(QStringLiteral("Eszköztár"));
+    bar->setObjectName(QStringLiteral("eszkoztar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const char* n : {"mentes", "ujTema", "ujKerdes", "ujValasz", "torles", "fel", "le"})
+        bar->addAction(Muvelet(QString::fromLatin1(n)));
+    bar->insertSeparator(Muvelet(QStringLiteral("ujTema")));
+    bar->addSeparator();
+    bar->addAction(undo);
+    bar->addAction(redo);
+}
+
+QAction* Szerkeszto::Muvelet(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
+
+void Szerkeszto::Cim() {
+    QString name = fajl_.isEmpty() ? (forras_.isEmpty() ? QStringLiteral("Névtelen")
+                                                        : QFileInfo(forras_).fileName())
+                                   : QFileInfo(fajl_).fileName();
+    setWindowTitle(QStringLiteral("%1[*] – %2").arg(name, kCim));
+    setWindowModified(!doc_.verem().isClean());
+}
+
+void Szerkeszto::Allapot() {
+    const auto& e = doc_.ellenorzes();
+    const auto hibak = e.Hibak();
+    ellenorzesCim_->setText(QStringLiteral("&Ellenőrzés: %1 hiba, %2 figyelmeztetés")
+                                .arg(hibak)
+                                .arg(e.size() - hibak));
+    statusBar()->showMessage(QStringLiteral("%1 témakör, %2 kérdés")
+                                 .arg(doc_.bank().temak.size())
+                                 .arg(doc_.bank().kerdesek.size()));
+    const bool tema = AktTema() >= 0, kerdes = AktKerdes() >= 0, valasz = AktValasz() >= 0;
+    for (const char* n : {"temaAtnevezes", "temaTorles", "temaFel", "temaLe", "ujKerdes"})
+        Muvelet(QString::fromLatin1(n))->setEnabled(tema);
+    for (const char* n : {"kerdesMasolas", "kerdesTorles", "kerdesFel", "kerdesLe", "kerdesAthelyezes", "ujValasz"})
+        Muvelet(QString::fromLatin1(n))->setEnabled(kerdes);
+    for (const char* n : {"valaszHelyes", "valaszTorles", "valaszFel", "valaszLe"})
+        Muvelet(QString::fromLatin1(n))->setEnabled(valasz);
+}
+
+int Szerkeszto::AktTema() const { return kerdesModel_->tema(); }
+std::ptrdiff_t Szerkeszto::AktKerdes() const { return valaszModel_->kerdes(); }
+int Szerkeszto::AktValasz() const {
+    const auto i = valaszok_->currentIndex();
+    return AktKerdes() >= 0 && i.isValid() ? i.row() : -1;
+}
+
+void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
+    if (q == AktKerdes() && q >= 0) return;
+    valaszModel_->SetKerdes(q);
+    betoltes_ = true;
+    szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg) : QString());
+    szoveg_->setEnabled(q >= 0);
+    betoltes_ = false;
+    Allapot();
+}
+
+void Szerkeszto::Mutasd(Hely h) {
+    if (h.tema < 0 && h.kerdes >= 0 && std::size_t(h.kerdes) < doc_.bank().kerdesek.size())
+        h.tema = doc_.bank().kerdesek[std::size_t(h.kerdes)].tema;
+    if (h.tema < 0 && !doc_.bank().temak.empty()) h.tema = 0;
+    if (h.tema < 0 || std::size_t(h.tema) >= doc_.bank().temak.size()) {
+        temak_->setCurrentIndex({});
+        kerdesModel_->SetTema(-1);
+        KerdesMutat(-1);
+        return;
+    }
+    const auto ti = temaModel_->index(h.tema);
+    if (temak_->currentIndex() != ti || kerdesModel_->tema() != h.tema) {
+        temak_->setCurrentIndex(ti);
+        kerdesModel_->SetTema(h.tema);
+    }
+    temak_->scrollTo(ti);
+    int row = h.kerdes >= 0 ? doc_.Pozicio(std::size_t(h.kerdes)) : -1;
+    if (row < 0 && h.kerdes < 0 && kerdesModel_->rowCount() > 0) row = 0;
+    if (row >= 0) {
+        const auto qi = kerdesModel_->index(row);
+        if (kerdesek_->currentIndex() != qi) kerdesek_->setCurrentIndex(qi);
+        kerdesek_->scrollTo(qi);
+        KerdesMutat(kerdesModel_->Kerdes(row));
+    } else {
+        kerdesek_->setCurrentIndex({});
+        KerdesMutat(-1);
+    }
+    if (h.valasz >= 0 && h.valasz < valaszModel_->rowCount())
+        valaszok_->setCurrentIndex(valaszModel_->index(h.valasz, ValaszModel::Szoveg));
+    Allapot();
+}
+
+void Szerkeszto::SzovegValtozott() {
+    const auto q = AktKerdes();
+    if (betoltes_ || q < 0) return;
+    std::string s = Tarol(szoveg_->toPlainText());
+    if (s == doc_.bank().kerdesek[std::size_t(q)].szoveg) return;
+    doc_.verem().push(KerdesSzoveg(doc_, std::size_t(q), std::move(s)));
+}
+
+// --- files
+
+bool Szerkeszto::Elhagyhato() {
+    if (doc_.verem().isClean()) return true;
+    const QString name = windowTitle().section(QStringLiteral("[*]"), 0, 0);
+    switch (p_.MentsukE(this, name)) {
+        case Parbeszedek::Valasz::Mentes: return Mentes();
+        case Parbeszedek::Valasz::Elvetes: return true;
+        case Parbeszedek::Valasz::Megse: return false;
+    }
+    return false;
+}
+
+bool Szerkeszto::Uj() {
+    if (!Elhagyhato()) return false;
+    fajl_.clear();
+    forras_.clear();
+    Uzenetek({}, {}, true);
+    doc_.Csere({});
+    Mutasd({});
+    Cim();
+    return true;
+}
+
+bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> format) {
+    if (!Elhagyhato()) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Megnyitott m = editor::Megnyit(path, format);
+    QApplication::restoreOverrideCursor();
+    // An import's messages are listed whether it was taken or refused.
+    Uzenetek(path, m.diagnostics, m.bankfajl);
+    if (!m.ok) {
+        p_.Hiba(this, m.hiba);
+        return false;
+    }
+    fajl_ = m.bankfajl ? path : QString();
+    forras_ = path;
+    doc_.Csere(std::move(m.bank));
+    Mutasd({});
+    Cim();
+    LegutobbiHozzaad(path);
+    return true;
+}
+
+void Szerkeszto::Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl) {
+    importModel_->clear();
+    importForras_->clear();
+    importFajl_ = bankfajl ? QString() : path;
+    importBetoltve_ = false;
+    for (const auto& d : diagnostics.items()) {
+        auto* item = new QStandardItem(QString::fromStdString(d.Format()));
+        item->setIcon(style()->standardIcon(d.error() ? QStyle::SP_MessageBoxCritical
+                                                      : QStyle::SP_MessageBoxWarning));
+        item->setData(qlonglong(d.line), kSorSzerep);
+        item->setData(QString::fromStdString(d.sheet), kLapSzerep);
+        importModel_->appendRow(item);
+    }
+    if (importModel_->rowCount() > 0) fulek_->setCurrentWidget(importOldal_);
+}
+
+void Szerkeszto::ImportHely(const QModelIndex& i) {
+    const auto line = i.data(kSorSzerep).toLongLong();
+    const QString sheet = i.data(kLapSzerep).toString();
+    if (importFajl_.isEmpty() || line <= 0) return;
+    const auto format = FormatumNevbol(importFajl_);
+    if (!sheet.isEmpty() || format == formats::Format::Xlsx || format == formats::Format::Ods) {
+        // A spreadsheet is not shown here; its place is said.
+        importBetoltve_ = false;
+        importForras_->setPlainText(sheet.isEmpty()
+                                        ? QStringLiteral("%1, %2. sor").arg(QFileInfo(importFajl_).fileName()).arg(line)
+                                        : QStringLiteral("%1, „%2” munkalap, %3. sor")
+                                              .arg(QFileInfo(importFajl_).fileName(), sheet)
+                                              .arg(line));
+        return;
+    }
+    if (!importBetoltve_) {
+        QFile f(importFajl_);
+        constexpr qint64 kMax = 64 << 20;
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kMax) return;
+        importForras_->setPlainText(QString::fromUtf8(f.readAll()));
+        importBetoltve_ = true;
+    }
+    const QTextBlock block = importForras_->document()->findBlockByNumber(int(line) - 1);
+    if (!block.isValid()) return;
+    QTextCursor c(block);
+    importForras_->setTextCursor(c);
+    QTextEdit::ExtraSelection sel;
+    sel.cursor = c;
+    sel.format.setBackground(QColor(255, 236, 160));
+    sel.format.setProperty(QTextFormat::FullWidthSelection, true);
+    importForras_->setExtraSelections({sel});
+    importForras_->centerCursor();
+}
+
+bool Szerkeszto::Ir(const QString& path) {
+    if (const auto hibak = doc_.ellenorzes().Hibak(); hibak > 0) {
+        p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %1 hiba van benne (az Ellenőrzés "
+                                     "listában). Javítsa ki őket, majd mentse újra.")
+                          .arg(hibak));
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto r = editor::Ment(doc_.bank(), path);
+    QApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        p_.Hiba(this, r.hiba);
+        return false;
+    }
+    fajl_ = path;
+    forras_ = path;
+    doc_.verem().setClean();
+    Cim();
+    LegutobbiHozzaad(path);
+    statusBar()->showMessage(QStringLiteral("Mentve: %1").arg(path), 5000);
+    return true;
+}
+
+bool Szerkeszto::Mentes() {
+    if (fajl_.isEmpty()) return MentesMaskent();
+    return Ir(fajl_);
+}
+
+bool Szerkeszto::MentesMaskent(const QString& given) {
+    QString path = given;
+    if (path.isEmpty()) {
+        QString javaslat = fajl_.isEmpty() ? QStringLiteral("Vemsa.dat") : fajl_;
+        if (fajl_.isEmpty() && !forras_.isEmpty())
+            javaslat = QFileInfo(forras_).dir().filePath(QStringLiteral("Vemsa.dat"));
+        path = p_.Fajl(this, Parbeszedek::Cel::Mentes, javaslat, {QStringLiteral("Kérdésbank (*.dat)")}, nullptr);
+        if (path.isEmpty()) return false;
+        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".dat");
+    }
+    return Ir(path);
+}
+
+bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
+    if (doc_.ellenorzes().Hibak() > 0) {
+        p_.Hiba(this, QStringLiteral("A kérdésbank nem exportálható, amíg hiba van benne (az "
+                                     "Ellenőrzés listában)."));
+        return false;
+    }
+    const auto r = editor::Ment(doc_.bank(), path, format);
+    // What the format could not hold is listed with the import's messages.
+    Uzenetek(path, r.diagnostics, true);
+    if (!r.ok) {
+        p_.Hiba(this, r.hiba);
+        return false;
+    }
+    QString msg = QStringLiteral("Exportálva: %1").arg(path);
+    if (r.diagnostics.WarningCount() > 0)
+        msg += QStringLiteral(" (%1 figyelmeztetés)").arg(r.diagnostics.WarningCount());
+    statusBar()->showMessage(msg, 8000);
+    return true;
+}
+
+void Szerkeszto::Megnyit() {
+    if (!Elhagyhato()) return;
+    QString szuro;
+    const QString dir = fajl_.isEmpty() ? QString() : QFileInfo(fajl_).path();
+    const QString path = p_.Fajl(this, Parbeszedek::Cel::Megnyitas, dir, MegnyitasSzurok(), &szuro);
+    if (!path.isEmpty()) Megnyitas(path, SzurobolFormatum(szuro));
+}
+
+void Szerkeszto::Exportal() {
+    QStringList szurok;
+    for (const auto& [s, f] : ExportSzurok()) szurok << s;
+    QString szuro;
+    const QString path = p_.Fajl(this, Parbeszedek::Cel::Exportalas, {}, szurok, &szuro);
+    if (path.isEmpty()) return;
+    formats::Format format = formats::Format::Dat;
+    bool found = false;
+    for (const auto& [s, f] : ExportSzurok())
+        if (s == szuro) {
+            format = f;
+            found = true;
+        }
+    if (!found) {
+        if (auto f = FormatumNevbol(path)) format = *f;
+    }
+    Exportalas(path, format);
+}
+
+QStringList Szerkeszto::Legutobbiak() const {
+    return QSettings().value(QStringLiteral("legutobbiFajlok")).toStringList();
+}
+
+void Szerkeszto::LegutobbiHozzaad(const QString& path) {
+    QStringList l = Legutobbiak();
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    l.removeAll(abs);
+    l.prepend(abs);
+    while (l.size() > kLegutobbiDb) l.removeLast();
+    QSettings().setValue(QStringLiteral("legutobbiFajlok"), l);
+}
+
+void Szerkeszto::LegutobbiMenu() {
+    legutobbiMenu_->clear();
+    const QStringList l = Legutobbiak();
+    if (l.isEmpty()) legutobbiMenu_->addAction(QStringLiteral("(nincs)"))->setEnabled(false);
+    int n = 1;
+    for (const QString& path : l) {
+        auto* a = legutobbiMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(path));
+        connect(a, &QAction::triggered, this, [this, path] { Megnyitas(path); });
+    }
+}
+
+bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
+    if (o == szoveg_ && e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const QKeySequence seq(k->keyCombination());
+        for (auto* a : {Muvelet(QStringLiteral("visszavonas")), Muvelet(QStringLiteral("ujra"))})
+            for (const auto& s : a->shortcuts())
+                if (s == seq) {
+                    // Not the field's: the window's undo and redo take the keys.
+                    e->ignore();
+                    return true;
+                }
+    }
+    return QMainWindow::eventFilter(o, e);
+}
+
+void Szerkeszto::closeEvent(QCloseEvent* e) {
+    if (Elhagyhato()) e->accept();
+    else e->ignore();
+}
+
+// --- topics
+
+void Szerkeszto::UjTemaFn() {
+    doc_.verem().push(editor::UjTema(doc_, Tarol(QStringLiteral("Új témakör"))));
+    temak_->setFocus();
+    temak_->edit(temak_->currentIndex());
+}
+
+void Szerkeszto::TemaAtnevez() {
+    if (AktTema() < 0) return;
+    temak_->setFocus();
+    temak_->edit(temaModel_->index(AktTema()));
+}
+
+void Szerkeszto::TemaTorol() {
+    const int t = AktTema();
+    if (t < 0) return;
+    const auto n = doc_.Kerdesei(std::size_t(t)).size();
+    const QString nev = Megjelenit(doc_.bank().temak[std::size_t(t)].nev);
+    if (n > 0 && !p_.Kerdes(this, QStringLiteral("Törli a(z) „%1” témakört és %2 kérdését?").arg(nev).arg(n)))
+        return;
+    doc_.verem().push(TemaTorles(doc_, std::size_t(t)));
+}
+
+void Szerkeszto::TemaMozgat(int dir) {
+    const int t = AktTema(), to = t + dir;
+    if (t < 0 || to < 0 || to >= int(doc_.bank().temak.size())) return;
+    doc_.verem().push(TemaMozgatas(doc_, std::size_t(t), std::size_t(to)));
+}
+
+// --- questions
+
+void Szerkeszto::UjKerdesFn() {
+    const int t = AktTema();
+    if (t < 0) return;
+    const int row = kerdesek_->currentIndex().isValid() ? kerdesek_->currentIndex().row() : -1;
+    const auto at = doc_.BeszurasiHely(std::size_t(t), row);
+    doc_.verem().push(KerdesBeszuras(doc_, at, ForrasKerdes{t, {}, {}}, QStringLiteral("új kérdés")));
+    szoveg_->setFocus();
+}
+
+void Szerkeszto::KerdesMasol() {
+    const auto q = AktKerdes();
+    if (q < 0) return;
+    ForrasKerdes copy = doc_.bank().kerdesek[std::size_t(q)];
+    doc_.verem().push(KerdesBeszuras(doc_, std::size_t(q) + 1, std::move(copy), QStringLiteral("kérdés másolata")));
+}
+
+void Szerkeszto::KerdesTorol() {
+    const auto q = AktKerdes();
+    if (q >= 0) doc_.verem().push(editor::KerdesTorles(doc_, std::size_t(q)));
+}
+
+void Szerkeszto::KerdesMozgat(int dir) {
+    const auto q = AktKerdes();
+    if (q < 0) return;
+    const auto& v = doc_.Kerdesei(std::size_t(AktTema()));
+    const int row = doc_.Pozicio(std::size_t(q)), to = row + dir;
+    if (row < 0 || to < 0 || to >= int(v.size())) return;
+    doc_.verem().push(editor::KerdesCsere(doc_, std::size_t(q), v[std::size_t(to)]));
+}
+
+void Szerkeszto::KerdesAthelyez() {
+    const auto q = AktKerdes();
+    if (q < 0) return;
+    QStringList nevek;
+    for (const auto& t : doc_.bank().temak) nevek << Megjelenit(t.nev);
+    const int t = p_.Tema(this, nevek, AktTema());
+    if (t < 0 || t == AktTema()) return;
+    doc_.verem().push(KerdesAthelyezes(doc_, std::size_t(q), std::size_t(t)));
+}
+
+// --- answers
+
+void Szerkeszto::UjValaszFn() {
+    const auto q = AktKerdes();
+    if (q < 0) return;
+    const auto n = doc_.bank().kerdesek[std::size_t(q)].valaszok.size();
+    doc_.verem().push(ValaszBeszuras(doc_, std::size_t(q), n, ForrasValasz{}));
+    valaszok_->setFocus();
+    valaszok_->edit(valaszModel_->index(int(n), ValaszModel::Szoveg));
+}
+
+void Szerkeszto::ValaszTorol() {
+    const auto q = AktKerdes();
+    const int a = AktValasz();
+    if (q >= 0 && a >= 0) doc_.verem().push(ValaszTorles(doc_, std::size_t(q), std::size_t(a)));
+}
+
+void Szerkeszto::ValaszHelyesFn() {
+    const auto q = AktKerdes();
+    const int a = AktValasz();
+    if (q < 0 || a < 0) return;
+    const bool h = doc_.bank().kerdesek[std::size_t(q)].valaszok[std::size_t(a)].helyes();
+    doc_.verem().push(ValaszHelyes(doc_, std::size_t(q), std::size_t(a), !h));
+}
+
+void Szerkeszto::ValaszMozgat(int dir) {
+    const auto q = AktKerdes();
+    const int a = AktValasz(), to = a + dir;
+    if (q < 0 || a < 0 || to < 0 || to >= valaszModel_->rowCount()) return;
+    doc_.verem().push(ValaszCsere(doc_, std::size_t(q), std::size_t(a), std::size_t(to)));
+}
+
+// --- the keys that act on the panel in use
+
+void Szerkeszto::Torles() {
+    switch (panel_) {
+        case Panel::Tema: TemaTorol(); break;
+        case Panel::Kerdes: KerdesTorol(); break;
+        case Panel::Valasz: ValaszTorol(); break;
+    }
+}
+
+void Szerkeszto::Fel() {
+    switch (panel_) {
+        case Panel::Tema: TemaMozgat(-1); break;
+        case Panel::Kerdes: KerdesMozgat(-1); break;
+        case Panel::Valasz: ValaszMozgat(-1); break;
+    }
+}
+
+void Szerkeszto::Le() {
+    switch (panel_) {
+        case Panel::Tema: TemaMozgat(1); break;
+        case Panel::Kerdes: KerdesMozgat(1); break;
+        case Panel::Valasz: ValaszMozgat(1); break;
+    }
+}
+
+void Szerkeszto::KeresesFn() {
+    fulek_->setCurrentIndex(0);
+    keresett_->setFocus();
+    keresett_->selectAll();
+}
+
+void Szerkeszto::Kereses(const QString& needle) {
+    QElapsedTimer timer;
+    timer.start();
+    auto k = Keres(doc_.bank(), needle, kTalalatMax);
+    const auto n = k.talalatok.size();
+    const bool tobb = k.tobb;
+    talalatModel_->Set(std::move(k));
+    talalatCim_->setText(tobb ? QStringLiteral("Több mint %1 találat; az első %1 látszik.").arg(n)
+                              : QStringLiteral("%1 találat").arg(n));
+    fulek_->setCurrentIndex(0);
+    if (n > 0) talalatok_->setCurrentIndex(talalatModel_->index(0));
+}
+
+}  // namespace vemsa::editor

@@ -1,0 +1,169 @@
+#pragma once
+// The teachers' question editor window: topics on the left, the chosen topic's questions in
+// the middle, the chosen question with its answers on the right, the checks always in view
+// below, with search and an import's messages beside them.
+
+#include <QMainWindow>
+#include <QStringList>
+#include <optional>
+
+#include "bank/diagnostic.h"
+#include "editor/dokumentum.h"
+#include "formats/formats.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QModelIndex;
+class QPlainTextEdit;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+namespace vemsa::editor {
+
+class TemaModel;
+class KerdesModel;
+class ValaszModel;
+class EllenorzesModel;
+class TalalatModel;
+
+// The window's questions to the teacher, behind an interface so that tests answer them.
+class Parbeszedek {
+  public:
+    enum class Valasz { Mentes, Elvetes, Megse };
+    enum class Cel { Megnyitas, Mentes, Exportalas };
+    virtual ~Parbeszedek() = default;
+    // Unsaved changes: "Mentés", "Elvetés" or "Mégse".
+    virtual Valasz MentsukE(QWidget* parent, const QString& fajl) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Kerdes(QWidget* parent, const QString& text) = 0;
+    virtual void Hiba(QWidget* parent, const QString& text) = 0;
+    // A file to open or write; empty when cancelled. `szuro` is the chosen filter.
+    virtual QString Fajl(QWidget* parent, Cel cel, const QString& javaslat,
+                         const QStringList& szurok, QString* szuro) = 0;
+    // A topic from the list, or -1 when cancelled.
+    virtual int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) = 0;
+};
+
+class QtParbeszedek final : public Parbeszedek {
+  public:
+    Valasz MentsukE(QWidget* parent, const QString& fajl) override;
+    bool Kerdes(QWidget* parent, const QString& text) override;
+    void Hiba(QWidget* parent, const QString& text) override;
+    QString Fajl(QWidget* parent, Cel cel, const QString& javaslat, const QStringList& szurok,
+                 QString* szuro) override;
+    int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) override;
+};
+
+class Szerkeszto : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit Szerkeszto(Parbeszedek& p, QWidget* parent = nullptr);
+    ~Szerkeszto() override;
+
+    // Each asks about unsaved changes first; false when the teacher cancelled or it failed.
+    bool Megnyitas(const QString& path, std::optional<formats::Format> format = std::nullopt);
+    bool Uj();
+    bool Mentes();
+    bool MentesMaskent(const QString& path = {});
+    bool Exportalas(const QString& path, formats::Format format);
+    // True when the window may drop the bank: saved, discarded, or nothing changed.
+    bool Elhagyhato();
+
+    Dokumentum& dokumentum() { return doc_; }
+    const QString& fajl() const { return fajl_; }
+    QAction* Muvelet(const QString& objectName) const;
+    void Mutasd(Hely h);
+    // The chosen topic, the chosen question (bank index) and answer row, or -1.
+    int AktTema() const;
+    std::ptrdiff_t AktKerdes() const;
+    int AktValasz() const;
+    QStringList Legutobbiak() const;
+    void Kereses(const QString& needle);
+
+  protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+  private:
+    enum class Panel { Tema, Kerdes, Valasz };
+    void Epit();
+    void Muveletek();
+    QAction* Uj(const QString& name, const QString& text, const QKeySequence& key,
+                void (Szerkeszto::*fn)());
+    void Cim();
+    void Allapot();
+    void KerdesMutat(std::ptrdiff_t q);
+    void SzovegValtozott();
+    void LegutobbiHozzaad(const QString& path);
+    void LegutobbiMenu();
+    bool Ir(const QString& path);
+    void Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl);
+    void ImportHely(const QModelIndex& i);
+
+    // The actions' handlers.
+    void UjBank() { Uj(); }
+    void Megnyit();
+    void Ment() { Mentes(); }
+    void MentMaskent() { MentesMaskent(); }
+    void Exportal();
+    void UjTemaFn();
+    void TemaAtnevez();
+    void TemaTorol();
+    void TemaFel() { TemaMozgat(-1); }
+    void TemaLe() { TemaMozgat(1); }
+    void TemaMozgat(int dir);
+    void UjKerdesFn();
+    void KerdesMasol();
+    void KerdesTorol();
+    void KerdesFel() { KerdesMozgat(-1); }
+    void KerdesLe() { KerdesMozgat(1); }
+    void KerdesMozgat(int dir);
+    void KerdesAthelyez();
+    void UjValaszFn();
+    void ValaszTorol();
+    void ValaszHelyesFn();
+    void ValaszFel() { ValaszMozgat(-1); }
+    void ValaszLe() { ValaszMozgat(1); }
+    void ValaszMozgat(int dir);
+    void Torles();
+    void Fel();
+    void Le();
+    void KeresesFn();
+
+    Parbeszedek& p_;
+    Dokumentum doc_;
+    QString fajl_;       // where Mentés writes; empty for a new or imported bank
+    QString forras_;     // what was opened, for the title of an imported bank
+    bool betoltes_ = false;  // the window is filling its own fields
+    Panel panel_ = Panel::Kerdes;
+
+    TemaModel* temaModel_;
+    KerdesModel* kerdesModel_;
+    ValaszModel* valaszModel_;
+    EllenorzesModel* ellenorzesModel_;
+    TalalatModel* talalatModel_;
+    QStandardItemModel* importModel_;
+
+    QListView* temak_;
+    QListView* kerdesek_;
+    QPlainTextEdit* szoveg_;
+    QTableView* valaszok_;
+    QListView* ellenorzes_;
+    QLabel* ellenorzesCim_;
+    QLineEdit* keresett_;
+    QLabel* talalatCim_;
+    QListView* talalatok_;
+    QListView* importLista_;
+    QPlainTextEdit* importForras_;  // the imported file, at the line of a message
+    QWidget* importOldal_;
+    QString importFajl_;
+    bool importBetoltve_ = false;
+    QTabWidget* fulek_;
+    QMenu* legutobbiMenu_;
+};
+
+}  // namespace vemsa::editor

@@ -1,0 +1,205 @@
+#include "editor/dokumentum.h"
+
+#include <algorithm>
+
+namespace vemsa::editor {
+
+Dokumentum::Dokumentum(QObject* parent) : QObject(parent) {}
+
+void Dokumentum::Csere(Forras bank) {
+    verem_.clear();
+    bank_ = std::move(bank);
+    bank_.SzamolDb();
+    Indexel();
+    ellenorzes_.Mind(bank_, index_);
+    emit Szerkezet();
+    emit EllenorzesValtozott();
+}
+
+void Dokumentum::Indexel() {
+    index_.resize(bank_.temak.size());
+    for (auto& v : index_) v.clear();
+    for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i) {
+        const auto t = bank_.kerdesek[i].tema;
+        if (t >= 0 && std::size_t(t) < index_.size()) index_[std::size_t(t)].push_back(i);
+    }
+    for (std::size_t t = 0; t < bank_.temak.size(); ++t)
+        bank_.temak[t].db = std::int32_t(index_[t].size());
+}
+
+void Dokumentum::Ellenoriz(std::size_t t) {
+    ellenorzes_.Tema(bank_, index_[t], t);
+    emit EllenorzesValtozott();
+}
+
+const std::vector<std::size_t>& Dokumentum::Kerdesei(std::size_t t) const {
+    static const std::vector<std::size_t> none;
+    return t < index_.size() ? index_[t] : none;
+}
+
+int Dokumentum::Pozicio(std::size_t q) const {
+    if (q >= bank_.kerdesek.size()) return -1;
+    const auto& v = Kerdesei(TemaOf(q));
+    const auto it = std::lower_bound(v.begin(), v.end(), q);
+    return it != v.end() && *it == q ? int(it - v.begin()) : -1;
+}
+
+std::size_t Dokumentum::BeszurasiHely(std::size_t t, std::ptrdiff_t after) const {
+    const auto& v = Kerdesei(t);
+    if (after >= 0 && std::size_t(after) < v.size()) return v[std::size_t(after)] + 1;
+    if (!v.empty()) return v.back() + 1;
+    // An empty topic: after the last question of an earlier topic keeps the file in topic
+    // order where it was.
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < t && k < index_.size(); ++k)
+        if (!index_[k].empty()) at = std::max(at, index_[k].back() + 1);
+    return at;
+}
+
+void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
+    t = std::min(t, bank_.temak.size());
+    const auto tema = std::int32_t(t);
+    for (auto& q : bank_.kerdesek)
+        if (q.tema >= tema) ++q.tema;
+    bank_.temak.insert(bank_.temak.begin() + std::ptrdiff_t(t), std::move(k.tema));
+    if (!k.kerdesek.empty()) {
+        // Merge the questions back at their old places in one pass.
+        std::vector<ForrasKerdes> merged;
+        merged.reserve(bank_.kerdesek.size() + k.kerdesek.size());
+        std::size_t from = 0;
+        for (auto& [at, q] : k.kerdesek) {
+            while (merged.size() < at && from < bank_.kerdesek.size())
+                merged.push_back(std::move(bank_.kerdesek[from++]));
+            q.tema = tema;
+            merged.push_back(std::move(q));
+        }
+        while (from < bank_.kerdesek.size()) merged.push_back(std::move(bank_.kerdesek[from++]));
+        bank_.kerdesek = std::move(merged);
+    }
+    Indexel();
+    ellenorzes_.TemaBeszur(t);
+    ellenorzes_.Tema(bank_, index_[t], t);
+    emit Szerkezet();
+    emit EllenorzesValtozott();
+}
+
+KivettTema Dokumentum::TemaKivesz(std::size_t t) {
+    KivettTema k;
+    if (t >= bank_.temak.size()) return k;
+    k.tema = bank_.temak[t];
+    const auto tema = std::int32_t(t);
+    std::vector<ForrasKerdes> kept;
+    kept.reserve(bank_.kerdesek.size() - index_[t].size());
+    for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i) {
+        auto& q = bank_.kerdesek[i];
+        if (q.tema == tema) {
+            k.kerdesek.emplace_back(i, std::move(q));
+        } else {
+            if (q.tema > tema) --q.tema;
+            kept.push_back(std::move(q));
+        }
+    }
+    bank_.kerdesek = std::move(kept);
+    bank_.temak.erase(bank_.temak.begin() + std::ptrdiff_t(t));
+    Indexel();
+    ellenorzes_.TemaTorol(t);
+    emit Szerkezet();
+    emit EllenorzesValtozott();
+    return k;
+}
+
+std::string Dokumentum::TemaNev(std::size_t t, std::string nev) {
+    std::swap(bank_.temak[t].nev, nev);
+    emit TemaAdat(int(t));
+    Ellenoriz(t);
+    return nev;
+}
+
+void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {
+    bank_.MozgatTema(from, to);
+    Indexel();
+    ellenorzes_.TemaMozgat(from, to);
+    emit Szerkezet();
+    emit EllenorzesValtozott();
+}
+
+void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
+    const auto t = std::size_t(q.tema);
+    bank_.UjKerdes(at, std::move(q));
+    Indexel();
+    emit Szerkezet();
+    Ellenoriz(t);
+}
+
+ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
+    ForrasKerdes q = std::move(bank_.kerdesek[at]);
+    bank_.TorolKerdes(at);
+    Indexel();
+    emit Szerkezet();
+    Ellenoriz(std::size_t(q.tema));
+    return q;
+}
+
+void Dokumentum::KerdesCsere(std::size_t a, std::size_t b) {
+    // Two questions of one topic trade places: the index holds bank positions, which stay.
+    std::swap(bank_.kerdesek[a], bank_.kerdesek[b]);
+    emit KerdesAdat(a);
+    emit KerdesAdat(b);
+    Ellenoriz(TemaOf(a));
+}
+
+std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
+    const auto old = bank_.kerdesek[q].tema;
+    bank_.kerdesek[q].tema = tema;
+    Indexel();
+    emit Szerkezet();
+    ellenorzes_.Tema(bank_, index_[std::size_t(old)], std::size_t(old));
+    Ellenoriz(std::size_t(tema));
+    return old;
+}
+
+std::string Dokumentum::KerdesSzoveg(std::size_t q, std::string szoveg) {
+    std::swap(bank_.kerdesek[q].szoveg, szoveg);
+    emit KerdesAdat(q);
+    Ellenoriz(TemaOf(q));
+    return szoveg;
+}
+
+void Dokumentum::ValaszBeszur(std::size_t q, std::size_t i, ForrasValasz v) {
+    auto& vs = bank_.kerdesek[q].valaszok;
+    vs.insert(vs.begin() + std::ptrdiff_t(std::min(i, vs.size())), std::move(v));
+    emit KerdesAdat(q);
+    Ellenoriz(TemaOf(q));
+}
+
+ForrasValasz Dokumentum::ValaszKivesz(std::size_t q, std::size_t i) {
+    auto& vs = bank_.kerdesek[q].valaszok;
+    ForrasValasz v = std::move(vs[i]);
+    vs.erase(vs.begin() + std::ptrdiff_t(i));
+    emit KerdesAdat(q);
+    Ellenoriz(TemaOf(q));
+    return v;
+}
+
+void Dokumentum::ValaszCsere(std::size_t q, std::size_t a, std::size_t b) {
+    auto& vs = bank_.kerdesek[q].valaszok;
+    std::swap(vs[a], vs[b]);
+    emit KerdesAdat(q);
+    Ellenoriz(TemaOf(q));
+}
+
+std::int32_t Dokumentum::ValaszJelzo(std::size_t q, std::size_t i, std::int32_t jelzo) {
+    std::swap(bank_.kerdesek[q].valaszok[i].jelzo, jelzo);
+    emit KerdesAdat(q);
+    Ellenoriz(TemaOf(q));
+    return jelzo;
+}
+
+std::string Dokumentum::ValaszSzoveg(std::size_t q, std::size_t i, std::string szoveg) {
+    std::swap(bank_.kerdesek[q].valaszok[i].szoveg, szoveg);
+    emit KerdesAdat(q);
+    Ellenoriz(TemaOf(q));
+    return szoveg;
+}
+
+}  // namespace vemsa::editor

@@ -1,0 +1,87 @@
+#pragma once
+// The bank being edited, with what the views need to stay fast on a large bank: the
+// questions of each topic, and the checks kept per topic. Every change goes through a
+// command on the undo stack (parancsok.h); the methods below are what the commands call.
+
+#include <QObject>
+#include <QUndoStack>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "bank/model.h"
+#include "editor/ellenorzes.h"
+
+namespace vemsa::editor {
+
+// A place in the bank for the window to show: a topic, a question (bank index) and an answer.
+struct Hely {
+    int tema = -1;
+    std::ptrdiff_t kerdes = -1;
+    int valasz = -1;
+};
+
+// A topic taken out, with its questions and where they stood in the bank.
+struct KivettTema {
+    ForrasTema tema;
+    std::vector<std::pair<std::size_t, ForrasKerdes>> kerdesek;
+};
+
+class Dokumentum : public QObject {
+    Q_OBJECT
+  public:
+    explicit Dokumentum(QObject* parent = nullptr);
+
+    const Forras& bank() const { return bank_; }
+    // Replaces the whole bank (its texts in the kept form) and forgets the undo history.
+    void Csere(Forras bank);
+    QUndoStack& verem() { return verem_; }
+
+    const std::vector<std::size_t>& Kerdesei(std::size_t t) const;
+    // Position of question q in its topic, or -1.
+    int Pozicio(std::size_t q) const;
+    // Where a new question of topic t goes in the bank: after question `after` of the
+    // topic, or after its last question, or at the end.
+    std::size_t BeszurasiHely(std::size_t t, std::ptrdiff_t after) const;
+    const Ellenorzes& ellenorzes() const { return ellenorzes_; }
+
+    // For the commands.
+    void TemaBeszur(std::size_t t, KivettTema k);
+    KivettTema TemaKivesz(std::size_t t);
+    std::string TemaNev(std::size_t t, std::string nev);
+    void TemaMozgat(std::size_t from, std::size_t to);
+    void KerdesBeszur(std::size_t at, ForrasKerdes q);
+    ForrasKerdes KerdesKivesz(std::size_t at);
+    void KerdesCsere(std::size_t a, std::size_t b);
+    std::int32_t KerdesTema(std::size_t q, std::int32_t tema);
+    std::string KerdesSzoveg(std::size_t q, std::string szoveg);
+    void ValaszBeszur(std::size_t q, std::size_t i, ForrasValasz v);
+    ForrasValasz ValaszKivesz(std::size_t q, std::size_t i);
+    void ValaszCsere(std::size_t q, std::size_t a, std::size_t b);
+    std::int32_t ValaszJelzo(std::size_t q, std::size_t i, std::int32_t jelzo);
+    std::string ValaszSzoveg(std::size_t q, std::size_t i, std::string szoveg);
+    // A command asks the window to show where it acted.
+    void Mutasd(Hely h) { emit Mutat(h); }
+
+  signals:
+    // Topics or questions were added, removed or moved: every view starts over.
+    void Szerkezet();
+    // A topic's name or question count changed.
+    void TemaAdat(int t);
+    // A question's text or answers changed.
+    void KerdesAdat(std::size_t q);
+    void EllenorzesValtozott();
+    void Mutat(vemsa::editor::Hely h);
+
+  private:
+    void Indexel();
+    void Ellenoriz(std::size_t t);
+    std::size_t TemaOf(std::size_t q) const { return std::size_t(bank_.kerdesek[q].tema); }
+
+    Forras bank_;
+    std::vector<std::vector<std::size_t>> index_;
+    Ellenorzes ellenorzes_;
+    QUndoStack verem_;
+};
+
+}  // namespace vemsa::editor

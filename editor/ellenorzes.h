@@ -1,0 +1,57 @@
+#pragma once
+// The checks the editor keeps in view: what the program would take but a teacher should
+// look at (warnings), and what the file cannot hold (errors, which stop a save). They are
+// kept per topic, so an edit rechecks one topic, not the bank.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "bank/model.h"
+
+namespace vemsa::editor {
+
+enum class Gond {
+    UresTema,       // a topic without a name
+    UresKerdes,     // a question without text
+    UresValasz,     // an answer without text
+    NincsValasz,    // a question with no answer
+    NincsHelyes,    // no answer ticked: right exactly when the candidate ticks nothing
+    Ismetlodo,      // the same question text earlier in the topic
+    Kodolhatatlan,  // a character Windows-1250 cannot hold
+};
+
+struct Tetel {
+    Gond gond = Gond::UresKerdes;
+    std::int32_t kerdes = -1;  // position in the topic; -1 for the topic itself
+    std::int32_t valasz = -1;  // answer index; -1 for the question itself
+    std::int32_t masik = -1;   // the earlier question of the same text
+    char32_t cp = 0;           // the character the code page lacks
+    bool hiba() const { return gond == Gond::Kodolhatatlan; }
+};
+
+class Ellenorzes {
+  public:
+    void Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index);
+    void Tema(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t);
+    void TemaBeszur(std::size_t t);
+    void TemaTorol(std::size_t t);
+    void TemaMozgat(std::size_t from, std::size_t to);
+
+    std::size_t size() const;
+    // The topic and the item on row `row` of the flat list.
+    std::pair<std::size_t, const Tetel*> Sor(std::size_t row) const;
+    std::size_t Hibak() const;
+    const std::vector<std::vector<Tetel>>& temak() const { return temak_; }
+
+  private:
+    void Elavult() { friss_ = false; }
+    void Frissit() const;
+
+    std::vector<std::vector<Tetel>> temak_;
+    mutable std::vector<std::size_t> elotte_;  // items before each topic, then the total
+    mutable std::size_t hibak_ = 0;
+    mutable bool friss_ = false;
+};
+
+}  // namespace vemsa::editor

@@ -1,0 +1,23 @@
+#include "editor/indulas.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace vemsa::editor {
+
+void NagyLapokkal(char** argv) {
+    constexpr const char* kTunable = "glibc.malloc.hugetlb=1";
+    const char* current = std::getenv("GLIBC_TUNABLES");
+    std::string value = current ? current : "";
+    if (value.find("glibc.malloc.hugetlb") != std::string::npos) return;
+    value = value.empty() ? kTunable : value + ":" + kTunable;
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Not started again: carry on as we are, without the setting.
+    if (current) setenv("GLIBC_TUNABLES", current, 1);
+    else unsetenv("GLIBC_TUNABLES");
+}
+
+}  // namespace vemsa::editor

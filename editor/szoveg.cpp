@@ -1,0 +1,111 @@
+#include "editor/szoveg.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "bank/codepage.h"
+
+namespace vemsa::editor {
+
+namespace {
+
+std::string Marked(std::string_view utf8) {
+    std::string out;
+    out.reserve(kUtf8Jel.size() + utf8.size());
+    out.append(kUtf8Jel).append(utf8);
+    return out;
+}
+
+// Lower case of every Windows-1250 byte that has one there.
+const std::array<unsigned char, 256>& Fold() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            t[std::size_t(b)] = static_cast<unsigned char>(b);
+            const char c = char(b);
+            const QString lower = QString::fromStdString(cp1250::ToUtf8({&c, 1})).toLower();
+            const auto back = cp1250::FromUtf8(lower.toStdString());
+            if (back.ok() && back.bytes.size() == 1)
+                t[std::size_t(b)] = static_cast<unsigned char>(back.bytes[0]);
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+std::string Betoltott(std::string bytes) {
+    if (Jelolt(bytes)) return Marked(cp1250::ToUtf8(bytes));
+    return bytes;
+}
+
+QString Megjelenit(std::string_view s) {
+    if (Jelolt(s)) return QString::fromStdString(cp1250::Display(s.substr(kUtf8Jel.size())));
+    return QString::fromStdString(cp1250::Display(cp1250::ToUtf8(s)));
+}
+
+std::string Tarol(const QString& text) {
+    std::string utf8 = cp1250::Store(text.toStdString());
+    auto r = cp1250::FromUtf8(utf8);
+    if (!r.ok() || Jelolt(r.bytes)) return Marked(utf8);
+    return std::move(r.bytes);
+}
+
+std::optional<std::string> Fajlba(const std::string& s) {
+    if (!Jelolt(s)) return s;
+    auto r = cp1250::FromUtf8(std::string_view(s).substr(kUtf8Jel.size()));
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.bytes);
+}
+
+char32_t Kodolhatatlan(std::string_view s) {
+    if (!Jelolt(s)) return 0;
+    const auto r = cp1250::FromUtf8(s.substr(kUtf8Jel.size()));
+    if (!r.unmappable.empty()) return r.unmappable.front().cp;
+    if (!r.invalid.empty()) return U'\uFFFD';
+    return 0;
+}
+
+bool Ures(std::string_view s) {
+    if (Jelolt(s)) s.remove_prefix(kUtf8Jel.size());
+    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+Kereso::Kereso(const QString& needle) : needle_(needle) {
+    if (needle_.isEmpty()) return;
+    const auto r = cp1250::FromUtf8(cp1250::Store(needle_.toStdString()));
+    mappable_ = r.ok();
+    if (!mappable_) return;
+    const auto& fold = Fold();
+    folded_ = r.bytes;
+    for (auto& c : folded_) c = char(fold[static_cast<unsigned char>(c)]);
+    const std::size_t m = folded_.size();
+    std::array<std::size_t, 256> byFolded;
+    byFolded.fill(m);
+    for (std::size_t i = 0; i + 1 < m; ++i) byFolded[static_cast<unsigned char>(folded_[i])] = m - 1 - i;
+    for (int b = 0; b < 256; ++b) shift_[std::size_t(b)] = byFolded[fold[std::size_t(b)]];
+}
+
+bool Kereso::Talal(std::string_view s) const {
+    if (needle_.isEmpty()) return false;
+    if (Jelolt(s)) return Megjelenit(s).contains(needle_, Qt::CaseInsensitive);
+    if (!mappable_ || s.size() < folded_.size()) return false;
+    // Horspool over folded bytes: a search of every text of a large bank stays well
+    // under a second.
+    const auto& fold = Fold();
+    const std::size_t m = folded_.size();
+    const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
+    const auto* text = reinterpret_cast<const unsigned char*>(s.data());
+    const unsigned char last = needle[m - 1];
+    for (std::size_t i = 0; i + m <= s.size(); i += shift_[text[i + m - 1]]) {
+        if (fold[text[i + m - 1]] != last) continue;
+        std::size_t k = 0;
+        while (k + 1 < m && fold[text[i + k]] == needle[k]) ++k;
+        if (k + 1 == m) return true;
+    }
+    return false;
+}
+
+}  // namespace vemsa::editor

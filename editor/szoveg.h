@@ -1,0 +1,49 @@
+#pragma once
+// How the editor keeps a text: as the file holds it (Windows-1250, lines broken by CR LF),
+// so that opening and saving a large bank converts nothing. A text the teacher typed with a
+// character the code page lacks cannot be held that way; it is kept in UTF-8 behind a mark
+// until it is mended, and the save refuses it.
+
+#include <QString>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vemsa::editor {
+
+// No bank text starts with it in practice; one that does is kept marked, so a plain text
+// never does.
+inline constexpr std::string_view kUtf8Jel{"\0\x7FU8\0", 5};
+
+inline bool Jelolt(std::string_view s) { return s.substr(0, kUtf8Jel.size()) == kUtf8Jel; }
+
+// A text from a file, in the form the editor keeps.
+std::string Betoltott(std::string bytes);
+// The window's form: UTF-8, lines broken by LF.
+QString Megjelenit(std::string_view s);
+// The kept form of what the window shows.
+std::string Tarol(const QString& text);
+// The file's bytes, or nothing when the text holds a character the code page lacks.
+std::optional<std::string> Fajlba(const std::string& s);
+// The first character the code page lacks, or 0.
+char32_t Kodolhatatlan(std::string_view s);
+// True when the text is empty or holds only blanks and line breaks.
+bool Ures(std::string_view s);
+
+// Case-insensitive search in kept texts: the needle folded once, every text scanned.
+class Kereso {
+  public:
+    explicit Kereso(const QString& needle);
+    bool ures() const { return needle_.isEmpty(); }
+    bool Talal(std::string_view s) const;
+
+  private:
+    QString needle_;
+    std::string folded_;  // Windows-1250, folded; empty when the needle has no such form
+    bool mappable_ = false;
+    // Horspool's shift for the byte under the needle's last position.
+    std::array<std::size_t, 256> shift_{};
+};
+
+}  // namespace vemsa::editor

@@ -1,0 +1,594 @@
+// The question editor: its commands and their undo, the checks, search, opening and saving
+// through the program's loader, and the unsaved-changes question. Offscreen.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+#include <fstream>
+#include <functional>
+
+#include "bank/loader.h"
+#include "bank/writer.h"
+#include "editor/ablak.h"
+#include "editor/dokumentum.h"
+#include "editor/fajl.h"
+#include "editor/modellek.h"
+#include "editor/parancsok.h"
+#include "editor/szoveg.h"
+#include "formats/text_form.h"
+
+using namespace vemsa;
+using namespace vemsa::editor;
+
+namespace {
+
+// Answers the window's questions from a script and records them.
+class FakeParbeszedek : public Parbeszedek {
+  public:
+    Valasz MentsukE(QWidget*, const QString& name) override {
+        mentsukE << name;
+        return mentes;
+    }
+    bool Kerdes(QWidget*, const QString& text) override {
+        kerdesek << text;
+        return igen;
+    }
+    void Hiba(QWidget*, const QString& text) override { hibak << text; }
+    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
+        if (szuro) *szuro = fajlSzuro;
+        return fajl;
+    }
+    int Tema(QWidget*, const QStringList&, int) override { return tema; }
+
+    Valasz mentes = Valasz::Megse;
+    bool igen = true;
+    QString fajl, fajlSzuro;
+    int tema = -1;
+    QStringList mentsukE, kerdesek, hibak;
+};
+
+// A bank from the text form, in the editor's kept form.
+Forras FromText(const char* text) {
+    auto r = source::Parse(text);
+    if (!r.hibak.empty()) qFatal("bad fixture: %s", r.hibak.front().message.c_str());
+    return r.forras;
+}
+
+const char* kBank =
+    "= Alfa\n"
+    "? Első\n+ a\n- b\n"
+    "? Második\n+ c\n- d\n"
+    "= Béta\n"
+    "? Harmadik\n+ e\n"
+    "= Alfa\n"
+    "? Negyedik\n- f\n+ g\n";
+
+// The bank as the program reads it, in the text form (without the dump's comment lines).
+QString Dumped(const std::string& bytes) {
+    Bank b;
+    if (!BeolvasKep(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
+    QStringList lines = QString::fromStdString(source::Dump(b)).split('\n');
+    lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
+    return lines.join('\n');
+}
+
+QString Dumped(const Forras& f) { return Dumped(Kodol(f)); }
+
+std::string ReadAll(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+using Edit = std::function<void(Dokumentum&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class EditorTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("VemsaTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("editor_test"));
+        QSettings().clear();
+    }
+
+    // Every command: done it gives the expected bank, undone the original, redone the
+    // expected again; all of it through the stack as the window uses it.
+    void commands_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char* name, Edit e, const char* expected) {
+            QTest::newRow(name) << e << QString::fromUtf8(expected);
+        };
+        row("new topic", [](Dokumentum& d) { d.verem().push(UjTema(d, "Gamma")); },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g\n= Gamma");
+        row("delete a topic with its questions",
+            [](Dokumentum& d) { d.verem().push(TemaTorles(d, 0)); }, "= Béta\n? Harmadik\n+ e");
+        row("delete the middle topic",
+            [](Dokumentum& d) { d.verem().push(TemaTorles(d, 1)); },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n? Negyedik\n- f\n+ g");
+        row("rename a topic", [](Dokumentum& d) { d.verem().push(TemaAtnevezes(d, 1, Tarol("Béta 2"))); },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta 2\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
+        row("move a topic up", [](Dokumentum& d) { d.verem().push(TemaMozgatas(d, 1, 0)); },
+            "= Béta\n= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
+        row("new question after the first of its topic",
+            [](Dokumentum& d) {
+                d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(0, 0), {0, Tarol("Új"), {}}, "új"));
+            },
+            "= Alfa\n? Első\n+ a\n- b\n? Új\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
+        row("new question in an empty topic",
+            [](Dokumentum& d) {
+                d.verem().push(UjTema(d, "Gamma"));
+                d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(2, -1), {2, Tarol("Új"), {}}, "új"));
+            },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g\n= Gamma\n? Új");
+        row("delete a question", [](Dokumentum& d) { d.verem().push(KerdesTorles(d, 1)); },
+            "= Alfa\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
+        row("swap questions of a topic across another's", [](Dokumentum& d) { d.verem().push(KerdesCsere(d, 1, 3)); },
+            "= Alfa\n? Első\n+ a\n- b\n? Negyedik\n- f\n+ g\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
+        row("move a question to another topic", [](Dokumentum& d) { d.verem().push(KerdesAthelyezes(d, 0, 1)); },
+            "= Alfa\n= Béta\n? Első\n+ a\n- b\n= Alfa\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
+        row("typing merges into one step",
+            [](Dokumentum& d) {
+                d.verem().push(KerdesSzoveg(d, 2, Tarol("H")));
+                d.verem().push(KerdesSzoveg(d, 2, Tarol("Ha")));
+                d.verem().push(KerdesSzoveg(d, 2, Tarol("Ha\nkét sor")));
+                QCOMPARE(d.verem().count(), 1);
+            },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Ha\n  két sor\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
+        row("answers: add, tick, text, move, delete",
+            [](Dokumentum& d) {
+                d.verem().push(ValaszBeszuras(d, 2, 1, {}));
+                d.verem().push(ValaszSzoveg(d, 2, 1, Tarol("új")));
+                d.verem().push(ValaszHelyes(d, 2, 1, true));
+                d.verem().push(ValaszHelyes(d, 2, 0, false));
+                d.verem().push(ValaszCsere(d, 2, 0, 1));
+                d.verem().push(ValaszTorles(d, 0, 0));
+            },
+            "= Alfa\n? Első\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ új\n- e\n= Alfa\n? Negyedik\n- f\n+ g");
+    }
+    void commands() {
+        QFETCH(Edit, edit);
+        QFETCH(QString, expected);
+        Dokumentum d;
+        d.Csere(FromText(kBank));
+        const QString original = Dumped(d.bank());
+        edit(d);
+        QCOMPARE(Dumped(d.bank()), expected);
+        while (d.verem().canUndo()) d.verem().undo();
+        QCOMPARE(Dumped(d.bank()), original);
+        QVERIFY(d.verem().isClean());
+        while (d.verem().canRedo()) d.verem().redo();
+        QCOMPARE(Dumped(d.bank()), expected);
+        // The index and the counts follow every change.
+        const auto index = d.bank().TemankentiKerdesek();
+        for (std::size_t t = 0; t < index.size(); ++t) {
+            QCOMPARE(d.Kerdesei(t), index[t]);
+            QCOMPARE(std::size_t(d.bank().temak[t].db), index[t].size());
+        }
+    }
+
+    // The upper bytes of a flag field, which the program ignores, survive a tick and its undo.
+    void tickKeepsUpperBytes() {
+        Dokumentum d;
+        Forras f = FromText(kBank);
+        f.kerdesek[0].valaszok[1].jelzo = 0x12340000;
+        d.Csere(std::move(f));
+        d.verem().push(ValaszHelyes(d, 0, 1, true));
+        QCOMPARE(d.bank().kerdesek[0].valaszok[1].jelzo, 0x12340001);
+        d.verem().undo();
+        QCOMPARE(d.bank().kerdesek[0].valaszok[1].jelzo, 0x12340000);
+    }
+
+    void checks_data() {
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QStringList>("expected");
+        auto row = [](const char* name, Edit e, QStringList expected) {
+            QTest::newRow(name) << e << expected;
+        };
+        row("a clean bank", [](Dokumentum&) {}, {});
+        row("no answer", [](Dokumentum& d) { d.verem().push(ValaszTorles(d, 2, 0)); },
+            {"Béta, 1. kérdés: figyelmeztetés: a kérdésnek nincs válasza"});
+        row("no correct answer", [](Dokumentum& d) { d.verem().push(ValaszHelyes(d, 2, 0, false)); },
+            {"Béta, 1. kérdés: figyelmeztetés: nincs helyes válasz: a program akkor fogadja el, "
+             "ha a vizsgázó egyik választ sem jelöli meg"});
+        row("empty texts",
+            [](Dokumentum& d) {
+                d.verem().push(KerdesSzoveg(d, 0, Tarol(" \n ")));
+                d.verem().push(ValaszSzoveg(d, 0, 1, ""));
+                d.verem().push(TemaAtnevezes(d, 1, ""));
+            },
+            {"Alfa, 1. kérdés: figyelmeztetés: a kérdésnek nincs szövege",
+             "Alfa, 1. kérdés, 2. válasz: figyelmeztetés: a válasznak nincs szövege",
+             "2. témakör: figyelmeztetés: a témakörnek nincs neve"});
+        row("the same question twice in a topic",
+            [](Dokumentum& d) {
+                d.verem().push(KerdesSzoveg(d, 3, Tarol("Első")));
+                d.verem().push(KerdesSzoveg(d, 2, Tarol("Első")));  // another topic: fine
+            },
+            {"Alfa, 3. kérdés: figyelmeztetés: ugyanez a kérdés a témakörben már szerepel (1. kérdés)"});
+        row("a character the code page lacks",
+            [](Dokumentum& d) { d.verem().push(ValaszSzoveg(d, 1, 0, Tarol("2π"))); },
+            {"Alfa, 2. kérdés, 1. válasz: hiba: a(z) „π” (U+03C0) karakter nem menthető: a "
+             "kérdésbank Windows-1250 kódlapja nem tartalmazza"});
+        row("checks follow a moved topic",
+            [](Dokumentum& d) {
+                d.verem().push(ValaszHelyes(d, 2, 0, false));
+                d.verem().push(TemaMozgatas(d, 1, 0));
+                d.verem().push(UjTema(d, "Új"));
+                d.verem().push(TemaTorles(d, 1));
+            },
+            {"Béta, 1. kérdés: figyelmeztetés: nincs helyes válasz: a program akkor fogadja el, "
+             "ha a vizsgázó egyik választ sem jelöli meg"});
+    }
+    void checks() {
+        QFETCH(Edit, edit);
+        QFETCH(QStringList, expected);
+        Dokumentum d;
+        d.Csere(FromText(kBank));
+        EllenorzesModel m(d);
+        edit(d);
+        QStringList got;
+        for (int r = 0; r < m.rowCount(); ++r) got << m.data(m.index(r), Qt::DisplayRole).toString();
+        QCOMPARE(got, expected);
+        // Checked per topic as edits came, the list equals a check of the whole bank.
+        Ellenorzes whole;
+        whole.Mind(d.bank(), d.bank().TemankentiKerdesek());
+        QCOMPARE(whole.size(), d.ellenorzes().size());
+        QCOMPARE(whole.Hibak(), d.ellenorzes().Hibak());
+    }
+
+    void keptText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("plain") << "Árvíztűrő tükörfúrógép" << false;
+        QTest::newRow("lines") << "egy\nkettő\n" << false;
+        QTest::newRow("pi") << "2π" << true;
+        QTest::newRow("emoji") << "jó 🙂" << true;
+        QTest::newRow("undefined byte's code point") << QString(QChar(0x81)) << false;
+        QTest::newRow("starts like the mark") << QString::fromUtf8(kUtf8Jel.data(), kUtf8Jel.size()) + "x"
+                                              << true;
+    }
+    void keptText() {
+        QFETCH(QString, text);
+        QFETCH(bool, marked);
+        const std::string kept = Tarol(text);
+        QCOMPARE(Jelolt(kept), marked);
+        QCOMPARE(Megjelenit(kept), text);
+        if (!marked) QCOMPARE(Megjelenit(Betoltott(kept)), text);
+        QCOMPARE(Fajlba(kept).has_value(), Kodolhatatlan(kept) == 0);
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QStringList>("hits");
+        QTest::newRow("question text") << "második" << QStringList{"Alfa, 2. kérdés: Második"};
+        QTest::newRow("accented capitals") << "ÁRVÍZ" << QStringList{"Béta, 1. kérdés, 2. válasz: árvíztűrő"};
+        QTest::newRow("answers and questions") << "e"
+            << QStringList{"Alfa, 1. kérdés: Első", "Béta, 1. kérdés, 1. válasz: e",
+                           "Alfa, 3. kérdés: Negyedik"};
+        QTest::newRow("a typed character the code page lacks") << "π" << QStringList{"Alfa, 2. kérdés, 1. válasz: 2π"};
+        QTest::newRow("inside words, shifted past partial matches") << "DIK"
+            << QStringList{"Alfa, 2. kérdés: Második", "Béta, 1. kérdés: Harmadik", "Alfa, 3. kérdés: Negyedik"};
+        QTest::newRow("longer than some texts") << "harmadik kérdés" << QStringList{};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+    }
+    void search() {
+        QFETCH(QString, needle);
+        QFETCH(QStringList, hits);
+        Dokumentum d;
+        d.Csere(FromText(kBank));
+        d.verem().push(ValaszBeszuras(d, 2, 1, {0, Tarol("árvíztűrő")}));
+        d.verem().push(ValaszSzoveg(d, 1, 0, Tarol("2π")));
+        TalalatModel m(d);
+        m.Set(Keres(d.bank(), needle, 100));
+        QStringList got;
+        for (int r = 0; r < m.rowCount(); ++r) got << m.data(m.index(r), Qt::DisplayRole).toString();
+        QCOMPARE(got, hits);
+        QCOMPARE(Keres(d.bank(), "e", 2).talalatok.size(), std::size_t(2));
+        QVERIFY(Keres(d.bank(), "e", 2).tobb);
+    }
+
+    // A bank large enough to be searched in slices gives the hits in bank order, and a
+    // limit cuts them there.
+    void searchInSlices() {
+        Forras f;
+        f.temak.push_back({"T", 0});
+        std::vector<Talalat> expected;
+        for (std::size_t q = 0; q < 120000; ++q) {
+            const bool hit = q % 7 == 3;
+            f.kerdesek.push_back({0, hit ? "van T\xFBz benne" : "nincs", {{1, q % 11 == 0 ? "t\xFBz" : "x"}}});
+            if (hit) expected.push_back({q, -1});
+            if (q % 11 == 0) expected.push_back({q, 0});
+        }
+        const auto all = Keres(f, QStringLiteral("TŰZ"), std::size_t(-1));
+        QCOMPARE(all.talalatok.size(), expected.size());
+        QVERIFY(!all.tobb);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(all.talalatok[i].kerdes, expected[i].kerdes);
+            QCOMPARE(all.talalatok[i].valasz, expected[i].valasz);
+        }
+        const auto some = Keres(f, QStringLiteral("tűz"), 20000);
+        QCOMPARE(some.talalatok.size(), std::size_t(20000));
+        QVERIFY(some.tobb);
+        QCOMPARE(some.talalatok.back().kerdes, expected[19999].kerdes);
+    }
+
+    void models() {
+        Dokumentum d;
+        d.Csere(FromText(kBank));
+        TemaModel temak(d);
+        KerdesModel kerdesek(d);
+        ValaszModel valaszok(d);
+        QCOMPARE(temak.rowCount(), 2);
+        QCOMPARE(temak.data(temak.index(0), Qt::DisplayRole).toString(), QStringLiteral("Alfa (3)"));
+        kerdesek.SetTema(0);
+        QCOMPARE(kerdesek.rowCount(), 3);
+        QCOMPARE(kerdesek.data(kerdesek.index(2), Qt::DisplayRole).toString(), QStringLiteral("3. Negyedik"));
+        valaszok.SetKerdes(kerdesek.Kerdes(2));
+        QCOMPARE(valaszok.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Helyes"));
+        QCOMPARE(valaszok.data(valaszok.index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+        // Editing through the models is undoable like the rest.
+        QVERIFY(temak.setData(temak.index(1), QStringLiteral("Béta új"), Qt::EditRole));
+        QVERIFY(valaszok.setData(valaszok.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(valaszok.setData(valaszok.index(0, 1), QStringLiteral("f2"), Qt::EditRole));
+        QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(), QStringLiteral("Béta új (1)"));
+        QCOMPARE(d.verem().count(), 3);
+        d.verem().undo();
+        QCOMPARE(valaszok.data(valaszok.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("f"));
+        // The long first line of a question is cut for its row.
+        d.verem().push(KerdesSzoveg(d, 0, Tarol(QString(300, 'x') + "\nmásodik sor")));
+        const QString line = kerdesek.data(kerdesek.index(0), Qt::DisplayRole).toString();
+        QVERIFY(line.startsWith("1. xxx"));
+        QVERIFY(line.endsWith(QStringLiteral("…")));
+        QVERIFY(line.size() < 210);
+    }
+
+    // A saved bank loads in the program's loader and dumps to what was edited; a refused
+    // save leaves the old file.
+    void openEditSave() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vemsa.dat");
+        { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(kBank)); }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vemsa.dat[*] – Vemsa kérdésszerkesztő"));
+        QVERIFY(!w.isWindowModified());
+        QCOMPARE(w.Legutobbiak().value(0), QFileInfo(path).absoluteFilePath());
+
+        w.Muvelet("ujTema")->trigger();
+        QVERIFY(w.isWindowModified());
+        auto* temak = w.findChild<QListView*>("temak");
+        temak->model()->setData(temak->currentIndex(), QStringLiteral("Gamma"), Qt::EditRole);
+        w.Muvelet("ujKerdes")->trigger();
+        w.findChild<QPlainTextEdit*>("szoveg")->setPlainText(QStringLiteral("Mennyi 1+1?\nKét sorban."));
+        auto* valaszok = w.findChild<QTableView*>("valaszok");
+        for (const char* text : {"2", "kettő", "3"}) {
+            w.Muvelet("ujValasz")->trigger();
+            valaszok->model()->setData(valaszok->currentIndex().siblingAtColumn(1), QString::fromUtf8(text),
+                                       Qt::EditRole);
+        }
+        for (int r : {0, 1})
+            valaszok->model()->setData(valaszok->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+
+        // A character the code page lacks stops the save until it is mended.
+        valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("π"), Qt::EditRole);
+        const std::string before = ReadAll(path);
+        QVERIFY(!w.Mentes());
+        QCOMPARE(p.hibak.size(), qsizetype(1));
+        QVERIFY(p.hibak[0].contains("1 hiba"));
+        QCOMPARE(ReadAll(path), before);
+        valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("3"), Qt::EditRole);
+
+        QVERIFY(w.Mentes());
+        QVERIFY(!w.isWindowModified());
+        QCOMPARE(Dumped(ReadAll(path)),
+                 QString::fromUtf8("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n"
+                                   "= Alfa\n? Negyedik\n- f\n+ g\n= Gamma\n? Mennyi 1+1?\n  Két sorban.\n+ 2\n+ kettő\n- 3"));
+
+        // Undo reaches back to the opened file, and the window marks that it differs from
+        // the saved one.
+        while (w.dokumentum().verem().canUndo()) w.dokumentum().verem().undo();
+        QVERIFY(w.isWindowModified());
+        QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(before));
+    }
+
+    void damagedBankRefused() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vemsa.dat");
+        const std::string bytes = Kodol(FromText(kBank));
+        { std::ofstream(path.toStdString(), std::ios::binary) << bytes.substr(0, 30); }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(!w.Megnyitas(path));
+        QCOMPARE(p.hibak.size(), qsizetype(1));
+        QVERIFY2(p.hibak[0].contains("sérült") && p.hibak[0].contains("bájt"), qPrintable(p.hibak[0]));
+        QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(0));
+    }
+
+    void importTextForm() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("forras.txt");
+        { std::ofstream(path.toStdString(), std::ios::binary) << kBank; }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(FromText(kBank)));
+        // An imported file is not overwritten by Mentés: it asks where.
+        p.fajl = dir.filePath("uj");
+        QVERIFY(w.Mentes());
+        QCOMPARE(w.fajl(), dir.filePath("uj.dat"));
+        QCOMPARE(Dumped(ReadAll(dir.filePath("uj.dat"))), Dumped(FromText(kBank)));
+        QCOMPARE(ReadAll(path), std::string(kBank));
+    }
+
+    // A refused import lists its errors; a click shows the imported file at the line.
+    void importMessagesReachTheLine() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("forras.txt");
+        { std::ofstream(path.toStdString(), std::ios::binary) << "= Alfa\n= Béta\n+ árva válasz\n? K\n+ a\n"; }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(!w.Megnyitas(path));
+        QCOMPARE(p.hibak.size(), qsizetype(1));
+        auto* lista = w.findChild<QListView*>("import");
+        QVERIFY(lista->model()->rowCount() >= 1);
+        const QModelIndex first = lista->model()->index(0, 0);
+        QVERIFY2(first.data().toString().contains("forras.txt:3"), qPrintable(first.data().toString()));
+        emit lista->clicked(first);
+        auto* forras = w.findChild<QPlainTextEdit*>("importForras");
+        QCOMPARE(forras->textCursor().blockNumber(), 2);
+        QCOMPARE(forras->textCursor().block().text(), QStringLiteral("+ árva válasz"));
+    }
+
+    // Closing, opening and starting anew with unsaved changes ask; each answer does what it
+    // says.
+    void unsavedQuestion_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("proceeds");
+        QTest::addColumn<bool>("saved");
+        using V = Parbeszedek::Valasz;
+        for (const char* action : {"close", "open", "new"}) {
+            QTest::addRow("%s, Mentés", action) << int(V::Mentes) << action << true << true;
+            QTest::addRow("%s, Elvetés", action) << int(V::Elvetes) << action << true << false;
+            QTest::addRow("%s, Mégse", action) << int(V::Megse) << action << false << false;
+        }
+    }
+    void unsavedQuestion() {
+        QFETCH(int, answer);
+        QFETCH(QString, action);
+        QFETCH(bool, proceeds);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vemsa.dat"), other = dir.filePath("Masik.dat");
+        { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(kBank)); }
+        { std::ofstream(other.toStdString(), std::ios::binary) << Kodol(FromText("= Más\n? K\n+ v\n")); }
+        const std::string before = ReadAll(path);
+        FakeParbeszedek p;
+        p.mentes = Parbeszedek::Valasz(answer);
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        w.show();
+        // Nothing changed: nothing is asked.
+        QVERIFY(w.Elhagyhato());
+        QVERIFY(p.mentsukE.isEmpty());
+        w.Muvelet("ujTema")->trigger();
+
+        bool went = false;
+        if (action == "close") went = w.close();
+        else if (action == "open") went = w.Megnyitas(other);
+        else went = w.Uj();
+        QCOMPARE(p.mentsukE, QStringList{"Vemsa.dat"});
+        QCOMPARE(went, proceeds);
+        QCOMPARE(ReadAll(path) != before, saved);
+        if (!proceeds) {
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(3));
+        }
+    }
+
+    // The keys act on the panel in use; every named control is reachable by its name.
+    void keyboardAndNames() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        w.Mutasd({0, 0});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* kerdesek = w.findChild<QListView*>("kerdesek");
+        kerdesek->setFocus();
+        QTRY_VERIFY(kerdesek->hasFocus());
+        QTest::keyClick(kerdesek, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(Dumped(w.dokumentum().bank()).left(22), QString::fromUtf8("= Alfa\n? Második\n+ c\n-"));
+        QCOMPARE(w.AktKerdes(), std::ptrdiff_t(1));
+        QTest::keyClick(kerdesek, Qt::Key_Insert);
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
+        kerdesek->setFocus();
+        QTest::keyClick(kerdesek, Qt::Key_Delete);
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
+        QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
+
+        // Typing in the question's text, then Ctrl+Z there, undoes through the window.
+        auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
+        szoveg->setFocus();
+        QTRY_VERIFY(szoveg->hasFocus());
+        const QString before = szoveg->toPlainText();
+        szoveg->moveCursor(QTextCursor::End);
+        QTest::keyClicks(szoveg, "xy");
+        QCOMPARE(szoveg->toPlainText(), before + "xy");
+        const std::size_t q = std::size_t(w.AktKerdes());
+        QCOMPARE(Megjelenit(w.dokumentum().bank().kerdesek[q].szoveg), before + "xy");
+        QTest::keyClick(szoveg, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(szoveg->toPlainText(), before);
+        QCOMPARE(Megjelenit(w.dokumentum().bank().kerdesek[q].szoveg), before);
+        QTest::keyClick(szoveg, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(szoveg->toPlainText(), before + "xy");
+
+        auto* temak = w.findChild<QListView*>("temak");
+        temak->setFocus();
+        QTRY_VERIFY(temak->hasFocus());
+        p.igen = false;
+        QTest::keyClick(temak, Qt::Key_Delete);
+        QCOMPARE(p.kerdesek.size(), qsizetype(1));
+        QVERIFY(p.kerdesek[0].contains("Alfa"));
+        QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(2));
+        p.igen = true;
+        QTest::keyClick(temak, Qt::Key_Delete);
+        QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(1));
+
+        QTest::keyClick(&w, Qt::Key_F, Qt::ControlModifier);
+        auto* keresett = w.findChild<QLineEdit*>("keresett");
+        QTRY_VERIFY(keresett->hasFocus());
+
+        for (const char* name : {"Új téma", "Új kérdés", "Új válasz", "Törlés", "Mentés"}) {
+            const auto actions = w.findChildren<QAction*>();
+            QVERIFY2(std::any_of(actions.begin(), actions.end(),
+                                 [&](QAction* a) { return a->text() == QString::fromUtf8(name); }),
+                     name);
+        }
+        for (auto* widget : w.findChildren<QAbstractScrollArea*>())
+            if (!qobject_cast<QHeaderView*>(widget))
+                QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+        QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->accessibleName(), QStringLiteral("Kérdés szövege"));
+        QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(), QStringLiteral("Válaszok"));
+    }
+
+    void moveToAnotherTopicAndSearchHits() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        w.Mutasd({0, 1});
+        p.tema = 1;
+        w.Muvelet("kerdesAthelyezes")->trigger();
+        QCOMPARE(w.AktTema(), 1);
+        QCOMPARE(w.dokumentum().Kerdesei(1).size(), std::size_t(2));
+        w.Kereses(QStringLiteral("negyedik"));
+        auto* talalatok = w.findChild<QListView*>("talalatok");
+        QCOMPARE(talalatok->model()->rowCount(), 1);
+        emit talalatok->activated(talalatok->model()->index(0, 0));
+        QCOMPARE(w.AktTema(), 0);
+        QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
+        QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->toPlainText(), QStringLiteral("Negyedik"));
+    }
+};
+
+QTEST_MAIN(EditorTest)
+#include "editor_test.moc"
