@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +68,9 @@ class EncodingSink : public Sink {
         Flush();
         open_ = true;
         ++count_;
-        ++temak_[std::size_t(topic)].db;
+        // Past 2^31 questions the file is over the loader's limit and is refused; the count
+        // only must not overflow on the way there.
+        if (temak_[std::size_t(topic)].db < INT32_MAX) ++temak_[std::size_t(topic)].db;
         pending_.tema = topic;
         pending_.szoveg.clear();
         pending_.valaszok.clear();
