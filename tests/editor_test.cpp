@@ -407,6 +407,33 @@ class EditorTest : public QObject {
         QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(before));
     }
 
+    // Exports read back through the importers to the same questions.
+    void exportReadsBack_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("gift") << int(formats::Format::Gift) << "ki.gift";
+        QTest::newRow("moodle xml") << int(formats::Format::MoodleXml) << "ki.xml";
+        QTest::newRow("csv") << int(formats::Format::Csv) << "ki.csv";
+        QTest::newRow("text form") << int(formats::Format::Vemsa) << "ki.txt";
+    }
+    void exportReadsBack() {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        const QString path = dir.filePath(name);
+        QVERIFY(w.Exportalas(path, formats::Format(format)));
+        QVERIFY(p.hibak.isEmpty());
+        const auto back = formats::Import(path.toStdString(), formats::Format(format));
+        QVERIFY(back.ok());
+        QCOMPARE(back.bank.kerdesek.size(), std::size_t(4));
+        QCOMPARE(back.bank.temak.size(), std::size_t(2));
+        // The export left the bank as it was: nothing to save.
+        QVERIFY(!w.isWindowModified());
+    }
+
     void damagedBankRefused() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Vemsa.dat");
