@@ -47,6 +47,8 @@ if command -v clang++ >/dev/null; then
         seed_dir="$corpus/$name"
         mkdir -p "$seed_dir"
         (cd "$fixtures" && cp $seeds "$seed_dir"/)
+        # A workbook's XML parts, which the target also takes on their own.
+        if [ -d "fuzz/seeds/$name" ]; then cp "fuzz/seeds/$name"/* "$seed_dir"/; fi
         "build/fuzz/bin/${name}_fuzz" -max_total_time="${FORMAT_FUZZ_SECONDS:-20}" -max_len=4096 \
             -malloc_limit_mb="$limit" -rss_limit_mb=1024 -print_final_stats=1 "$seed_dir" 2>&1 |
             tail -n 3

@@ -85,6 +85,41 @@ void BM_Load(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * size));
 }
 
+// Banks of the smallest records the file allows: n empty topics, or n empty questions in
+// one topic. What the loader holds per byte of such a file is its worst case.
+const std::string& EmptyBank(std::int64_t kind, std::int64_t n) {
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::string> files;
+    auto& path = files[{kind, n}];
+    if (!path.empty()) return path;
+    path = (std::filesystem::temp_directory_path() /
+            ("vemsa_bench_empty_" + std::to_string(kind) + "_" + std::to_string(n) + ".dat"))
+               .string();
+    vemsa::Forras f;
+    if (kind == 0) {
+        f.temak.resize(std::size_t(n));
+    } else {
+        f.temak.push_back({"t", 0});
+        f.kerdesek.resize(std::size_t(n));
+    }
+    f.SzamolDb();
+    std::ofstream(path, std::ios::binary) << vemsa::Kodol(f);
+    return path;
+}
+
+void BM_LoadEmpty(benchmark::State& state) {
+    const std::string& path = EmptyBank(state.range(0), state.range(1));
+    const auto size = std::filesystem::file_size(path);
+    double ratio = 0;
+    for (auto _ : state) {
+        const double before = HeldBytes();
+        vemsa::Bank bank;
+        if (!vemsa::BeolvasDat(bank, path).ok()) state.SkipWithError("load");
+        ratio = (HeldBytes() - before) / double(size);
+        benchmark::DoNotOptimize(bank.Kerdesek.data());
+    }
+    state.counters["rss_per_file_byte"] = ratio;
+}
+
 // One pass that writes a fresh key into every record: the least a drawing can do.
 void BM_DrawFloor(benchmark::State& state) {
     vemsa::Bank bank;
@@ -117,6 +152,8 @@ void BM_Draw(benchmark::State& state) {
 
 BENCHMARK(BM_LoadFloor)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+// Argument 0: empty topics; 1: empty questions.
+BENCHMARK(BM_LoadEmpty)->Args({0, 1000000})->Args({1, 1000000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFloor)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 

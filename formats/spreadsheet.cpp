@@ -115,7 +115,7 @@ const char* Attr(pugi::xml_node n, std::string_view local) {
     return "";
 }
 
-bool Parse(pugi::xml_document& doc, const std::string& xml, const std::string& part, Diagnostics& d) {
+bool Parse(pugi::xml_document& doc, std::string_view xml, const std::string& part, Diagnostics& d) {
     const auto r = doc.load_buffer(xml.data(), xml.size(),
                                    pugi::parse_default | pugi::parse_ws_pcdata_single,
                                    pugi::encoding_utf8);
@@ -239,11 +239,17 @@ void ReadXlsx(std::string_view data, Collector& c) {
         for (pugi::xml_node si = Child(Child(sst, "sst"), "si"); si; si = Next(si, "si"))
             shared.push_back(StringItem(si));
     }
+    if (!zip.Read(sheetPath, xml)) return;
+    ReadXlsxSheet(xml, shared, sheetName.empty() ? "1" : sheetName, sheetPath, c);
+}
+
+void ReadXlsxSheet(std::string_view xml, const std::vector<std::string>& shared,
+                   const std::string& sheetName, const std::string& part, Collector& c) {
+    auto& d = c.diag();
     pugi::xml_document ws;
-    if (!zip.Read(sheetPath, xml) || !Parse(ws, xml, sheetPath, d)) return;
-    xml = std::string();
+    if (!Parse(ws, xml, part, d)) return;
     Table table;
-    table.sheet = sheetName.empty() ? "1" : sheetName;
+    table.sheet = sheetName;
     std::int64_t rowNo = 0;
     for (pugi::xml_node r = Child(Child(Child(ws, "worksheet"), "sheetData"), "row"); r;
          r = Next(r, "row")) {
@@ -386,13 +392,17 @@ class OdsRows {
 }  // namespace
 
 void ReadOds(std::string_view data, Collector& c) {
-    auto& d = c.diag();
-    Zip zip(data, d);
+    Zip zip(data, c.diag());
     if (!zip.ok()) return;
     std::string xml;
+    if (!zip.Read("content.xml", xml)) return;
+    ReadOdsContent(xml, c);
+}
+
+void ReadOdsContent(std::string_view xml, Collector& c) {
+    auto& d = c.diag();
     pugi::xml_document doc;
-    if (!zip.Read("content.xml", xml) || !Parse(doc, xml, "content.xml", d)) return;
-    xml = std::string();
+    if (!Parse(doc, xml, "content.xml", d)) return;
     const pugi::xml_node sheet =
         Child(Child(Child(Child(doc, "document-content"), "body"), "spreadsheet"), "table");
     if (!sheet) {

@@ -1,9 +1,15 @@
 #include "formats/text_form.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "bank/codepage.h"
 #include "bank/writer.h"
@@ -62,7 +68,9 @@ class EncodingSink : public Sink {
         Flush();
         open_ = true;
         ++count_;
-        ++temak_[std::size_t(topic)].db;
+        // Past 2^31 questions the file is over the loader's limit and is refused; the count
+        // only must not overflow on the way there.
+        if (temak_[std::size_t(topic)].db < INT32_MAX) ++temak_[std::size_t(topic)].db;
         pending_.tema = topic;
         pending_.szoveg.clear();
         pending_.valaszok.clear();
@@ -73,7 +81,7 @@ class EncodingSink : public Sink {
         return pending_.valaszok.back().szoveg;
     }
     // The whole file: the topics and the question count go in front of the questions.
-    std::string Finish() {
+    Bytes Finish() {
         Flush();
         std::string head;
         KodolEgesz(head, std::int32_t(temak_.size()));
@@ -82,23 +90,34 @@ class EncodingSink : public Sink {
             KodolEgesz(head, t.db);
         }
         KodolEgesz(head, std::int32_t(count_));
-        body_.insert(0, head);
+        body_.Prepend(head);
         return std::move(body_);
     }
 
   private:
+    // Encodes the question straight into the file's bytes, as the writer does.
     void Flush() {
         if (!open_) return;
-        KodolEgesz(body_, pending_.tema);
-        KodolSzoveg(body_, pending_.szoveg);
-        KodolEgesz(body_, std::int32_t(pending_.valaszok.size()));
+        Int(pending_.tema);
+        Text(pending_.szoveg);
+        Int(std::int32_t(pending_.valaszok.size()));
         for (const auto& v : pending_.valaszok) {
-            KodolEgesz(body_, v.jelzo);
-            KodolSzoveg(body_, v.szoveg);
+            Int(v.jelzo);
+            Text(v.szoveg);
         }
         open_ = false;
         // An outsized text gives its memory back rather than keeping it for the next one.
         if (pending_.szoveg.capacity() > kKeep) std::string().swap(pending_.szoveg);
+    }
+    void Int(std::int32_t value) {
+        char* at = body_.Extend(4);
+        const auto u = std::uint32_t(value);
+        for (int i = 0; i < 4; ++i) at[i] = char((u >> (8 * i)) & 0xFFu);
+    }
+    void Text(std::string_view text) {
+        Int(std::int32_t(text.size()));
+        char* at = body_.Extend(text.size());
+        for (std::size_t p = 0; p < text.size(); ++p) at[p] = char(text[p] ^ char((p + 1) & 0xFF));
     }
 
     static constexpr std::size_t kKeep = 1 << 16;
@@ -106,7 +125,7 @@ class EncodingSink : public Sink {
     ForrasKerdes pending_;
     bool open_ = false;
     std::int64_t count_ = 0;
-    std::string body_;
+    Bytes body_;
 };
 
 class Parser {
@@ -371,6 +390,53 @@ BuildResult Build(std::string_view utf8) {
     Parser(sink, r.diagnostics).Run(utf8);
     if (!r.diagnostics.HasErrors()) r.bytes = sink.Finish();
     return r;
+}
+
+Bytes::~Bytes() {
+    std::free(data_);
+}
+
+Bytes::Bytes(Bytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+Bytes& Bytes::operator=(Bytes&& other) noexcept {
+    if (this != &other) {
+        std::free(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+void Bytes::Reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    // realloc moves the pages of a large block instead of copying them.
+    void* p = std::realloc(data_, n);
+    if (!p) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    capacity_ = n;
+}
+
+char* Bytes::Extend(std::size_t n) {
+    if (size_ + n > capacity_) Reserve(std::max(size_ + n, capacity_ * 2));
+    char* at = data_ + size_;
+    size_ += n;
+    return at;
+}
+
+void Bytes::Append(std::string_view s) {
+    char* at = Extend(s.size());
+    if (!s.empty()) std::memcpy(at, s.data(), s.size());
+}
+
+void Bytes::Prepend(std::string_view s) {
+    Reserve(size_ + s.size());
+    if (size_ > 0) std::memmove(data_ + s.size(), data_, size_);
+    if (!s.empty()) std::memcpy(data_, s.data(), s.size());
+    size_ += s.size();
 }
 
 namespace {

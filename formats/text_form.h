@@ -2,6 +2,7 @@
 // The text form of a question bank that teachers write, and its conversion to and from
 // the bank file. Source text is UTF-8; the bank holds Windows-1250.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,32 @@ ParseResult Parse(std::string_view utf8);
 // The bank file's bytes straight from the text, without the editable model in between:
 // the same bytes as Kodol(Parse(utf8).forras), in a fraction of the memory. `bytes` is
 // empty when there are errors.
+// Bytes grown in place with realloc: a large build never holds two copies of its output.
+class Bytes {
+  public:
+    Bytes() = default;
+    ~Bytes();
+    Bytes(Bytes&& other) noexcept;
+    Bytes& operator=(Bytes&& other) noexcept;
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+
+    std::string_view view() const { return {data_, size_}; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void Append(std::string_view s);
+    // n more bytes at the end, for the caller to fill.
+    char* Extend(std::size_t n);
+    void Prepend(std::string_view s);
+    void Reserve(std::size_t n);
+
+  private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
 struct BuildResult {
-    std::string bytes;
+    Bytes bytes;
     Diagnostics diagnostics;
 };
 BuildResult Build(std::string_view utf8);

@@ -7,6 +7,7 @@
 
 #include "bank/writer.h"
 #include "formats/formats.h"
+#include "formats/internal.h"
 
 using vemsa::formats::Format;
 
@@ -23,11 +24,31 @@ const char* Name() {
     }
 }
 
+// A mutated zip rarely unpacks (its checksums fail), so a workbook's XML part is also fuzzed
+// on its own: an input that is not a zip goes straight to the sheet reader.
+vemsa::formats::ImportResult Read(std::string_view input) {
+    namespace detail = vemsa::formats::detail;
+    const bool part = (kFormat == Format::Xlsx || kFormat == Format::Ods) && input.substr(0, 2) != "PK";
+    if (!part) return vemsa::formats::ImportData(input, kFormat, Name(), {"Téma"});
+    vemsa::formats::ImportResult r;
+    detail::Collector c(r, "Téma");
+    if (kFormat == Format::Xlsx)
+        detail::ReadXlsxSheet(input, {"Kérdés", "Válasz 1", "Helyes", "a", "1"}, "1", "sheet1.xml", c);
+    else
+        detail::ReadOdsContent(input, c);
+    c.Finish();
+    if (!r.ok()) {
+        r.bank = {};
+        r.read = 0;
+    }
+    return r;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const auto r = vemsa::formats::ImportData(input, kFormat, Name(), {"Téma"});
+    const auto r = Read(input);
     if (!r.ok()) {
         if (!r.bank.kerdesek.empty() || !r.bank.temak.empty() || r.read != 0) std::abort();
         for (const auto& d : r.diagnostics.items())

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string bytes = vemsa::Kodol(parsed.forras);
-    if (built.bytes != bytes) std::abort();
+    if (built.bytes.view() != bytes) std::abort();
     if (!vemsa::Ellenoriz(bytes).ok()) std::abort();
     const auto again = vemsa::source::Parse(vemsa::source::Dump(parsed.forras));
     if (again.diagnostics.HasErrors() || vemsa::Kodol(again.forras) != bytes) std::abort();

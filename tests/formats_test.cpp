@@ -474,6 +474,17 @@ TEST_F(ImportCommand, WrongCommandLines) {
     EXPECT_EQ(Tool("import " + Path("nincs.gift") + out, dir).status, 1);
 }
 
+TEST_F(ImportCommand, NothingFromAFileReachesTheTerminalRaw) {
+    const auto csv = Write("esc.csv", "Téma;Kérdés;Válasz 1;Helyes;\x1b[31mX\xc2\x9b\n"
+                                      "\x1b]2:cím\x07;Mi?;a;1;\n");
+    const ToolRun r = Tool("import " + csv + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("„\\x1b[31mX\\xc2\\x9b”"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("  \\x1b]2:cím\\x07: 1 kérdés"), std::string::npos) << r.out;
+}
+
 TEST_F(ImportCommand, SpreadsheetPlacesNameSheetRowAndColumn) {
     const ToolRun r = Tool("import " + Fixture("errors.xlsx") + " -o " + Path("o.dat"), dir);
     EXPECT_EQ(r.status, 1);

@@ -18,7 +18,7 @@ std::string Build(const std::string& text) {
     const auto r = source::Parse(text);
     for (const auto& h : r.hibak) ADD_FAILURE() << h.line << ":" << h.column << ": " << h.message;
     const std::string bytes = Kodol(r.forras);
-    EXPECT_EQ(source::Build(text).bytes, bytes);
+    EXPECT_EQ(source::Build(text).bytes.view(), bytes);
     return bytes;
 }
 

@@ -8,6 +8,7 @@
 #include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "formats/formats.h"
+#include "formats/text_form.h"
 
 namespace vemsa::tool {
 
@@ -83,8 +84,32 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a
     return std::nullopt;
 }
 
+// A message may quote what a file holds (a column's name, a question's name): control
+// characters are shown escaped, so that a file cannot drive the terminal.
+std::string Printable(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto ch = cp1250::DecodeUtf8(utf8, i);
+        const bool control = ch.cp < 0x20 || ch.cp == 0x7F || (ch.cp >= 0x80 && ch.cp < 0xA0);
+        if (ch.valid && !control) {
+            out.append(utf8.substr(i, ch.length));
+        } else {
+            for (std::size_t k = 0; k < ch.length; ++k) {
+                static const char* hex = "0123456789abcdef";
+                const auto b = std::uint8_t(utf8[i + k]);
+                out += "\\x";
+                out += hex[b >> 4];
+                out += hex[b & 15];
+            }
+        }
+        i += ch.length;
+    }
+    return out;
+}
+
 void Print(const Diagnostics& d) {
-    for (const auto& item : d.items()) std::cerr << item.Format() << "\n";
+    for (const auto& item : d.items()) std::cerr << Printable(item.Format()) << "\n";
 }
 
 }  // namespace
@@ -138,7 +163,7 @@ int Import(const std::vector<std::string>& args) {
     }
     std::cout << summary << a.output << ": " << bank.temak.size() << " témakör, "
               << bank.kerdesek.size() << " kérdés\n";
-    for (const auto& t : bank.temak) std::cout << "  " << cp1250::ToUtf8(t.nev) << ": " << t.db << " kérdés\n";
+    for (const auto& t : bank.temak) std::cout << "  " << source::Escaped(t.nev) << ": " << t.db << " kérdés\n";
     return kOk;
 }
 

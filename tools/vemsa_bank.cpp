@@ -128,12 +128,12 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         return kBadInput;
     }
     // What is written must load in the program: every check and limit of its loader.
-    if (const auto r = vemsa::Ellenoriz(built.bytes); !r.ok()) {
+    if (const auto r = vemsa::Ellenoriz(built.bytes.view()); !r.ok()) {
         std::cerr << "vemsa-bank: a kész kérdésbankot a program nem tudná betölteni, ezért a(z) "
                   << outPath << " nem készült el: " << r.message << "\n";
         return kBadInput;
     }
-    if (const auto saved = vemsa::SafeWrite(outPath, built.bytes, {sourcePath}); !saved.ok) {
+    if (const auto saved = vemsa::SafeWrite(outPath, built.bytes.view(), {sourcePath}); !saved.ok) {
         std::cerr << "vemsa-bank: " << saved.message << "\n";
         return kBadInput;
     }
