@@ -598,6 +598,23 @@ class EditorTest : public QObject {
         QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(), QStringLiteral("Válaszok"));
     }
 
+    // A check in the list takes the window to its question and answer.
+    void checkClickReachesThePlace() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Forras f = FromText(kBank);
+        f.kerdesek[3].valaszok[0].szoveg.clear();  // Alfa's third question, first answer
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({1});
+        auto* lista = w.findChild<QListView*>("ellenorzes");
+        QCOMPARE(lista->model()->rowCount(), 1);
+        emit lista->activated(lista->model()->index(0, 0));
+        QCOMPARE(w.AktTema(), 0);
+        QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
+        QCOMPARE(w.AktValasz(), 0);
+        QCOMPARE(w.findChild<QListView*>("kerdesek")->currentIndex().row(), 2);
+    }
+
     void moveToAnotherTopicAndSearchHits() {
         FakeParbeszedek p;
         Szerkeszto w(p);
