@@ -416,6 +416,7 @@ void Szerkeszto::Cim() {
 }
 
 void Szerkeszto::Allapot() {
+    if (!Muvelet(QStringLiteral("mentes"))) return;  // still being built
     const auto& e = doc_.ellenorzes();
     const auto hibak = e.Hibak();
     ellenorzesCim_->setText(QStringLiteral("&Ellenőrzés: %1 hiba, %2 figyelmeztetés")
