@@ -553,6 +553,18 @@ class EditorTest : public QObject {
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
 
+        // Ctrl+D duplicates the question, Alt+Insert gives it a new answer.
+        kerdesek->setFocus();
+        QTest::keyClick(kerdesek, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
+        const auto answers = w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size();
+        QTest::keyClick(kerdesek, Qt::Key_Insert, Qt::AltModifier);
+        QCOMPARE(w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size(), answers + 1);
+        QTest::keyClick(&w, Qt::Key_Escape);  // leaves the new answer's field
+        w.dokumentum().verem().undo();
+        w.dokumentum().verem().undo();
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
+
         // Typing in the question's text, then Ctrl+Z there, undoes through the window.
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         szoveg->setFocus();
