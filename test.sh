@@ -66,6 +66,10 @@ dpkg-deb --field "$deb" Depends
 $sudo apt-get install -y -qq "./$deb" >/dev/null
 trap '$sudo apt-get remove -y -qq vemsa >/dev/null 2>&1 || true; rm -rf "${corpus:-}"' EXIT
 tests/e2e/run.sh /usr/bin/vemsa /usr/bin/vemsa-bank --installed
+# The installed editor on a copy of the installed bank, then the installed program on it.
+test -f /usr/share/applications/hu.vemsa.Szerkeszto.desktop
+tests/e2e/editor_run.sh /usr/bin/vemsa-szerkeszto /usr/lib/vemsa/vemsa /usr/bin/vemsa-bank \
+    /usr/lib/vemsa/Vemsa.dat
 $sudo apt-get remove -y -qq vemsa >/dev/null
 echo "package: installed, driven end to end, removed"
 

@@ -75,13 +75,14 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         src, bank, saved = (os.path.join(tmp, n) for n in ("bank.txt", "Vemsa.dat", "saved.dat"))
         generate(src, args.questions, args.topics)
-        builds, checks, opens, saves, searches = [], [], [], [], []
+        builds, checks, opens, saves, searches, edits = [], [], [], [], [], []
         for _ in range(args.runs):
             builds.append(run([args.tool, "build", src, "-o", bank]))
             checks.append(run([args.tool, "check", bank]))
             opens.append(run([args.bench, "open", bank]))
             searches.append(run([args.bench, "search", bank, "Petőfi"]))
             saves.append(run([args.bench, "save", bank, saved]))
+            edits.append(run([args.bench, "edit", bank]))
             if open(saved, "rb").read() != open(bank, "rb").read():
                 sys.exit("the saved bank differs from the built one")
         size = os.path.getsize(bank) / 2**20
@@ -97,6 +98,9 @@ def main():
     print(f"  search 'Petőfi'    {inner(searches, 'search_ms') / 1000:6.3f} s over every text "
           f"(processor {inner(searches, 'search_cpu_ms') / 1000:.3f} s), {int(inner(searches, 'hits'))} hits;"
           f" in the window, listed: {inner(searches, 'search_window_ms') / 1000:.3f} s")
+    print(f"  in the window: switching topics {inner(edits, 'switch_ms'):.1f} ms, a keystroke in a question"
+          f" {inner(edits, 'keystroke_ms'):.1f} ms, a new question {inner(edits, 'new_question_ms'):.0f} ms,"
+          f" its undo {inner(edits, 'undo_ms'):.0f} ms")
     print(f"  vemsa-bank build   {med(builds):6.2f} s  {med(builds, 1):6.0f} MiB peak")
     print(f"  editor save        {inner(saves, 'save_ms') / 1000:6.2f} s (the save alone, processor "
           f"{inner(saves, 'save_cpu_ms') / 1000:.2f} s)   save / build = {inner(saves, 'save_ms') / 1000 / med(builds):.2f}")

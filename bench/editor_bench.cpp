@@ -3,7 +3,11 @@
 //   editor_bench open BANK           opens it in the window (offscreen) and shows it
 //   editor_bench search BANK WORD    opens it, then searches every text for WORD
 //   editor_bench save BANK OUT       opens it, then saves it to OUT
+//   editor_bench edit BANK           opens it, then times a topic switch, a keystroke in a
+//                                    question's text, a new question and its undo
+#include <QAction>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <cstdio>
@@ -73,6 +77,19 @@ int main(int argc, char** argv) {
         w.Kereses(args[3]);  // as the window does it: capped, listed
         QApplication::processEvents();
         out << "search_window_ms " << Ms(t) << "\n";
+    } else if (args[1] == "edit") {
+        auto step = [&](const char* name, auto&& fn) {
+            t.restart();
+            fn();
+            QApplication::processEvents();
+            out << name << "_ms " << Ms(t) << "\n";
+        };
+        const int middle = int(w.dokumentum().bank().temak.size() / 2);
+        step("switch", [&] { w.Mutasd({middle}); });
+        auto* text = w.findChild<QPlainTextEdit*>(QStringLiteral("szoveg"));
+        step("keystroke", [&] { text->insertPlainText(QStringLiteral("x")); });
+        step("new_question", [&] { w.Muvelet(QStringLiteral("ujKerdes"))->trigger(); });
+        step("undo", [&] { w.dokumentum().verem().undo(); });
     } else if (args[1] == "save" && args.size() > 3) {
         t.restart();
         cpu = CpuMs();

@@ -359,7 +359,7 @@ void Szerkeszto::Muveletek() {
     szerk->addAction(undo);
     szerk->addAction(redo);
     szerk->addSeparator();
-    szerk->addAction(Uj("torles", QStringLiteral("Törlés"), QKeySequence::Delete, &Szerkeszto::Torles));
+    szerk->addAction(Uj("torles", QStringLiteral("Törlés"), QKeySequence(Qt::Key_Delete), &Szerkeszto::Torles));
     szerk->addAction(Uj("fel", QStringLiteral("Feljebb"), QKeySequence(QStringLiteral("Ctrl+Up")), &Szerkeszto::Fel));
     szerk->addAction(Uj("le", QStringLiteral("Lejjebb"), QKeySequence(QStringLiteral("Ctrl+Down")), &Szerkeszto::Le));
     szerk->addSeparator();
@@ -384,7 +384,7 @@ void Szerkeszto::Muveletek() {
                          QKeySequence(QStringLiteral("Ctrl+M")), &Szerkeszto::KerdesAthelyez));
 
     auto* valasz = menuBar()->addMenu(QStringLiteral("&Válasz"));
-    valasz->addAction(Uj("ujValasz", QStringLiteral("Új válasz"), QKeySequence(QStringLiteral("Ctrl+Ins")),
+    valasz->addAction(Uj("ujValasz", QStringLiteral("Új válasz"), QKeySequence(QStringLiteral("Alt+Ins")),
                          &Szerkeszto::UjValaszFn));
     valasz->addAction(Uj("valaszHelyes", QStringLiteral("Helyes válasz be/ki"), QKeySequence(QStringLiteral("Ctrl+H")),
                          &Szerkeszto::ValaszHelyesFn));
@@ -416,6 +416,7 @@ void Szerkeszto::Cim() {
 }
 
 void Szerkeszto::Allapot() {
+    if (!Muvelet(QStringLiteral("mentes"))) return;  // still being built
     const auto& e = doc_.ellenorzes();
     const auto hibak = e.Hibak();
     ellenorzesCim_->setText(QStringLiteral("&Ellenőrzés: %1 hiba, %2 figyelmeztetés")

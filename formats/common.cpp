@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "bank/codepage.h"
@@ -384,6 +385,15 @@ bool HasLoneLf(std::string_view s) {
 bool HasEdgeSpace(std::string_view s) {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     return !s.empty() && (blank(s.front()) || blank(s.back()));
+}
+
+std::string Percent(std::size_t n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.5f", 100.0 / double(n));
+    std::string s = buf;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
 }
 
 }  // namespace vemsa::formats::detail

@@ -340,16 +340,6 @@ bool NeedsFormatTag(std::string_view utf8) {
     return utf8.substr(0, 1) == "[" || utf8.substr(0, 2) == "//" || utf8.substr(0, 1) == "$";
 }
 
-std::string Percent(std::size_t n) {
-    // The platform accepts weights with five decimals.
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.5f", 100.0 / double(n));
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 void ReadGift(std::string_view data, Collector& c) {

@@ -141,6 +141,10 @@ std::string QuestionPlace(std::size_t q);
 std::string AnswerPlace(std::size_t q, std::size_t a);
 std::string TopicPlace(const Forras& bank, std::size_t t);
 
+// The weight of each of n correct answers, 100/n, with the five decimals the learning
+// platform accepts and no trailing zeros.
+std::string Percent(std::size_t n);
+
 // Walks the bank in question order for a writer whose topics follow from category marks:
 // `category(t)` whenever the topic changes, naming any earlier topic not yet named first so
 // that topics keep their numbers on the way back, and every topic that has no questions at

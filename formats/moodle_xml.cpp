@@ -150,15 +150,6 @@ void Escape(std::string& out, std::string_view utf8) {
     }
 }
 
-std::string Percent(std::size_t n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.5f", 100.0 / double(n));
-    std::string s = buf;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
 // A short single-line name from the question's text.
 std::string Name(std::string_view utf8, std::size_t q) {
     std::string out;

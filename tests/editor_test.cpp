@@ -407,6 +407,33 @@ class EditorTest : public QObject {
         QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(before));
     }
 
+    // Exports read back through the importers to the same questions.
+    void exportReadsBack_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("gift") << int(formats::Format::Gift) << "ki.gift";
+        QTest::newRow("moodle xml") << int(formats::Format::MoodleXml) << "ki.xml";
+        QTest::newRow("csv") << int(formats::Format::Csv) << "ki.csv";
+        QTest::newRow("text form") << int(formats::Format::Vemsa) << "ki.txt";
+    }
+    void exportReadsBack() {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        const QString path = dir.filePath(name);
+        QVERIFY(w.Exportalas(path, formats::Format(format)));
+        QVERIFY(p.hibak.isEmpty());
+        const auto back = formats::Import(path.toStdString(), formats::Format(format));
+        QVERIFY(back.ok());
+        QCOMPARE(back.bank.kerdesek.size(), std::size_t(4));
+        QCOMPARE(back.bank.temak.size(), std::size_t(2));
+        // The export left the bank as it was: nothing to save.
+        QVERIFY(!w.isWindowModified());
+    }
+
     void damagedBankRefused() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Vemsa.dat");
@@ -526,6 +553,18 @@ class EditorTest : public QObject {
         QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
 
+        // Ctrl+D duplicates the question, Alt+Insert gives it a new answer.
+        kerdesek->setFocus();
+        QTest::keyClick(kerdesek, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
+        const auto answers = w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size();
+        QTest::keyClick(kerdesek, Qt::Key_Insert, Qt::AltModifier);
+        QCOMPARE(w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size(), answers + 1);
+        QTest::keyClick(&w, Qt::Key_Escape);  // leaves the new answer's field
+        w.dokumentum().verem().undo();
+        w.dokumentum().verem().undo();
+        QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
+
         // Typing in the question's text, then Ctrl+Z there, undoes through the window.
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         szoveg->setFocus();
@@ -569,6 +608,23 @@ class EditorTest : public QObject {
                 QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
         QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->accessibleName(), QStringLiteral("Kérdés szövege"));
         QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(), QStringLiteral("Válaszok"));
+    }
+
+    // A check in the list takes the window to its question and answer.
+    void checkClickReachesThePlace() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Forras f = FromText(kBank);
+        f.kerdesek[3].valaszok[0].szoveg.clear();  // Alfa's third question, first answer
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({1});
+        auto* lista = w.findChild<QListView*>("ellenorzes");
+        QCOMPARE(lista->model()->rowCount(), 1);
+        emit lista->activated(lista->model()->index(0, 0));
+        QCOMPARE(w.AktTema(), 0);
+        QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
+        QCOMPARE(w.AktValasz(), 0);
+        QCOMPARE(w.findChild<QListView*>("kerdesek")->currentIndex().row(), 2);
     }
 
     void moveToAnotherTopicAndSearchHits() {

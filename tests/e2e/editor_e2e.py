@@ -86,8 +86,20 @@ def edit(app, bank):
     checks = find(win, "list", "Ellenőrzés", visible=False)
     check(checks is not None, "no check list")
 
-    step("Kilépés")
+    step("a change after the save, then Kilépés asks; Elvetés leaves the saved file")
+    text.queryEditableText().setTextContents("Mi a víz képlete? (elvetendő)")
+    wait_for(lambda: "*" in win.name, "the unsaved mark again")
     key("ctrl+q")
+
+    def box():
+        for w in app:
+            if w is not None and showing(w) and w is not win and find(w, "push button", "Elvetés"):
+                return w
+        return None
+    dialog = wait_for(box, "the unsaved-changes question")
+    for name in ("Mentés", "Mégse"):
+        check(find(dialog, "push button", name) is not None, f"the question offers no {name!r}")
+    press(button(dialog, "Elvetés"))
 
 
 def program(app):
