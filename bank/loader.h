@@ -1,6 +1,7 @@
 #pragma once
-// Reads a question data file into a bank. A file is taken whole or not at all: a damaged
-// file leaves the empty bank that a missing file leaves, and the result says what is wrong
+// Reads a question data file into the program's bank or into the editable model, through
+// one walk of the file. A file is taken whole or not at all: a damaged file leaves the
+// empty bank that a missing file leaves, and the result says what is wrong, in which record
 // and at which byte.
 
 #include <cstdint>
