@@ -427,31 +427,40 @@ def main():
     global PICTURES
     PICTURES = args.pictures
 
-    def on_alarm(*_):
-        raise Failure(f"the whole run took over {args.timeout} s")
-    signal.signal(signal.SIGALRM, on_alarm)
-    signal.alarm(args.timeout)
-
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     for kind in ("object:state-changed:checked", "object:property-change:accessible-description",
                  "object:property-change:accessible-name"):
         pyatspi.Registry.registerEventListener(on_event, kind)
-    proc = subprocess.Popen(args.program, env=env, start_new_session=True)
+
+    def body(app):
+        c = Candidate(app)
+        if args.damaged:
+            damaged_bank(c, None)
+        else:
+            take_test(c, c.window("Vemsa"), args.fixture, args.time_out)
+    return drive(args.program, "Vemsa", args.timeout, os.path.join(args.shots, "e2e-failure.png"),
+                 body)
+
+
+def drive(command, app_name, timeout, shot, body):
+    """Starts the command, hands its application on the accessibility bus to body, and waits
+    for a clean exit. Bounded by timeout seconds; on failure names the step, saves a
+    screenshot and kills what it started. Returns the exit status for the runner."""
+    def on_alarm(*_):
+        raise Failure(f"the whole run took over {timeout} s")
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(timeout)
+
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    proc = subprocess.Popen(command, env=env, start_new_session=True)
     try:
         def find_app():
             if proc.poll() is not None:
                 raise Failure(f"the program ended early, exit status {proc.returncode}")
             for a in pyatspi.Registry.getDesktop(0):
-                if a is not None and a.name == "Vemsa":
+                if a is not None and a.name == app_name:
                     return a
             return None
-        app = wait_for(find_app, "the program on the accessibility bus", 30)
-        c = Candidate(app)
-        setup = c.window("Vemsa") if not args.damaged else None
-        if args.damaged:
-            damaged_bank(c, setup)
-        else:
-            take_test(c, setup, args.fixture, args.time_out)
+        body(wait_for(find_app, "the program on the accessibility bus", 30))
         step("the program ends")
         end = time.monotonic() + 15
         while proc.poll() is None and time.monotonic() < end:
@@ -462,7 +471,6 @@ def main():
         return 0
     except Exception as e:
         signal.alarm(0)
-        shot = os.path.join(args.shots, "e2e-failure.png")
         subprocess.run(["import", "-window", "root", shot], check=False)
         print(f"e2e: FAILED at step '{STEP}': {e}\ne2e: screenshot in {shot}", file=sys.stderr, flush=True)
         return 1

@@ -7,7 +7,6 @@ finds the edited bank's new topic in the program.
 """
 import argparse
 import os
-import signal
 import subprocess
 import sys
 import time
@@ -16,7 +15,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402  the shared helpers of the program's own run
-from e2e import Failure, check, find, press, showing, states, step, wait_for, walk  # noqa: E402
+from e2e import check, find, press, showing, states, step, wait_for, walk  # noqa: E402
 
 
 def key(*keys):
@@ -121,41 +120,10 @@ def main():
     args = ap.parse_args()
     e2e.PICTURES = args.pictures
 
-    def on_alarm(*_):
-        raise Failure("the run took over 120 s")
-    signal.signal(signal.SIGALRM, on_alarm)
-    signal.alarm(120)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-    proc = subprocess.Popen(args.command, env=env, start_new_session=True)
     name = "Vemsa kérdésszerkesztő" if args.mode == "edit" else "Vemsa"
-    try:
-        def find_app():
-            if proc.poll() is not None:
-                raise Failure(f"the program ended early, exit status {proc.returncode}")
-            return next((a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == name), None)
-        app = wait_for(find_app, "the program on the accessibility bus", 30)
-        if args.mode == "edit":
-            edit(app, args.command[-1])
-        else:
-            program(app)
-        step("the program ends")
-        end = time.monotonic() + 15
-        while proc.poll() is None and time.monotonic() < end:
-            time.sleep(0.1)
-        check(proc.returncode == 0, f"the program did not end cleanly ({proc.returncode})")
-        signal.alarm(0)
-        print("e2e: passed", flush=True)
-        return 0
-    except Exception as e:
-        signal.alarm(0)
-        shot = os.path.join(args.shots, f"editor-e2e-{args.mode}-failure.png")
-        subprocess.run(["import", "-window", "root", shot], check=False)
-        print(f"e2e: FAILED at step '{e2e.STEP}': {e}\ne2e: screenshot in {shot}", file=sys.stderr, flush=True)
-        return 1
-    finally:
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+    body = (lambda app: edit(app, args.command[-1])) if args.mode == "edit" else program
+    return e2e.drive(args.command, name, 120,
+                     os.path.join(args.shots, f"editor-e2e-{args.mode}-failure.png"), body)
 
 
 if __name__ == "__main__":
