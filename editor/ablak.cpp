@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -167,7 +168,13 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     });
     doc_.Csere({});
     Cim();
-    resize(1100, 720);
+    // A window past the screen's edge hides the answers and the checks (a 1024x768 screen,
+    // or a large one scaled twice): where the usual size does not fit, it starts maximized.
+    const QSize want(1100, 720);
+    const QSize area = screen()->availableGeometry().size();
+    resize(want.boundedTo(area));
+    if (want.width() > area.width() || want.height() > area.height())
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Szerkeszto::~Szerkeszto() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -608,6 +609,23 @@ class EditorTest : public QObject {
                 QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
         QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->accessibleName(), QStringLiteral("Kérdés szövege"));
         QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(), QStringLiteral("Válaszok"));
+    }
+
+    // The window fits the screen's work area, also on a small or scaled screen (the
+    // offscreen screen is 800x600): a window past the edge hides the checks and answers.
+    void fitsTheScreen() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize area = w.screen()->availableGeometry().size();
+        QVERIFY2(w.width() <= area.width() && w.height() <= area.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(w.width()).arg(w.height())
+                                .arg(area.width()).arg(area.height())));
+        const QSize least = w.minimumSizeHint();
+        QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
+                 qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
     }
 
     // A check in the list takes the window to its question and answer.
