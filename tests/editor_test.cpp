@@ -476,7 +476,9 @@ class EditorTest : public QObject {
         auto* lista = w.findChild<QListView*>("import");
         QVERIFY(lista->model()->rowCount() >= 1);
         const QModelIndex first = lista->model()->index(0, 0);
-        QVERIFY2(first.data().toString().contains("forras.txt:3"), qPrintable(first.data().toString()));
+        // The file's name, not its folder, so the message stays in view in the narrow list.
+        QVERIFY2(first.data().toString().startsWith("forras.txt:3"), qPrintable(first.data().toString()));
+        QVERIFY2(!p.hibak[0].contains(dir.path() + "/forras.txt:"), qPrintable(p.hibak[0]));
         emit lista->clicked(first);
         auto* forras = w.findChild<QPlainTextEdit*>("importForras");
         QCOMPARE(forras->textCursor().blockNumber(), 2);
