@@ -76,6 +76,22 @@ std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
     return std::nullopt;
 }
 
+// A selection in a list without the focus is drawn pale: Delete and Ctrl+Up act on the
+// list that has it, and the teacher sees which one that is.
+void Kiemeles(QAbstractItemView* v, bool fokusz) {
+    QPalette p = QApplication::palette(v);
+    if (!fokusz) {
+        for (auto g : {QPalette::Active, QPalette::Inactive}) {
+            const QColor h = p.color(g, QPalette::Highlight), b = p.color(g, QPalette::Base);
+            p.setColor(g, QPalette::Highlight,
+                       QColor((h.red() + 3 * b.red()) / 4, (h.green() + 3 * b.green()) / 4,
+                              (h.blue() + 3 * b.blue()) / 4));
+            p.setColor(g, QPalette::HighlightedText, p.color(g, QPalette::Text));
+        }
+    }
+    v->setPalette(p);
+}
+
 }  // namespace
 
 // --- the real boxes
@@ -323,6 +339,12 @@ void Szerkeszto::Epit() {
             [this](const QModelIndex& i) { KerdesMutat(i.isValid() ? kerdesModel_->Kerdes(i.row()) : -1); });
     connect(szoveg_, &QPlainTextEdit::textChanged, this, &Szerkeszto::SzovegValtozott);
     connect(valaszok_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Allapot(); });
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(temak_), static_cast<QAbstractItemView*>(kerdesek_),
+                                 static_cast<QAbstractItemView*>(valaszok_), static_cast<QAbstractItemView*>(ellenorzes_),
+                                 static_cast<QAbstractItemView*>(talalatok_), static_cast<QAbstractItemView*>(importLista_)}) {
+        Kiemeles(v, false);
+        v->installEventFilter(this);
+    }
 }
 
 QAction* Szerkeszto::Uj(const QString& name, const QString& text, const QKeySequence& key,
@@ -705,6 +727,8 @@ void Szerkeszto::LegutobbiMenu() {
 }
 
 bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+        if (auto* v = qobject_cast<QAbstractItemView*>(o)) Kiemeles(v, e->type() == QEvent::FocusIn);
     if (o == szoveg_ && e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QKeySequence seq(k->keyCombination());

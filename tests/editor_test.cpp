@@ -2,6 +2,7 @@
 // through the program's loader, and the unsaved-changes question. Offscreen.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -587,6 +588,9 @@ class EditorTest : public QObject {
         auto* temak = w.findChild<QListView*>("temak");
         temak->setFocus();
         QTRY_VERIFY(temak->hasFocus());
+        // The list the keys act on is the one whose selection stands out.
+        QVERIFY(temak->palette().color(QPalette::Highlight) != kerdesek->palette().color(QPalette::Highlight));
+        QCOMPARE(temak->palette().color(QPalette::Highlight), QApplication::palette().color(QPalette::Highlight));
         p.igen = false;
         QTest::keyClick(temak, Qt::Key_Delete);
         QCOMPARE(p.kerdesek.size(), qsizetype(1));
