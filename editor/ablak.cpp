@@ -560,7 +560,7 @@ bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> f
     doc_.Csere(std::move(m.bank));
     Mutasd({});
     Cim();
-    LegutobbiHozzaad(path);
+    LegutobbiHozzaad(path, format);
     return true;
 }
 
@@ -706,13 +706,24 @@ QStringList Szerkeszto::Legutobbiak() const {
     return QSettings().value(QStringLiteral("legutobbiFajlok")).toStringList();
 }
 
-void Szerkeszto::LegutobbiHozzaad(const QString& path) {
+void Szerkeszto::LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format) {
     QStringList l = Legutobbiak();
     const QString abs = QFileInfo(path).absoluteFilePath();
     l.removeAll(abs);
     l.prepend(abs);
     while (l.size() > kLegutobbiDb) l.removeLast();
-    QSettings().setValue(QStringLiteral("legutobbiFajlok"), l);
+    QSettings s;
+    s.setValue(QStringLiteral("legutobbiFajlok"), l);
+    // A format chosen in the dialog (an Aiken or GIFT .txt) is not in the name: kept, so
+    // that the recent entry opens the file as it was opened.
+    QVariantMap formatumok = s.value(QStringLiteral("legutobbiFormatumok")).toMap();
+    for (auto it = formatumok.begin(); it != formatumok.end();)
+        it = l.contains(it.key()) ? std::next(it) : formatumok.erase(it);
+    if (format && format != FormatumNevbol(path))
+        formatumok[abs] = QString::fromUtf8(formats::Name(*format).data(), qsizetype(formats::Name(*format).size()));
+    else
+        formatumok.remove(abs);
+    s.setValue(QStringLiteral("legutobbiFormatumok"), formatumok);
 }
 
 void Szerkeszto::LegutobbiMenu() {
@@ -722,7 +733,9 @@ void Szerkeszto::LegutobbiMenu() {
     int n = 1;
     for (const QString& path : l) {
         auto* a = legutobbiMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(path));
-        connect(a, &QAction::triggered, this, [this, path] { Megnyitas(path); });
+        const auto format = formats::ByName(
+            QSettings().value(QStringLiteral("legutobbiFormatumok")).toMap().value(path).toString().toStdString());
+        connect(a, &QAction::triggered, this, [this, path, format] { Megnyitas(path, format); });
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
@@ -463,6 +464,25 @@ class EditorTest : public QObject {
         QCOMPARE(w.fajl(), dir.filePath("uj.dat"));
         QCOMPARE(Dumped(ReadAll(dir.filePath("uj.dat"))), Dumped(FromText(kBank)));
         QCOMPARE(ReadAll(path), std::string(kBank));
+    }
+
+    // An Aiken file named .txt, opened with its format chosen, reopens the same way from
+    // the recent files.
+    void recentFileKeepsTheFormat() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kemia.txt");
+        { std::ofstream(path.toStdString(), std::ios::binary) << "Mi a víz?\nA) H2O\nB) CO2\nANSWER: A\n"; }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path, formats::Format::Aiken));
+        QVERIFY(w.Uj());
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(0));
+        auto* menu = w.findChild<QMenu*>("legutobbiak");
+        emit menu->aboutToShow();
+        QVERIFY(!menu->actions().isEmpty());
+        menu->actions().first()->trigger();
+        QVERIFY2(p.hibak.isEmpty(), qPrintable(p.hibak.join('\n')));
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(1));
     }
 
     // A refused import lists its errors; a click shows the imported file at the line.
