@@ -248,12 +248,14 @@ void Szerkeszto::Epit() {
     valaszok_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::AnyKeyPressed);
 
+    // The labels' Alt letters differ from the menus' (Témakör, Kérdés, Válasz): a letter
+    // both use only alternates between them.
     auto* right = new QSplitter(Qt::Vertical);
-    right->addWidget(column({label(QStringLiteral("&Kérdés szövege"), szoveg_), szoveg_}));
-    right->addWidget(column({label(QStringLiteral("&Válaszok"), valaszok_), valaszok_}));
+    right->addWidget(column({label(QStringLiteral("Kérdés szöve&ge"), szoveg_), szoveg_}));
+    right->addWidget(column({label(QStringLiteral("Vá&laszok"), valaszok_), valaszok_}));
 
     auto* top = new QSplitter(Qt::Horizontal);
-    top->addWidget(column({label(QStringLiteral("&Témakörök"), temak_), temak_}));
+    top->addWidget(column({label(QStringLiteral("Té&makörök"), temak_), temak_}));
     top->addWidget(column({label(QStringLiteral("Kérdé&sek"), kerdesek_), kerdesek_}));
     top->addWidget(right);
     top->setStretchFactor(0, 2);

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -634,6 +636,20 @@ class EditorTest : public QObject {
             if (!qobject_cast<QHeaderView*>(widget))
                 QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
         QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->accessibleName(), QStringLiteral("Kérdés szövege"));
+
+        // Each Alt letter leads to one place: a label's and a menu's alike only alternate.
+        QStringList alt;
+        auto letter = [](const QString& text) {
+            const auto i = text.indexOf('&');
+            return i >= 0 && i + 1 < text.size() ? text.mid(i + 1, 1).toLower() : QString();
+        };
+        for (auto* l : w.findChildren<QLabel*>())
+            if (l->buddy() && !letter(l->text()).isEmpty()) alt << letter(l->text());
+        for (auto* a : w.menuBar()->actions())
+            if (!letter(a->text()).isEmpty()) alt << letter(a->text());
+        QVERIFY(alt.size() >= 8);
+        alt.sort();
+        for (qsizetype i = 1; i < alt.size(); ++i) QVERIFY2(alt[i] != alt[i - 1], qPrintable(alt.join(' ')));
         QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(), QStringLiteral("Válaszok"));
     }
 
