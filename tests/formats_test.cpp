@@ -249,7 +249,7 @@ TEST(Formats, HtmlToPlainText) {
 
 Forras SampleBank() {
     auto parsed = source::Parse(Slurp(VEMSA_SAMPLE_SOURCE));
-    EXPECT_TRUE(parsed.hibak.empty());
+    EXPECT_TRUE(parsed.diagnostics.items().empty());
     return std::move(parsed.forras);
 }
 
