@@ -158,6 +158,11 @@ const FixtureCase kFixtures[] = {
     {"basic.ods", Format::Ods, 1, 0,
      "Alap | Két   szóköz,\ttab,¶sortörés¶és második bekezdés | -7 | +7\n", ""},
     {"repeat.ods", Format::Ods, 0, 0, "", "E ods.too-large [Lap1] 1:1\n"},
+    // Nesting deeper than a call stack goes.
+    {"deep.ods", Format::Ods, 1, 0, "Alap | Mély? | +igen\n", ""},
+    // A few KiB that name one long text often enough to ask for 600 MiB.
+    {"copies.xlsx", Format::Xlsx, 0, 0, "", "E sheet.too-large [1] 172:2\n"},
+    {"copies.ods", Format::Ods, 0, 0, "", "E sheet.too-large [Lap1] 1:1\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::ValuesIn(kFixtures),
