@@ -432,6 +432,31 @@ TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {
     EXPECT_EQ(Load("out.dat").kerdesek.size(), 6u);
 }
 
+// Only a bank among the inputs may be the output: any other input is the teacher's source.
+TEST_F(ImportCommand, TheOutputNeverReplacesASourceUnderAnyName) {
+    const std::string text = "Jó? {=igen ~nem}\n";
+    const auto gift = Write("a.gift", text);
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(gift, dir / "link.gift");
+    for (const std::string& out : {gift, Path("link.gift"), Path("sub/../a.gift")}) {
+        const ToolRun r = Tool("import " + gift + " -o " + out, dir);
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_NE(r.err.find("ugyanaz a fájl"), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp(gift), text) << out;
+    }
+}
+
+TEST_F(ImportCommand, ManyMessagesArePrintedUpToACap) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "Rövid? {=igen}\n\n";
+    const auto gift = Write("sok.gift", text);
+    const ToolRun r = Tool("import " + gift + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(gift + ":99:1: figyelmeztetés"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(gift + ":101:1:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("… és még 30 üzenet."), std::string::npos) << r.err;
+}
+
 TEST_F(ImportCommand, AnErrorWritesNothingAndKeepsTheOldOutput) {
     const auto good = Write("good.gift", "Jó? {=igen ~nem}\n");
     const auto bad = Write("bad.gift", "Rossz {=a ~b\n\nMennyi a π? {=3,14 ~3}\n");
