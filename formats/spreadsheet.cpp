@@ -131,7 +131,7 @@ bool Parse(pugi::xml_document& doc, std::string_view xml, const std::string& par
                                    pugi::parse_default | pugi::parse_ws_pcdata_single,
                                    pugi::encoding_utf8);
     if (!r) {
-        d.Error("xml.syntax", "a munkafüzet " + part + " része hibás XML: " + r.description());
+        d.Error("xml.syntax", "a munkafüzet " + part + " része hibás XML: " + XmlProblem(r.status));
         return false;
     }
     return true;

@@ -212,6 +212,34 @@ TEST(Formats, CrLfLineEnds) {
     }
 }
 
+// A fault is named where it lies, in Hungarian, not where the reader gave up.
+TEST(Formats, FaultsNamedAtTheirPlace) {
+    const struct {
+        Format format;
+        const char* data;
+        const char* codes;
+        const char* message;
+    } cases[] = {
+        {Format::Csv, "Kérdés;Válasz 1;Helyes\n\"abc;d;1\nq;x;1\n", "E csv.unclosed-quote 2:1\n",
+         "az itt nyitott idézőjeles mező a fájl végéig nincs lezárva"},
+        {Format::Csv, "Kérdés;Válasz 1;Helyes\nq; \"a\"\"b\nc;1\n", "E csv.unclosed-quote 2:2\n",
+         nullptr},
+        {Format::Csv, "sep=;\nKérdés;Válasz 1;Helyes\nq;x;\"1\n", "E csv.unclosed-quote 3:3\n",
+         nullptr},
+        {Format::MoodleXml, "<quiz>\n<question>\n</quiz>\n", "E xml.syntax 3:3\n",
+         "hibás XML: a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik"},
+        {Format::MoodleXml, "<quiz>\n<question <\n", "E xml.syntax 2:11\n",
+         "hibás XML: hibás nyitó elem"},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, "T.txt");
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.data;
+        if (c.message && !r.diagnostics.items().empty()) {
+            EXPECT_EQ(r.diagnostics.items()[0].message, c.message);
+        }
+    }
+}
+
 TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     const auto r = formats::ImportData("sep=,\r\nKérdés;x;y,Válasz 1,Helyes\r\nEgy;kettő?,a,1\r\n",
                                        Format::Csv, "T.csv");
