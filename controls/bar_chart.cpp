@@ -66,6 +66,19 @@ QString TBarChart::Leiras() const {
     return bars.join("; ");
 }
 
+QRect TBarChart::TengelyCim() const {
+    const QFontMetrics fm = fontMetrics();
+    return QRect(0, 2 + QFontMetrics(TitleFont()).height() + 2, Rajzlap().left() - 3,
+                 fm.height());
+}
+
+QRect TBarChart::ErtekCimke(int v) const {
+    const QRect plot = Rajzlap();
+    const int y = plot.bottom() - int(std::lround(plot.height() * v / 100.0));
+    const int h = fontMetrics().height();
+    return QRect(0, y - h / 2, plot.left() - 3, h);
+}
+
 int TBarChart::OszlopDb() const {
     return int(qMax(series0_.Pontok().size(), series1_.Pontok().size()));
 }
@@ -74,7 +87,8 @@ QRect TBarChart::Rajzlap() const {
     const QFontMetrics title(TitleFont());
     const QFontMetrics fm(font());
     const int left = fm.horizontalAdvance(QStringLiteral("100")) + 6;
-    const int top = title.height() + 4 + fm.height() + 2;  // the title, then the axis's "%"
+    // The title, the axis's "%", then half a line for the "100" centred on the top edge.
+    const int top = 2 + title.height() + 2 + fm.height() + 1 + (fm.height() + 1) / 2;
     const int bottom = fm.height() + 4;
     return QRect(left, top, qMax(1, width() - left - 4), qMax(1, height() - top - bottom));
 }
@@ -140,8 +154,7 @@ void TBarChart::paintEvent(QPaintEvent*) {
 
     const QRect plot = Rajzlap();
     p.setFont(font());
-    p.drawText(QRect(0, plot.top() - fm.height() - 2, plot.left() - 2, fm.height()),
-               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%"));
+    p.drawText(TengelyCim(), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%"));
     p.fillRect(plot, Qt::white);
     p.setPen(QColor(160, 160, 160));
     p.drawRect(plot.adjusted(0, 0, -1, -1));
@@ -150,8 +163,7 @@ void TBarChart::paintEvent(QPaintEvent*) {
         p.setPen(QColor(220, 220, 220));
         if (v > 0 && v < 100) p.drawLine(plot.left() + 1, y, plot.right() - 1, y);
         p.setPen(Qt::black);
-        p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 3, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+        p.drawText(ErtekCimke(v), Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     }
 
     const int n = OszlopDb();

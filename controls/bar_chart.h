@@ -50,6 +50,9 @@ class TBarChart : public QWidget {
     int OszlopItt(const QPoint& p) const;
     // Where bar i stands, whole height up to 100.
     QRect OszlopHely(int i) const;
+    // Where the value axis's title "%" and its label for v percent are drawn.
+    QRect TengelyCim() const;
+    QRect ErtekCimke(int v) const;
     // The labels as drawn under the bars: shortened, or empty where thinned out.
     QStringList LathatoCimkek() const;
 

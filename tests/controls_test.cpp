@@ -202,6 +202,33 @@ class ControlsTest : public QObject {
         QVERIFY2(gap >= 9 * fm.horizontalAdvance(' '), qPrintable(QString::number(gap)));
     }
 
+    // The axis's "%" stands above its "100", below the title, and no value label leaves the
+    // widget, whatever the font.
+    void chartAxisTextsApart_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("small") << 11;
+        QTest::newRow("large") << 24;
+    }
+    void chartAxisTextsApart() {
+        QFETCH(int, pixels);
+        TBarChart c;
+        QFont f = c.font();
+        f.setPixelSize(pixels);
+        c.setFont(f);
+        c.resize(300, 200);
+        c.SetTitle("%         Az eredmény: 50%, elégséges (2)");
+        const QRect percent = c.TengelyCim();
+        QFont title("Arial");
+        title.setPixelSize(11);
+        title.setBold(true);
+        QVERIFY(percent.top() >= 2 + QFontMetrics(title).height());
+        for (int v = 0; v <= 100; v += 20) {
+            const QRect label = c.ErtekCimke(v);
+            QVERIFY2(!label.intersects(percent), qPrintable(QString::number(v)));
+            QVERIFY(c.rect().contains(label));
+        }
+    }
+
     // Many bars: the labels that are drawn are shortened or thinned, never all "…", and the
     // last bar (the total) keeps its label.
     void chartLabelsStayReadable() {

@@ -77,6 +77,11 @@ struct FixtureCase {
     const char* diagnostics;
 };
 
+// The fixture's name, not its bytes, in the test's listing.
+void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
 class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FixtureTest, ReadsAsDocumented) {
