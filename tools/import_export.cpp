@@ -130,7 +130,7 @@ int Import(const std::vector<std::string>& args) {
     }
     formats::ImportOptions options;
     options.topic = a.topic;
-    Forras bank;
+    std::vector<Forras> parts;
     std::size_t errors = 0;
     std::string summary;
     for (std::size_t i = 0; i < a.files.size(); ++i) {
@@ -140,18 +140,16 @@ int Import(const std::vector<std::string>& args) {
         errors += r.diagnostics.ErrorCount();
         summary += Printable(a.files[i]) + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
                    std::to_string(r.skipped) + " kihagyva\n";
-        if (!r.ok()) continue;
-        if (bank.temak.empty() && bank.kerdesek.empty())
-            bank = std::move(r.bank);  // the first file: nothing to merge into, nothing to copy
-        else
-            bank.Egyesit(r.bank);
+        if (r.ok()) parts.push_back(std::move(r.bank));
     }
     if (errors > 0) {
         std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << a.output
                   << " nem készült el.\n";
         return kBadInput;
     }
-    bank.SzamolDb();
+    // Merged in one pass: file by file, the merged topics would be gone over for each.
+    Forras bank;
+    bank.EgyesitMind(std::move(parts));
     const std::string bytes = Kodol(bank);
     // What is written must load in the program.
     if (const auto r = Ellenoriz(bytes); !r.ok()) {
