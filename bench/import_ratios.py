@@ -7,7 +7,8 @@ format with the tool itself, then times whole runs of `vemsa-bank import FILE -o
 `vemsa-bank build TEXT -o OUT` in the same session: median of R runs each, wall time and peak
 resident memory of the process. Prints each import as a ratio of the build, and its peak memory
 as a multiple of its input file. Last, the same text form cut into 1000 files of a topic each
-part, imported in one run: the merge of many files must stay linear.
+part, imported in one run, and the Moodle XML file on one line: the merge of many files and the
+places of a long line must stay linear.
 
 Usage: bench/import_ratios.py [TOOL] [N] [R]   (default build/release/bin/vemsa-bank 100000 3)
 """
@@ -72,12 +73,17 @@ def main():
                         f.write(line)
                         topic = line
                     f.write(q)
+        del blocks  # a forked child's peak memory starts from this process's own
         dat = os.path.join(d, "bank.dat")
         run([tool, "build", src, "-o", dat])
         files = {}
         for fmt, ext in (("gift", "gift"), ("moodle-xml", "xml"), ("csv", "csv")):
             files[fmt] = os.path.join(d, "bank." + ext)
             run([tool, "export", "--format", fmt, dat, "-o", files[fmt]])
+        files["xml, 1 line"] = os.path.join(d, "line.xml")
+        with open(files["moodle-xml"], "rb") as a, open(files["xml, 1 line"], "wb") as b:
+            for line in a:
+                b.write(line.replace(b">\n", b">"))
         out = os.path.join(d, "out.dat")
         build_time, build_rss = median_run([tool, "build", src, "-o", out])
         size = os.path.getsize(src)

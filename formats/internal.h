@@ -30,6 +30,10 @@ class LineIndex {
   private:
     std::string_view text_;
     std::vector<std::size_t> starts_;
+    // The last place asked for: places come mostly in file order, and a file of one long
+    // line must not be counted from the line's start for each.
+    mutable std::size_t lastLine_ = std::size_t(-1), lastOffset_ = 0;
+    mutable std::int64_t lastColumn_ = 1;
 };
 
 // Where `utf8` runs from `start`: the place of its byte `offset`, counting line breaks.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +243,27 @@ TEST(Formats, FaultsNamedAtTheirPlace) {
         if (c.message && !r.diagnostics.items().empty()) {
             EXPECT_EQ(r.diagnostics.items()[0].message, c.message);
         }
+    }
+}
+
+// Places asked for in any order on one long line: each as counted from the line's start.
+TEST(Formats, PlacesOnALongLineInAnyOrder) {
+    std::string text = "első\n";
+    for (int i = 0; i < 300; ++i) text += i % 3 ? "ab" : "őé";
+    text += "\nutolsó";
+    const formats::detail::LineIndex index(text);
+    std::mt19937 gen(7);
+    for (int k = 0; k < 400; ++k) {
+        std::size_t offset = gen() % text.size();
+        while (offset > 0 && (std::uint8_t(text[offset]) & 0xC0) == 0x80) --offset;
+        const std::size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+        const std::size_t from = offset == 0 || start == std::string::npos ? 0 : start + 1;
+        std::int64_t column = 1;
+        for (std::size_t i = from; i < offset; ++i) column += (std::uint8_t(text[i]) & 0xC0) != 0x80;
+        const auto p = index.At(offset);
+        EXPECT_EQ(p.column, column) << offset;
+        EXPECT_EQ(p.line, 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(from), '\n'))
+            << offset;
     }
 }
 

@@ -218,6 +218,30 @@ TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
     EXPECT_EQ(many.diagnostics.items()[999].column, 4 + 999 * 3);  // é, \ and q: three characters
 }
 
+// A file of a million faults keeps the first ones and counts every one, in bounded memory.
+TEST(Source, DiagnosticsKeepTheFirstAndCountTheRest) {
+    std::string text = "= T\n? ";
+    for (int i = 0; i < 3000; ++i) text += "ñ";
+    const auto r = source::Parse(text);
+    EXPECT_EQ(r.diagnostics.items().size(), Diagnostics::kKept);
+    EXPECT_EQ(r.diagnostics.ErrorCount(), 3000u);
+    EXPECT_EQ(r.diagnostics.Dropped(), 3000u - Diagnostics::kKept);
+    EXPECT_EQ(r.diagnostics.items().back().column, 2 + std::int64_t(Diagnostics::kKept));
+
+    Diagnostics w;
+    for (int i = 0; i < 1500; ++i) w.Warning("x", "y");
+    EXPECT_EQ(w.WarningCount(), 1500u);
+    EXPECT_FALSE(w.HasErrors());
+    Diagnostics all = r.diagnostics;
+    all.Append(w);
+    EXPECT_EQ(all.items().size(), Diagnostics::kKept);
+    EXPECT_EQ(all.ErrorCount(), 3000u);
+    EXPECT_EQ(all.WarningCount(), 1500u);
+    w.Strict();
+    EXPECT_EQ(w.ErrorCount(), 1500u);
+    EXPECT_EQ(w.WarningCount(), 0u);
+}
+
 TEST(Source, EscapedShowsNothingThatDrivesATerminal) {
     EXPECT_EQ(source::Escaped("T\x1b]0;x\x07\x1b[2J\r\n\x81\xE1\\"),
               "T\\x1b]0;x\\x07\\x1b[2J\\r\\n\\x81á\\\\");

@@ -88,8 +88,8 @@ void Print(const Diagnostics& d) {
     const auto& items = d.items();
     for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
         std::cerr << Printable(items[i].Format()) << "\n";
-    if (items.size() > kMaxPrinted)
-        std::cerr << "… és még " << items.size() - kMaxPrinted << " üzenet.\n";
+    const std::size_t all = items.size() + d.Dropped();
+    if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " üzenet.\n";
 }
 
 }  // namespace

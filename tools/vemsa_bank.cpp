@@ -119,8 +119,8 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     // A message may quote the source, which can hold any byte.
     for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
         std::cerr << vemsa::tool::Printable(items[i].Format()) << "\n";
-    if (items.size() > kMaxPrinted)
-        std::cerr << "… és még " << items.size() - kMaxPrinted << " hiba.\n";
+    const std::size_t all = items.size() + built.diagnostics.Dropped();
+    if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " hiba.\n";
     if (built.diagnostics.HasErrors()) {
         std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << outPath
                   << " nem készült el.\n";
