@@ -306,6 +306,49 @@ class ControlsTest : public QObject {
         QCOMPARE(l->currentRow(), 1);
     }
 
+    // An answer taller than the list: the arrow and page keys read it down to its last line
+    // before they move on, and up to its first line.
+    void checkListReadsATallAnswer_data() {
+        QTest::addColumn<int>("down");
+        QTest::addColumn<int>("up");
+        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up);
+        QTest::newRow("pages") << int(Qt::Key_PageDown) << int(Qt::Key_PageUp);
+    }
+    void checkListReadsATallAnswer() {
+        QFETCH(int, down);
+        QFETCH(int, up);
+        TCheckListBox l;
+        l.resize(200, 100);
+        l.SetItems({QString("szó ").repeated(200).trimmed() + " VÉGE", "utolsó"});
+        l.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l));
+        l.setFocus();
+        l.setCurrentRow(0);
+        QTRY_VERIFY(l.visualItemRect(l.item(0)).height() > 3 * l.viewport()->height());
+        int presses = 0;
+        while (l.visualItemRect(l.item(0)).bottom() > l.viewport()->rect().bottom()) {
+            const int before = l.verticalScrollBar()->value();
+            QTest::keyClick(l.viewport(), Qt::Key(down));
+            QCOMPARE(l.currentRow(), 0);
+            QVERIFY(l.verticalScrollBar()->value() > before);
+            QVERIFY(++presses < 200);
+        }
+        QVERIFY(presses > 1);
+        QTest::keyClick(l.viewport(), Qt::Key(down));
+        QCOMPARE(l.currentRow(), 1);
+        QTest::keyClick(l.viewport(), Qt::Key_Up);
+        QCOMPARE(l.currentRow(), 0);
+        QTest::keyClick(l.viewport(), Qt::Key(down));
+        QTest::keyClick(l.viewport(), Qt::Key(down));
+        QVERIFY(l.verticalScrollBar()->value() > 0);
+        while (l.verticalScrollBar()->value() > 0) {
+            QTest::keyClick(l.viewport(), Qt::Key(up));
+            QCOMPARE(l.currentRow(), 0);
+            QVERIFY(++presses < 400);
+        }
+        QCOMPARE(l.visualItemRect(l.item(0)).top(), 0);
+    }
+
     void standardButtonsAreHungarian() {
         QMessageBox box(QMessageBox::NoIcon, "x", "y", QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Igen"));
