@@ -72,6 +72,9 @@ class Collector {
     std::unordered_map<std::string, std::int32_t> byName_;
 };
 
+// What the XML library's parse status (pugi::xml_parse_status) means, in Hungarian.
+std::string XmlProblem(int status);
+
 // HTML to plain text: tags removed, entities decoded, whitespace collapsed as a browser
 // does, <br> and paragraph ends as line breaks. `images` counts the <img> tags dropped.
 std::string HtmlToText(std::string_view html, std::size_t* images = nullptr);

@@ -163,6 +163,11 @@ const FixtureCase kFixtures[] = {
     {"basic.ods", Format::Ods, 1, 0,
      "Alap | Két   szóköz,\ttab,¶sortörés¶és második bekezdés | -7 | +7\n", ""},
     {"repeat.ods", Format::Ods, 0, 0, "", "E ods.too-large [Lap1] 1:1\n"},
+    // Nesting deeper than a call stack goes.
+    {"deep.ods", Format::Ods, 1, 0, "Alap | Mély? | +igen\n", ""},
+    // A few KiB that name one long text often enough to ask for 600 MiB.
+    {"copies.xlsx", Format::Xlsx, 0, 0, "", "E sheet.too-large [1] 172:2\n"},
+    {"copies.ods", Format::Ods, 0, 0, "", "E sheet.too-large [Lap1] 1:1\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::ValuesIn(kFixtures),
@@ -212,6 +217,34 @@ TEST(Formats, CrLfLineEnds) {
     }
 }
 
+// A fault is named where it lies, in Hungarian, not where the reader gave up.
+TEST(Formats, FaultsNamedAtTheirPlace) {
+    const struct {
+        Format format;
+        const char* data;
+        const char* codes;
+        const char* message;
+    } cases[] = {
+        {Format::Csv, "Kérdés;Válasz 1;Helyes\n\"abc;d;1\nq;x;1\n", "E csv.unclosed-quote 2:1\n",
+         "az itt nyitott idézőjeles mező a fájl végéig nincs lezárva"},
+        {Format::Csv, "Kérdés;Válasz 1;Helyes\nq; \"a\"\"b\nc;1\n", "E csv.unclosed-quote 2:2\n",
+         nullptr},
+        {Format::Csv, "sep=;\nKérdés;Válasz 1;Helyes\nq;x;\"1\n", "E csv.unclosed-quote 3:3\n",
+         nullptr},
+        {Format::MoodleXml, "<quiz>\n<question>\n</quiz>\n", "E xml.syntax 3:3\n",
+         "hibás XML: a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik"},
+        {Format::MoodleXml, "<quiz>\n<question <\n", "E xml.syntax 2:11\n",
+         "hibás XML: hibás nyitó elem"},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, "T.txt");
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.data;
+        if (c.message && !r.diagnostics.items().empty()) {
+            EXPECT_EQ(r.diagnostics.items()[0].message, c.message);
+        }
+    }
+}
+
 TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     const auto r = formats::ImportData("sep=,\r\nKérdés;x;y,Válasz 1,Helyes\r\nEgy;kettő?,a,1\r\n",
                                        Format::Csv, "T.csv");
@@ -254,7 +287,7 @@ TEST(Formats, HtmlToPlainText) {
 
 Forras SampleBank() {
     auto parsed = source::Parse(Slurp(VEMSA_SAMPLE_SOURCE));
-    EXPECT_TRUE(parsed.hibak.empty());
+    EXPECT_TRUE(parsed.diagnostics.items().empty());
     return std::move(parsed.forras);
 }
 
@@ -430,6 +463,31 @@ TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {
     r = Tool("import " + Path("out.dat") + " " + gift + " -o " + Path("out.dat"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Load("out.dat").kerdesek.size(), 6u);
+}
+
+// Only a bank among the inputs may be the output: any other input is the teacher's source.
+TEST_F(ImportCommand, TheOutputNeverReplacesASourceUnderAnyName) {
+    const std::string text = "Jó? {=igen ~nem}\n";
+    const auto gift = Write("a.gift", text);
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(gift, dir / "link.gift");
+    for (const std::string& out : {gift, Path("link.gift"), Path("sub/../a.gift")}) {
+        const ToolRun r = Tool("import " + gift + " -o " + out, dir);
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_NE(r.err.find("ugyanaz a fájl"), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp(gift), text) << out;
+    }
+}
+
+TEST_F(ImportCommand, ManyMessagesArePrintedUpToACap) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "Rövid? {=igen}\n\n";
+    const auto gift = Write("sok.gift", text);
+    const ToolRun r = Tool("import " + gift + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(gift + ":99:1: figyelmeztetés"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(gift + ":101:1:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("… és még 30 üzenet."), std::string::npos) << r.err;
 }
 
 TEST_F(ImportCommand, AnErrorWritesNothingAndKeepsTheOldOutput) {

@@ -84,8 +84,16 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a
     return std::nullopt;
 }
 
-// A message may quote what a file holds (a column's name, a question's name): control
-// characters are shown escaped, so that a file cannot drive the terminal.
+void Print(const Diagnostics& d) {
+    const auto& items = d.items();
+    for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
+        std::cerr << Printable(items[i].Format()) << "\n";
+    if (items.size() > kMaxPrinted)
+        std::cerr << "… és még " << items.size() - kMaxPrinted << " üzenet.\n";
+}
+
+}  // namespace
+
 std::string Printable(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -107,12 +115,6 @@ std::string Printable(std::string_view utf8) {
     }
     return out;
 }
-
-void Print(const Diagnostics& d) {
-    for (const auto& item : d.items()) std::cerr << Printable(item.Format()) << "\n";
-}
-
-}  // namespace
 
 int Import(const std::vector<std::string>& args) {
     Args a;
@@ -136,7 +138,7 @@ int Import(const std::vector<std::string>& args) {
         if (a.strict) r.diagnostics.Strict();
         Print(r.diagnostics);
         errors += r.diagnostics.ErrorCount();
-        summary += a.files[i] + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
+        summary += Printable(a.files[i]) + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
                    std::to_string(r.skipped) + " kihagyva\n";
         if (!r.ok()) continue;
         if (bank.temak.empty() && bank.kerdesek.empty())
@@ -156,8 +158,12 @@ int Import(const std::vector<std::string>& args) {
         std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
         return kBadInput;
     }
-    // An input may be the output (adding questions to a bank): every input is already read.
-    if (const auto saved = SafeWrite(a.output, bytes); !saved.ok) {
+    // A bank among the inputs may be the output (adding questions to it): every input is
+    // already read. Any other input is the teacher's source, never to be replaced by a bank.
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < a.files.size(); ++i)
+        if (kinds[i] != formats::Format::Dat) sources.push_back(a.files[i]);
+    if (const auto saved = SafeWrite(a.output, bytes, sources); !saved.ok) {
         std::cerr << "vemsa-bank: " << saved.message << "\n";
         return kBadInput;
     }
