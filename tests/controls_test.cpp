@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
@@ -175,6 +176,35 @@ class ControlsTest : public QObject {
         c.Series(1)->Clear();
         QCOMPARE(c.OszlopDb(), 0);
         QCOMPARE(c.OszlopItt(QPoint(200, 100)), -1);
+    }
+
+    // Without a mouse: with the focus, the arrow keys, Home and End go from bar to bar,
+    // each bar named by its tooltip; the focus starts on the total.
+    void chartBarsByKeyboard() {
+        TBarChart c;
+        c.resize(400, 200);
+        const QStringList tips = {"Alfa: 0%, elégtelen (1)", "Béta: 100%, jeles (5)",
+                                  "Összesen: 50%, elégséges (2)"};
+        for (const QString& tip : tips) c.Series(0)->Add(0, tip.section(':', 0, 0), Qt::red, tip);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        c.setFocus();
+        QTRY_VERIFY(c.hasFocus());
+        QCOMPARE(c.Aktiv(), 2);
+        QTRY_COMPARE(QToolTip::text(), tips[2]);
+        const QList<QPair<Qt::Key, int>> moves = {{Qt::Key_Left, 1}, {Qt::Key_Left, 0},
+                                                  {Qt::Key_Left, 0}, {Qt::Key_End, 2},
+                                                  {Qt::Key_Right, 2}, {Qt::Key_Home, 0},
+                                                  {Qt::Key_Right, 1}};
+        for (const auto& [key, bar] : moves) {
+            QTest::keyClick(&c, key);
+            QCOMPARE(c.Aktiv(), bar);
+            QTRY_COMPARE(QToolTip::text(), tips[bar]);
+        }
+        c.Series(0)->Clear();  // a new evaluation starts again from the total
+        QCOMPARE(c.Aktiv(), -1);
+        QTest::keyClick(&c, Qt::Key_Left);
+        QCOMPARE(c.Aktiv(), -1);
     }
 
     // The title is drawn as given: the nine blanks after its percent sign stay nine blanks.
