@@ -5,12 +5,14 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "controls/dialogs.h"
 #include "setup/layout.h"
@@ -143,6 +145,7 @@ void TVemsa0::Epit() {
     });
 
     for (QWidget* page : {Kezdo, Halado, Hangolas}) page->installEventFilter(this);
+    TemaList->viewport()->installEventFilter(this);
 
     KerdesMutat = [] {};
 }
@@ -279,6 +282,19 @@ void TVemsa0::showEvent(QShowEvent* e) {
 }
 
 bool TVemsa0::eventFilter(QObject* watched, QEvent* event) {
+    // A topic name wider than the list is shown whole in a tooltip.
+    if (watched == TemaList->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex i = TemaList->indexAt(help->pos());
+        const QRect r = TemaList->visualRect(i);
+        const QString name = i.data().toString();
+        if (i.isValid() &&
+            TemaList->fontMetrics().horizontalAdvance(name) + 8 > TemaList->viewport()->width())
+            QToolTip::showText(help->globalPos(), name, TemaList->viewport(), r);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == Kezdo) KezdoResize();
         if (watched == Halado) HaladoResize();
