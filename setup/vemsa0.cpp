@@ -146,6 +146,12 @@ void TVemsa0::Epit() {
 
     for (QWidget* page : {Kezdo, Halado, Hangolas}) page->installEventFilter(this);
     TemaList->viewport()->installEventFilter(this);
+    // The keyboard reaches the whole name too: moving onto it shows it.
+    connect(TemaList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!TemaList->hasFocus() || row < 0) return;
+        const QModelIndex i = TemaList->model()->index(row, 0);
+        TemaSugo(i, TemaList->viewport()->mapToGlobal(TemaList->visualRect(i).bottomLeft()));
+    });
 
     KerdesMutat = [] {};
 }
@@ -281,18 +287,20 @@ void TVemsa0::showEvent(QShowEvent* e) {
     }
 }
 
-bool TVemsa0::eventFilter(QObject* watched, QEvent* event) {
+void TVemsa0::TemaSugo(const QModelIndex& i, const QPoint& where) {
     // A topic name wider than the list is shown whole in a tooltip.
+    const QString name = i.data().toString();
+    if (i.isValid() &&
+        TemaList->fontMetrics().horizontalAdvance(name) + 8 > TemaList->viewport()->width())
+        QToolTip::showText(where, name, TemaList->viewport());
+    else
+        QToolTip::hideText();
+}
+
+bool TVemsa0::eventFilter(QObject* watched, QEvent* event) {
     if (watched == TemaList->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        const QModelIndex i = TemaList->indexAt(help->pos());
-        const QRect r = TemaList->visualRect(i);
-        const QString name = i.data().toString();
-        if (i.isValid() &&
-            TemaList->fontMetrics().horizontalAdvance(name) + 8 > TemaList->viewport()->width())
-            QToolTip::showText(help->globalPos(), name, TemaList->viewport(), r);
-        else
-            QToolTip::hideText();
+        TemaSugo(TemaList->indexAt(help->pos()), help->globalPos());
         return true;
     }
     if (event->type() == QEvent::Resize) {
