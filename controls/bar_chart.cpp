@@ -39,7 +39,8 @@ void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const 
 
 TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab; a click for its tooltip leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(60);
     SetTitle("Chart");
 }
