@@ -17,6 +17,13 @@ std::string Diagnostic::Format() const {
     return out;
 }
 
+void Diagnostics::Add(Diagnostic d) {
+    if (items_.size() < kKept)
+        items_.push_back(std::move(d));
+    else
+        ++(d.error() ? droppedErrors_ : droppedWarnings_);
+}
+
 void Diagnostics::Error(std::string code, std::string message, std::int64_t line,
                         std::int64_t column) {
     Add({Severity::Error, std::move(code), {}, {}, line, column, -1, std::move(message)});
@@ -34,6 +41,8 @@ void Diagnostics::SetFile(const std::string& file) {
 
 void Diagnostics::Strict() {
     for (auto& d : items_) d.severity = Severity::Error;
+    droppedErrors_ += droppedWarnings_;
+    droppedWarnings_ = 0;
 }
 
 bool Diagnostics::HasErrors() const {
@@ -41,17 +50,19 @@ bool Diagnostics::HasErrors() const {
 }
 
 std::size_t Diagnostics::ErrorCount() const {
-    std::size_t n = 0;
+    std::size_t n = droppedErrors_;
     for (const auto& d : items_) n += d.error();
     return n;
 }
 
 std::size_t Diagnostics::WarningCount() const {
-    return items_.size() - ErrorCount();
+    return items_.size() + Dropped() - ErrorCount();
 }
 
 void Diagnostics::Append(const Diagnostics& other) {
-    items_.insert(items_.end(), other.items_.begin(), other.items_.end());
+    for (const auto& d : other.items_) Add(d);
+    droppedErrors_ += other.droppedErrors_;
+    droppedWarnings_ += other.droppedWarnings_;
 }
 
 }  // namespace vemsa

@@ -26,9 +26,13 @@ struct Diagnostic {
     std::string Format() const;
 };
 
+// Keeps the first kKept items and counts the rest: a file of a million faults must not take
+// gigabytes to say so. The counts include what was not kept.
 class Diagnostics {
   public:
-    void Add(Diagnostic d) { items_.push_back(std::move(d)); }
+    static constexpr std::size_t kKept = 1000;
+
+    void Add(Diagnostic d);
     void Error(std::string code, std::string message, std::int64_t line = 0,
                std::int64_t column = 0);
     void Warning(std::string code, std::string message, std::int64_t line = 0,
@@ -41,12 +45,15 @@ class Diagnostics {
     bool HasErrors() const;
     std::size_t ErrorCount() const;
     std::size_t WarningCount() const;
+    // Items counted but not kept.
+    std::size_t Dropped() const { return droppedErrors_ + droppedWarnings_; }
     const std::vector<Diagnostic>& items() const { return items_; }
     std::vector<Diagnostic>& items() { return items_; }
     void Append(const Diagnostics& other);
 
   private:
     std::vector<Diagnostic> items_;
+    std::size_t droppedErrors_ = 0, droppedWarnings_ = 0;
 };
 
 }  // namespace vemsa

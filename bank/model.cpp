@@ -83,28 +83,66 @@ void Forras::MozgatKerdes(std::size_t from, std::size_t to) {
     if (from < kerdesek.size() && to < kerdesek.size()) Move(kerdesek, from, to);
 }
 
-void Forras::Egyesit(const Forras& other) {
-    std::unordered_map<std::string, std::int32_t> byName;
-    byName.reserve(temak.size() + other.temak.size());
-    // The first topic of a name wins, as it does for a reader who looks a name up.
-    for (std::size_t i = 0; i < temak.size(); ++i)
-        byName.try_emplace(temak[i].nev, std::int32_t(i));
+namespace {
+
+using TopicsByName = std::unordered_map<std::string, std::int32_t>;
+
+// The first topic of a name wins, as it does for a reader who looks a name up.
+TopicsByName ByName(const Forras& f, std::size_t extra) {
+    TopicsByName byName;
+    byName.reserve(f.temak.size() + extra);
+    for (std::size_t i = 0; i < f.temak.size(); ++i)
+        byName.try_emplace(f.temak[i].nev, std::int32_t(i));
+    return byName;
+}
+
+// Where each of other's topics lands in `into`, appending the names it lacks.
+std::vector<std::int32_t> MapTopics(Forras& into, const Forras& other, TopicsByName& byName) {
     std::vector<std::int32_t> map(other.temak.size());
     for (std::size_t i = 0; i < other.temak.size(); ++i) {
         const auto& nev = other.temak[i].nev;
         if (auto it = byName.find(nev); it != byName.end()) {
             map[i] = it->second;
         } else {
-            map[i] = std::int32_t(temak.size());
-            temak.push_back({nev, 0});
+            map[i] = std::int32_t(into.temak.size());
+            into.temak.push_back({nev, 0});
             byName.emplace(nev, map[i]);
         }
     }
+    return map;
+}
+
+}  // namespace
+
+void Forras::Egyesit(const Forras& other) {
+    auto byName = ByName(*this, other.temak.size());
+    const auto map = MapTopics(*this, other, byName);
     kerdesek.reserve(kerdesek.size() + other.kerdesek.size());
     for (const auto& q : other.kerdesek) {
         kerdesek.push_back(q);
         if (ValidTopic(q.tema, map.size())) kerdesek.back().tema = map[std::size_t(q.tema)];
     }
+    SzamolDb();
+}
+
+void Forras::EgyesitMind(std::vector<Forras>&& others) {
+    std::size_t topics = 0, questions = kerdesek.size();
+    for (const auto& o : others) {
+        topics += o.temak.size();
+        questions += o.kerdesek.size();
+    }
+    auto byName = ByName(*this, topics);
+    // Once: reserving for each bank in turn would copy the vector for each.
+    kerdesek.reserve(questions);
+    for (auto& other : others) {
+        const auto map = MapTopics(*this, other, byName);
+        for (auto& q : other.kerdesek) {
+            if (ValidTopic(q.tema, map.size())) q.tema = map[std::size_t(q.tema)];
+            kerdesek.push_back(std::move(q));
+        }
+        other = Forras{};  // freed as it is taken
+    }
+    others.clear();
     SzamolDb();
 }
 

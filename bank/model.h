@@ -57,6 +57,9 @@ struct Forras {
     // first of that name) takes other's questions of that name, new names are appended in
     // their order of first appearance. Declared counts are recomputed.
     void Egyesit(const Forras& other);
+    // Egyesit with each in turn, in one pass: what is already merged is not gone over again
+    // for every bank (an import of thousands of files). Takes the banks apart.
+    void EgyesitMind(std::vector<Forras>&& others);
 
     // Question indexes of each topic in bank order; questions whose topic is out of range
     // are left out.

@@ -6,7 +6,9 @@ about 40 bytes, Hungarian letters throughout) in the text form, builds it, expor
 format with the tool itself, then times whole runs of `vemsa-bank import FILE -o OUT` against
 `vemsa-bank build TEXT -o OUT` in the same session: median of R runs each, wall time and peak
 resident memory of the process. Prints each import as a ratio of the build, and its peak memory
-as a multiple of its input file.
+as a multiple of its input file. Last, the same text form cut into 1000 files of a topic each
+part, imported in one run, and the Moodle XML file on one line: the merge of many files and the
+places of a long line must stay linear.
 
 Usage: bench/import_ratios.py [TOOL] [N] [R]   (default build/release/bin/vemsa-bank 100000 3)
 """
@@ -50,19 +52,38 @@ def main():
     rng = random.Random(1)
     with tempfile.TemporaryDirectory() as d:
         src = os.path.join(d, "bank.txt")
+        blocks = []  # (topic line, question) in bank order
         with open(src, "w", encoding="utf-8") as f:
             for t in range(10):
                 f.write(f"= Témakör {t + 1}\n")
                 for _ in range(n // 10):
-                    f.write(f"? {text(rng, 100)}?\n")
+                    q = f"? {text(rng, 100)}?\n"
                     for a in range(4):
-                        f.write(f"{'+' if a == 0 or rng.random() < 0.2 else '-'} {text(rng, 40)}\n")
+                        q += f"{'+' if a == 0 or rng.random() < 0.2 else '-'} {text(rng, 40)}\n"
+                    f.write(q)
+                    blocks.append((f"= Témakör {t + 1}\n", q))
+        parts = []
+        per = max(1, len(blocks) // 1000)
+        for i in range(0, len(blocks), per):
+            parts.append(os.path.join(d, f"part{len(parts):04}.txt"))
+            with open(parts[-1], "w", encoding="utf-8") as f:
+                topic = None
+                for line, q in blocks[i:i + per]:
+                    if line != topic:
+                        f.write(line)
+                        topic = line
+                    f.write(q)
+        del blocks  # a forked child's peak memory starts from this process's own
         dat = os.path.join(d, "bank.dat")
         run([tool, "build", src, "-o", dat])
         files = {}
         for fmt, ext in (("gift", "gift"), ("moodle-xml", "xml"), ("csv", "csv")):
             files[fmt] = os.path.join(d, "bank." + ext)
             run([tool, "export", "--format", fmt, dat, "-o", files[fmt]])
+        files["xml, 1 line"] = os.path.join(d, "line.xml")
+        with open(files["moodle-xml"], "rb") as a, open(files["xml, 1 line"], "wb") as b:
+            for line in a:
+                b.write(line.replace(b">\n", b">"))
         out = os.path.join(d, "out.dat")
         build_time, build_rss = median_run([tool, "build", src, "-o", out])
         size = os.path.getsize(src)
@@ -76,6 +97,12 @@ def main():
             size = os.path.getsize(path)
             print(f"{fmt:>11} {size / 2**20:>6.1f} {t:>9.2f} {t / build_time:>8.2f} "
                   f"{rss / 2**20:>9.0f} {rss / size:>8.1f}" + ("" if same else "  (bank differs!)"))
+        t, rss = median_run([tool, "import", "--format", "vemsa", *parts, "-o", out])
+        with open(out, "rb") as a, open(dat, "rb") as b:
+            same = a.read() == b.read()
+        size = sum(os.path.getsize(p) for p in parts)
+        print(f"{len(parts):>5} files {size / 2**20:>6.1f} {t:>9.2f} {t / build_time:>8.2f} "
+              f"{rss / 2**20:>9.0f} {rss / size:>8.1f}" + ("" if same else "  (bank differs!)"))
 
 
 main()

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
@@ -38,6 +39,8 @@ void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const 
 
 TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Reached by Tab; a click for its tooltip leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(60);
     SetTitle("Chart");
 }
@@ -49,6 +52,7 @@ void TBarChart::SetTitle(const QString& title) {
 }
 
 void TBarChart::Valtozott() {
+    if (aktiv_ >= OszlopDb()) aktiv_ = -1;
     update();
     // One description for a whole fill, not one per point.
     if (leirasKell_) return;
@@ -66,6 +70,19 @@ QString TBarChart::Leiras() const {
     return bars.join("; ");
 }
 
+QRect TBarChart::TengelyCim() const {
+    const QFontMetrics fm = fontMetrics();
+    return QRect(0, 2 + QFontMetrics(TitleFont()).height() + 2, Rajzlap().left() - 3,
+                 fm.height());
+}
+
+QRect TBarChart::ErtekCimke(int v) const {
+    const QRect plot = Rajzlap();
+    const int y = plot.bottom() - int(std::lround(plot.height() * v / 100.0));
+    const int h = fontMetrics().height();
+    return QRect(0, y - h / 2, plot.left() - 3, h);
+}
+
 int TBarChart::OszlopDb() const {
     return int(qMax(series0_.Pontok().size(), series1_.Pontok().size()));
 }
@@ -74,7 +91,8 @@ QRect TBarChart::Rajzlap() const {
     const QFontMetrics title(TitleFont());
     const QFontMetrics fm(font());
     const int left = fm.horizontalAdvance(QStringLiteral("100")) + 6;
-    const int top = title.height() + 4 + fm.height() + 2;  // the title, then the axis's "%"
+    // The title, the axis's "%", then half a line for the "100" centred on the top edge.
+    const int top = 2 + title.height() + 2 + fm.height() + 1 + (fm.height() + 1) / 2;
     const int bottom = fm.height() + 4;
     return QRect(left, top, qMax(1, width() - left - 4), qMax(1, height() - top - bottom));
 }
@@ -140,8 +158,7 @@ void TBarChart::paintEvent(QPaintEvent*) {
 
     const QRect plot = Rajzlap();
     p.setFont(font());
-    p.drawText(QRect(0, plot.top() - fm.height() - 2, plot.left() - 2, fm.height()),
-               Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%"));
+    p.drawText(TengelyCim(), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%"));
     p.fillRect(plot, Qt::white);
     p.setPen(QColor(160, 160, 160));
     p.drawRect(plot.adjusted(0, 0, -1, -1));
@@ -150,8 +167,7 @@ void TBarChart::paintEvent(QPaintEvent*) {
         p.setPen(QColor(220, 220, 220));
         if (v > 0 && v < 100) p.drawLine(plot.left() + 1, y, plot.right() - 1, y);
         p.setPen(Qt::black);
-        p.drawText(QRect(0, y - fm.height() / 2, plot.left() - 3, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+        p.drawText(ErtekCimke(v), Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
     }
 
     const int n = OszlopDb();
@@ -176,6 +192,12 @@ void TBarChart::paintEvent(QPaintEvent*) {
         }
     }
 
+    if (hasFocus() && aktiv_ >= 0 && aktiv_ < n) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(OszlopHely(aktiv_).adjusted(-2, -2, 1, 1));
+    }
+
     p.setPen(Qt::black);
     const QStringList labels = LathatoCimkek();
     const int room = int(Res() * CimkeLepes());
@@ -185,6 +207,49 @@ void TBarChart::paintEvent(QPaintEvent*) {
         p.drawText(QRect(centre - room / 2, plot.bottom() + 2, room, fm.height()),
                    Qt::AlignHCenter | Qt::AlignTop, labels[i]);
     }
+}
+
+void TBarChart::Sugo(int i) {
+    if (i < 0 || i >= series0_.Pontok().size() || !isVisible()) return;
+    const TPont& pt = series0_.Pontok()[i];
+    // No rect to keep it in: the mouse pointer is elsewhere.
+    QToolTip::showText(mapToGlobal(OszlopHely(i).center()),
+                       pt.sugo.isEmpty() ? pt.cimke + ": " + QString::number(pt.ertek) + "%"
+                                         : pt.sugo,
+                       this);
+}
+
+void TBarChart::keyPressEvent(QKeyEvent* e) {
+    const int n = OszlopDb();
+    int i = aktiv_;
+    switch (e->key()) {
+        case Qt::Key_Left: i = qMax(0, i - 1); break;
+        case Qt::Key_Right: i = qMin(n - 1, i + 1); break;
+        case Qt::Key_Home: i = 0; break;
+        case Qt::Key_End: i = n - 1; break;
+        default: QWidget::keyPressEvent(e); return;
+    }
+    if (n == 0) return;
+    aktiv_ = i;
+    update();
+    Sugo(aktiv_);
+}
+
+void TBarChart::focusInEvent(QFocusEvent* e) {
+    // The total first: the bar a candidate looks for first.
+    if (aktiv_ < 0) aktiv_ = OszlopDb() - 1;
+    update();
+    // After the focus change has gone round: the tooltip hides on focus events.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) Sugo(aktiv_);
+    });
+    QWidget::focusInEvent(e);
+}
+
+void TBarChart::focusOutEvent(QFocusEvent* e) {
+    QToolTip::hideText();
+    update();
+    QWidget::focusOutEvent(e);
 }
 
 bool TBarChart::event(QEvent* e) {

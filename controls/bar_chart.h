@@ -50,12 +50,23 @@ class TBarChart : public QWidget {
     int OszlopItt(const QPoint& p) const;
     // Where bar i stands, whole height up to 100.
     QRect OszlopHely(int i) const;
+    // Where the value axis's title "%" and its label for v percent are drawn.
+    QRect TengelyCim() const;
+    QRect ErtekCimke(int v) const;
     // The labels as drawn under the bars: shortened, or empty where thinned out.
     QStringList LathatoCimkek() const;
+    // The bar the keyboard is on (framed, its tooltip shown while the chart has the focus);
+    // -1 before the chart first has the focus.
+    int Aktiv() const { return aktiv_; }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
+    // With the focus, the arrow keys, Home and End go from bar to bar and show each one's
+    // tooltip, so that the bars can be told apart without a mouse.
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
   private:
     friend class TSeries;
@@ -65,8 +76,10 @@ class TBarChart : public QWidget {
     int CimkeLepes() const;
     TSeries series0_{this};
     TSeries series1_{this};
+    void Sugo(int i);
     QString title_;
     bool leirasKell_ = false;
+    int aktiv_ = -1;
 };
 
 }  // namespace vemsa::controls

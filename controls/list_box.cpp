@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -184,6 +185,31 @@ void TCheckListBox::updateGeometries() {
     QListWidget::updateGeometries();
     if (forras_) verticalScrollBar()->setValue(forras_->verticalScrollBar()->value());
     emit Elrendezve();
+}
+
+void TCheckListBox::keyPressEvent(QKeyEvent* e) {
+    const int key = e->key();
+    const bool down = key == Qt::Key_Down || key == Qt::Key_PageDown;
+    const bool up = key == Qt::Key_Up || key == Qt::Key_PageUp;
+    if ((down || up) && e->modifiers() == Qt::NoModifier && currentItem()) {
+        const QRect r = visualItemRect(currentItem());
+        const QRect view = viewport()->rect();
+        QScrollBar* bar = verticalScrollBar();
+        const bool page = key == Qt::Key_PageDown || key == Qt::Key_PageUp;
+        const int step = page ? qMax(1, view.height() - QFontMetrics(font()).height())
+                              : QFontMetrics(font()).height();
+        if (down && r.bottom() > view.bottom()) {
+            bar->setValue(bar->value() + qMin(step, r.bottom() - view.bottom()));
+            e->accept();
+            return;
+        }
+        if (up && r.top() < view.top()) {
+            bar->setValue(bar->value() - qMin(step, view.top() - r.top()));
+            e->accept();
+            return;
+        }
+    }
+    QListWidget::keyPressEvent(e);
 }
 
 void TCheckListBox::SetItemName(int i, const QString& name) {

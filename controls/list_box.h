@@ -66,6 +66,9 @@ class TCheckListBox : public QListWidget {
 
   protected:
     void updateGeometries() override;
+    // An answer taller than the list is read through with the arrow and page keys before
+    // they move on to the next answer: the keyboard reaches every line of it.
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     bool program_ = false;

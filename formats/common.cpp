@@ -25,10 +25,24 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
 Pos LineIndex::At(std::size_t offset) const {
     offset = std::min(offset, text_.size());
     const auto it = std::upper_bound(starts_.begin(), starts_.end(), offset) - 1;
-    const std::size_t start = *it;
+    const auto line = std::size_t(it - starts_.begin());
+    std::size_t from = *it;
     std::int64_t column = 1;
-    for (std::size_t i = start; i < offset; ++i) column += !IsContinuation(std::uint8_t(text_[i]));
-    return {std::int64_t(it - starts_.begin()) + 1, column};
+    if (line == lastLine_ && offset >= lastOffset_) {
+        from = lastOffset_;
+        column = lastColumn_;
+    } else if (line == lastLine_ && lastOffset_ - offset < offset - from) {
+        // A step back from the last place (a reader asks for a question after its answers).
+        column = lastColumn_;
+        for (std::size_t i = offset; i < lastOffset_; ++i)
+            column -= !IsContinuation(std::uint8_t(text_[i]));
+        from = offset;
+    }
+    for (std::size_t i = from; i < offset; ++i) column += !IsContinuation(std::uint8_t(text_[i]));
+    lastLine_ = line;
+    lastOffset_ = offset;
+    lastColumn_ = column;
+    return {std::int64_t(line) + 1, column};
 }
 
 Pos Advance(Pos start, std::string_view utf8, std::size_t offset) {
@@ -85,15 +99,25 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
             out = cp1250::Store(r.bytes);
         return true;
     }
+    // Offsets come in order: each place goes on from the one before.
+    Pos last = pos;
+    std::size_t lastOffset = 0;
+    auto place = [&](std::size_t offset) {
+        if (cells_) return pos;
+        if (offset < lastOffset) last = pos, lastOffset = 0;
+        last = Advance(last, utf8.substr(lastOffset), offset - lastOffset);
+        lastOffset = offset;
+        return last;
+    };
     for (const auto& u : r.unmappable) {
-        const Pos at = cells_ ? pos : Advance(pos, utf8, u.offset);
+        const Pos at = place(u.offset);
         r_.diagnostics.Error("text.unmappable",
                              "a(z) " + cp1250::Describe(u.cp) +
                                  " karakter nem írható le Windows-1250 kódolással",
                              at.line, at.column);
     }
     for (const auto off : r.invalid) {
-        const Pos at = cells_ ? pos : Advance(pos, utf8, off);
+        const Pos at = place(off);
         r_.diagnostics.Error("text.invalid-utf8",
                              "érvénytelen UTF-8 bájtsor: a fájlt UTF-8 kódolással kell menteni",
                              at.line, at.column);

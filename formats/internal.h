@@ -30,6 +30,10 @@ class LineIndex {
   private:
     std::string_view text_;
     std::vector<std::size_t> starts_;
+    // The last place asked for: places come mostly in file order, and a file of one long
+    // line must not be counted from the line's start for each.
+    mutable std::size_t lastLine_ = std::size_t(-1), lastOffset_ = 0;
+    mutable std::int64_t lastColumn_ = 1;
 };
 
 // Where `utf8` runs from `start`: the place of its byte `offset`, counting line breaks.
@@ -71,6 +75,9 @@ class Collector {
     bool cells_ = false;
     std::unordered_map<std::string, std::int32_t> byName_;
 };
+
+// What the XML library's parse status (pugi::xml_parse_status) means, in Hungarian.
+std::string XmlProblem(int status);
 
 // HTML to plain text: tags removed, entities decoded, whitespace collapsed as a browser
 // does, <br> and paragraph ends as line breaks. `images` counts the <img> tags dropped.

@@ -9,6 +9,25 @@
 
 namespace vemsa::formats::detail {
 
+std::string XmlProblem(int status) {
+    switch (pugi::xml_parse_status(status)) {
+        case pugi::status_out_of_memory: return "elfogyott a memória";
+        case pugi::status_unrecognized_tag: return "ismeretlen jelölés a „<” után";
+        case pugi::status_bad_pi: return "hibás feldolgozási utasítás („<?…?>”)";
+        case pugi::status_bad_comment: return "hibás megjegyzés („<!--…-->”)";
+        case pugi::status_bad_cdata: return "hibás CDATA szakasz";
+        case pugi::status_bad_doctype: return "hibás DOCTYPE";
+        case pugi::status_bad_pcdata: return "hibás szöveg az elemek között";
+        case pugi::status_bad_start_element: return "hibás nyitó elem";
+        case pugi::status_bad_attribute: return "hibás attribútum";
+        case pugi::status_bad_end_element: return "hibás záró elem";
+        case pugi::status_end_element_mismatch:
+            return "a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik";
+        case pugi::status_no_document_element: return "nincs benne gyökérelem";
+        default: return "nem olvasható";
+    }
+}
+
 namespace {
 
 // Every character piece of an element, CDATA sections included.
@@ -44,7 +63,7 @@ class XmlReader {
         if (!parsed) {
             const Pos p = index_.At(std::size_t(std::max<std::ptrdiff_t>(parsed.offset, 0)));
             c_.diag().Error("xml.syntax",
-                            std::string("hibás XML: ") + parsed.description(), p.line, p.column);
+                            "hibás XML: " + XmlProblem(parsed.status), p.line, p.column);
             return;
         }
         const pugi::xml_node quiz = doc.child("quiz");

@@ -22,6 +22,17 @@ std::uint64_t UnpackBudget(std::size_t packed) {
     return std::min<std::uint64_t>(2ull << 30, (64ull << 20) + 32ull * packed);
 }
 
+// Text the cells of a sheet may add up to. A sheet can name one long text many times (a
+// shared string, a repeated cell), so a small file could ask for terabytes of copies.
+constexpr std::uint64_t kMaxSheetText = 512ull << 20;
+
+void SheetTooLarge(Diagnostics& d, std::int64_t row, std::int64_t col) {
+    d.Error("sheet.too-large",
+            "a munkalap cellái együtt " + std::to_string(kMaxSheetText >> 20) +
+                " MiB-nál több szöveget adnának: ez nem kérdéstáblázat",
+            row, col);
+}
+
 class Zip {
   public:
     Zip(std::string_view data, Diagnostics& d) : d_(d), budget_(UnpackBudget(data.size())) {
@@ -120,7 +131,7 @@ bool Parse(pugi::xml_document& doc, std::string_view xml, const std::string& par
                                    pugi::parse_default | pugi::parse_ws_pcdata_single,
                                    pugi::encoding_utf8);
     if (!r) {
-        d.Error("xml.syntax", "a munkafüzet " + part + " része hibás XML: " + r.description());
+        d.Error("xml.syntax", "a munkafüzet " + part + " része hibás XML: " + XmlProblem(r.status));
         return false;
     }
     return true;
@@ -251,6 +262,7 @@ void ReadXlsxSheet(std::string_view xml, const std::vector<std::string>& shared,
     Table table;
     table.sheet = sheetName;
     std::int64_t rowNo = 0;
+    std::uint64_t bytes = 0;
     for (pugi::xml_node r = Child(Child(Child(ws, "worksheet"), "sheetData"), "row"); r;
          r = Next(r, "row")) {
         rowNo = Number(Attr(r, "r"), rowNo + 1);
@@ -277,6 +289,12 @@ void ReadXlsxSheet(std::string_view xml, const std::vector<std::string>& shared,
             } else {
                 text = DecodeX(Child(cell, "v").text().get());
             }
+            bytes += text.size();
+            if (bytes > kMaxSheetText) {
+                SheetTooLarge(d, rowNo, col);
+                SetSheet(d, table.sheet);
+                return;
+            }
             if (!text.empty()) row.cells.push_back({std::move(text), col});
         }
         if (!row.cells.empty()) table.rows.push_back(std::move(row));
@@ -287,28 +305,35 @@ void ReadXlsxSheet(std::string_view xml, const std::vector<std::string>& shared,
 
 namespace {
 
+// The node after `c` in document order within `root`, not entering c's children.
+pugi::xml_node After(pugi::xml_node c, pugi::xml_node root) {
+    while (c != root && !c.next_sibling()) c = c.parent();
+    return c == root ? pugi::xml_node() : c.next_sibling();
+}
+
 // An ODS cell's text: its paragraphs on separate lines, with the format's spaces, tabs and
-// line breaks.
+// line breaks. A loop, not recursion: spans may nest as deep as a file likes.
 void OdsText(pugi::xml_node n, std::string& out) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = n.first_child(); c;) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
             out += c.value();
-            continue;
+        } else if (c.type() == pugi::node_element) {
+            const auto name = Local(c.name());
+            if (name == "s") {
+                const std::int64_t count = std::min<std::int64_t>(Number(Attr(c, "c"), 1), 1000);
+                out.append(std::size_t(count), ' ');
+            } else if (name == "tab") {
+                out += '\t';
+            } else if (name == "line-break") {
+                out += '\n';
+            } else if (name == "annotation" || name == "note") {
+                // A comment on the cell is not its text.
+            } else if (c.first_child()) {
+                c = c.first_child();
+                continue;
+            }
         }
-        if (c.type() != pugi::node_element) continue;
-        const auto name = Local(c.name());
-        if (name == "s") {
-            const std::int64_t count = std::min<std::int64_t>(Number(Attr(c, "c"), 1), 1000);
-            out.append(std::size_t(count), ' ');
-        } else if (name == "tab") {
-            out += '\t';
-        } else if (name == "line-break") {
-            out += '\n';
-        } else if (name == "annotation" || name == "note") {
-            // A comment on the cell is not its text.
-        } else {
-            OdsText(c, out);
-        }
+        c = After(c, n);
     }
 }
 
@@ -329,16 +354,21 @@ class OdsRows {
   public:
     OdsRows(Table& t, Diagnostics& d) : t_(t), d_(d) {}
 
+    // Rows inside row groups, however deeply nested, without recursion.
     bool Walk(pugi::xml_node n) {
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            const auto name = Local(c.name());
-            if (name == "table-row") {
-                if (!RowOf(c)) return false;
-            } else if (name == "table-header-rows" || name == "table-row-group" ||
-                       name == "table-rows") {
-                if (!Walk(c)) return false;
+        for (pugi::xml_node c = n.first_child(); c;) {
+            if (c.type() == pugi::node_element) {
+                const auto name = Local(c.name());
+                if (name == "table-row") {
+                    if (!RowOf(c)) return false;
+                } else if ((name == "table-header-rows" || name == "table-row-group" ||
+                            name == "table-rows") &&
+                           c.first_child()) {
+                    c = c.first_child();
+                    continue;
+                }
             }
+            c = After(c, n);
         }
         return true;
     }
@@ -349,6 +379,7 @@ class OdsRows {
         Row row;
         row.line = next_;
         std::int64_t col = 1;
+        std::uint64_t rowBytes = 0;
         for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) continue;
             const auto name = Local(c.name());
@@ -358,6 +389,8 @@ class OdsRows {
             if (!text.empty()) {
                 // Empty cells repeat to the sheet's edge; text repeated that far is no table.
                 if (times > 1024 || col + times > 1'000'000) return Limit();
+                rowBytes += text.size() * std::uint64_t(times);
+                if (bytes_ + rowBytes > kMaxSheetText) return TooLarge(col);
                 for (std::int64_t k = 0; k < times; ++k) row.cells.push_back({text, col + k});
                 cells_ += std::uint64_t(times);
             }
@@ -368,6 +401,8 @@ class OdsRows {
             return true;
         }
         if (repeat > 1024) return Limit();
+        if (bytes_ + rowBytes * std::uint64_t(repeat) > kMaxSheetText) return TooLarge(1);
+        bytes_ += rowBytes * std::uint64_t(repeat);
         for (std::int64_t k = 0; k < repeat; ++k) {
             row.line = next_++;
             t_.rows.push_back(row);
@@ -383,10 +418,16 @@ class OdsRows {
         return false;
     }
 
+    bool TooLarge(std::int64_t col) {
+        SheetTooLarge(d_, next_, col);
+        return false;
+    }
+
     Table& t_;
     Diagnostics& d_;
     std::int64_t next_ = 1;
     std::uint64_t cells_ = 0;
+    std::uint64_t bytes_ = 0;  // text of the cells taken so far
 };
 
 }  // namespace

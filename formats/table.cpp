@@ -279,6 +279,37 @@ char Separator(std::string_view text) {
     return ';';
 }
 
+// Where the quoted field that runs to the end of the file opens: its line and field.
+std::pair<std::int64_t, std::int64_t> OpenQuote(std::string_view text, char sep) {
+    std::int64_t line = 1, field = 1, openLine = 1, openField = 1;
+    bool quoted = false, start = true;
+    for (char ch : text) {
+        if (quoted) {
+            if (ch == '"') quoted = false;  // or the first of a doubled quote: it reopens next
+            if (ch == '\n') ++line;
+            continue;
+        }
+        if (ch == '"') {
+            if (start) {
+                openLine = line;
+                openField = field;
+            }
+            start = false;
+            quoted = true;
+        } else if (ch == sep) {
+            ++field;
+            start = true;
+        } else if (ch == '\n') {
+            ++line;
+            field = 1;
+            start = true;
+        } else if (ch != ' ' && ch != '\t' && ch != '\r') {
+            start = false;
+        }
+    }
+    return {openLine, openField};
+}
+
 }  // namespace
 
 void ReadCsv(std::string_view data, Collector& c, bool tab) {
@@ -291,12 +322,13 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
     }
     char sep = tab ? '\t' : Separator(data);
     CsvState st(c);
+    std::int64_t firstLine = 1;  // of what is left of data
     // "sep=;" on a line of its own: the spreadsheet program's own note of the separator.
     if (data.size() >= 5 && (data.substr(0, 4) == "sep=" || data.substr(0, 4) == "SEP=") &&
         (data.size() == 5 || data[5] == '\n' || data[5] == '\r')) {
         sep = data[4];
         data.remove_prefix(std::min(data.find('\n') + 1, data.size()));
-        st.line = 2;
+        st.line = firstLine = 2;
     }
     csv_parser p;
     if (csv_init(&p, CSV_STRICT | CSV_STRICT_FINI) != 0) {
@@ -322,9 +354,11 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
         i = nl + 1;
     }
     if (csv_fini(&p, OnField, OnRow, &st) != 0) {
+        // Named where it opens: the end of the file may be far from it.
+        const auto [line, field] = OpenQuote(data, sep);
         c.diag().Error("csv.unclosed-quote",
-                       "a fájl végén egy idézőjeles mező nincs lezárva", st.line - 1,
-                       std::int64_t(st.row.cells.size()) + 1);
+                       "az itt nyitott idézőjeles mező a fájl végéig nincs lezárva",
+                       line + firstLine - 1, field);
         return;
     }
     if (!st.any)

@@ -378,9 +378,6 @@ ParseResult Parse(std::string_view utf8) {
     ModelSink sink(r.forras);
     Parser(sink, r.diagnostics).Run(utf8);
     r.forras.SzamolDb();
-    r.hibak.reserve(r.diagnostics.items().size());
-    for (const auto& d : r.diagnostics.items())
-        r.hibak.push_back({int(d.line), int(d.column), d.message});
     return r;
 }
 
@@ -557,21 +554,6 @@ std::string Dump(const Forras& bank) {
     }
     if (introduced < T) header(T - 1);
     return out;
-}
-
-std::string Dump(const Bank& bank) {
-    Forras f;
-    f.temak.reserve(bank.Temak.size());
-    for (std::size_t t = 0; t < bank.Temak.size(); ++t)
-        f.temak.push_back({std::string(bank.Temak[t]), bank.TemaDb[t]});
-    f.kerdesek.reserve(bank.Kerdesek.size());
-    for (const auto& q : bank.Kerdesek) {
-        ForrasKerdes k{q.Tema, std::string(q.Szoveg), {}};
-        for (std::size_t a = 0; a < q.ValaszLista.size(); ++a)
-            k.valaszok.push_back({q.Helyes[a], std::string(q.ValaszLista[a])});
-        f.kerdesek.push_back(std::move(k));
-    }
-    return Dump(f);
 }
 
 std::string Escaped(std::string_view cp1250) {

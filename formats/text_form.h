@@ -7,22 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "bank/bank.h"
 #include "bank/diagnostic.h"
 #include "bank/model.h"
 
 namespace vemsa::source {
 
-struct Hiba {
-    int line = 0;    // from 1
-    int column = 0;  // in characters, from 1
-    std::string message;
-};
-
 struct ParseResult {
     Forras forras;            // declared counts already computed
     Diagnostics diagnostics;  // every error, with its line, column and code ("text.…")
-    std::vector<Hiba> hibak;  // the same errors, for older callers
 };
 
 ParseResult Parse(std::string_view utf8);
@@ -62,8 +54,6 @@ BuildResult Build(std::string_view utf8);
 
 // Source text whose Parse gives back the bank's bytes.
 std::string Dump(const Forras& bank);
-// The same for a loaded bank (kept for callers that hold one).
-std::string Dump(const Bank& bank);
 
 // A bank text for a terminal or a message: UTF-8, with control bytes and the code page's
 // undefined bytes escaped as the text form writes them ("\x1b", "\r\n"), so that nothing

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -135,24 +136,32 @@ void TKerdes::Epit() {
     bar->setSpacing(0);
     ImageList1 = {QIcon(":/icons/vissza.svg"), QIcon(":/icons/elore.svg"),
                   QIcon(":/icons/kiert.svg"), QIcon(":/icons/start.svg")};
-    auto tool = [&](int picture, const QString& hint, const QKeySequence& key) {
+    auto tool = [&](int picture, const QString& hint, const QKeySequence& key,
+                    bool repeats = false) {
         auto* b = new QToolButton(ToolBar1);
         b->setIcon(ImageList1[picture]);
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(30, 30);
         b->setAutoRaise(true);
-        b->setShortcut(key);
+        if (repeats) {
+            // A button's own shortcut animates a press and swallows every repeat that comes
+            // within it: Alt+→ held down, or pressed quickly, would move one question only.
+            auto* sc = new QShortcut(key, this);
+            connect(sc, &QShortcut::activated, b, &QToolButton::click);
+        } else {
+            b->setShortcut(key);
+        }
         b->setToolTip(hint + " (" + key.toString(QKeySequence::NativeText) + ")");
         b->setAccessibleName(hint);
         return b;
     };
     UjB = tool(3, "Újrakezdés", QKeySequence(Qt::CTRL | Qt::Key_U));
-    Vissza = tool(0, "Előző kérdés", QKeySequence(Qt::ALT | Qt::Key_Left));
+    Vissza = tool(0, "Előző kérdés", QKeySequence(Qt::ALT | Qt::Key_Left), true);
     Allapot = new controls::TTrackBar(ToolBar1);
     Allapot->setFixedHeight(30);
     Allapot->setToolTip("Kérdések");
     Allapot->setAccessibleName("Kérdések");
-    Elore = tool(1, "Következő kérdés", QKeySequence(Qt::ALT | Qt::Key_Right));
+    Elore = tool(1, "Következő kérdés", QKeySequence(Qt::ALT | Qt::Key_Right), true);
     KiertB = tool(2, "Kiértékelés", QKeySequence(Qt::CTRL | Qt::Key_K));
     for (QWidget* w :
          {static_cast<QWidget*>(UjB), static_cast<QWidget*>(Vissza), static_cast<QWidget*>(Allapot),

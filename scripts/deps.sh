@@ -23,7 +23,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
                 # the import formats: XML, zip containers, CSV
                 libpugixml-dev libzip-dev libcsv-dev)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# The program: Qt Widgets and Charts, the SVG icon plugins, Qt's Hungarian translations,
+# The program: Qt Widgets, the SVG icon plugins, Qt's Hungarian translations,
 # and the platform plugins (offscreen for the tests, xcb for a desktop).
-QT_PACKAGES=(qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgl-dev
+QT_PACKAGES=(qt6-base-dev qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgl-dev
              qt6-translations-l10n qt6-qpa-plugins fonts-dejavu-core)

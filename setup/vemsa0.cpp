@@ -5,12 +5,14 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "controls/dialogs.h"
 #include "setup/layout.h"
@@ -143,6 +145,13 @@ void TVemsa0::Epit() {
     });
 
     for (QWidget* page : {Kezdo, Halado, Hangolas}) page->installEventFilter(this);
+    TemaList->viewport()->installEventFilter(this);
+    // The keyboard reaches the whole name too: moving onto it shows it.
+    connect(TemaList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!TemaList->hasFocus() || row < 0) return;
+        const QModelIndex i = TemaList->model()->index(row, 0);
+        TemaSugo(i, TemaList->viewport()->mapToGlobal(TemaList->visualRect(i).bottomLeft()));
+    });
 
     KerdesMutat = [] {};
 }
@@ -278,7 +287,22 @@ void TVemsa0::showEvent(QShowEvent* e) {
     }
 }
 
+void TVemsa0::TemaSugo(const QModelIndex& i, const QPoint& where) {
+    // A topic name wider than the list is shown whole in a tooltip.
+    const QString name = i.data().toString();
+    if (i.isValid() &&
+        TemaList->fontMetrics().horizontalAdvance(name) + 8 > TemaList->viewport()->width())
+        QToolTip::showText(where, name, TemaList->viewport());
+    else
+        QToolTip::hideText();
+}
+
 bool TVemsa0::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TemaList->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        TemaSugo(TemaList->indexAt(help->pos()), help->globalPos());
+        return true;
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == Kezdo) KezdoResize();
         if (watched == Halado) HaladoResize();

@@ -1,6 +1,7 @@
 #pragma once
 // The setup window: topics, level, Start and exit. Its creation loads the question bank.
 
+#include <QModelIndex>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -93,6 +94,7 @@ class TVemsa0 : public QWidget {
   private:
     void Epit();
     void StartEngedely(bool enabled);
+    void TemaSugo(const QModelIndex& item, const QPoint& where);
     Bank& bank_;
     Beallitasok& st_;
     controls::Uzenetek& uzenetek_;

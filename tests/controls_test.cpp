@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
@@ -177,6 +178,35 @@ class ControlsTest : public QObject {
         QCOMPARE(c.OszlopItt(QPoint(200, 100)), -1);
     }
 
+    // Without a mouse: with the focus, the arrow keys, Home and End go from bar to bar,
+    // each bar named by its tooltip; the focus starts on the total.
+    void chartBarsByKeyboard() {
+        TBarChart c;
+        c.resize(400, 200);
+        const QStringList tips = {"Alfa: 0%, elégtelen (1)", "Béta: 100%, jeles (5)",
+                                  "Összesen: 50%, elégséges (2)"};
+        for (const QString& tip : tips) c.Series(0)->Add(0, tip.section(':', 0, 0), Qt::red, tip);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        c.setFocus();
+        QTRY_VERIFY(c.hasFocus());
+        QCOMPARE(c.Aktiv(), 2);
+        QTRY_COMPARE(QToolTip::text(), tips[2]);
+        const QList<QPair<Qt::Key, int>> moves = {{Qt::Key_Left, 1}, {Qt::Key_Left, 0},
+                                                  {Qt::Key_Left, 0}, {Qt::Key_End, 2},
+                                                  {Qt::Key_Right, 2}, {Qt::Key_Home, 0},
+                                                  {Qt::Key_Right, 1}};
+        for (const auto& [key, bar] : moves) {
+            QTest::keyClick(&c, key);
+            QCOMPARE(c.Aktiv(), bar);
+            QTRY_COMPARE(QToolTip::text(), tips[bar]);
+        }
+        c.Series(0)->Clear();  // a new evaluation starts again from the total
+        QCOMPARE(c.Aktiv(), -1);
+        QTest::keyClick(&c, Qt::Key_Left);
+        QCOMPARE(c.Aktiv(), -1);
+    }
+
     // The title is drawn as given: the nine blanks after its percent sign stay nine blanks.
     void chartTitleKeepsItsBlanks() {
         TBarChart c;
@@ -200,6 +230,33 @@ class ControlsTest : public QObject {
         int gap = 0;
         for (int i = 1; i < dark.size(); ++i) gap = qMax(gap, dark[i] - dark[i - 1]);
         QVERIFY2(gap >= 9 * fm.horizontalAdvance(' '), qPrintable(QString::number(gap)));
+    }
+
+    // The axis's "%" stands above its "100", below the title, and no value label leaves the
+    // widget, whatever the font.
+    void chartAxisTextsApart_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("small") << 11;
+        QTest::newRow("large") << 24;
+    }
+    void chartAxisTextsApart() {
+        QFETCH(int, pixels);
+        TBarChart c;
+        QFont f = c.font();
+        f.setPixelSize(pixels);
+        c.setFont(f);
+        c.resize(300, 200);
+        c.SetTitle("%         Az eredmény: 50%, elégséges (2)");
+        const QRect percent = c.TengelyCim();
+        QFont title("Arial");
+        title.setPixelSize(11);
+        title.setBold(true);
+        QVERIFY(percent.top() >= 2 + QFontMetrics(title).height());
+        for (int v = 0; v <= 100; v += 20) {
+            const QRect label = c.ErtekCimke(v);
+            QVERIFY2(!label.intersects(percent), qPrintable(QString::number(v)));
+            QVERIFY(c.rect().contains(label));
+        }
     }
 
     // Many bars: the labels that are drawn are shortened or thinned, never all "…", and the
@@ -277,6 +334,49 @@ class ControlsTest : public QObject {
         QVERIFY(l->isEnabled());
         QTest::keyClick(l->viewport(), Qt::Key_Down);  // still moves through the answers
         QCOMPARE(l->currentRow(), 1);
+    }
+
+    // An answer taller than the list: the arrow and page keys read it down to its last line
+    // before they move on, and up to its first line.
+    void checkListReadsATallAnswer_data() {
+        QTest::addColumn<int>("down");
+        QTest::addColumn<int>("up");
+        QTest::newRow("arrows") << int(Qt::Key_Down) << int(Qt::Key_Up);
+        QTest::newRow("pages") << int(Qt::Key_PageDown) << int(Qt::Key_PageUp);
+    }
+    void checkListReadsATallAnswer() {
+        QFETCH(int, down);
+        QFETCH(int, up);
+        TCheckListBox l;
+        l.resize(200, 100);
+        l.SetItems({QString("szó ").repeated(200).trimmed() + " VÉGE", "utolsó"});
+        l.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&l));
+        l.setFocus();
+        l.setCurrentRow(0);
+        QTRY_VERIFY(l.visualItemRect(l.item(0)).height() > 3 * l.viewport()->height());
+        int presses = 0;
+        while (l.visualItemRect(l.item(0)).bottom() > l.viewport()->rect().bottom()) {
+            const int before = l.verticalScrollBar()->value();
+            QTest::keyClick(l.viewport(), Qt::Key(down));
+            QCOMPARE(l.currentRow(), 0);
+            QVERIFY(l.verticalScrollBar()->value() > before);
+            QVERIFY(++presses < 200);
+        }
+        QVERIFY(presses > 1);
+        QTest::keyClick(l.viewport(), Qt::Key(down));
+        QCOMPARE(l.currentRow(), 1);
+        QTest::keyClick(l.viewport(), Qt::Key_Up);
+        QCOMPARE(l.currentRow(), 0);
+        QTest::keyClick(l.viewport(), Qt::Key(down));
+        QTest::keyClick(l.viewport(), Qt::Key(down));
+        QVERIFY(l.verticalScrollBar()->value() > 0);
+        while (l.verticalScrollBar()->value() > 0) {
+            QTest::keyClick(l.viewport(), Qt::Key(up));
+            QCOMPARE(l.currentRow(), 0);
+            QVERIFY(++presses < 400);
+        }
+        QCOMPARE(l.visualItemRect(l.item(0)).top(), 0);
     }
 
     void standardButtonsAreHungarian() {

@@ -64,7 +64,8 @@ class FakeParbeszedek : public Parbeszedek {
 // A bank from the text form, in the editor's kept form.
 Forras FromText(const char* text) {
     auto r = source::Parse(text);
-    if (!r.hibak.empty()) qFatal("bad fixture: %s", r.hibak.front().message.c_str());
+    if (r.diagnostics.HasErrors())
+        qFatal("bad fixture: %s", r.diagnostics.items().front().Format().c_str());
     return r.forras;
 }
 
@@ -79,8 +80,8 @@ const char* kBank =
 
 // The bank as the program reads it, in the text form (without the dump's comment lines).
 QString Dumped(const std::string& bytes) {
-    Bank b;
-    if (!BeolvasKep(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
+    Forras b;
+    if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
     QStringList lines = QString::fromStdString(source::Dump(b)).split('\n');
     lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
     return lines.join('\n');

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,11 @@ struct FixtureCase {
     const char* bank;
     const char* diagnostics;
 };
+
+// The fixture's name, not its bytes, in the test's listing.
+void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class FixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -158,6 +164,11 @@ const FixtureCase kFixtures[] = {
     {"basic.ods", Format::Ods, 1, 0,
      "Alap | Két   szóköz,\ttab,¶sortörés¶és második bekezdés | -7 | +7\n", ""},
     {"repeat.ods", Format::Ods, 0, 0, "", "E ods.too-large [Lap1] 1:1\n"},
+    // Nesting deeper than a call stack goes.
+    {"deep.ods", Format::Ods, 1, 0, "Alap | Mély? | +igen\n", ""},
+    // A few KiB that name one long text often enough to ask for 600 MiB.
+    {"copies.xlsx", Format::Xlsx, 0, 0, "", "E sheet.too-large [1] 172:2\n"},
+    {"copies.ods", Format::Ods, 0, 0, "", "E sheet.too-large [Lap1] 1:1\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::ValuesIn(kFixtures),
@@ -207,6 +218,55 @@ TEST(Formats, CrLfLineEnds) {
     }
 }
 
+// A fault is named where it lies, in Hungarian, not where the reader gave up.
+TEST(Formats, FaultsNamedAtTheirPlace) {
+    const struct {
+        Format format;
+        const char* data;
+        const char* codes;
+        const char* message;
+    } cases[] = {
+        {Format::Csv, "Kérdés;Válasz 1;Helyes\n\"abc;d;1\nq;x;1\n", "E csv.unclosed-quote 2:1\n",
+         "az itt nyitott idézőjeles mező a fájl végéig nincs lezárva"},
+        {Format::Csv, "Kérdés;Válasz 1;Helyes\nq; \"a\"\"b\nc;1\n", "E csv.unclosed-quote 2:2\n",
+         nullptr},
+        {Format::Csv, "sep=;\nKérdés;Válasz 1;Helyes\nq;x;\"1\n", "E csv.unclosed-quote 3:3\n",
+         nullptr},
+        {Format::MoodleXml, "<quiz>\n<question>\n</quiz>\n", "E xml.syntax 3:3\n",
+         "hibás XML: a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik"},
+        {Format::MoodleXml, "<quiz>\n<question <\n", "E xml.syntax 2:11\n",
+         "hibás XML: hibás nyitó elem"},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, "T.txt");
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.data;
+        if (c.message && !r.diagnostics.items().empty()) {
+            EXPECT_EQ(r.diagnostics.items()[0].message, c.message);
+        }
+    }
+}
+
+// Places asked for in any order on one long line: each as counted from the line's start.
+TEST(Formats, PlacesOnALongLineInAnyOrder) {
+    std::string text = "első\n";
+    for (int i = 0; i < 300; ++i) text += i % 3 ? "ab" : "őé";
+    text += "\nutolsó";
+    const formats::detail::LineIndex index(text);
+    std::mt19937 gen(7);
+    for (int k = 0; k < 400; ++k) {
+        std::size_t offset = gen() % text.size();
+        while (offset > 0 && (std::uint8_t(text[offset]) & 0xC0) == 0x80) --offset;
+        const std::size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+        const std::size_t from = offset == 0 || start == std::string::npos ? 0 : start + 1;
+        std::int64_t column = 1;
+        for (std::size_t i = from; i < offset; ++i) column += (std::uint8_t(text[i]) & 0xC0) != 0x80;
+        const auto p = index.At(offset);
+        EXPECT_EQ(p.column, column) << offset;
+        EXPECT_EQ(p.line, 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(from), '\n'))
+            << offset;
+    }
+}
+
 TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     const auto r = formats::ImportData("sep=,\r\nKérdés;x;y,Válasz 1,Helyes\r\nEgy;kettő?,a,1\r\n",
                                        Format::Csv, "T.csv");
@@ -249,7 +309,7 @@ TEST(Formats, HtmlToPlainText) {
 
 Forras SampleBank() {
     auto parsed = source::Parse(Slurp(VEMSA_SAMPLE_SOURCE));
-    EXPECT_TRUE(parsed.hibak.empty());
+    EXPECT_TRUE(parsed.diagnostics.items().empty());
     return std::move(parsed.forras);
 }
 
@@ -425,6 +485,31 @@ TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {
     r = Tool("import " + Path("out.dat") + " " + gift + " -o " + Path("out.dat"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Load("out.dat").kerdesek.size(), 6u);
+}
+
+// Only a bank among the inputs may be the output: any other input is the teacher's source.
+TEST_F(ImportCommand, TheOutputNeverReplacesASourceUnderAnyName) {
+    const std::string text = "Jó? {=igen ~nem}\n";
+    const auto gift = Write("a.gift", text);
+    fs::create_directories(dir / "sub");
+    fs::create_symlink(gift, dir / "link.gift");
+    for (const std::string& out : {gift, Path("link.gift"), Path("sub/../a.gift")}) {
+        const ToolRun r = Tool("import " + gift + " -o " + out, dir);
+        EXPECT_EQ(r.status, 1) << out;
+        EXPECT_NE(r.err.find("ugyanaz a fájl"), std::string::npos) << r.err;
+        EXPECT_EQ(Slurp(gift), text) << out;
+    }
+}
+
+TEST_F(ImportCommand, ManyMessagesArePrintedUpToACap) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "Rövid? {=igen}\n\n";
+    const auto gift = Write("sok.gift", text);
+    const ToolRun r = Tool("import " + gift + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(gift + ":99:1: figyelmeztetés"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(gift + ":101:1:"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("… és még 30 üzenet."), std::string::npos) << r.err;
 }
 
 TEST_F(ImportCommand, AnErrorWritesNothingAndKeepsTheOldOutput) {

@@ -77,4 +77,13 @@ TEST(Model, MergesTopicsByNameAndIndexesThem) {
     EXPECT_EQ(index[1], (std::vector<std::size_t>{1, 4, 5, 7}));
     EXPECT_EQ(index[3], (std::vector<std::size_t>{6, 8}));
     EXPECT_EQ(f.kerdesek[4].valaszok.size(), 2u);
+
+    // Many at once is the same as one after the other.
+    Forras third = Source({"E", "D"}, {Q(1, "d3"), Q(0, "e1")});
+    Forras many = Sample();
+    std::vector<Forras> parts{other, third};
+    many.EgyesitMind(std::move(parts));
+    f.Egyesit(third);
+    EXPECT_EQ(Shape(many), Shape(f));
+    EXPECT_EQ(Shape(many), "A:a1 B:b1 A:a2 C:c1 B:b2 B:b3 D:d1 B:b4 D:d2 D:d3 E:e1 | A=2 B=4 C=1 D=3 E=1");
 }

@@ -155,8 +155,31 @@ class QuizTest : public QObject {
         k->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
         QTest::keyClick(k->Valaszok, Qt::Key_Right, Qt::AltModifier);
-        // A button's shortcut clicks it the way the mouse does: after its press is shown.
         QTRY_COMPARE(k->SorszamT->text(), QString("2. kérdés"));
+    }
+
+    // Alt+arrows pressed in quick succession, or held down, move one question per press.
+    void navigationKeysRepeat() {
+        Begin(5);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        for (int i = 0; i < 4; ++i) QTest::keyClick(k->Valaszok, Qt::Key_Right, Qt::AltModifier);
+        QTest::qWait(150);  // no late click comes after the presses
+        QCOMPARE(k->SorszamT->text(), QString("5. kérdés"));
+        // Held down: a second press before the release.
+        QTest::keyPress(k->Valaszok, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyPress(k->Valaszok, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyRelease(k->Valaszok, Qt::Key_Left, Qt::AltModifier);
+        QTest::qWait(150);
+        QCOMPARE(k->SorszamT->text(), QString("3. kérdés"));
+        QCOMPARE(k->Allapot->Position(), 3);
+        // Disabled at the first question, the key does nothing.
+        QTest::keyClick(k->Valaszok, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(k->Valaszok, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(k->Valaszok, Qt::Key_Left, Qt::AltModifier);
+        QTest::qWait(150);
+        QCOMPARE(k->Allapot->Position(), 1);
+        QVERIFY(!k->Vissza->isEnabled());
     }
 
     void evaluation() {

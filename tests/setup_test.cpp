@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <memory>
 
@@ -76,6 +77,35 @@ class SetupTest : public QObject {
         QCOMPARE(w->IdoME->FieldText(), QString(" 30"));
         QCOMPARE(w->Szint->currentWidget(), w->Hangolas);
         QVERIFY(uz->hibak.empty());
+    }
+
+    // A topic name wider than the list shows whole in its tooltip, under the mouse or on
+    // the keyboard's move onto it; one that fits has none.
+    void longTopicNameInATooltip() {
+        Forras f = Topics({1, 1});
+        f.temak[1].nev = std::string(30, 'x') + " hossz\xFA n\xE9v " + std::string(30, 'y');
+        WriteFile(dir.filePath("Vemsa.dat"), Kodol(f));
+        Open();
+        auto tip = [this](int t) {
+            QToolTip::hideText();
+            const QRect r = w->TemaList->visualItemRect(w->TemaList->item(t));
+            QHelpEvent help(QEvent::ToolTip, r.center(),
+                            w->TemaList->viewport()->mapToGlobal(r.center()));
+            QApplication::sendEvent(w->TemaList->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tip(0), QString());
+        QCOMPARE(tip(1), w->TemaList->item(1)->text());
+        QVERIFY(tip(1).contains("hosszú név"));
+        // The keyboard: moving onto the long name shows it, onto the short one hides it.
+        QToolTip::hideText();
+        w->TemaList->setFocus();
+        w->TemaList->setCurrentRow(0);
+        QTest::keyClick(w->TemaList, Qt::Key_Down);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), w->TemaList->item(1)->text());
+        QTest::keyClick(w->TemaList, Qt::Key_Up);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void topicSelectionFollowsTheUser() {

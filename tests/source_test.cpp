@@ -16,7 +16,7 @@ namespace {
 // model's way and the build's streaming way must give the same bytes.
 std::string Build(const std::string& text) {
     const auto r = source::Parse(text);
-    for (const auto& h : r.hibak) ADD_FAILURE() << h.line << ":" << h.column << ": " << h.message;
+    for (const auto& d : r.diagnostics.items()) ADD_FAILURE() << d.Format();
     const std::string bytes = Kodol(r.forras);
     EXPECT_EQ(source::Build(text).bytes.view(), bytes);
     return bytes;
@@ -94,9 +94,9 @@ TEST(Source, SampleBankRoundTrips) {
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string bytes = Build(ss.str());
-    Bank bank;
-    ASSERT_TRUE(BeolvasKep(bank, Bytes(bytes)).ok());
-    EXPECT_GE(bank.Temak.size(), 6u);
+    Forras bank;
+    ASSERT_TRUE(BeolvasForras(bank, Bytes(bytes)).ok());
+    EXPECT_GE(bank.temak.size(), 6u);
     EXPECT_EQ(Build(source::Dump(bank)), bytes);
 }
 
@@ -186,16 +186,18 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
     std::string all;
     for (const auto& c : cases) {
         const auto r = source::Parse(c.text);
-        ASSERT_EQ(r.hibak.size(), 1u) << c.text << r.hibak.back().message;
-        EXPECT_EQ(r.hibak[0].line, c.line) << c.text;
-        EXPECT_EQ(r.hibak[0].column, c.column) << c.text;
-        EXPECT_NE(r.hibak[0].message.find(c.words), std::string::npos) << r.hibak[0].message;
+        const auto& d = r.diagnostics.items();
+        ASSERT_EQ(d.size(), 1u) << c.text;
+        EXPECT_EQ(d[0].line, c.line) << c.text;
+        EXPECT_EQ(d[0].column, c.column) << c.text;
+        EXPECT_NE(d[0].message.find(c.words), std::string::npos) << d[0].message;
     }
     const auto r =
         source::Parse("? a\n= T\n? b ñ\n+ ok\n+ \xE2\x82\xAC \xE2\x84\xA2 \xE2\x98\x83\n");
-    ASSERT_EQ(r.hibak.size(), 3u);
-    EXPECT_EQ(r.hibak[2].line, 5);
-    EXPECT_EQ(r.hibak[2].column, 7);  // € and ™ are in the code page; the snowman is not
+    const auto& d = r.diagnostics.items();
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[2].line, 5);
+    EXPECT_EQ(d[2].column, 7);  // € and ™ are in the code page; the snowman is not
 }
 
 TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
@@ -214,6 +216,30 @@ TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
     const auto many = source::Parse(line);
     ASSERT_EQ(many.diagnostics.items().size(), 1000u);
     EXPECT_EQ(many.diagnostics.items()[999].column, 4 + 999 * 3);  // é, \ and q: three characters
+}
+
+// A file of a million faults keeps the first ones and counts every one, in bounded memory.
+TEST(Source, DiagnosticsKeepTheFirstAndCountTheRest) {
+    std::string text = "= T\n? ";
+    for (int i = 0; i < 3000; ++i) text += "ñ";
+    const auto r = source::Parse(text);
+    EXPECT_EQ(r.diagnostics.items().size(), Diagnostics::kKept);
+    EXPECT_EQ(r.diagnostics.ErrorCount(), 3000u);
+    EXPECT_EQ(r.diagnostics.Dropped(), 3000u - Diagnostics::kKept);
+    EXPECT_EQ(r.diagnostics.items().back().column, 2 + std::int64_t(Diagnostics::kKept));
+
+    Diagnostics w;
+    for (int i = 0; i < 1500; ++i) w.Warning("x", "y");
+    EXPECT_EQ(w.WarningCount(), 1500u);
+    EXPECT_FALSE(w.HasErrors());
+    Diagnostics all = r.diagnostics;
+    all.Append(w);
+    EXPECT_EQ(all.items().size(), Diagnostics::kKept);
+    EXPECT_EQ(all.ErrorCount(), 3000u);
+    EXPECT_EQ(all.WarningCount(), 1500u);
+    w.Strict();
+    EXPECT_EQ(w.ErrorCount(), 1500u);
+    EXPECT_EQ(w.WarningCount(), 0u);
 }
 
 TEST(Source, EscapedShowsNothingThatDrivesATerminal) {

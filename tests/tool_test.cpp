@@ -155,6 +155,18 @@ TEST_F(ToolTest, CheckShowsControlBytesEscaped) {
         << r.out;
 }
 
+// An error may quote the source: a terminal's control sequence in it is shown escaped.
+TEST_F(ToolTest, BuildErrorsShowTheSourceEscaped) {
+    const auto src = Write("ctl.txt", "= T\n? a\\\xc2\x9b" "2J\n? b\\\xff\n");
+    const ToolRun r = Tool("build " + src.string() + " -o " + (dir / "x.dat").string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\xff'), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ctl.txt:2:4: hiba: ismeretlen jelölés: „\\\\xc2\\x9b”"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
     std::string text = "= T\n";
     for (int i = 0; i < 80; ++i) text += "? ñ\n";

@@ -84,8 +84,16 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a
     return std::nullopt;
 }
 
-// A message may quote what a file holds (a column's name, a question's name): control
-// characters are shown escaped, so that a file cannot drive the terminal.
+void Print(const Diagnostics& d) {
+    const auto& items = d.items();
+    for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
+        std::cerr << Printable(items[i].Format()) << "\n";
+    const std::size_t all = items.size() + d.Dropped();
+    if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " üzenet.\n";
+}
+
+}  // namespace
+
 std::string Printable(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -108,12 +116,6 @@ std::string Printable(std::string_view utf8) {
     return out;
 }
 
-void Print(const Diagnostics& d) {
-    for (const auto& item : d.items()) std::cerr << Printable(item.Format()) << "\n";
-}
-
-}  // namespace
-
 int Import(const std::vector<std::string>& args) {
     Args a;
     if (auto problem = ParseArgs(args, a)) return Usage(*problem);
@@ -128,7 +130,7 @@ int Import(const std::vector<std::string>& args) {
     }
     formats::ImportOptions options;
     options.topic = a.topic;
-    Forras bank;
+    std::vector<Forras> parts;
     std::size_t errors = 0;
     std::string summary;
     for (std::size_t i = 0; i < a.files.size(); ++i) {
@@ -136,28 +138,30 @@ int Import(const std::vector<std::string>& args) {
         if (a.strict) r.diagnostics.Strict();
         Print(r.diagnostics);
         errors += r.diagnostics.ErrorCount();
-        summary += a.files[i] + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
+        summary += Printable(a.files[i]) + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
                    std::to_string(r.skipped) + " kihagyva\n";
-        if (!r.ok()) continue;
-        if (bank.temak.empty() && bank.kerdesek.empty())
-            bank = std::move(r.bank);  // the first file: nothing to merge into, nothing to copy
-        else
-            bank.Egyesit(r.bank);
+        if (r.ok()) parts.push_back(std::move(r.bank));
     }
     if (errors > 0) {
         std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << a.output
                   << " nem készült el.\n";
         return kBadInput;
     }
-    bank.SzamolDb();
+    // Merged in one pass: file by file, the merged topics would be gone over for each.
+    Forras bank;
+    bank.EgyesitMind(std::move(parts));
     const std::string bytes = Kodol(bank);
     // What is written must load in the program.
     if (const auto r = Ellenoriz(bytes); !r.ok()) {
         std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
         return kBadInput;
     }
-    // An input may be the output (adding questions to a bank): every input is already read.
-    if (const auto saved = SafeWrite(a.output, bytes); !saved.ok) {
+    // A bank among the inputs may be the output (adding questions to it): every input is
+    // already read. Any other input is the teacher's source, never to be replaced by a bank.
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < a.files.size(); ++i)
+        if (kinds[i] != formats::Format::Dat) sources.push_back(a.files[i]);
+    if (const auto saved = SafeWrite(a.output, bytes, sources); !saved.ok) {
         std::cerr << "vemsa-bank: " << saved.message << "\n";
         return kBadInput;
     }

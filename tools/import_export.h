@@ -2,7 +2,9 @@
 // `vemsa-bank import` and `vemsa-bank export`: questions in and out through the formats
 // library. Each returns the tool's exit status.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vemsa::tool {
@@ -12,5 +14,13 @@ int Import(const std::vector<std::string>& args);
 int Export(const std::vector<std::string>& args);
 
 extern const char* const kImportExportUsage;
+
+// A message may quote what a file holds (a column's name, a question's text): control
+// characters and malformed UTF-8 are shown escaped, so that a file cannot drive the terminal.
+std::string Printable(std::string_view utf8);
+
+// Diagnostics printed for one file; the rest are counted, so that a file of garbage does
+// not bury the terminal.
+constexpr std::size_t kMaxPrinted = 50;
 
 }  // namespace vemsa::tool

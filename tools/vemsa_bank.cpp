@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -104,10 +105,6 @@ class Out {
     int err_ = 0;
 };
 
-// Errors printed for one file; the rest are counted, so that a file of garbage does not
-// bury the terminal.
-constexpr std::size_t kMaxPrinted = 50;
-
 int Build(const std::string& sourcePath, const std::string& outPath) {
     std::string text, error;
     if (!ReadFile(sourcePath, text, error)) {
@@ -118,10 +115,12 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     std::string().swap(text);
     built.diagnostics.SetFile(sourcePath);
     const auto& items = built.diagnostics.items();
+    using vemsa::tool::kMaxPrinted;
+    // A message may quote the source, which can hold any byte.
     for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
-        std::cerr << items[i].Format() << "\n";
-    if (items.size() > kMaxPrinted)
-        std::cerr << "… és még " << items.size() - kMaxPrinted << " hiba.\n";
+        std::cerr << vemsa::tool::Printable(items[i].Format()) << "\n";
+    const std::size_t all = items.size() + built.diagnostics.Dropped();
+    if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " hiba.\n";
     if (built.diagnostics.HasErrors()) {
         std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << outPath
                   << " nem készült el.\n";
@@ -190,11 +189,7 @@ int Check(const std::string& path) {
     return out.Finish(kOk);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
     if (args.empty()) return Usage("hiányzik a parancs");
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {
@@ -219,4 +214,17 @@ int main(int argc, char** argv) {
         return cmd == "dump" ? Dump(args[1]) : Check(args[1]);
     }
     return Usage("ismeretlen parancs: " + cmd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    try {
+        return Run({argv + 1, argv + argc});
+    } catch (const std::bad_alloc&) {
+        // A save starts only once everything is in memory, so no output file was touched.
+        std::cerr << "vemsa-bank: elfogyott a memória.\n";
+        return kBadInput;
+    }
 }

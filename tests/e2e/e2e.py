@@ -180,9 +180,9 @@ def frame_of(title):
     return x, y, w, h
 
 
-def key(keys):
-    """Real key presses, to whichever window has the focus."""
-    subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True)
+def key(*keys):
+    """Real key presses, one after another, to whichever window has the focus."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
 
 
 def round_half_even(num, den):
@@ -321,6 +321,7 @@ def take_test(c, setup, fixture, time_out=False):
     click_center(c.button(quiz, "Kiértékelés"))
     c.answer_box("Valóban készen van?", "Igen")
     chart = wait_for(lambda: next((a for a in walk(quiz) if a.name.startswith("%")), None), "the chart")
+    check(states(chart).contains(pyatspi.STATE_FOCUSABLE), "the chart cannot be reached by Tab")
     heard("object:property-change:accessible-description",
           lambda e: "Kiértékelve" in str(e[4]) or "Kiértékelve" in answers.description,
           "the announcement of the evaluation")
@@ -375,6 +376,12 @@ def take_test(c, setup, fixture, time_out=False):
     first = wait_for(lambda: list(answers)[0], "the first answer")
     wait_for(lambda: states(first).contains(pyatspi.STATE_FOCUSED), "the focus on the first answer")
     check(c.button(quiz, "Kiértékelés") is not None, "evaluation not offered")
+
+    step("Alt+arrows pressed in quick succession move one question each")
+    key("alt+Right", "alt+Right")
+    wait_for(lambda: c.labels(quiz, r"3\. kérdés"), "question 3 after two quick Alt+Right")
+    key("alt+Left", "alt+Left")
+    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "question 1 after two quick Alt+Left")
     if time_out:
         step("the time runs out: the screen reader hears it, and the evaluation")
         EVENTS.clear()

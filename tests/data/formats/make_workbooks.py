@@ -101,3 +101,31 @@ with zipfile.ZipFile('repeat.ods', 'w', zipfile.ZIP_DEFLATED) as z:
 
 with open('notzip.xlsx', 'wb') as f:
     f.write(b'Kerdes;Valasz 1;Helyes\n')
+
+# Nesting far deeper than a call stack: spans inside a cell, row groups inside a sheet.
+DEEP = f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content {ODS_NS}><office:body><office:spreadsheet><table:table table:name="Mély">
+<table:table-row><table:table-cell><text:p>Kérdés</text:p></table:table-cell><table:table-cell><text:p>Válasz 1</text:p></table:table-cell><table:table-cell><text:p>Helyes</text:p></table:table-cell></table:table-row>
+{'<table:table-row-group>' * 200000}<table:table-row><table:table-cell><text:p>{'<text:span>' * 200000}Mély?{'</text:span>' * 200000}</text:p></table:table-cell><table:table-cell><text:p>igen</text:p></table:table-cell><table:table-cell><text:p>1</text:p></table:table-cell></table:table-row>{'</table:table-row-group>' * 200000}
+</table:table></office:spreadsheet></office:body></office:document-content>'''
+with zipfile.ZipFile('deep.ods', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr('content.xml', DEEP)
+
+# One long text named many times: a shared string in 600 cells, a cell repeated 1000 times.
+# Each file is a few KiB and would ask for 600 MiB of copies.
+MIB = 'x' * (1 << 20)
+COPIES = ('<?xml version="1.0" encoding="UTF-8"?><worksheet><sheetData>'
+          '<row r="1"><c t="inlineStr"><is><t>Kérdés</t></is></c><c t="inlineStr"><is><t>Válasz 1</t></is></c>'
+          '<c t="inlineStr"><is><t>Helyes</t></is></c></row>'
+          + ''.join(f'<row r="{r}"><c t="s"><v>0</v></c><c t="s"><v>0</v></c><c t="s"><v>0</v></c></row>'
+                    for r in range(2, 202))
+          + '</sheetData></worksheet>')
+with zipfile.ZipFile('copies.xlsx', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr('xl/sharedStrings.xml', f'<sst><si><t>{MIB}</t></si></sst>')
+    z.writestr('xl/worksheets/sheet1.xml', COPIES)
+COPIES_ODS = f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document-content {ODS_NS}><office:body><office:spreadsheet><table:table table:name="Lap1">
+<table:table-row table:number-rows-repeated="1000"><table:table-cell table:number-columns-repeated="1000"><text:p>{'y' * 600000}</text:p></table:table-cell></table:table-row>
+</table:table></office:spreadsheet></office:body></office:document-content>'''
+with zipfile.ZipFile('copies.ods', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr('content.xml', COPIES_ODS)
