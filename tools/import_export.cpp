@@ -1,5 +1,6 @@
 #include "tools/import_export.h"
 
+#include <cerrno>
 #include <iostream>
 #include <optional>
 
@@ -92,6 +93,20 @@ void Print(const Diagnostics& d) {
     if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " üzenet.\n";
 }
 
+// The exit status once the output is saved: 0, as the file is made, even when the summary
+// cannot be shown; that failure is still named.
+int Summarised(const std::string& output) {
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) {
+        const int err = errno;
+        std::cerr << "vemsa-bank: az összefoglaló nem írható ki"
+                  << (err ? ": " + WriteFailureReason(err) : std::string()) << "; a(z) "
+                  << Printable(output) << " elkészült.\n";
+    }
+    return kOk;
+}
+
 }  // namespace
 
 std::string Printable(std::string_view utf8) {
@@ -135,6 +150,12 @@ int Import(const std::vector<std::string>& args) {
     std::string summary;
     for (std::size_t i = 0; i < a.files.size(); ++i) {
         auto r = formats::Import(a.files[i], kinds[i], options);
+        // A file of another kind, or of no questions at all, is most likely the wrong file.
+        const bool bank = kinds[i] == formats::Format::Dat || kinds[i] == formats::Format::Vemsa;
+        if (r.ok() && !bank && r.read == 0 && r.skipped == 0) {
+            r.diagnostics.Warning("import.empty", "egyetlen kérdés sincs benne");
+            r.diagnostics.SetFile(a.files[i]);
+        }
         if (a.strict) r.diagnostics.Strict();
         Print(r.diagnostics);
         errors += r.diagnostics.ErrorCount();
@@ -168,7 +189,7 @@ int Import(const std::vector<std::string>& args) {
     std::cout << summary << a.output << ": " << bank.temak.size() << " témakör, "
               << bank.kerdesek.size() << " kérdés\n";
     for (const auto& t : bank.temak) std::cout << "  " << source::Escaped(t.nev) << ": " << t.db << " kérdés\n";
-    return kOk;
+    return Summarised(a.output);
 }
 
 int Export(const std::vector<std::string>& args) {
@@ -213,7 +234,7 @@ int Export(const std::vector<std::string>& args) {
     if (out.diagnostics.WarningCount() > 0)
         std::cout << ", " << out.diagnostics.WarningCount() << " figyelmeztetéssel";
     std::cout << "\n";
-    return kOk;
+    return Summarised(a.output);
 }
 
 }  // namespace vemsa::tool
