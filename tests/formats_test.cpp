@@ -573,6 +573,7 @@ TEST_F(ImportCommand, WrongCommandLines) {
                                    "import " + gift, "import -o " + Path("o.dat"),
                                    "import --format docx " + gift + out,
                                    "import --bogus " + gift + out,
+                                   "import --topic π " + gift + out,
                                    "import " + gift + out + " -o " + Path("p.dat"),
                                    "export " + gift + out, "export --format aiken " + gift + out,
                                    "export --format gift" + out}) {
