@@ -29,7 +29,7 @@ namespace {
 constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
 
 int Usage(const std::string& problem) {
-    std::cerr << "vemsa-bank: " << problem << "\n\nHasználat:\n" << kImportExportUsage;
+    std::cerr << "vemsa-bank: " << Printable(problem) << "\n\nHasználat:\n" << kImportExportUsage;
     return kBadUsage;
 }
 
@@ -171,7 +171,7 @@ int Import(const std::vector<std::string>& args) {
         if (r.ok()) parts.push_back(std::move(r.bank));
     }
     if (errors > 0) {
-        std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << a.output
+        std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << Printable(a.output)
                   << " nem készült el.\n";
         return kBadInput;
     }
@@ -190,10 +190,10 @@ int Import(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < a.files.size(); ++i)
         if (kinds[i] != formats::Format::Dat) sources.push_back(a.files[i]);
     if (const auto saved = SafeWrite(a.output, bytes, sources); !saved.ok) {
-        std::cerr << "vemsa-bank: " << saved.message << "\n";
+        std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
-    std::cout << summary << a.output << ": " << bank.temak.size() << " témakör, "
+    std::cout << summary << Printable(a.output) << ": " << bank.temak.size() << " témakör, "
               << bank.kerdesek.size() << " kérdés\n";
     for (const auto& t : bank.temak) std::cout << "  " << source::Escaped(t.nev) << ": " << t.db << " kérdés\n";
     return Summarised(a.output);
@@ -219,7 +219,7 @@ int Export(const std::vector<std::string>& args) {
     if (a.strict) r.diagnostics.Strict();
     Print(r.diagnostics);
     if (!r.ok()) {
-        std::cerr << "vemsa-bank: a(z) " << in << " nem olvasható be; a(z) " << a.output
+        std::cerr << "vemsa-bank: a(z) " << Printable(in) << " nem olvasható be; a(z) " << Printable(a.output)
                   << " nem készült el.\n";
         return kBadInput;
     }
@@ -228,15 +228,15 @@ int Export(const std::vector<std::string>& args) {
     out.diagnostics.SetFile(a.output);
     Print(out.diagnostics);
     if (out.diagnostics.HasErrors()) {
-        std::cerr << "vemsa-bank: " << out.diagnostics.ErrorCount() << " hiba; a(z) " << a.output
+        std::cerr << "vemsa-bank: " << out.diagnostics.ErrorCount() << " hiba; a(z) " << Printable(a.output)
                   << " nem készült el.\n";
         return kBadInput;
     }
     if (const auto saved = SafeWrite(a.output, out.data, {in}); !saved.ok) {
-        std::cerr << "vemsa-bank: " << saved.message << "\n";
+        std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
-    std::cout << a.output << ": " << r.bank.temak.size() << " témakör, " << r.bank.kerdesek.size()
+    std::cout << Printable(a.output) << ": " << r.bank.temak.size() << " témakör, " << r.bank.kerdesek.size()
               << " kérdés kiírva (" << formats::Name(*a.format) << ")";
     if (out.diagnostics.WarningCount() > 0)
         std::cout << ", " << out.diagnostics.WarningCount() << " figyelmeztetéssel";
