@@ -501,6 +501,31 @@ TEST_F(ImportCommand, TheOutputNeverReplacesASourceUnderAnyName) {
     }
 }
 
+// A file that gives no question at all is said so: it is most likely the wrong file.
+TEST_F(ImportCommand, AFileWithoutQuestionsIsNamed) {
+    const auto xml = Write("ures.xml", "<?xml version=\"1.0\"?><quiz></quiz>\n");
+    ToolRun r = Tool("import " + xml + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(xml + ": figyelmeztetés: egyetlen kérdés sincs benne"), std::string::npos)
+        << r.err;
+    r = Tool("import --strict " + xml + " -o " + Path("p.dat"), dir);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(fs::exists(Path("p.dat")));
+}
+
+// The file is made, so the status stays 0; the summary that could not be shown is named.
+TEST_F(ImportCommand, ASummaryThatCannotBeShownIsNamed) {
+    const auto gift = Write("a.gift", "Jó? {=igen ~nem}\n");
+    for (const std::string& args : {"import " + gift + " -o " + Path("o.dat"),
+                                    "export --format csv " + Path("o.dat") + " -o " + Path("o.csv")}) {
+        const ToolRun r = Tool(args + " >/dev/full", dir);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_NE(r.err.find("az összefoglaló nem írható ki: megtelt a lemez"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_TRUE(fs::exists(Path("o.csv")));
+}
+
 TEST_F(ImportCommand, ManyMessagesArePrintedUpToACap) {
     std::string text;
     for (int i = 0; i < 80; ++i) text += "Rövid? {=igen}\n\n";
@@ -548,6 +573,7 @@ TEST_F(ImportCommand, WrongCommandLines) {
                                    "import " + gift, "import -o " + Path("o.dat"),
                                    "import --format docx " + gift + out,
                                    "import --bogus " + gift + out,
+                                   "import --topic π " + gift + out,
                                    "import " + gift + out + " -o " + Path("p.dat"),
                                    "export " + gift + out, "export --format aiken " + gift + out,
                                    "export --format gift" + out}) {

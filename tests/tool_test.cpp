@@ -167,6 +167,21 @@ TEST_F(ToolTest, BuildErrorsShowTheSourceEscaped) {
         << r.out;
 }
 
+// A file's name is data too: a name that holds a terminal's control sequence is shown escaped.
+TEST_F(ToolTest, PathsAreShownEscaped) {
+    const auto src = Write("n\x1b[2J.txt", "= T\n? q\n+ a\n");
+    const std::string dat = (dir / "n\x1b[2J.dat").string();
+    ASSERT_EQ(Tool("build '" + src.string() + "' -o '" + dat + "'").status, 0);
+    for (const std::string& args :
+         {"check '" + dat + "'", "check '" + src.string() + "'",
+          "build '" + src.string() + "' -o '" + src.string() + "'",
+          "import --format vemsa '" + src.string() + "' -o '" + dir.string() + "/no/n\x1b[2J'"}) {
+        const ToolRun r = Tool(args);
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("n\\x1b[2J"), std::string::npos) << args << r.out;
+    }
+}
+
 TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
     std::string text = "= T\n";
     for (int i = 0; i < 80; ++i) text += "? ñ\n";

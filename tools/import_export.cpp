@@ -1,5 +1,6 @@
 #include "tools/import_export.h"
 
+#include <cerrno>
 #include <iostream>
 #include <optional>
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
 
 int Usage(const std::string& problem) {
-    std::cerr << "vemsa-bank: " << problem << "\n\nHasználat:\n" << kImportExportUsage;
+    std::cerr << "vemsa-bank: " << Printable(problem) << "\n\nHasználat:\n" << kImportExportUsage;
     return kBadUsage;
 }
 
@@ -64,6 +65,13 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a
         } else if (arg == "--topic") {
             const auto v = take();
             if (!v || v->empty()) return "a --topic után a témakör neve áll";
+            // Said here, where it was given: in a file's messages it would seem the file's.
+            const auto converted = cp1250::FromUtf8(*v);
+            if (!converted.invalid.empty())
+                return "a --topic értéke nem érvényes UTF-8 szöveg";
+            if (!converted.unmappable.empty())
+                return "a --topic értékében álló " + cp1250::Describe(converted.unmappable[0].cp) +
+                       " karakter nem írható le Windows-1250 kódolással";
             a.topic = *v;
         } else if (arg == "--strict" && !inlineValue) {
             a.strict = true;
@@ -90,6 +98,20 @@ void Print(const Diagnostics& d) {
         std::cerr << Printable(items[i].Format()) << "\n";
     const std::size_t all = items.size() + d.Dropped();
     if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " üzenet.\n";
+}
+
+// The exit status once the output is saved: 0, as the file is made, even when the summary
+// cannot be shown; that failure is still named.
+int Summarised(const std::string& output) {
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) {
+        const int err = errno;
+        std::cerr << "vemsa-bank: az összefoglaló nem írható ki"
+                  << (err ? ": " + WriteFailureReason(err) : std::string()) << "; a(z) "
+                  << Printable(output) << " elkészült.\n";
+    }
+    return kOk;
 }
 
 }  // namespace
@@ -135,6 +157,12 @@ int Import(const std::vector<std::string>& args) {
     std::string summary;
     for (std::size_t i = 0; i < a.files.size(); ++i) {
         auto r = formats::Import(a.files[i], kinds[i], options);
+        // A file of another kind, or of no questions at all, is most likely the wrong file.
+        const bool bank = kinds[i] == formats::Format::Dat || kinds[i] == formats::Format::Vemsa;
+        if (r.ok() && !bank && r.read == 0 && r.skipped == 0) {
+            r.diagnostics.Warning("import.empty", "egyetlen kérdés sincs benne");
+            r.diagnostics.SetFile(a.files[i]);
+        }
         if (a.strict) r.diagnostics.Strict();
         Print(r.diagnostics);
         errors += r.diagnostics.ErrorCount();
@@ -143,7 +171,7 @@ int Import(const std::vector<std::string>& args) {
         if (r.ok()) parts.push_back(std::move(r.bank));
     }
     if (errors > 0) {
-        std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << a.output
+        std::cerr << "vemsa-bank: " << errors << " hiba; a(z) " << Printable(a.output)
                   << " nem készült el.\n";
         return kBadInput;
     }
@@ -162,13 +190,13 @@ int Import(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < a.files.size(); ++i)
         if (kinds[i] != formats::Format::Dat) sources.push_back(a.files[i]);
     if (const auto saved = SafeWrite(a.output, bytes, sources); !saved.ok) {
-        std::cerr << "vemsa-bank: " << saved.message << "\n";
+        std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
-    std::cout << summary << a.output << ": " << bank.temak.size() << " témakör, "
+    std::cout << summary << Printable(a.output) << ": " << bank.temak.size() << " témakör, "
               << bank.kerdesek.size() << " kérdés\n";
     for (const auto& t : bank.temak) std::cout << "  " << source::Escaped(t.nev) << ": " << t.db << " kérdés\n";
-    return kOk;
+    return Summarised(a.output);
 }
 
 int Export(const std::vector<std::string>& args) {
@@ -191,7 +219,7 @@ int Export(const std::vector<std::string>& args) {
     if (a.strict) r.diagnostics.Strict();
     Print(r.diagnostics);
     if (!r.ok()) {
-        std::cerr << "vemsa-bank: a(z) " << in << " nem olvasható be; a(z) " << a.output
+        std::cerr << "vemsa-bank: a(z) " << Printable(in) << " nem olvasható be; a(z) " << Printable(a.output)
                   << " nem készült el.\n";
         return kBadInput;
     }
@@ -200,20 +228,20 @@ int Export(const std::vector<std::string>& args) {
     out.diagnostics.SetFile(a.output);
     Print(out.diagnostics);
     if (out.diagnostics.HasErrors()) {
-        std::cerr << "vemsa-bank: " << out.diagnostics.ErrorCount() << " hiba; a(z) " << a.output
+        std::cerr << "vemsa-bank: " << out.diagnostics.ErrorCount() << " hiba; a(z) " << Printable(a.output)
                   << " nem készült el.\n";
         return kBadInput;
     }
     if (const auto saved = SafeWrite(a.output, out.data, {in}); !saved.ok) {
-        std::cerr << "vemsa-bank: " << saved.message << "\n";
+        std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
-    std::cout << a.output << ": " << r.bank.temak.size() << " témakör, " << r.bank.kerdesek.size()
+    std::cout << Printable(a.output) << ": " << r.bank.temak.size() << " témakör, " << r.bank.kerdesek.size()
               << " kérdés kiírva (" << formats::Name(*a.format) << ")";
     if (out.diagnostics.WarningCount() > 0)
         std::cout << ", " << out.diagnostics.WarningCount() << " figyelmeztetéssel";
     std::cout << "\n";
-    return kOk;
+    return Summarised(a.output);
 }
 
 }  // namespace vemsa::tool

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
 
+// Paths and messages that quote them reach the terminal escaped: a file's name is data too.
+using vemsa::tool::Printable;
+
 const char* kUsage =
     "Használat:\n"
     "  vemsa-bank build FORRÁS -o KIMENET   szöveges forrásból kérdésbankot (Vemsa.dat) készít\n"
@@ -36,7 +39,7 @@ const char* kUsage =
     "  # megjegyzés\n";
 
 int Usage(const std::string& problem) {
-    std::cerr << "vemsa-bank: " << problem << "\n\n" << kUsage;
+    std::cerr << "vemsa-bank: " << Printable(problem) << "\n\n" << kUsage;
     return kBadUsage;
 }
 
@@ -108,7 +111,7 @@ class Out {
 int Build(const std::string& sourcePath, const std::string& outPath) {
     std::string text, error;
     if (!ReadFile(sourcePath, text, error)) {
-        std::cerr << "vemsa-bank: " << error << "\n";
+        std::cerr << "vemsa-bank: " << Printable(error) << "\n";
         return kBadInput;
     }
     auto built = vemsa::source::Build(text);
@@ -118,22 +121,22 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     using vemsa::tool::kMaxPrinted;
     // A message may quote the source, which can hold any byte.
     for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
-        std::cerr << vemsa::tool::Printable(items[i].Format()) << "\n";
+        std::cerr << Printable(items[i].Format()) << "\n";
     const std::size_t all = items.size() + built.diagnostics.Dropped();
     if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " hiba.\n";
     if (built.diagnostics.HasErrors()) {
-        std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << outPath
+        std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << Printable(outPath)
                   << " nem készült el.\n";
         return kBadInput;
     }
     // What is written must load in the program: every check and limit of its loader.
     if (const auto r = vemsa::Ellenoriz(built.bytes.view()); !r.ok()) {
         std::cerr << "vemsa-bank: a kész kérdésbankot a program nem tudná betölteni, ezért a(z) "
-                  << outPath << " nem készült el: " << r.message << "\n";
+                  << Printable(outPath) << " nem készült el: " << r.message << "\n";
         return kBadInput;
     }
     if (const auto saved = vemsa::SafeWrite(outPath, built.bytes.view(), {sourcePath}); !saved.ok) {
-        std::cerr << "vemsa-bank: " << saved.message << "\n";
+        std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
     return kOk;
@@ -141,9 +144,9 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
 
 void Damaged(const std::string& path, const vemsa::LoadResult& r) {
     if (r.damaged())
-        std::cerr << path << ": sérült kérdésbank: " << r.message << "\n";
+        std::cerr << Printable(path) << ": sérült kérdésbank: " << r.message << "\n";
     else
-        std::cerr << path << ": " << r.message << "\n";
+        std::cerr << Printable(path) << ": " << r.message << "\n";
 }
 
 int Dump(const std::string& path) {
@@ -177,7 +180,7 @@ int Check(const std::string& path) {
         if (right == 0) ++none;
     }
     Out out;
-    out << path << ": rendben. " << bank.Temak.size() << " témakör, " << bank.KerdesekDb
+    out << Printable(path) << ": rendben. " << bank.Temak.size() << " témakör, " << bank.KerdesekDb
         << " kérdés, " << answers << " válasz.\n\nTémakörök:\n";
     for (std::size_t t = 0; t < bank.Temak.size(); ++t)
         out << "  " << t + 1 << ". " << vemsa::source::Escaped(bank.Temak[t]) << ": "
