@@ -384,6 +384,10 @@ void Szerkeszto::Muveletek() {
     undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
     auto* redo = doc_.verem().createRedoAction(this, QStringLiteral("Újra"));
     redo->setObjectName(QStringLiteral("ujra"));
+    // The menu names the step ("Visszavonás új téma"); the tool bar keeps a button of one
+    // width, which the step's name would widen past a small screen's edge.
+    undo->setIconText(QStringLiteral("Visszavonás"));
+    redo->setIconText(QStringLiteral("Újra"));
     redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     addAction(undo);
     addAction(redo);

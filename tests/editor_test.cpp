@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTextBlock>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -662,6 +663,15 @@ class EditorTest : public QObject {
         w.dokumentum().Csere(FromText(kBank));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The tool bar keeps its width when the undo step has a long name.
+        auto* bar = w.findChild<QToolBar*>("eszkoztar");
+        const int barWidth = bar->sizeHint().width();
+        w.Mutasd({0, 0});
+        w.Muvelet("kerdesAthelyezes")->setEnabled(true);
+        p.tema = 1;
+        w.Muvelet("kerdesAthelyezes")->trigger();
+        QVERIFY(w.Muvelet("visszavonas")->text().size() > 20);
+        QCOMPARE(bar->sizeHint().width(), barWidth);
         const QSize area = w.screen()->availableGeometry().size();
         QVERIFY2(w.width() <= area.width() && w.height() <= area.height(),
                  qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(w.width()).arg(w.height())
