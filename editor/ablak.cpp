@@ -551,7 +551,10 @@ bool Szerkeszto::Uj() {
 }
 
 bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> format) {
-    if (!Elhagyhato()) return false;
+    return Elhagyhato() && Betolt(path, format);
+}
+
+bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> format) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Megnyitott m = editor::Megnyit(path, format);
     QApplication::restoreOverrideCursor();
@@ -686,7 +689,8 @@ void Szerkeszto::Megnyit() {
     QString szuro;
     const QString dir = fajl_.isEmpty() ? QString() : QFileInfo(fajl_).path();
     const QString path = p_.Fajl(this, Parbeszedek::Cel::Megnyitas, dir, MegnyitasSzurok(), &szuro);
-    if (!path.isEmpty()) Megnyitas(path, SzurobolFormatum(szuro));
+    // Asked before the dialog already; an Elvetés is not asked again.
+    if (!path.isEmpty()) Betolt(path, SzurobolFormatum(szuro));
 }
 
 void Szerkeszto::Exportal() {

@@ -101,6 +101,8 @@ class Szerkeszto : public QMainWindow {
     void LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format = std::nullopt);
     void LegutobbiMenu();
     bool Ir(const QString& path);
+    // Opens without asking about unsaved changes.
+    bool Betolt(const QString& path, std::optional<formats::Format> format);
     void Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl);
     void ImportHely(const QModelIndex& i);
 

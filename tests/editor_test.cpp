@@ -550,6 +550,15 @@ class EditorTest : public QObject {
         else went = w.Uj();
         QCOMPARE(p.mentsukE, QStringList{"Vemsa.dat"});
         QCOMPARE(went, proceeds);
+        if (action == "open" && answer == int(Parbeszedek::Valasz::Elvetes)) {
+            // Through the menu and its file dialog: asked once, not again after the dialog.
+            w.Muvelet("ujTema")->trigger();
+            p.mentsukE.clear();
+            p.fajl = path;
+            w.Muvelet("megnyitas")->trigger();
+            QCOMPARE(p.mentsukE, QStringList{"Masik.dat"});
+            QCOMPARE(w.fajl(), path);
+        }
         QCOMPARE(ReadAll(path) != before, saved);
         if (!proceeds) {
             QVERIFY(w.isVisible());
