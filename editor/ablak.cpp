@@ -752,6 +752,18 @@ void Szerkeszto::LegutobbiMenu() {
 bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
         if (auto* v = qobject_cast<QAbstractItemView*>(o)) Kiemeles(v, e->type() == QEvent::FocusIn);
+    if (o == valaszok_ && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
+            // In the answers F2 edits the answer's text, as in any table, not the topic's name.
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+            } else if (AktValasz() >= 0) {
+                valaszok_->edit(valaszModel_->index(AktValasz(), ValaszModel::Szoveg));
+            }
+            return true;
+        }
+    }
     if (o == szoveg_ && e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QKeySequence seq(k->keyCombination());

@@ -602,6 +602,16 @@ class EditorTest : public QObject {
         w.dokumentum().verem().undo();
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
 
+        // F2 in the answers edits the answer, not the topic's name.
+        auto* valaszok = w.findChild<QTableView*>("valaszok");
+        valaszok->setFocus();
+        valaszok->setCurrentIndex(valaszok->model()->index(0, ValaszModel::Helyes));
+        QTRY_VERIFY(valaszok->hasFocus());
+        QTest::keyClick(valaszok, Qt::Key_F2);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QVERIFY(valaszok->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
         // Typing in the question's text, then Ctrl+Z there, undoes through the window.
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         szoveg->setFocus();
