@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -73,6 +74,22 @@ std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
     if (szuro.startsWith(QStringLiteral("Aiken"))) return formats::Format::Aiken;
     if (szuro.startsWith(QStringLiteral("GIFT"))) return formats::Format::Gift;
     return std::nullopt;
+}
+
+// A selection in a list without the focus is drawn pale: Delete and Ctrl+Up act on the
+// list that has it, and the teacher sees which one that is.
+void Kiemeles(QAbstractItemView* v, bool fokusz) {
+    QPalette p = QApplication::palette(v);
+    if (!fokusz) {
+        for (auto g : {QPalette::Active, QPalette::Inactive}) {
+            const QColor h = p.color(g, QPalette::Highlight), b = p.color(g, QPalette::Base);
+            p.setColor(g, QPalette::Highlight,
+                       QColor((h.red() + 3 * b.red()) / 4, (h.green() + 3 * b.green()) / 4,
+                              (h.blue() + 3 * b.blue()) / 4));
+            p.setColor(g, QPalette::HighlightedText, p.color(g, QPalette::Text));
+        }
+    }
+    v->setPalette(p);
 }
 
 }  // namespace
@@ -167,7 +184,13 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     });
     doc_.Csere({});
     Cim();
-    resize(1100, 720);
+    // A window past the screen's edge hides the answers and the checks (a 1024x768 screen,
+    // or a large one scaled twice): where the usual size does not fit, it starts maximized.
+    const QSize want(1100, 720);
+    const QSize area = screen()->availableGeometry().size();
+    resize(want.boundedTo(area));
+    if (want.width() > area.width() || want.height() > area.height())
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 Szerkeszto::~Szerkeszto() {
@@ -225,12 +248,14 @@ void Szerkeszto::Epit() {
     valaszok_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
                                QAbstractItemView::AnyKeyPressed);
 
+    // The labels' Alt letters differ from the menus' (Témakör, Kérdés, Válasz): a letter
+    // both use only alternates between them.
     auto* right = new QSplitter(Qt::Vertical);
-    right->addWidget(column({label(QStringLiteral("&Kérdés szövege"), szoveg_), szoveg_}));
-    right->addWidget(column({label(QStringLiteral("&Válaszok"), valaszok_), valaszok_}));
+    right->addWidget(column({label(QStringLiteral("Kérdés szöve&ge"), szoveg_), szoveg_}));
+    right->addWidget(column({label(QStringLiteral("Vá&laszok"), valaszok_), valaszok_}));
 
     auto* top = new QSplitter(Qt::Horizontal);
-    top->addWidget(column({label(QStringLiteral("&Témakörök"), temak_), temak_}));
+    top->addWidget(column({label(QStringLiteral("Té&makörök"), temak_), temak_}));
     top->addWidget(column({label(QStringLiteral("Kérdé&sek"), kerdesek_), kerdesek_}));
     top->addWidget(right);
     top->setStretchFactor(0, 2);
@@ -316,6 +341,12 @@ void Szerkeszto::Epit() {
             [this](const QModelIndex& i) { KerdesMutat(i.isValid() ? kerdesModel_->Kerdes(i.row()) : -1); });
     connect(szoveg_, &QPlainTextEdit::textChanged, this, &Szerkeszto::SzovegValtozott);
     connect(valaszok_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Allapot(); });
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(temak_), static_cast<QAbstractItemView*>(kerdesek_),
+                                 static_cast<QAbstractItemView*>(valaszok_), static_cast<QAbstractItemView*>(ellenorzes_),
+                                 static_cast<QAbstractItemView*>(talalatok_), static_cast<QAbstractItemView*>(importLista_)}) {
+        Kiemeles(v, false);
+        v->installEventFilter(this);
+    }
 }
 
 QAction* Szerkeszto::Uj(const QString& name, const QString& text, const QKeySequence& key,
@@ -531,7 +562,7 @@ bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> f
     doc_.Csere(std::move(m.bank));
     Mutasd({});
     Cim();
-    LegutobbiHozzaad(path);
+    LegutobbiHozzaad(path, format);
     return true;
 }
 
@@ -677,13 +708,24 @@ QStringList Szerkeszto::Legutobbiak() const {
     return QSettings().value(QStringLiteral("legutobbiFajlok")).toStringList();
 }
 
-void Szerkeszto::LegutobbiHozzaad(const QString& path) {
+void Szerkeszto::LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format) {
     QStringList l = Legutobbiak();
     const QString abs = QFileInfo(path).absoluteFilePath();
     l.removeAll(abs);
     l.prepend(abs);
     while (l.size() > kLegutobbiDb) l.removeLast();
-    QSettings().setValue(QStringLiteral("legutobbiFajlok"), l);
+    QSettings s;
+    s.setValue(QStringLiteral("legutobbiFajlok"), l);
+    // A format chosen in the dialog (an Aiken or GIFT .txt) is not in the name: kept, so
+    // that the recent entry opens the file as it was opened.
+    QVariantMap formatumok = s.value(QStringLiteral("legutobbiFormatumok")).toMap();
+    for (auto it = formatumok.begin(); it != formatumok.end();)
+        it = l.contains(it.key()) ? std::next(it) : formatumok.erase(it);
+    if (format && format != FormatumNevbol(path))
+        formatumok[abs] = QString::fromUtf8(formats::Name(*format).data(), qsizetype(formats::Name(*format).size()));
+    else
+        formatumok.remove(abs);
+    s.setValue(QStringLiteral("legutobbiFormatumok"), formatumok);
 }
 
 void Szerkeszto::LegutobbiMenu() {
@@ -693,11 +735,15 @@ void Szerkeszto::LegutobbiMenu() {
     int n = 1;
     for (const QString& path : l) {
         auto* a = legutobbiMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(path));
-        connect(a, &QAction::triggered, this, [this, path] { Megnyitas(path); });
+        const auto format = formats::ByName(
+            QSettings().value(QStringLiteral("legutobbiFormatumok")).toMap().value(path).toString().toStdString());
+        connect(a, &QAction::triggered, this, [this, path, format] { Megnyitas(path, format); });
     }
 }
 
 bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+        if (auto* v = qobject_cast<QAbstractItemView*>(o)) Kiemeles(v, e->type() == QEvent::FocusIn);
     if (o == szoveg_ && e->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QKeySequence seq(k->keyCombination());

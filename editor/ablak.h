@@ -98,7 +98,7 @@ class Szerkeszto : public QMainWindow {
     void Allapot();
     void KerdesMutat(std::ptrdiff_t q);
     void SzovegValtozott();
-    void LegutobbiHozzaad(const QString& path);
+    void LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format = std::nullopt);
     void LegutobbiMenu();
     bool Ir(const QString& path);
     void Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl);

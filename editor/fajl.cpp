@@ -60,6 +60,9 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
         }
     } else {
         auto r = formats::Import(path.toStdString(), *format);
+        // One file at a time: its name says enough, and a folder's path pushes the message
+        // out of the list's view.
+        for (auto& d : r.diagnostics.items()) d.file = QFileInfo(path).fileName().toStdString();
         if (!r.ok()) {
             QStringList lines;
             for (const auto& d : r.diagnostics.items())

@@ -2,10 +2,15 @@
 // through the program's loader, and the unsaved-changes question. Offscreen.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListView>
+#include <QMenuBar>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -464,6 +469,25 @@ class EditorTest : public QObject {
         QCOMPARE(ReadAll(path), std::string(kBank));
     }
 
+    // An Aiken file named .txt, opened with its format chosen, reopens the same way from
+    // the recent files.
+    void recentFileKeepsTheFormat() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kemia.txt");
+        { std::ofstream(path.toStdString(), std::ios::binary) << "Mi a víz?\nA) H2O\nB) CO2\nANSWER: A\n"; }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path, formats::Format::Aiken));
+        QVERIFY(w.Uj());
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(0));
+        auto* menu = w.findChild<QMenu*>("legutobbiak");
+        emit menu->aboutToShow();
+        QVERIFY(!menu->actions().isEmpty());
+        menu->actions().first()->trigger();
+        QVERIFY2(p.hibak.isEmpty(), qPrintable(p.hibak.join('\n')));
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(1));
+    }
+
     // A refused import lists its errors; a click shows the imported file at the line.
     void importMessagesReachTheLine() {
         QTemporaryDir dir;
@@ -476,7 +500,9 @@ class EditorTest : public QObject {
         auto* lista = w.findChild<QListView*>("import");
         QVERIFY(lista->model()->rowCount() >= 1);
         const QModelIndex first = lista->model()->index(0, 0);
-        QVERIFY2(first.data().toString().contains("forras.txt:3"), qPrintable(first.data().toString()));
+        // The file's name, not its folder, so the message stays in view in the narrow list.
+        QVERIFY2(first.data().toString().startsWith("forras.txt:3"), qPrintable(first.data().toString()));
+        QVERIFY2(!p.hibak[0].contains(dir.path() + "/forras.txt:"), qPrintable(p.hibak[0]));
         emit lista->clicked(first);
         auto* forras = w.findChild<QPlainTextEdit*>("importForras");
         QCOMPARE(forras->textCursor().blockNumber(), 2);
@@ -585,6 +611,9 @@ class EditorTest : public QObject {
         auto* temak = w.findChild<QListView*>("temak");
         temak->setFocus();
         QTRY_VERIFY(temak->hasFocus());
+        // The list the keys act on is the one whose selection stands out.
+        QVERIFY(temak->palette().color(QPalette::Highlight) != kerdesek->palette().color(QPalette::Highlight));
+        QCOMPARE(temak->palette().color(QPalette::Highlight), QApplication::palette().color(QPalette::Highlight));
         p.igen = false;
         QTest::keyClick(temak, Qt::Key_Delete);
         QCOMPARE(p.kerdesek.size(), qsizetype(1));
@@ -608,7 +637,38 @@ class EditorTest : public QObject {
             if (!qobject_cast<QHeaderView*>(widget))
                 QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
         QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->accessibleName(), QStringLiteral("Kérdés szövege"));
+
+        // Each Alt letter leads to one place: a label's and a menu's alike only alternate.
+        QStringList alt;
+        auto letter = [](const QString& text) {
+            const auto i = text.indexOf('&');
+            return i >= 0 && i + 1 < text.size() ? text.mid(i + 1, 1).toLower() : QString();
+        };
+        for (auto* l : w.findChildren<QLabel*>())
+            if (l->buddy() && !letter(l->text()).isEmpty()) alt << letter(l->text());
+        for (auto* a : w.menuBar()->actions())
+            if (!letter(a->text()).isEmpty()) alt << letter(a->text());
+        QVERIFY(alt.size() >= 8);
+        alt.sort();
+        for (qsizetype i = 1; i < alt.size(); ++i) QVERIFY2(alt[i] != alt[i - 1], qPrintable(alt.join(' ')));
         QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(), QStringLiteral("Válaszok"));
+    }
+
+    // The window fits the screen's work area, also on a small or scaled screen (the
+    // offscreen screen is 800x600): a window past the edge hides the checks and answers.
+    void fitsTheScreen() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize area = w.screen()->availableGeometry().size();
+        QVERIFY2(w.width() <= area.width() && w.height() <= area.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(w.width()).arg(w.height())
+                                .arg(area.width()).arg(area.height())));
+        const QSize least = w.minimumSizeHint();
+        QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
+                 qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
     }
 
     // A check in the list takes the window to its question and answer.
