@@ -16,10 +16,12 @@ namespace vemsa::formats::detail {
 
 namespace {
 
-// Unpacked bytes allowed for one workbook: generous for text, which packs about tenfold,
-// and far below what a zip bomb asks for.
-std::uint64_t UnpackBudget(std::size_t packed) {
-    return std::min<std::uint64_t>(2ull << 30, (64ull << 20) + 32ull * packed);
+// Unpacked bytes allowed for packed ones: generous for text, which packs about tenfold, and
+// far below what a zip bomb asks for. Applied to the workbook and to each part by its own
+// packed size, so that a part of dense XML cannot borrow the allowance of incompressible
+// padding beside it: its parsed form takes some twenty times its size.
+std::uint64_t UnpackBudget(std::uint64_t packed) {
+    return std::min<std::uint64_t>(2ull << 30, (16ull << 20) + 32ull * packed);
 }
 
 // Text the cells of a sheet may add up to. A sheet can name one long text many times (a
@@ -64,6 +66,11 @@ class Zip {
             d_.Error("zip.missing", "a munkafüzetből hiányzik a(z) " + name + " rész");
             return false;
         }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        std::uint64_t allowed = budget_;
+        if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE))
+            allowed = std::min(allowed, UnpackBudget(st.comp_size));
         zip_file_t* f = zip_fopen_index(zip_, zip_uint64_t(index), 0);
         if (!f) {
             d_.Error("zip.damaged", "a munkafüzet " + name + " része nem bontható ki");
@@ -71,6 +78,7 @@ class Zip {
         }
         char buf[65536];
         bool ok = true;
+        std::uint64_t read = 0;
         for (;;) {
             const zip_int64_t n = zip_fread(f, buf, sizeof buf);
             if (n < 0) {
@@ -79,9 +87,10 @@ class Zip {
                 break;
             }
             if (n == 0) break;
-            if (std::uint64_t(n) > budget_) {
+            if (std::uint64_t(n) > budget_ || read + std::uint64_t(n) > allowed) {
+                const std::uint64_t limit = std::min(used_ + budget_, used_ - read + allowed);
                 d_.Error("zip.too-large",
-                         "a munkafüzet kibontva " + std::to_string((used_ + budget_) >> 20) +
+                         "a munkafüzet kibontva " + std::to_string(limit >> 20) +
                              " MiB-nál többre nőne (zip-bomba?): ennyi szöveg nem kérdésbank, a fájlt nem "
                              "bontom ki tovább");
                 ok = false;
@@ -89,6 +98,7 @@ class Zip {
             }
             budget_ -= std::uint64_t(n);
             used_ += std::uint64_t(n);
+            read += std::uint64_t(n);
             out.append(buf, std::size_t(n));
         }
         zip_fclose(f);

@@ -160,6 +160,8 @@ const FixtureCase kFixtures[] = {
     {"errors.xlsx", Format::Xlsx, 0, 0, "",
      "E xlsx.shared-string [1] 5:1\nE text.unmappable [1] 2:1\nE table.no-question [1] 5:1\n"},
     {"bomb.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
+    // A part unpacks by its own packed size, whatever padding lies beside it.
+    {"dense.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
     {"notzip.xlsx", Format::Xlsx, 0, 0, "", "E zip.open\n"},
     {"basic.ods", Format::Ods, 1, 0,
      "Alap | Két   szóköz,\ttab,¶sortörés¶és második bekezdés | -7 | +7\n", ""},

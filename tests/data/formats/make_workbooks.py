@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the spreadsheet fixtures from the XML below: the parts a workbook needs and no more,
 as the formats' documentation describes them. Run it again after changing a part."""
+import random
 import zipfile
 
 CT = '''<?xml version="1.0" encoding="UTF-8"?>
@@ -129,3 +130,11 @@ COPIES_ODS = f'''<?xml version="1.0" encoding="UTF-8"?>
 </table:table></office:spreadsheet></office:body></office:document-content>'''
 with zipfile.ZipFile('copies.ods', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
     z.writestr('content.xml', COPIES_ODS)
+
+# Dense cells packed far tighter than text, beside incompressible padding that is never read:
+# the sheet's own packed size limits what it may unpack to, not the padding's.
+DENSE_ROW = '<row>' + '<c><v>1</v></c>' * 1000 + '</row>'
+with zipfile.ZipFile('dense.xlsx', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr('xl/worksheets/sheet1.xml',
+               '<worksheet><sheetData>' + DENSE_ROW * ((20 << 20) // len(DENSE_ROW)) + '</sheetData></worksheet>')
+    z.writestr('padding.bin', random.Random(1).randbytes(160 << 10))
