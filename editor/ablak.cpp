@@ -454,9 +454,10 @@ void Szerkeszto::Allapot() {
     if (!Muvelet(QStringLiteral("mentes"))) return;  // still being built
     const auto& e = doc_.ellenorzes();
     const auto hibak = e.Hibak();
-    ellenorzesCim_->setText(QStringLiteral("&Ellenőrzés: %1 hiba, %2 figyelmeztetés")
-                                .arg(hibak)
-                                .arg(e.size() - hibak));
+    const QString szamok = QStringLiteral("%1 hiba, %2 figyelmeztetés").arg(hibak).arg(e.size() - hibak);
+    ellenorzesCim_->setText(QStringLiteral("&Ellenőrzés: %1").arg(szamok));
+    // A screen reader names the list, not its label: the counts go with it.
+    ellenorzes_->setAccessibleDescription(szamok);
     statusBar()->showMessage(QStringLiteral("%1 témakör, %2 kérdés")
                                  .arg(doc_.bank().temak.size())
                                  .arg(doc_.bank().kerdesek.size()));

@@ -710,6 +710,7 @@ class EditorTest : public QObject {
         w.Mutasd({1});
         auto* lista = w.findChild<QListView*>("ellenorzes");
         QCOMPARE(lista->model()->rowCount(), 1);
+        QCOMPARE(lista->accessibleDescription(), QStringLiteral("0 hiba, 1 figyelmeztetés"));
         emit lista->activated(lista->model()->index(0, 0));
         QCOMPARE(w.AktTema(), 0);
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
