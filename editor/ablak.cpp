@@ -135,10 +135,18 @@ QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
 }
 
 int QtParbeszedek::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) {
-    bool ok = false;
-    const QString nev = QInputDialog::getItem(parent, QStringLiteral("Áthelyezés másik témakörbe"),
-                                              QStringLiteral("Témakör:"), nevek, jelenlegi, false, &ok);
-    return ok ? int(nevek.indexOf(nev)) : -1;
+    // Numbered: two topics may share a name, and the dialog answers with the text chosen.
+    QStringList sorok;
+    for (qsizetype i = 0; i < nevek.size(); ++i) sorok << QStringLiteral("%1. %2").arg(i + 1).arg(nevek[i]);
+    QInputDialog d(parent);
+    d.setWindowTitle(QStringLiteral("Áthelyezés másik témakörbe"));
+    d.setLabelText(QStringLiteral("Témakör:"));
+    d.setComboBoxItems(sorok);
+    d.setComboBoxEditable(false);
+    if (jelenlegi >= 0 && jelenlegi < sorok.size()) d.setTextValue(sorok[jelenlegi]);
+    d.setMinimumWidth(d.fontMetrics().horizontalAdvance(d.windowTitle()) * 2);
+    if (d.exec() != QDialog::Accepted) return -1;
+    return int(sorok.indexOf(d.textValue()));
 }
 
 // --- the window

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -716,6 +718,18 @@ class EditorTest : public QObject {
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
         QCOMPARE(w.AktValasz(), 0);
         QCOMPARE(w.findChild<QListView*>("kerdesek")->currentIndex().row(), 2);
+    }
+
+    // The real topic question answers with the topic chosen, also among two of one name.
+    void topicChoiceWithSameNames() {
+        QtParbeszedek real;
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->setTextValue(d->comboBoxItems().value(2));
+            d->accept();
+        });
+        QCOMPARE(real.Tema(nullptr, {"Vegyes", "Más", "Vegyes"}, 0), 2);
     }
 
     void moveToAnotherTopicAndSearchHits() {
