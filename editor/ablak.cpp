@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -144,7 +145,9 @@ int QtParbeszedek::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi
     d.setComboBoxItems(sorok);
     d.setComboBoxEditable(false);
     if (jelenlegi >= 0 && jelenlegi < sorok.size()) d.setTextValue(sorok[jelenlegi]);
-    d.setMinimumWidth(d.fontMetrics().horizontalAdvance(d.windowTitle()) * 2);
+    // Its layout sets the dialog's width from the field's: wide enough for the title.
+    if (auto* c = d.findChild<QComboBox*>())
+        c->setMinimumWidth(d.fontMetrics().horizontalAdvance(d.windowTitle()) * 2);
     if (d.exec() != QDialog::Accepted) return -1;
     return int(sorok.indexOf(d.textValue()));
 }
