@@ -28,6 +28,7 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <map>
 
 #include "editor/fajl.h"
 #include "editor/modellek.h"
@@ -709,7 +710,7 @@ void Szerkeszto::Exportal() {
     QStringList szurok;
     for (const auto& [s, f] : ExportSzurok()) szurok << s;
     QString szuro;
-    const QString path = p_.Fajl(this, Parbeszedek::Cel::Exportalas, {}, szurok, &szuro);
+    QString path = p_.Fajl(this, Parbeszedek::Cel::Exportalas, {}, szurok, &szuro);
     if (path.isEmpty()) return;
     formats::Format format = formats::Format::Dat;
     bool found = false;
@@ -720,6 +721,14 @@ void Szerkeszto::Exportal() {
         }
     if (!found) {
         if (auto f = FormatumNevbol(path)) format = *f;
+    }
+    // A name typed without an extension gets the chosen format's, as Mentés másként does.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        static const std::map<formats::Format, QString> kiterjesztes{
+            {formats::Format::Dat, "dat"}, {formats::Format::Vemsa, "txt"}, {formats::Format::Gift, "gift"},
+            {formats::Format::MoodleXml, "xml"}, {formats::Format::Csv, "csv"}};
+        if (const auto it = kiterjesztes.find(format); it != kiterjesztes.end())
+            path += QLatin1Char('.') + it->second;
     }
     Exportalas(path, format);
 }

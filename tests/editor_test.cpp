@@ -441,6 +441,12 @@ class EditorTest : public QObject {
         QCOMPARE(back.bank.temak.size(), std::size_t(2));
         // The export left the bank as it was: nothing to save.
         QVERIFY(!w.isWindowModified());
+
+        // Through the dialog, a name without an extension gets the chosen format's.
+        p.fajl = dir.filePath("kiirva");
+        p.fajlSzuro = QStringLiteral("GIFT (*.gift)");
+        w.Muvelet("exportalas")->trigger();
+        QVERIFY(QFileInfo::exists(dir.filePath("kiirva.gift")));
     }
 
     void damagedBankRefused() {
