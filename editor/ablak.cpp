@@ -636,13 +636,17 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
     importForras_->centerCursor();
 }
 
+bool Szerkeszto::Mentheto() {
+    const auto hibak = doc_.ellenorzes().Hibak();
+    if (hibak == 0) return true;
+    p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %1 hiba van benne (az Ellenőrzés "
+                                 "listában). Javítsa ki őket, majd mentse újra.")
+                      .arg(hibak));
+    return false;
+}
+
 bool Szerkeszto::Ir(const QString& path) {
-    if (const auto hibak = doc_.ellenorzes().Hibak(); hibak > 0) {
-        p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %1 hiba van benne (az Ellenőrzés "
-                                     "listában). Javítsa ki őket, majd mentse újra.")
-                          .arg(hibak));
-        return false;
-    }
+    if (!Mentheto()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto r = editor::Ment(doc_.bank(), path);
     QApplication::restoreOverrideCursor();
@@ -667,6 +671,8 @@ bool Szerkeszto::Mentes() {
 bool Szerkeszto::MentesMaskent(const QString& given) {
     QString path = given;
     if (path.isEmpty()) {
+        // Before a name is asked for that could not be used.
+        if (!Mentheto()) return false;
         QString javaslat = fajl_.isEmpty() ? QStringLiteral("Vemsa.dat") : fajl_;
         if (fajl_.isEmpty() && !forras_.isEmpty())
             javaslat = QFileInfo(forras_).dir().filePath(QStringLiteral("Vemsa.dat"));

@@ -100,6 +100,8 @@ class Szerkeszto : public QMainWindow {
     void SzovegValtozott();
     void LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format = std::nullopt);
     void LegutobbiMenu();
+    // False, and says why, while the checks list an error.
+    bool Mentheto();
     bool Ir(const QString& path);
     // Opens without asking about unsaved changes.
     bool Betolt(const QString& path, std::optional<formats::Format> format);

@@ -52,6 +52,7 @@ class FakeParbeszedek : public Parbeszedek {
     }
     void Hiba(QWidget*, const QString& text) override { hibak << text; }
     QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
+        ++fajlKerdes;
         if (szuro) *szuro = fajlSzuro;
         return fajl;
     }
@@ -61,6 +62,7 @@ class FakeParbeszedek : public Parbeszedek {
     bool igen = true;
     QString fajl, fajlSzuro;
     int tema = -1;
+    int fajlKerdes = 0;  // file dialogs shown
     QStringList mentsukE, kerdesek, hibak;
 };
 
@@ -401,6 +403,11 @@ class EditorTest : public QObject {
         QCOMPARE(p.hibak.size(), qsizetype(1));
         QVERIFY(p.hibak[0].contains("1 hiba"));
         QCOMPARE(ReadAll(path), before);
+        // Mentés másként says so before asking for a name it cannot use.
+        p.fajl = dir.filePath("Masik.dat");
+        QVERIFY(!w.MentesMaskent());
+        QCOMPARE(p.fajlKerdes, 0);
+        QCOMPARE(p.hibak.size(), qsizetype(2));
         valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("3"), Qt::EditRole);
 
         QVERIFY(w.Mentes());
