@@ -683,12 +683,15 @@ bool Szerkeszto::MentesMaskent(const QString& given) {
     return Ir(path);
 }
 
+bool Szerkeszto::Exportalhato() {
+    if (doc_.ellenorzes().Hibak() == 0) return true;
+    p_.Hiba(this, QStringLiteral("A kérdésbank nem exportálható, amíg hiba van benne (az "
+                                 "Ellenőrzés listában)."));
+    return false;
+}
+
 bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
-    if (doc_.ellenorzes().Hibak() > 0) {
-        p_.Hiba(this, QStringLiteral("A kérdésbank nem exportálható, amíg hiba van benne (az "
-                                     "Ellenőrzés listában)."));
-        return false;
-    }
+    if (!Exportalhato()) return false;
     const auto r = editor::Ment(doc_.bank(), path, format);
     // What the format could not hold is listed with the import's messages.
     Uzenetek(path, r.diagnostics, true);
@@ -713,6 +716,7 @@ void Szerkeszto::Megnyit() {
 }
 
 void Szerkeszto::Exportal() {
+    if (!Exportalhato()) return;  // before a name is asked for that could not be used
     QStringList szurok;
     for (const auto& [s, f] : ExportSzurok()) szurok << s;
     QString szuro;

@@ -102,6 +102,7 @@ class Szerkeszto : public QMainWindow {
     void LegutobbiMenu();
     // False, and says why, while the checks list an error.
     bool Mentheto();
+    bool Exportalhato();
     bool Ir(const QString& path);
     // Opens without asking about unsaved changes.
     bool Betolt(const QString& path, std::optional<formats::Format> format);

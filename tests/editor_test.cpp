@@ -406,8 +406,9 @@ class EditorTest : public QObject {
         // Mentés másként says so before asking for a name it cannot use.
         p.fajl = dir.filePath("Masik.dat");
         QVERIFY(!w.MentesMaskent());
+        w.Muvelet("exportalas")->trigger();
         QCOMPARE(p.fajlKerdes, 0);
-        QCOMPARE(p.hibak.size(), qsizetype(2));
+        QCOMPARE(p.hibak.size(), qsizetype(3));
         valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("3"), Qt::EditRole);
 
         QVERIFY(w.Mentes());
