@@ -69,8 +69,8 @@ void BM_LoadFloor(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * size));
 }
 
-void BM_Load(benchmark::State& state) {
-    const std::string& path = BankFile(state.range(0));
+// Loads the file at every iteration and reports what the bank holds per byte of it.
+std::uintmax_t MeasureLoad(benchmark::State& state, const std::string& path) {
     const auto size = std::filesystem::file_size(path);
     double ratio = 0;
     for (auto _ : state) {
@@ -81,6 +81,11 @@ void BM_Load(benchmark::State& state) {
         benchmark::DoNotOptimize(bank.Kerdesek.data());
     }
     state.counters["rss_per_file_byte"] = ratio;
+    return size;
+}
+
+void BM_Load(benchmark::State& state) {
+    const auto size = MeasureLoad(state, BankFile(state.range(0)));
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(std::int64_t(state.iterations() * size));
 }
@@ -107,17 +112,7 @@ const std::string& EmptyBank(std::int64_t kind, std::int64_t n) {
 }
 
 void BM_LoadEmpty(benchmark::State& state) {
-    const std::string& path = EmptyBank(state.range(0), state.range(1));
-    const auto size = std::filesystem::file_size(path);
-    double ratio = 0;
-    for (auto _ : state) {
-        const double before = HeldBytes();
-        vemsa::Bank bank;
-        if (!vemsa::BeolvasDat(bank, path).ok()) state.SkipWithError("load");
-        ratio = (HeldBytes() - before) / double(size);
-        benchmark::DoNotOptimize(bank.Kerdesek.data());
-    }
-    state.counters["rss_per_file_byte"] = ratio;
+    MeasureLoad(state, EmptyBank(state.range(0), state.range(1)));
 }
 
 // One pass that writes a fresh key into every record: the least a drawing can do.

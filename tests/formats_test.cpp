@@ -16,6 +16,7 @@
 #include "formats/formats.h"
 #include "formats/internal.h"
 #include "formats/text_form.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace vemsa;
@@ -27,12 +28,7 @@ std::string Fixture(const std::string& name) {
     return std::string(VEMSA_FORMATS_FIXTURES) + "/" + name;
 }
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vemsa::test::Slurp;
 
 // "Topic | question | +right | -wrong", one question a line, a line break shown as "¶".
 std::string Show(const Forras& b) {
@@ -450,22 +446,16 @@ ToolRun Tool(const std::string& args, const fs::path& dir) {
     return r;
 }
 
-class ImportCommand : public ::testing::Test {
+class ImportCommand : public vemsa::test::TempDirTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("vemsa_formats_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    ImportCommand() : TempDirTest("vemsa_formats_") {}
     std::string Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return (dir / name).string();
+        return TempDirTest::Write(name, text).string();
     }
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     Forras Load(const std::string& name) const {
         return formats::Import(Path(name), Format::Dat).bank;
     }
-    fs::path dir;
 };
 
 TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {

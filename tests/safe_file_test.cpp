@@ -10,34 +10,23 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/temp_dir.h"
+
 using namespace vemsa;
 namespace fs = std::filesystem;
 using safe_file_testing::Step;
 
 namespace {
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vemsa::test::Slurp;
 
-class SafeFile : public ::testing::Test {
+class SafeFile : public vemsa::test::TempDirTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("vemsa_safe_" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
+    SafeFile() : TempDirTest("vemsa_safe_") {}
     void TearDown() override {
         safe_file_testing::SetFault(nullptr);
         fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(dir);
-    }
-    fs::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return dir / name;
+        TempDirTest::TearDown();
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -45,7 +34,6 @@ class SafeFile : public ::testing::Test {
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir;
 };
 
 mode_t Mode(const fs::path& p) {

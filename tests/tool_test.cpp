@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "bank/writer.h"
+#include "tests/temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using vemsa::test::Slurp;
 
 struct ToolRun {
     int status;
@@ -34,25 +37,9 @@ ToolRun Tool(const std::string& args, const std::string& out = {}) {
     return r;
 }
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class ToolTest : public ::testing::Test {
+class ToolTest : public vemsa::test::TempDirTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("vemsa_tool_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / name, std::ios::binary) << text;
-        return dir / name;
-    }
-    fs::path dir;
+    ToolTest() : TempDirTest("vemsa_tool_") {}
 };
 
 }  // namespace
