@@ -41,9 +41,9 @@ if command -v clang++ >/dev/null; then
     # up to tens of MiB by design, hence their larger allocation limit.
     build fuzz --target gift_fuzz aiken_fuzz moodle_xml_fuzz csv_fuzz xlsx_fuzz ods_fuzz
     fixtures=tests/data/formats
-    for spec in "gift:*.gift:16" "aiken:*.aiken.txt:16" "moodle_xml:*.xml:16" \
+    for entry in "gift:*.gift:16" "aiken:*.aiken.txt:16" "moodle_xml:*.xml:16" \
                 "csv:*.csv *.tsv:16" "xlsx:basic.xlsx errors.xlsx:128" "ods:*.ods:128"; do
-        IFS=: read -r name seeds limit <<<"$spec"
+        IFS=: read -r name seeds limit <<<"$entry"
         seed_dir="$corpus/$name"
         mkdir -p "$seed_dir"
         (cd "$fixtures" && cp $seeds "$seed_dir"/)
