@@ -432,18 +432,9 @@ struct ToolRun {
 };
 
 ToolRun Tool(const std::string& args, const fs::path& dir) {
-    ToolRun r;
     const std::string err = (dir / "stderr.txt").string();
-    const std::string cmd = std::string(VEMSA_BANK_TOOL) + " " + args + " 2>" + err;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    r.err = Slurp(err);
-    return r;
+    const auto run = vemsa::test::RunShell(std::string(VEMSA_BANK_TOOL) + " " + args + " 2>" + err);
+    return {run.status, run.out, Slurp(err)};
 }
 
 class ImportCommand : public vemsa::test::TempDirTest {

@@ -26,15 +26,8 @@ struct ToolRun {
 ToolRun Tool(const std::string& args, const std::string& out = {}) {
     const std::string cmd =
         std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" + (out.empty() ? "" : " >" + out);
-    ToolRun r{-1, {}};
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf;
-        std::size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    }
-    return r;
+    const auto run = vemsa::test::RunShell(cmd);
+    return {run.status, run.out};
 }
 
 class ToolTest : public vemsa::test::TempDirTest {
