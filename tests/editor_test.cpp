@@ -295,6 +295,34 @@ class EditorTest : public QObject {
             << QStringList{"Alfa, 2. kérdés: Második", "Béta, 1. kérdés: Harmadik", "Alfa, 3. kérdés: Negyedik"};
         QTest::newRow("longer than some texts") << "harmadik kérdés" << QStringList{};
         QTest::newRow("nothing") << "zzz" << QStringList{};
+        QTest::newRow("typed without accents") << "masodik" << QStringList{"Alfa, 2. kérdés: Második"};
+        QTest::newRow("accents the text lacks") << "ELSŐ" << QStringList{"Alfa, 1. kérdés: Első"};
+        QTest::newRow("without accents, capitals") << "ARVIZTURO"
+            << QStringList{"Béta, 1. kérdés, 2. válasz: árvíztűrő"};
+    }
+
+    // Case and accents fold away on both sides, in a plain text and in one kept marked for
+    // a character the code page lacks; other letters stay apart.
+    void searchFolds_data() {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hit");
+        QTest::newRow("plain letters find accented") << "kerdes" << "Kérdés" << true;
+        QTest::newRow("double acute") << "fovaros" << "A FŐVÁROS neve" << true;
+        QTest::newRow("accents on the needle only") << "főváros" << "fovaros" << true;
+        QTest::newRow("every Hungarian vowel") << "aeiooouuu" << "ÁÉÍÓÖŐÚÜŰ" << true;
+        QTest::newRow("Central European letters") << "lodz zlutoucky" << "Łódź Žluťoučký" << true;
+        QTest::newRow("a different letter") << "kerdes" << "kérdez" << false;
+        QTest::newRow("marked text") << "ERTEKE" << "A π értéke" << true;
+        QTest::newRow("marked text, accents the code page lacks") << "angstrom" << "Ångström ≈ 0.1 nm" << true;
+        QTest::newRow("needle the code page lacks") << "õ" << "o" << true;
+        QTest::newRow("only marks") << "\u0301" << "á" << false;
+    }
+    void searchFolds() {
+        QFETCH(QString, needle);
+        QFETCH(QString, text);
+        QFETCH(bool, hit);
+        QCOMPARE(Kereso(needle).Talal(Tarol(text)), hit);
     }
     void search() {
         QFETCH(QString, needle);
