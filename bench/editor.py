@@ -105,10 +105,12 @@ def main():
           f"(processor {inner(searches, 'search_cpu_ms') / 1000:.3f} s), {int(inner(searches, 'hits'))} hits;"
           f" in the window, listed: {inner(searches, 'search_window_ms') / 1000:.3f} s")
     print(f"  in the window: switching topics {inner(edits, 'switch_ms'):.1f} ms, a keystroke in a question"
-          f" {inner(edits, 'keystroke_ms'):.1f} ms, a new question {inner(edits, 'new_question_ms'):.0f} ms,"
+          f" {inner(edits, 'keystroke_ms'):.1f} ms (in the topic's first {inner(edits, 'keystroke_first_ms'):.1f} ms),"
+          f" a new question {inner(edits, 'new_question_ms'):.0f} ms,"
           f" its undo {inner(edits, 'undo_ms'):.0f} ms")
     print(f"  in one topic of {args.big_topic} questions: a keystroke in a question"
-          f" {inner(big_edits, 'keystroke_ms'):.1f} ms, a new question {inner(big_edits, 'new_question_ms'):.0f} ms,"
+          f" {inner(big_edits, 'keystroke_ms'):.1f} ms (in the topic's first {inner(big_edits, 'keystroke_first_ms'):.1f} ms),"
+          f" a new question {inner(big_edits, 'new_question_ms'):.0f} ms,"
           f" its undo {inner(big_edits, 'undo_ms'):.0f} ms")
     print(f"  vemsa-bank build   {med(builds):6.2f} s  {med(builds, 1):6.0f} MiB peak")
     print(f"  editor save        {inner(saves, 'save_ms') / 1000:6.2f} s (the save alone, processor "
