@@ -7,6 +7,7 @@
 // bytes a question in the file) therefore holds 2x its file, not the 8x that a record of
 // views would cost.
 
+#include <compare>
 #include <cstdint>
 #include <iterator>
 #include <span>
