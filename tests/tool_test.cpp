@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -172,4 +173,35 @@ TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
     EXPECT_EQ(r.out.find("bad.txt:52:3:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("… és még 30 hiba."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("80 hiba; "), std::string::npos) << r.out;
+}
+
+// A bank past the loader's limit is refused at the line that takes it there, by build and by
+// every import, and nothing is written. The limit is lowered for the test.
+TEST_F(ToolTest, OutsizedBankIsRefusedAtItsLine) {
+    ::setenv("VEMSA_TESTING_MAX_BANK_SIZE", "60", 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("VEMSA_TESTING_MAX_BANK_SIZE"); }
+    } unset;
+    const auto src = Write("big.txt", "= T\n? q\n+ a\n? " + std::string(100, 'x') + "\n- b\n");
+    const auto gift = Write("big.gift", "Q? {=a ~b}\n\n" + std::string(100, 'x') + " {=a ~b}\n");
+    const auto out = (dir / "big.dat").string();
+    for (const std::string& args :
+         {"build " + src.string() + " -o " + out, "import --format vemsa " + src.string() + " -o " + out,
+          "import " + gift.string() + " -o " + out}) {
+        const ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 1) << args << r.out;
+        const bool text = args.find("big.txt") != std::string::npos;
+        EXPECT_NE(r.out.find(text ? "big.txt:4:3: hiba: ezzel a sorral a kérdésbank nagyobb lenne"
+                                  : "big.gift:3:1: hiba: ezzel a kérdéssel a kérdésbank nagyobb"),
+                  std::string::npos)
+            << args << r.out;
+        EXPECT_NE(r.out.find("legfeljebb 60 bájt"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Files that fit one by one may not fit together.
+    const auto one = Write("one.gift", "Q? {=a ~b}\n");
+    const ToolRun r = Tool("import " + one.string() + " " + one.string() + " -o " + out);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("a fájlok együtt nagyobb kérdésbankot adnának"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(out));
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -223,6 +224,13 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Tests only: a lower bank size limit than 2 GiB, so that the tests of an outsized bank
+    // need not write gigabytes. Not documented to users.
+    if (const char* limit = std::getenv("VEMSA_TESTING_MAX_BANK_SIZE")) {
+        const auto bytes = std::strtoull(limit, nullptr, 10);
+        vemsa::loader_testing::SetMaxFileSize(bytes);
+        vemsa::source::source_testing::SetMaxBankSize(bytes);
+    }
     try {
         return Run({argv + 1, argv + argc});
     } catch (const std::bad_alloc&) {
