@@ -1,5 +1,6 @@
 #include "formats/formats.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -111,24 +112,53 @@ ImportResult ImportData(std::string_view data, Format format, const std::string&
     return Run(data, nullptr, format, name, options);
 }
 
-ImportResult Import(const std::string& path, Format format, const ImportOptions& options) {
-    std::string data;
+std::optional<std::string> NotAFile(const std::string& path) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const bool regular = std::filesystem::is_regular_file(path, ec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(regular ? std::fopen(path.c_str(), "rb") : nullptr,
-                                                      &std::fclose);
-    bool ok = f != nullptr;
-    if (ok) {
-        if (const auto size = std::filesystem::file_size(path, ec); !ec) data.reserve(size);
-        char buf[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
-        ok = !std::ferror(f.get());
+    const auto st = fs::status(path, ec);
+    switch (st.type()) {
+        case fs::file_type::regular: return std::nullopt;
+        case fs::file_type::not_found: return "a fájl nem található";
+        case fs::file_type::directory: return "ez egy mappa, nem fájl";
+        case fs::file_type::character:
+        case fs::file_type::block: return "ez egy eszköz, nem közönséges fájl";
+        case fs::file_type::fifo: return "ez egy csővezeték (FIFO), nem közönséges fájl";
+        case fs::file_type::socket: return "ez egy foglalat (socket), nem közönséges fájl";
+        default: break;
     }
-    if (!ok) {
+    if (ec == std::errc::permission_denied) return "a fájl nem érhető el: nincs hozzá jog";
+    if (ec == std::errc::not_a_directory) return "a fájl nem található: az útvonal egyik tagja nem mappa";
+    return "a fájl nem érhető el";
+}
+
+bool ReadInput(const std::string& path, std::string& data, std::string& problem) {
+    if (auto why = NotAFile(path)) {
+        problem = *why;
+        return false;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        problem = errno == EACCES ? "a fájl nem nyitható meg: nincs olvasási jog"
+                                  : "a fájl nem nyitható meg";
+        return false;
+    }
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec) data.reserve(size);
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
+    if (std::ferror(f.get())) {
+        problem = "a fájl nem olvasható végig";
+        return false;
+    }
+    return true;
+}
+
+ImportResult Import(const std::string& path, Format format, const ImportOptions& options) {
+    std::string data, problem;
+    if (!ReadInput(path, data, problem)) {
         ImportResult r;
-        r.diagnostics.Error("file.read", regular ? "a fájl nem olvasható"
-                                                 : "a fájl nem található vagy nem közönséges fájl");
+        r.diagnostics.Error("file.read", problem);
         r.diagnostics.SetFile(path);
         return r;
     }

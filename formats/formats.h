@@ -19,6 +19,13 @@ std::string_view Name(Format f);
 // From the file's extension; nothing for .txt (ambiguous) or an unknown one.
 std::optional<Format> ByExtension(std::string_view path);
 
+// Why a path is no regular file to read as an input, in Hungarian and without the path
+// ("ez egy mappa, nem fájl"), or nothing when it is one. A device or a pipe is never
+// opened: /dev/zero would be read without end, and a pipe waits for a writer.
+std::optional<std::string> NotAFile(const std::string& path);
+// Reads a regular file whole; on failure `problem` says why, as NotAFile does.
+bool ReadInput(const std::string& path, std::string& data, std::string& problem);
+
 struct ImportOptions {
     std::string topic;  // for questions without a category; empty: the file's stem
 };

@@ -1,5 +1,6 @@
 // The command-line tool as a teacher runs it: exit codes, messages, files left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -25,8 +26,9 @@ struct ToolRun {
 
 // `out`: where standard output goes instead of the pipe, which keeps standard error.
 ToolRun Tool(const std::string& args, const std::string& out = {}) {
+    // A tool that waits for ever (on a pipe, say) fails the test instead of stalling it.
     const std::string cmd =
-        std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" + (out.empty() ? "" : " >" + out);
+        "timeout 60 " + std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" + (out.empty() ? "" : " >" + out);
     const auto run = vemsa::test::RunShell(cmd);
     return {run.status, run.out};
 }
@@ -204,4 +206,33 @@ TEST_F(ToolTest, OutsizedBankIsRefusedAtItsLine) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("a fájlok együtt nagyobb kérdésbankot adnának"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(out));
+}
+
+// What is not a regular file is named once, with what it is, by every command; a pipe or a
+// device is never opened (a pipe would keep the tool waiting for a writer).
+TEST_F(ToolTest, InputThatIsNoFileIsNamedOnce) {
+    fs::create_directory(dir / "mappa");
+    ASSERT_EQ(::mkfifo((dir / "cso").c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {"/dev/zero", "ez egy eszköz, nem közönséges fájl"},
+        {(dir / "mappa").string(), "ez egy mappa, nem fájl"},
+        {(dir / "cso").string(), "ez egy csővezeték (FIFO), nem közönséges fájl"},
+        {(dir / "nincs\x1b[2J.dat").string(), "a fájl nem található"}};
+    const std::string out = " -o " + (dir / "ki.dat").string();
+    for (const auto& [path, why] : inputs) {
+        std::string shown = path;  // as the tool shows it: the escape byte escaped
+        if (const auto esc = shown.find('\x1b'); esc != std::string::npos) shown.replace(esc, 1, "\\x1b");
+        for (const std::string cmd : {"check ", "dump ", "build ", "import --format gift ",
+                                       "export --format gift "}) {
+            const bool writes = cmd[0] == 'b' || cmd[0] == 'i' || cmd[0] == 'e';
+            const ToolRun r = Tool(cmd + "'" + path + "'" + (writes ? out : ""));
+            EXPECT_EQ(r.status, 1) << cmd << path << r.out;
+            EXPECT_NE(r.out.find(why), std::string::npos) << cmd << r.out;
+            EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << cmd << r.out;
+            const std::size_t first = r.out.find(shown);
+            ASSERT_NE(first, std::string::npos) << cmd << r.out;
+            EXPECT_EQ(r.out.find(shown, first + 1), std::string::npos) << cmd << r.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "ki.dat"));
 }

@@ -227,8 +227,9 @@ int Export(const std::vector<std::string>& args) {
     if (a.strict) r.diagnostics.Strict();
     Print(r.diagnostics);
     if (!r.ok()) {
-        std::cerr << "vemsa-bank: a(z) " << Printable(in) << " nem olvasható be; a(z) " << Printable(a.output)
-                  << " nem készült el.\n";
+        // Each error names the input already.
+        std::cerr << "vemsa-bank: " << r.diagnostics.ErrorCount() << " hiba; a(z) "
+                  << Printable(a.output) << " nem készült el.\n";
         return kBadInput;
     }
     auto out = formats::Export(r.bank, *a.format);

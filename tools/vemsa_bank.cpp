@@ -15,6 +15,7 @@
 
 #include "bank/loader.h"
 #include "bank/safe_file.h"
+#include "formats/formats.h"
 #include "formats/text_form.h"
 #include "tools/import_export.h"
 
@@ -42,26 +43,6 @@ const char* kUsage =
 int Usage(const std::string& problem) {
     std::cerr << "vemsa-bank: " << Printable(problem) << "\n\n" << kUsage;
     return kBadUsage;
-}
-
-bool ReadFile(const std::string& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": a fájl nem található vagy nem közönséges fájl";
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (ec || !f) {
-        error = path + ": a fájl nem nyitható meg";
-        return false;
-    }
-    out.resize(size);
-    if (std::fread(out.data(), 1, size, f.get()) != size) {
-        error = path + ": a fájl nem olvasható végig";
-        return false;
-    }
-    return true;
 }
 
 // Standard output through write(2), so that a failure is seen and named: `check > /dev/full`
@@ -110,9 +91,9 @@ class Out {
 };
 
 int Build(const std::string& sourcePath, const std::string& outPath) {
-    std::string text, error;
-    if (!ReadFile(sourcePath, text, error)) {
-        std::cerr << "vemsa-bank: " << Printable(error) << "\n";
+    std::string text, problem;
+    if (!vemsa::formats::ReadInput(sourcePath, text, problem)) {
+        std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << problem << "\n";
         return kBadInput;
     }
     auto built = vemsa::source::Build(text);
@@ -143,14 +124,31 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     return kOk;
 }
 
+// Why a bank cannot be read. The loader's messages for a file it cannot read name the path
+// already; the path is said once here, escaped, with a reason of our own.
 void Damaged(const std::string& path, const vemsa::LoadResult& r) {
-    if (r.damaged())
-        std::cerr << Printable(path) << ": sérült kérdésbank: " << r.message << "\n";
-    else
-        std::cerr << Printable(path) << ": " << r.message << "\n";
+    using vemsa::LoadStatus;
+    std::string why;
+    switch (r.status) {
+        case LoadStatus::FileMissing: why = "a fájl nem található"; break;
+        case LoadStatus::OpenFailed: why = "a fájl nem nyitható meg"; break;
+        case LoadStatus::ReadFailed: why = "a fájl nem olvasható végig"; break;
+        default: why = (r.damaged() ? "sérült kérdésbank: " : "") + r.message;
+    }
+    std::cerr << Printable(path) << ": " << why << "\n";
+}
+
+// A device or a pipe is refused before the loader opens it: a pipe would keep it waiting.
+bool Readable(const std::string& path) {
+    if (const auto why = vemsa::formats::NotAFile(path)) {
+        std::cerr << Printable(path) << ": " << *why << "\n";
+        return false;
+    }
+    return true;
 }
 
 int Dump(const std::string& path) {
+    if (!Readable(path)) return kBadInput;
     vemsa::Forras bank;
     if (const auto r = vemsa::BeolvasForrasDat(bank, path); !r.ok()) {
         Damaged(path, r);
@@ -165,6 +163,7 @@ int Dump(const std::string& path) {
 
 int Check(const std::string& path) {
     // The program's own loader, so that the verdict is the program's.
+    if (!Readable(path)) return kBadInput;
     vemsa::Bank bank;
     if (const auto r = vemsa::BeolvasDat(bank, path); !r.ok()) {
         Damaged(path, r);
