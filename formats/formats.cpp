@@ -142,11 +142,16 @@ bool ReadInput(const std::string& path, std::string& data, std::string& problem)
                                   : "a fájl nem nyitható meg";
         return false;
     }
+    // Straight into the string at the size the file has; a file that grows meanwhile is
+    // read on to its end.
     std::error_code ec;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec) data.reserve(size);
+    const auto size = std::filesystem::file_size(path, ec);
+    data.resize(ec ? 0 : size);
+    data.resize(std::fread(data.data(), 1, data.size(), f.get()));
     char buf[1 << 16];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
+    while (!std::ferror(f.get()) && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+        data.append(buf, n);
     if (std::ferror(f.get())) {
         problem = "a fájl nem olvasható végig";
         return false;

@@ -142,8 +142,22 @@ class Parser {
     void Run(std::string_view text) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         // A line ends at LF, CR LF or a lone CR, whichever the editor that saved it used.
+        // The next LF and the next CR are each found by memchr and kept until passed: a
+        // search for either byte at once goes a byte at a time, and a file of lone CRs must
+        // not be searched to its end for an LF on every line.
+        const char* const base = text.data();
+        const std::size_t total = text.size();
+        auto find = [&](char c, std::size_t from) {
+            const void* p = from < total ? std::memchr(base + from, c, total - from) : nullptr;
+            return p ? std::size_t(static_cast<const char*>(p) - base) : total;
+        };
+        std::size_t lf = find('\n', 0), cr = find('\r', 0);  // total when there is none
         for (;;) {
-            const std::size_t end = text.find_first_of("\r\n");
+            const std::size_t at = std::size_t(text.data() - base);
+            if (lf < at) lf = find('\n', at);
+            if (cr < at) cr = find('\r', at);
+            const std::size_t stop = std::min(lf, cr);
+            const std::size_t end = stop == total ? std::string_view::npos : stop - at;
             line_ = text.substr(0, end);
             ++lineNo_;
             colByte_ = 0;
@@ -309,12 +323,14 @@ class Parser {
             std::string_view lit = line_.substr(run, upto - run);
             // ASCII is the same in both encodings; skip the converter for it. One byte of
             // the bank for each character, counted before anything is converted or copied.
-            bool ascii = true;
-            std::size_t chars = 0;
-            for (char c : lit) {
-                ascii = ascii && std::uint8_t(c) < 0x80;
-                chars += (std::uint8_t(c) & 0xC0) != 0x80;
+            std::uint8_t high = 0;
+            std::size_t continuations = 0;
+            for (char c : lit) {  // no early exit: a loop the compiler can vectorise
+                high |= std::uint8_t(c);
+                continuations += (std::uint8_t(c) & 0xC0) == 0x80;
             }
+            const bool ascii = high < 0x80;
+            const std::size_t chars = lit.size() - continuations;
             if (!Grow(chars, b)) {
                 ok = false;
                 return;
@@ -344,7 +360,8 @@ class Parser {
             }
         };
         for (std::size_t i = b; i < e; ++i) {
-            if (line_[i] != '\\') continue;
+            i = std::min(line_.find('\\', i), e);
+            if (i == e) break;
             flush(i);
             if (full_) return false;
             if (i + 1 >= e) {
