@@ -105,7 +105,7 @@ const FixtureCase kFixtures[] = {
      "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és¶újsor"
      " | +egy | +kettő | +három | -négy\n"
      "Földrajz/Folyók | Vissza az első kategóriába. | -a | -b\n",
-     "W gift.not-kept\n"},
+     "W import.no-correct 35:1\nW gift.not-kept\n"},
     // One warning for each kind the bank has no place for, at the question's line.
     {"skipped.gift", Format::Gift, 1, 5, "Alap | Ez megmarad. | +igen | -nem\n",
      "W gift.skipped 2:1\nW gift.skipped 4:1\nW gift.skipped 6:1\nW gift.skipped 8:1\n"
@@ -274,6 +274,48 @@ TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     EXPECT_EQ(Show(ok.bank), "T | Egy; kettő? | +a\n");
 }
 
+// A question without text, without answers or without a right answer is taken, with the
+// warning the editor's checks give, in every reader that can hold one.
+TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
+    struct Case {
+        Format format;
+        const char* name;
+        std::string data;
+        const char* codes;
+    };
+    const auto xml = [](const char* text, const char* answers) {
+        return std::string("<quiz><question type=\"multichoice\">\n<questiontext><text>") + text +
+               "</text></questiontext>\n" + answers + "</question></quiz>\n";
+    };
+    const Case cases[] = {
+        {Format::Gift, "a.gift",
+         "{=a ~b}\n\nMind hibás? {~a ~b}\n\nSúllyal? {~%0%a ~%-50%b}\n\nJó? {~%50%a ~b}\n",
+         "W import.empty-question 1:1\nW import.no-correct 3:1\nW import.no-correct 5:1\n"},
+        {Format::MoodleXml, "a.xml",
+         xml("<p> </p>", "<answer fraction=\"100\"><text>a</text></answer>\n"),
+         "W import.empty-question 2:16\n"},
+        {Format::MoodleXml, "a.xml",
+         xml("Mind hibás?", "<answer fraction=\"0\"><text>a</text></answer>\n"),
+         "W import.no-correct 2:16\n"},
+        {Format::MoodleXml, "a.xml", xml("Válasz nélkül?", ""), "W import.no-answer 2:16\n"},
+        // A row without a question is an error of its own (table.no-question).
+        {Format::Csv, "a.csv", "Kérdés;Válasz 1;Válasz 2;Helyes\nMind hibás?;a;b;\nVálasz nélkül?;;;\n",
+         "W import.no-correct 2:1\nW import.no-answer 3:1\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, c.name);
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.data;
+        EXPECT_EQ(r.read, r.bank.kerdesek.size());
+        EXPECT_GT(r.read, 0u) << c.data;
+    }
+    const auto r = formats::ImportData("{~a ~b}\n", Format::Gift, "a.gift");
+    ASSERT_EQ(r.diagnostics.items().size(), 2u);
+    EXPECT_EQ(r.diagnostics.items()[0].message, "a kérdésnek nincs szövege");
+    EXPECT_EQ(r.diagnostics.items()[1].message,
+              "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
+              "jelöli meg");
+}
+
 TEST(Formats, CategoryPaths) {
     using formats::detail::CategoryTopic;
     EXPECT_EQ(CategoryTopic("$course$/top/Földrajz/Folyók"), "Földrajz/Folyók");
@@ -371,6 +413,8 @@ Forras Generated(unsigned seed, std::size_t questions) {
         q.szoveg = SafeText(rng);
         const std::size_t answers = 1 + rng() % 6;
         for (std::size_t a = 0; a < answers; ++a) q.valaszok.push_back({rng() % 3 == 0 ? 1 : 0, SafeText(rng)});
+        // One right answer at least: a question without one is warned of on import.
+        q.valaszok[rng() % answers].jelzo = 1;
         b.kerdesek.push_back(std::move(q));
     }
     b.SzamolDb();
@@ -536,6 +580,15 @@ TEST_F(ImportCommand, AnErrorWritesNothingAndKeepsTheOldOutput) {
 }
 
 TEST_F(ImportCommand, StrictTurnsWarningsIntoErrors) {
+    const auto nocorrect = Write("n.gift", "Jó? {~igen ~nem}\n");
+    ToolRun n = Tool("import " + nocorrect + " -o " + Path("n.dat"), dir);
+    EXPECT_EQ(n.status, 0) << n.err;
+    EXPECT_NE(n.err.find("n.gift:1:1: figyelmeztetés: nincs helyes válasz"), std::string::npos) << n.err;
+    n = Tool("import --strict " + nocorrect + " -o " + Path("n2.dat"), dir);
+    EXPECT_EQ(n.status, 1) << n.err;
+    EXPECT_NE(n.err.find("n.gift:1:1: hiba: nincs helyes válasz"), std::string::npos) << n.err;
+    EXPECT_FALSE(fs::exists(Path("n2.dat")));
+
     const auto gift = Write("w.gift", "Rövid? {=igen}\n\nJó? {=igen ~nem}\n");
     ToolRun r = Tool("import " + gift + " -o " + Path("w.dat"), dir);
     EXPECT_EQ(r.status, 0);
