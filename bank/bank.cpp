@@ -3,20 +3,16 @@
 namespace vemsa {
 
 void Bank::Felszabadit() {
-    while (!Kerdesek.empty()) Kerdesek.pop_back();
-    TemaDb.clear();
-    TemaJo.clear();
-    TemaOssz.clear();
-    Temak.clear();
-    // Nothing may point into storage that is about to go.
-    Sorsolt.clear();
+    // Nothing may refer to storage that is about to go.
+    Sorsolt = {};
     SorsoltDb = 0;
+    Kerdesek = KerdesLista{};
     KerdesekDb = 0;
-    valaszok_ = {};
-    jelolt_ = {};
-    helyes_ = {};
-    szovegek_ = {};
-    Kerdesek.shrink_to_fit();
+    TemaDb = {};
+    TemaJo = {};
+    TemaOssz = {};
+    Temak.clear();
+    kep_ = {};
 }
 
 }  // namespace vemsa

@@ -30,17 +30,17 @@ void Sorsol(Bank& bank, std::int32_t n, const Kivalasztas& selected, Veletlen& r
             const Ora& ora) {
     if (n < 1) throw SorsolHiba("Legalább egy kérdést kell sorsolni.");
     rng.Seed(ora());
-    // Scratch keys; released on every way out, errors included.
-    std::vector<double> keys(bank.Kerdesek.size());
+    // The keys stay with the bank after the drawing, so they serve as the scratch array too.
+    const std::span<const std::int32_t> temak = bank.Kerdesek.Temak();
+    const std::span<double> keys = bank.Kerdesek.Kulcsok();
     std::int64_t available = 0;
-    for (std::size_t i = 0; i < bank.Kerdesek.size(); ++i) {
-        TKerdesek& q = bank.Kerdesek[i];
-        q.Kulcs = rng.Next();
-        if (selected(q.Tema))
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        double k = rng.Next();
+        if (selected(temak[i]))
             ++available;
         else
-            q.Kulcs += 1.0;
-        keys[i] = q.Kulcs;
+            k += 1.0;
+        keys[i] = k;
     }
     if (n > available)
         throw SorsolHiba("A kiválasztott témakörökben csak " + std::to_string(available) +
@@ -67,14 +67,14 @@ void Sorsol(Bank& bank, std::int32_t n, const Kivalasztas& selected, Veletlen& r
     const double threshold = small[std::size_t(n - 1)];
 
     // Candidates are in bank order, and every key at or below the threshold is among them.
-    std::vector<TKerdesek*> test;
+    std::vector<std::int32_t> test;
     test.reserve(std::size_t(n));
     for (std::size_t i : cand) {
-        TKerdesek& q = bank.Kerdesek[i];
         // The cap only matters for a generator that repeats a value at the threshold.
-        if (q.Kulcs <= threshold && selected(q.Tema) && test.size() < std::size_t(n)) {
+        if (keys[i] <= threshold && selected(temak[i]) && test.size() < std::size_t(n)) {
+            const TKerdesek q = bank.Kerdesek[i];
             std::fill(q.Jelolt.begin(), q.Jelolt.end(), std::uint8_t{0});
-            test.push_back(&q);
+            test.push_back(std::int32_t(i));
         }
     }
     bank.Sorsolt = std::move(test);

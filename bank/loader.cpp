@@ -225,38 +225,43 @@ LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size
     return {};
 }
 
-// Fills a bank whose arrays were sized by a first walk, so no view moves.
+// Fills a bank whose arrays were sized by a first walk: each text is kept as the offset of
+// its length field in the image.
 struct BankSink {
     Bank& bank;
-    std::vector<std::string_view>& valaszok;
-    std::uint8_t* jelolt;
+    const char* kep;
+    std::vector<std::uint32_t>& temak;
+    std::vector<std::int32_t>& tema;
+    std::vector<std::uint32_t>& szoveg;
+    std::vector<std::uint32_t>& elso;
+    std::vector<std::uint32_t>& valasz;
     std::uint8_t* helyes;
-    std::size_t next = 0;
+    std::uint32_t next = 0;
+
+    std::uint32_t At(std::string_view text) const { return std::uint32_t(text.data() - kep - 4); }
 
     void Topics(std::int32_t T) {
-        bank.Temak.reserve(std::size_t(T));
+        temak.reserve(std::size_t(T));
         bank.TemaDb.reserve(std::size_t(T));
     }
     void Topic(std::string_view name, std::int32_t declared) {
-        bank.Temak.push_back(name);
+        temak.push_back(At(name));
         bank.TemaDb.push_back(declared);
     }
     void Questions(std::int32_t Q) {
-        bank.Kerdesek.reserve(std::size_t(Q));
+        tema.reserve(std::size_t(Q));
+        szoveg.reserve(std::size_t(Q));
+        elso.reserve(std::size_t(Q) + 1);
         bank.KerdesekDb = Q;
     }
-    void Question(std::int32_t tema, std::string_view text, std::int32_t A) {
-        TKerdesek q;
-        q.Tema = tema;
-        q.Szoveg = text;
-        q.ValaszLista = {valaszok.data() + next, std::size_t(A)};
-        q.Jelolt = {jelolt + next, std::size_t(A)};
-        q.Helyes = {helyes + next, std::size_t(A)};
-        bank.Kerdesek.push_back(q);
+    void Question(std::int32_t t, std::string_view text, std::int32_t) {
+        tema.push_back(t);
+        szoveg.push_back(At(text));
+        elso.push_back(next);
     }
     void Answer(std::int32_t flag, std::string_view text) {
         helyes[next++] = std::uint8_t(std::uint32_t(flag) & 0xFFu);
-        valaszok.push_back(text);
+        valasz.push_back(At(text));
     }
 };
 
@@ -408,14 +413,20 @@ LoadResult BeolvasKep(Bank& bank, std::vector<char> image) {
         if (auto r = Walk(image.data(), image.size(), false, none, answers); !r.ok()) return r;
         InjectOutOfMemory();
         Bank fresh;
-        fresh.valaszok_.reserve(answers);
-        fresh.jelolt_.assign(answers, 0);
-        fresh.helyes_.assign(answers, 0);
-        fresh.szovegek_ = std::move(image);
-        BankSink sink{fresh, fresh.valaszok_, fresh.jelolt_.data(), fresh.helyes_.data()};
-        Walk(fresh.szovegek_.data(), fresh.szovegek_.size(), true, sink, answers);
-        fresh.TemaJo.assign(fresh.Temak.size(), 0);
-        fresh.TemaOssz.assign(fresh.Temak.size(), 0);
+        fresh.kep_ = std::move(image);
+        const char* kep = fresh.kep_.data();
+        fresh.Temak.kep_ = kep;
+        KerdesLista& k = fresh.Kerdesek;
+        k.kep_ = kep;
+        k.valasz_.reserve(answers);
+        k.jelolt_.assign(answers, 0);
+        k.helyes_.assign(answers, 0);
+        BankSink sink{fresh,      kep,     fresh.Temak.at_, k.tema_,
+                      k.szoveg_, k.elso_, k.valasz_,       k.helyes_.data()};
+        Walk(fresh.kep_.data(), fresh.kep_.size(), true, sink, answers);
+        k.elso_.push_back(sink.next);
+        fresh.TemaJo.assign(fresh.TemaDb.size(), 0);
+        fresh.TemaOssz.assign(fresh.TemaDb.size(), 0);
         bank = std::move(fresh);
     } catch (const std::bad_alloc&) {
         return NoMemory();

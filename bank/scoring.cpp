@@ -9,7 +9,7 @@ void Kiertekel(Bank& bank) {
     std::fill(bank.TemaOssz.begin(), bank.TemaOssz.end(), 0);
     std::fill(bank.TemaJo.begin(), bank.TemaJo.end(), 0);
     for (std::int32_t i = 0; i < bank.SorsoltDb; ++i) {
-        const TKerdesek& q = *bank.Sorsolt[std::size_t(i)];
+        const TKerdesek q = bank.SorsoltKerdes(std::size_t(i));
         const auto t = std::size_t(q.Tema);
         ++bank.TemaOssz[t];
         bool right = true;

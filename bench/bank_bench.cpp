@@ -78,7 +78,7 @@ std::uintmax_t MeasureLoad(benchmark::State& state, const std::string& path) {
         vemsa::Bank bank;
         if (!vemsa::BeolvasDat(bank, path).ok()) state.SkipWithError("load");
         ratio = (HeldBytes() - before) / double(size);
-        benchmark::DoNotOptimize(bank.Kerdesek.data());
+        benchmark::DoNotOptimize(bank.Kerdesek.Temak().data());
     }
     state.counters["rss_per_file_byte"] = ratio;
     return size;
@@ -90,8 +90,8 @@ void BM_Load(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * size));
 }
 
-// Banks of the smallest records the file allows: n empty topics, or n empty questions in
-// one topic. What the loader holds per byte of such a file is its worst case.
+// Banks of the smallest records the file allows: n empty topics, n empty questions in one
+// topic, or one question of n empty answers. What the loader holds per byte of such a file is its worst case.
 const std::string& EmptyBank(std::int64_t kind, std::int64_t n) {
     static std::map<std::pair<std::int64_t, std::int64_t>, std::string> files;
     auto& path = files[{kind, n}];
@@ -104,7 +104,8 @@ const std::string& EmptyBank(std::int64_t kind, std::int64_t n) {
         f.temak.resize(std::size_t(n));
     } else {
         f.temak.push_back({"t", 0});
-        f.kerdesek.resize(std::size_t(n));
+        f.kerdesek.resize(kind == 1 ? std::size_t(n) : 1);
+        if (kind == 2) f.kerdesek[0].valaszok.resize(std::size_t(n));
     }
     f.SzamolDb();
     std::ofstream(path, std::ios::binary) << vemsa::Kodol(f);
@@ -115,14 +116,14 @@ void BM_LoadEmpty(benchmark::State& state) {
     MeasureLoad(state, EmptyBank(state.range(0), state.range(1)));
 }
 
-// One pass that writes a fresh key into every record: the least a drawing can do.
+// One pass that writes a fresh key for every question: the least a drawing can do.
 void BM_DrawFloor(benchmark::State& state) {
     vemsa::Bank bank;
     vemsa::BeolvasDat(bank, BankFile(state.range(0)));
     vemsa::Lcg32 rng;
     for (auto _ : state) {
         rng.Seed(1);
-        for (auto& q : bank.Kerdesek) q.Kulcs = rng.Next();
+        for (double& k : bank.Kerdesek.Kulcsok()) k = rng.Next();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -147,8 +148,8 @@ void BM_Draw(benchmark::State& state) {
 
 BENCHMARK(BM_LoadFloor)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-// Argument 0: empty topics; 1: empty questions.
-BENCHMARK(BM_LoadEmpty)->Args({0, 1000000})->Args({1, 1000000})->Unit(benchmark::kMillisecond);
+// Argument 0: empty topics; 1: empty questions; 2: empty answers.
+BENCHMARK(BM_LoadEmpty)->Args({0, 1000000})->Args({1, 1000000})->Args({2, 1000000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFloor)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 

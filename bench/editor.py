@@ -5,7 +5,8 @@ Generates a text-form bank (default 10^6 questions in 1000 topics, questions of 
 bytes with four answers of about 40, Hungarian letters among them), builds it with
 `vemsa-bank build`, then times in one run: `vemsa-bank check` against the editor opening it,
 a search over every text, and the editor saving it against `vemsa-bank build`. The saved
-file must equal the built one byte for byte.
+file must equal the built one byte for byte. Then the same edits in a bank of one large topic
+(default 200 000 questions), where a keystroke must not recheck the whole topic.
 
     python3 bench/editor.py [--tool build/release/bin/vemsa-bank]
                             [--bench build/release/bin/editor_bench] [--questions N]
@@ -70,6 +71,7 @@ def main():
     ap.add_argument("--bench", default="build/release/bin/editor_bench")
     ap.add_argument("--questions", type=int, default=1_000_000)
     ap.add_argument("--topics", type=int, default=1000)
+    ap.add_argument("--big-topic", type=int, default=200_000)
     ap.add_argument("--runs", type=int, default=3)
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
@@ -86,6 +88,10 @@ def main():
             if open(saved, "rb").read() != open(bank, "rb").read():
                 sys.exit("the saved bank differs from the built one")
         size = os.path.getsize(bank) / 2**20
+        big_src, big = os.path.join(tmp, "big.txt"), os.path.join(tmp, "big.dat")
+        generate(big_src, args.big_topic, 1)
+        run([args.tool, "build", big_src, "-o", big])
+        big_edits = [run([args.bench, "edit", big]) for _ in range(args.runs)]
 
     med = lambda runs, i=0: statistics.median(r[i] for r in runs)
     inner = lambda runs, key: statistics.median(fields(r[2])[key] for r in runs)
@@ -99,8 +105,13 @@ def main():
           f"(processor {inner(searches, 'search_cpu_ms') / 1000:.3f} s), {int(inner(searches, 'hits'))} hits;"
           f" in the window, listed: {inner(searches, 'search_window_ms') / 1000:.3f} s")
     print(f"  in the window: switching topics {inner(edits, 'switch_ms'):.1f} ms, a keystroke in a question"
-          f" {inner(edits, 'keystroke_ms'):.1f} ms, a new question {inner(edits, 'new_question_ms'):.0f} ms,"
+          f" {inner(edits, 'keystroke_ms'):.1f} ms (in the topic's first {inner(edits, 'keystroke_first_ms'):.1f} ms),"
+          f" a new question {inner(edits, 'new_question_ms'):.0f} ms,"
           f" its undo {inner(edits, 'undo_ms'):.0f} ms")
+    print(f"  in one topic of {args.big_topic} questions: a keystroke in a question"
+          f" {inner(big_edits, 'keystroke_ms'):.1f} ms (in the topic's first {inner(big_edits, 'keystroke_first_ms'):.1f} ms),"
+          f" a new question {inner(big_edits, 'new_question_ms'):.0f} ms,"
+          f" its undo {inner(big_edits, 'undo_ms'):.0f} ms")
     print(f"  vemsa-bank build   {med(builds):6.2f} s  {med(builds, 1):6.0f} MiB peak")
     print(f"  editor save        {inner(saves, 'save_ms') / 1000:6.2f} s (the save alone, processor "
           f"{inner(saves, 'save_cpu_ms') / 1000:.2f} s)   save / build = {inner(saves, 'save_ms') / 1000 / med(builds):.2f}")

@@ -3,15 +3,18 @@
 //   editor_bench open BANK           opens it in the window (offscreen) and shows it
 //   editor_bench search BANK WORD    opens it, then searches every text for WORD
 //   editor_bench save BANK OUT       opens it, then saves it to OUT
-//   editor_bench edit BANK           opens it, then times a topic switch, a keystroke in a
-//                                    question's text, a new question and its undo
+//   editor_bench edit BANK           opens it, then times a topic switch, keystrokes in a
+//                                    the first and a middle question's text (medians), a new
+//                                    question and its undo
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "editor/ablak.h"
 #include "editor/indulas.h"
@@ -87,7 +90,27 @@ int main(int argc, char** argv) {
         const int middle = int(w.dokumentum().bank().temak.size() / 2);
         step("switch", [&] { w.Mutasd({middle}); });
         auto* text = w.findChild<QPlainTextEdit*>(QStringLiteral("szoveg"));
-        step("keystroke", [&] { text->insertPlainText(QStringLiteral("x")); });
+        // One keystroke is a few milliseconds at most: the median of a word's worth. In the
+        // topic's first question, whose line sets the height of every line in the list, and
+        // in one in the middle.
+        auto keystrokes = [&](const char* name) {
+            std::vector<double> keys;
+            for (int i = 0; i < 21; ++i) {
+                t.restart();
+                text->insertPlainText(QStringLiteral("x"));
+                QApplication::processEvents();
+                keys.push_back(Ms(t));
+            }
+            std::nth_element(keys.begin(), keys.begin() + 10, keys.end());
+            out << name << "_ms " << keys[10] << "\n";
+        };
+        keystrokes("keystroke_first");
+        const auto& kerdesei = w.dokumentum().Kerdesei(std::size_t(middle));
+        if (!kerdesei.empty()) {
+            w.Mutasd({middle, std::ptrdiff_t(kerdesei[kerdesei.size() / 2])});
+            QApplication::processEvents();
+        }
+        keystrokes("keystroke");
         step("new_question", [&] { w.Muvelet(QStringLiteral("ujKerdes"))->trigger(); });
         step("undo", [&] { w.dokumentum().verem().undo(); });
     } else if (args[1] == "save" && args.size() > 3) {

@@ -30,7 +30,7 @@ for n in (1000, 10000, 100000, 1000000):
           f" {spread('BM_Draw', n):>8.0f} {spread('BM_DrawFloor', n):>8.0f}"
           f" {rss:>9.2f} {med('BM_Load', n) * 1e6 / n:>10.1f} {med('BM_Draw', n) * 1e6 / n:>10.1f}")
 print(f"medians of {reps} repetitions; spread = (max - min) / median")
-for kind, name in ((0, "empty topics"), (1, "empty questions")):
+for kind, name in ((0, "empty topics"), (1, "empty questions"), (2, "empty answers")):
     r = runs.get(f"BM_LoadEmpty/{kind}/1000000")
     if r:
         print(f"bank memory / file size, 10^6 {name}: "

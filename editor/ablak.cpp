@@ -45,6 +45,20 @@ constexpr int kSorSzerep = Qt::UserRole + 1;  // an import message's line
 constexpr int kLapSzerep = Qt::UserRole + 2;  // and sheet
 const QString kCim = QStringLiteral("Vemsa kérdésszerkesztő");
 
+// A list of one-line items of one height. QListView lays every item out again when any
+// item's data changes, which in a topic of 200 000 questions is most of a keystroke's cost;
+// here an item's size comes from the first, so a change below it repaints that item only.
+class SorLista : public QListView {
+  protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override {
+        if (uniformItemSizes() && topLeft.row() > 0)
+            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        else
+            QListView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 const QStringList& MegnyitasSzurok() {
     static const QStringList s{
         QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.xlsx *.ods)"),
@@ -225,14 +239,14 @@ void Szerkeszto::Epit() {
         return w;
     };
 
-    temak_ = new QListView;
+    temak_ = new SorLista;
     temak_->setObjectName(QStringLiteral("temak"));
     temak_->setAccessibleName(QStringLiteral("Témakörök"));
     temak_->setModel(temaModel_);
     temak_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
     temak_->setUniformItemSizes(true);
 
-    kerdesek_ = new QListView;
+    kerdesek_ = new SorLista;
     kerdesek_->setObjectName(QStringLiteral("kerdesek"));
     kerdesek_->setAccessibleName(QStringLiteral("Kérdések"));
     kerdesek_->setModel(kerdesModel_);

@@ -32,6 +32,14 @@ void Dokumentum::Ellenoriz(std::size_t t) {
     emit EllenorzesValtozott();
 }
 
+void Dokumentum::Ellenoriz(std::size_t q, const std::string* regi) {
+    const auto t = TemaOf(q);
+    const int pos = Pozicio(q);
+    if (pos < 0) return Ellenoriz(t);
+    ellenorzes_.Kerdes(bank_, index_[t], t, std::size_t(pos), regi);
+    emit EllenorzesValtozott();
+}
+
 const std::vector<std::size_t>& Dokumentum::Kerdesei(std::size_t t) const {
     static const std::vector<std::size_t> none;
     return t < index_.size() ? index_[t] : none;
@@ -161,7 +169,7 @@ std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
 std::string Dokumentum::KerdesSzoveg(std::size_t q, std::string szoveg) {
     std::swap(bank_.kerdesek[q].szoveg, szoveg);
     emit KerdesAdat(q);
-    Ellenoriz(TemaOf(q));
+    Ellenoriz(q, &szoveg);
     return szoveg;
 }
 
@@ -169,7 +177,7 @@ void Dokumentum::ValaszBeszur(std::size_t q, std::size_t i, ForrasValasz v) {
     auto& vs = bank_.kerdesek[q].valaszok;
     vs.insert(vs.begin() + std::ptrdiff_t(std::min(i, vs.size())), std::move(v));
     emit KerdesAdat(q);
-    Ellenoriz(TemaOf(q));
+    Ellenoriz(q, nullptr);
 }
 
 ForrasValasz Dokumentum::ValaszKivesz(std::size_t q, std::size_t i) {
@@ -177,7 +185,7 @@ ForrasValasz Dokumentum::ValaszKivesz(std::size_t q, std::size_t i) {
     ForrasValasz v = std::move(vs[i]);
     vs.erase(vs.begin() + std::ptrdiff_t(i));
     emit KerdesAdat(q);
-    Ellenoriz(TemaOf(q));
+    Ellenoriz(q, nullptr);
     return v;
 }
 
@@ -185,20 +193,20 @@ void Dokumentum::ValaszCsere(std::size_t q, std::size_t a, std::size_t b) {
     auto& vs = bank_.kerdesek[q].valaszok;
     std::swap(vs[a], vs[b]);
     emit KerdesAdat(q);
-    Ellenoriz(TemaOf(q));
+    Ellenoriz(q, nullptr);
 }
 
 std::int32_t Dokumentum::ValaszJelzo(std::size_t q, std::size_t i, std::int32_t jelzo) {
     std::swap(bank_.kerdesek[q].valaszok[i].jelzo, jelzo);
     emit KerdesAdat(q);
-    Ellenoriz(TemaOf(q));
+    Ellenoriz(q, nullptr);
     return jelzo;
 }
 
 std::string Dokumentum::ValaszSzoveg(std::size_t q, std::size_t i, std::string szoveg) {
     std::swap(bank_.kerdesek[q].valaszok[i].szoveg, szoveg);
     emit KerdesAdat(q);
-    Ellenoriz(TemaOf(q));
+    Ellenoriz(q, nullptr);
     return szoveg;
 }
 

@@ -76,6 +76,8 @@ class Dokumentum : public QObject {
   private:
     void Indexel();
     void Ellenoriz(std::size_t t);
+    // Question q's answers changed, or its text, which was `regi`.
+    void Ellenoriz(std::size_t q, const std::string* regi);
     std::size_t TemaOf(std::size_t q) const { return std::size_t(bank_.kerdesek[q].tema); }
 
     Forras bank_;

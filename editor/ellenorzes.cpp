@@ -1,6 +1,7 @@
 #include "editor/ellenorzes.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -10,56 +11,161 @@ namespace vemsa::editor {
 
 namespace {
 
-std::vector<Tetel> CheckTopic(const Forras& bank, const std::vector<std::size_t>& kerdesei,
-                              std::size_t t) {
-    std::vector<Tetel> out;
-    const auto& nev = bank.temak[t].nev;
-    if (Ures(nev)) out.push_back({Gond::UresTema});
-    if (char32_t cp = Kodolhatatlan(nev)) out.push_back({Gond::Kodolhatatlan, -1, -1, -1, cp});
-    std::unordered_map<std::string_view, std::int32_t> seen;
-    seen.reserve(kerdesei.size());
-    for (std::size_t p = 0; p < kerdesei.size(); ++p) {
-        const auto& q = bank.kerdesek[kerdesei[p]];
-        const auto pos = std::int32_t(p);
-        if (Ures(q.szoveg)) {
-            out.push_back({Gond::UresKerdes, pos});
-        } else if (auto [it, fresh] = seen.try_emplace(q.szoveg, pos); !fresh) {
-            out.push_back({Gond::Ismetlodo, pos, -1, it->second});
-        }
-        if (char32_t cp = Kodolhatatlan(q.szoveg)) out.push_back({Gond::Kodolhatatlan, pos, -1, -1, cp});
-        if (q.valaszok.empty()) {
-            out.push_back({Gond::NincsValasz, pos});
-            continue;
-        }
-        bool helyes = false;
-        for (std::size_t a = 0; a < q.valaszok.size(); ++a) {
-            const auto& v = q.valaszok[a];
-            helyes = helyes || v.helyes();
-            if (Ures(v.szoveg)) out.push_back({Gond::UresValasz, pos, std::int32_t(a)});
-            if (char32_t cp = Kodolhatatlan(v.szoveg))
-                out.push_back({Gond::Kodolhatatlan, pos, std::int32_t(a), -1, cp});
-        }
-        if (!helyes) out.push_back({Gond::NincsHelyes, pos});
+std::size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+
+// `first`: the earliest question of the topic with the same text, or -1.
+void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, std::vector<Tetel>& out) {
+    if (Ures(q.szoveg)) {
+        out.push_back({Gond::UresKerdes, pos});
+    } else if (first >= 0 && first != pos) {
+        out.push_back({Gond::Ismetlodo, pos, -1, first});
     }
-    return out;
+    if (char32_t cp = Kodolhatatlan(q.szoveg)) out.push_back({Gond::Kodolhatatlan, pos, -1, -1, cp});
+    if (q.valaszok.empty()) {
+        out.push_back({Gond::NincsValasz, pos});
+        return;
+    }
+    bool helyes = false;
+    for (std::size_t a = 0; a < q.valaszok.size(); ++a) {
+        const auto& v = q.valaszok[a];
+        helyes = helyes || v.helyes();
+        if (Ures(v.szoveg)) out.push_back({Gond::UresValasz, pos, std::int32_t(a)});
+        if (char32_t cp = Kodolhatatlan(v.szoveg))
+            out.push_back({Gond::Kodolhatatlan, pos, std::int32_t(a), -1, cp});
+    }
+    if (!helyes) out.push_back({Gond::NincsHelyes, pos});
 }
+
+std::size_t Errors(auto from, auto to) {
+    return std::size_t(std::count_if(from, to, [](const Tetel& e) { return e.hiba(); }));
+}
+
+// A text with its hash, so that the topic's scan hashes every text once.
+struct Kulcs {
+    std::size_t hash;
+    std::string_view text;
+    bool operator==(const Kulcs& o) const { return hash == o.hash && text == o.text; }
+};
+struct KulcsHash {
+    std::size_t operator()(const Kulcs& k) const { return k.hash; }
+};
 
 }  // namespace
 
 void Ellenorzes::Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index) {
     temak_.assign(bank.temak.size(), {});
-    for (std::size_t t = 0; t < bank.temak.size(); ++t) temak_[t] = CheckTopic(bank, index[t], t);
-    Elavult();
+    std::size_t n = 0;
+    for (std::size_t t = 0; t < bank.temak.size(); ++t) {
+        Tema(bank, index[t], t);
+        n += index[t].size();
+    }
+    vizsgalt_ = n;
 }
 
 void Ellenorzes::Tema(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t) {
     if (t >= temak_.size()) return;
-    temak_[t] = CheckTopic(bank, kerdesei, t);
+    auto& tema = temak_[t];
+    auto& out = tema.tetelek;
+    out.clear();
+    const auto& nev = bank.temak[t].nev;
+    if (Ures(nev)) out.push_back({Gond::UresTema});
+    if (char32_t cp = Kodolhatatlan(nev)) out.push_back({Gond::Kodolhatatlan, -1, -1, -1, cp});
+    tema.hash.resize(kerdesei.size());
+    std::unordered_map<Kulcs, std::int32_t, KulcsHash> seen;
+    seen.reserve(kerdesei.size());
+    for (std::size_t p = 0; p < kerdesei.size(); ++p) {
+        const auto& q = bank.kerdesek[kerdesei[p]];
+        const auto pos = std::int32_t(p);
+        tema.hash[p] = Hash(q.szoveg);
+        std::int32_t first = -1;
+        if (!Ures(q.szoveg)) first = seen.try_emplace({tema.hash[p], q.szoveg}, pos).first->second;
+        CheckQuestion(q, pos, first, out);
+    }
+    tema.hibak = Errors(out.begin(), out.end());
+    vizsgalt_ = kerdesei.size();
     Elavult();
 }
 
+void Ellenorzes::Kerdes(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
+                        std::size_t pos, const std::string* regi) {
+    if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].hash.size() != kerdesei.size())
+        return Tema(bank, kerdesei, t);
+    auto& tema = temak_[t];
+    auto text = [&](std::size_t r) -> const std::string& { return bank.kerdesek[kerdesei[r]].szoveg; };
+    const std::string& uj = text(pos);
+    const bool ujUres = Ures(uj);
+    const bool valtozott = regi && *regi != uj;
+    const bool regiSzamit = valtozott && !Ures(*regi);
+    const std::size_t ujHash = Hash(uj), regiHash = regiSzamit ? Hash(*regi) : 0;
+    tema.hash[pos] = ujHash;
+
+    // The other questions of the new text and of the old one, in order. With the text as it
+    // was, only the first of it before this question matters.
+    std::vector<std::int32_t> ujak, regiek;
+    const std::size_t end = valtozott ? kerdesei.size() : ujUres ? 0 : pos;
+    for (std::size_t r = 0; r < end; ++r) {
+        if (r == pos) continue;
+        if (!ujUres && tema.hash[r] == ujHash && text(r) == uj) {
+            ujak.push_back(std::int32_t(r));
+            if (!valtozott) break;
+        } else if (regiSzamit && tema.hash[r] == regiHash && text(r) == *regi) {
+            regiek.push_back(std::int32_t(r));
+        }
+    }
+    const auto p = std::int32_t(pos);
+    Ujra ujra;
+    ujra.emplace_back(pos, ujUres ? -1 : ujak.empty() ? p : std::min(ujak.front(), p));
+    // Now first of its text, the others point to it; first of its old text before, the
+    // next of that text is first now.
+    if (valtozott && !ujak.empty() && p < ujak.front())
+        for (auto r : ujak) ujra.emplace_back(std::size_t(r), p);
+    if (!regiek.empty() && p < regiek.front())
+        for (auto r : regiek) ujra.emplace_back(std::size_t(r), regiek.front());
+    std::sort(ujra.begin(), ujra.end());
+    Ujraellenoriz(bank, kerdesei, tema, ujra);
+    vizsgalt_ = ujra.size();
+    Elavult();
+}
+
+void Ellenorzes::Ujraellenoriz(const Forras& bank, const std::vector<std::size_t>& kerdesei,
+                               TemaGondjai& tema, const Ujra& ujra) {
+    auto& items = tema.tetelek;
+    std::vector<Tetel> fresh;
+    if (ujra.size() <= 16) {
+        // A few questions: their items replaced in place.
+        for (const auto& [r, first] : ujra) {
+            const auto pos = std::int32_t(r);
+            fresh.clear();
+            CheckQuestion(bank.kerdesek[kerdesei[r]], pos, first, fresh);
+            auto lo = std::lower_bound(items.begin(), items.end(), pos,
+                                       [](const Tetel& e, std::int32_t k) { return e.kerdes < k; });
+            auto hi = std::find_if(lo, items.end(), [pos](const Tetel& e) { return e.kerdes != pos; });
+            tema.hibak = tema.hibak - Errors(lo, hi) + Errors(fresh.begin(), fresh.end());
+            if (hi - lo == std::ptrdiff_t(fresh.size())) {
+                std::copy(fresh.begin(), fresh.end(), lo);
+            } else {
+                const auto at = items.erase(lo, hi);
+                items.insert(at, fresh.begin(), fresh.end());
+            }
+        }
+        return;
+    }
+    // Many (a text that many questions repeat): one pass over the topic's items.
+    fresh.reserve(items.size() + ujra.size());
+    auto from = items.begin();
+    for (const auto& [r, first] : ujra) {
+        const auto pos = std::int32_t(r);
+        while (from != items.end() && from->kerdes < pos) fresh.push_back(*from++);
+        while (from != items.end() && from->kerdes == pos) ++from;
+        CheckQuestion(bank.kerdesek[kerdesei[r]], pos, first, fresh);
+    }
+    fresh.insert(fresh.end(), from, items.end());
+    items = std::move(fresh);
+    tema.hibak = Errors(items.begin(), items.end());
+}
+
 void Ellenorzes::TemaBeszur(std::size_t t) {
-    temak_.insert(temak_.begin() + std::ptrdiff_t(std::min(t, temak_.size())), std::vector<Tetel>{});
+    temak_.insert(temak_.begin() + std::ptrdiff_t(std::min(t, temak_.size())), TemaGondjai{});
     Elavult();
 }
 
@@ -81,8 +187,8 @@ void Ellenorzes::Frissit() const {
     elotte_.assign(temak_.size() + 1, 0);
     hibak_ = 0;
     for (std::size_t t = 0; t < temak_.size(); ++t) {
-        elotte_[t + 1] = elotte_[t] + temak_[t].size();
-        for (const auto& e : temak_[t]) hibak_ += e.hiba();
+        elotte_[t + 1] = elotte_[t] + temak_[t].tetelek.size();
+        hibak_ += temak_[t].hibak;
     }
     friss_ = true;
 }
@@ -97,7 +203,7 @@ std::pair<std::size_t, const Tetel*> Ellenorzes::Sor(std::size_t row) const {
     if (row >= elotte_.back()) return {0, nullptr};
     const auto it = std::upper_bound(elotte_.begin(), elotte_.end(), row);
     const auto t = std::size_t(it - elotte_.begin()) - 1;
-    return {t, &temak_[t][row - elotte_[t]]};
+    return {t, &temak_[t].tetelek[row - elotte_[t]]};
 }
 
 std::size_t Ellenorzes::Hibak() const {

@@ -1,10 +1,13 @@
 #pragma once
 // The checks the editor keeps in view: what the program would take but a teacher should
 // look at (warnings), and what the file cannot hold (errors, which stop a save). They are
-// kept per topic, so an edit rechecks one topic, not the bank.
+// kept per topic, so an edit rechecks one topic, not the bank; an edit of one question's
+// text or answers rechecks that question and those that repeat its text, not its topic.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bank/model.h"
@@ -28,12 +31,16 @@ struct Tetel {
     std::int32_t masik = -1;   // the earlier question of the same text
     char32_t cp = 0;           // the character the code page lacks
     bool hiba() const { return gond == Gond::Kodolhatatlan; }
+    bool operator==(const Tetel&) const = default;
 };
 
 class Ellenorzes {
   public:
     void Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index);
     void Tema(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t);
+    // Question `pos` of topic t changed: its answers, or its text, which was `regi`.
+    void Kerdes(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
+                std::size_t pos, const std::string* regi = nullptr);
     void TemaBeszur(std::size_t t);
     void TemaTorol(std::size_t t);
     void TemaMozgat(std::size_t from, std::size_t to);
@@ -42,13 +49,26 @@ class Ellenorzes {
     // The topic and the item on row `row` of the flat list.
     std::pair<std::size_t, const Tetel*> Sor(std::size_t row) const;
     std::size_t Hibak() const;
-    const std::vector<std::vector<Tetel>>& temak() const { return temak_; }
+    const std::vector<Tetel>& Tetelei(std::size_t t) const { return temak_.at(t).tetelek; }
+    // Questions the last check looked at.
+    std::size_t Vizsgalt() const { return vizsgalt_; }
 
   private:
+    struct TemaGondjai {
+        std::vector<Tetel> tetelek;  // in question order, the topic's own first
+        // A hash of each question's text: finding the questions of the same text is a scan
+        // of these, not of the texts.
+        std::vector<std::size_t> hash;
+        std::size_t hibak = 0;
+    };
+    using Ujra = std::vector<std::pair<std::size_t, std::int32_t>>;  // position, first of its text
+    void Ujraellenoriz(const Forras& bank, const std::vector<std::size_t>& kerdesei, TemaGondjai& tema,
+                       const Ujra& ujra);
     void Elavult() { friss_ = false; }
     void Frissit() const;
 
-    std::vector<std::vector<Tetel>> temak_;
+    std::vector<TemaGondjai> temak_;
+    std::size_t vizsgalt_ = 0;
     mutable std::vector<std::size_t> elotte_;  // items before each topic, then the total
     mutable std::size_t hibak_ = 0;
     mutable bool friss_ = false;

@@ -87,7 +87,7 @@ struct Keresett {
     bool tobb = false;  // stopped at the limit
 };
 
-// Every question and answer text of the bank that holds `needle`, ignoring case.
+// Every question and answer text of the bank that holds `needle`, ignoring case and accents.
 Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit);
 
 // The hits of the last search; a change to the bank's shape empties it.

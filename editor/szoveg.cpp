@@ -17,15 +17,34 @@ std::string Marked(std::string_view utf8) {
     return out;
 }
 
-// Lower case of every Windows-1250 byte that has one there.
+// What a search compares: lower case, without accents, as a teacher types a word in a
+// hurry. Ł and Đ carry no accent Unicode takes apart, but are read as L and D all the same.
+QString Alap(const QString& s) {
+    const QString d = s.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (QChar c : d) {
+        if (c.category() == QChar::Mark_NonSpacing) continue;
+        switch (c.unicode()) {
+            case u'\u0141': case u'\u0142': c = u'l'; break;
+            case u'\u0110': case u'\u0111': c = u'd'; break;
+            default: break;
+        }
+        out.append(c);
+    }
+    return out.toLower();
+}
+
+// The same for every Windows-1250 byte, so that a text is folded byte by byte with no
+// conversion: a search of a million questions stays a scan of their bytes.
 const std::array<unsigned char, 256>& Fold() {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
         for (int b = 0; b < 256; ++b) {
             t[std::size_t(b)] = static_cast<unsigned char>(b);
             const char c = char(b);
-            const QString lower = QString::fromStdString(cp1250::ToUtf8({&c, 1})).toLower();
-            const auto back = cp1250::FromUtf8(lower.toStdString());
+            const QString base = Alap(QString::fromStdString(cp1250::ToUtf8({&c, 1})));
+            const auto back = cp1250::FromUtf8(base.toStdString());
             if (back.ok() && back.bytes.size() == 1)
                 t[std::size_t(b)] = static_cast<unsigned char>(back.bytes[0]);
         }
@@ -73,7 +92,7 @@ bool Ures(std::string_view s) {
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-Kereso::Kereso(const QString& needle) : needle_(needle) {
+Kereso::Kereso(const QString& needle) : needle_(Alap(needle)) {
     if (needle_.isEmpty()) return;
     const auto r = cp1250::FromUtf8(cp1250::Store(needle_.toStdString()));
     mappable_ = r.ok();
@@ -90,7 +109,7 @@ Kereso::Kereso(const QString& needle) : needle_(needle) {
 
 bool Kereso::Talal(std::string_view s) const {
     if (needle_.isEmpty()) return false;
-    if (Jelolt(s)) return Megjelenit(s).contains(needle_, Qt::CaseInsensitive);
+    if (Jelolt(s)) return Alap(Megjelenit(s)).contains(needle_);
     if (!mappable_ || s.size() < folded_.size()) return false;
     // Horspool over folded bytes: a search of every text of a large bank stays well
     // under a second.

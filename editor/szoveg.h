@@ -31,7 +31,9 @@ char32_t Kodolhatatlan(std::string_view s);
 // True when the text is empty or holds only blanks and line breaks.
 bool Ures(std::string_view s);
 
-// Case-insensitive search in kept texts: the needle folded once, every text scanned.
+// Search in kept texts that ignores case and accents on both sides: "fovaros" finds
+// "Főváros", and "főváros" finds "FOVAROS". The needle is folded once; a plain text is folded
+// byte by byte as it is scanned.
 class Kereso {
   public:
     explicit Kereso(const QString& needle);
@@ -39,7 +41,7 @@ class Kereso {
     bool Talal(std::string_view s) const;
 
   private:
-    QString needle_;
+    QString needle_;       // folded
     std::string folded_;  // Windows-1250, folded; empty when the needle has no such form
     bool mappable_ = false;
     // Horspool's shift for the byte under the needle's last position.

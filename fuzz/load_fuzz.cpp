@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vemsa::Bank bank;
     const auto r = vemsa::BeolvasKep(bank, std::vector<char>(data, data + size));
     // What a loaded bank holds stays a small multiple of its file.
-    if (__sanitizer_get_current_allocated_bytes() - before > 16 * size + 4096) std::abort();
+    if (__sanitizer_get_current_allocated_bytes() - before > 3 * size + 4096) std::abort();
     // The editable model goes through the same walk: the same verdict, and written back it
     // gives the file's bytes (without whatever trails the last record).
     vemsa::Forras forras;

@@ -186,8 +186,8 @@ void TKerdes::Epit() {
             [this] { Vedett(uzenetek_, this, [&] { KiertBClick(KiertB); }); });
 }
 
-TKerdesek& TKerdes::Aktualis() {
-    return *bank_.Sorsolt.at(std::size_t(Allapot->Position() - 1));
+TKerdesek TKerdes::Aktualis() {
+    return bank_.SorsoltKerdes(std::size_t(Allapot->Position() - 1));
 }
 
 void TKerdes::Kitolt() {
@@ -262,7 +262,7 @@ void TKerdes::FormActivate() {
 }
 
 void TKerdes::Kitesz() {
-    TKerdesek& q = Aktualis();
+    const TKerdesek q = Aktualis();
     KerdesM->setPlainText(controls::FromBank(q.Szoveg));
     QStringList answers;
     for (auto a : q.ValaszLista) answers << controls::FromBank(a);
@@ -302,7 +302,7 @@ void TKerdes::EloreClick() {
 }
 
 void TKerdes::ValaszokClick() {
-    TKerdesek& q = Aktualis();
+    const TKerdesek q = Aktualis();
     for (int i = 0; i < Valaszok->count(); ++i)
         q.Jelolt[std::size_t(i)] = Valaszok->Checked(i) ? 1 : 0;
 }

@@ -88,7 +88,7 @@ class TKerdes : public QDialog {
     void Kitolt();
     // Tells a screen reader through the answer list, which holds the focus during a test.
     void Bejelent(const QString& text);
-    TKerdesek& Aktualis();
+    TKerdesek Aktualis();
     Bank& bank_;
     Beallitasok& st_;
     KivalasztasForras kivalasztas_;

@@ -39,7 +39,7 @@ const std::vector<double> kRaw = {0.379939, 0.699908, 0.393546, 0.542883, 0.0060
 
 std::vector<std::size_t> Indexes(const Bank& bank) {
     std::vector<std::size_t> out;
-    for (const TKerdesek* q : bank.Sorsolt) out.push_back(std::size_t(q - bank.Kerdesek.data()));
+    for (const std::int32_t i : bank.Sorsolt) out.push_back(std::size_t(i));
     return out;
 }
 
@@ -75,7 +75,7 @@ TEST(Sorsol, DrawsExactlyNOfSelectedTopicsInBankOrder) {
     const std::int32_t available = 14 + 13;  // topics 0 and 2
     Lcg32 rng;
     for (std::uint32_t seed = 0; seed < 200; ++seed) {
-        for (auto& q : bank.Kerdesek) std::fill(q.Jelolt.begin(), q.Jelolt.end(), 1);
+        for (const auto& q : bank.Kerdesek) std::fill(q.Jelolt.begin(), q.Jelolt.end(), 1);
         const std::int32_t n = std::int32_t(1 + seed % available);
         Sorsol(bank, n, KivalasztasLista({true, false, true}), rng, [seed] { return seed; });
         ASSERT_EQ(bank.SorsoltDb, n);

@@ -23,6 +23,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "bank/loader.h"
 #include "bank/writer.h"
@@ -261,6 +262,57 @@ class EditorTest : public QObject {
         QCOMPARE(whole.Hibak(), d.ellenorzes().Hibak());
     }
 
+    // An edit of one question's text or answers rechecks only what it can change; through
+    // random edits, undos and redos the checks equal a check of the whole bank. Few distinct
+    // texts, so that questions often repeat one another, and more than a handful at times.
+    void incrementalChecks() {
+        const char* texts[] = {"", " ", "A", "B", "A\nB", "π"};
+        auto text = [&](std::mt19937& rng) { return Tarol(QString::fromUtf8(texts[rng() % 6])); };
+        std::mt19937 rng(20261216);
+        Forras f;
+        f.temak = {{"Egy", 0}, {"", 0}};
+        for (int i = 0; i < 300; ++i) {
+            ForrasKerdes q{std::int32_t(rng() % 2), text(rng), {}};
+            for (auto a = rng() % 3; a > 0; --a) q.valaszok.push_back({std::int32_t(rng() % 2), text(rng)});
+            f.kerdesek.push_back(std::move(q));
+        }
+        Dokumentum d;
+        d.Csere(std::move(f));
+        for (int step = 0; step < 2000; ++step) {
+            const std::size_t q = rng() % d.bank().kerdesek.size();
+            const std::size_t n = d.bank().kerdesek[q].valaszok.size();
+            const std::size_t a = n ? rng() % n : 0;
+            switch (rng() % 7) {
+                case 0: case 1: case 2: d.verem().push(KerdesSzoveg(d, q, text(rng))); break;
+                case 3: if (n) d.verem().push(ValaszSzoveg(d, q, a, text(rng))); break;
+                case 4: d.verem().push(ValaszBeszuras(d, q, a, {std::int32_t(rng() % 2), text(rng)})); break;
+                case 5: if (n) d.verem().push(rng() % 2 ? ValaszTorles(d, q, a) : ValaszHelyes(d, q, a, rng() % 2)); break;
+                case 6: if (d.verem().canUndo() && rng() % 2) d.verem().undo(); else d.verem().redo(); break;
+            }
+            Ellenorzes whole;
+            whole.Mind(d.bank(), d.bank().TemankentiKerdesek());
+            for (std::size_t t = 0; t < 2; ++t)
+                QVERIFY2(d.ellenorzes().Tetelei(t) == whole.Tetelei(t), qPrintable(QString("step %1").arg(step)));
+            QCOMPARE(d.ellenorzes().size(), whole.size());
+            QCOMPARE(d.ellenorzes().Hibak(), whole.Hibak());
+        }
+
+        // A keystroke in a topic of a thousand questions looks at the one it changes.
+        Forras large;
+        large.temak = {{"Nagy", 0}};
+        for (int i = 0; i < 1000; ++i) large.kerdesek.push_back({0, "K" + std::to_string(i), {{1, "v"}}});
+        d.Csere(std::move(large));
+        d.verem().push(KerdesSzoveg(d, 500, "K500x"));
+        QCOMPARE(d.ellenorzes().Vizsgalt(), std::size_t(1));
+        d.verem().push(ValaszSzoveg(d, 500, 0, "w"));
+        QCOMPARE(d.ellenorzes().Vizsgalt(), std::size_t(1));
+        // Now first of a text that a later question holds: that one is rechecked too.
+        d.verem().push(KerdesSzoveg(d, 500, "K700"));
+        QCOMPARE(d.ellenorzes().Vizsgalt(), std::size_t(2));
+        QCOMPARE(d.ellenorzes().size(), std::size_t(1));
+        QCOMPARE(d.ellenorzes().Tetelei(0).front(), (Tetel{Gond::Ismetlodo, 700, -1, 500}));
+    }
+
     void keptText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("marked");
@@ -295,6 +347,34 @@ class EditorTest : public QObject {
             << QStringList{"Alfa, 2. kérdés: Második", "Béta, 1. kérdés: Harmadik", "Alfa, 3. kérdés: Negyedik"};
         QTest::newRow("longer than some texts") << "harmadik kérdés" << QStringList{};
         QTest::newRow("nothing") << "zzz" << QStringList{};
+        QTest::newRow("typed without accents") << "masodik" << QStringList{"Alfa, 2. kérdés: Második"};
+        QTest::newRow("accents the text lacks") << "ELSŐ" << QStringList{"Alfa, 1. kérdés: Első"};
+        QTest::newRow("without accents, capitals") << "ARVIZTURO"
+            << QStringList{"Béta, 1. kérdés, 2. válasz: árvíztűrő"};
+    }
+
+    // Case and accents fold away on both sides, in a plain text and in one kept marked for
+    // a character the code page lacks; other letters stay apart.
+    void searchFolds_data() {
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hit");
+        QTest::newRow("plain letters find accented") << "kerdes" << "Kérdés" << true;
+        QTest::newRow("double acute") << "fovaros" << "A FŐVÁROS neve" << true;
+        QTest::newRow("accents on the needle only") << "főváros" << "fovaros" << true;
+        QTest::newRow("every Hungarian vowel") << "aeiooouuu" << "ÁÉÍÓÖŐÚÜŰ" << true;
+        QTest::newRow("Central European letters") << "lodz zlutoucky" << "Łódź Žluťoučký" << true;
+        QTest::newRow("a different letter") << "kerdes" << "kérdez" << false;
+        QTest::newRow("marked text") << "ERTEKE" << "A π értéke" << true;
+        QTest::newRow("marked text, accents the code page lacks") << "angstrom" << "Ångström ≈ 0.1 nm" << true;
+        QTest::newRow("needle the code page lacks") << "õ" << "o" << true;
+        QTest::newRow("only marks") << "\u0301" << "á" << false;
+    }
+    void searchFolds() {
+        QFETCH(QString, needle);
+        QFETCH(QString, text);
+        QFETCH(bool, hit);
+        QCOMPARE(Kereso(needle).Talal(Tarol(text)), hit);
     }
     void search() {
         QFETCH(QString, needle);

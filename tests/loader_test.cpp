@@ -2,14 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
+#include "bank/drawing.h"
 #include "bank/writer.h"
 #include "tests/bank_fixture.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
+
+// Every allocation of this test program is counted, so a test can see what a loaded bank
+// keeps.
+namespace {
+std::atomic<std::int64_t> g_held{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    g_held += std::int64_t(malloc_usable_size(p));
+    return p;
+}
+void operator delete(void* p) noexcept {
+    if (!p) return;
+    g_held -= std::int64_t(malloc_usable_size(p));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    operator delete(p);
+}
 
 namespace {
 
@@ -23,6 +50,10 @@ std::string Hex(std::initializer_list<int> bytes) {
 const std::string kExample = Hex({1, 0, 0, 0, 3, 0, 0, 0, 0x60, 0x60, 0x60, 1, 0,    0,    0,
                                   1, 0, 0, 0, 0, 0, 0, 0, 3,    0,    0,    0, 0x60, 0x60, 0x60,
                                   1, 0, 0, 0, 1, 0, 0, 0, 3,    0,    0,    0, 0x60, 0x60, 0x60});
+
+std::vector<std::string_view> Names(const Bank& bank) {
+    return {bank.Temak.begin(), bank.Temak.end()};
+}
 
 void ExpectEmpty(const Bank& bank) {
     EXPECT_TRUE(bank.Temak.empty());
@@ -50,7 +81,7 @@ TEST(Loader, ExampleFileOf45Bytes) {
 
     Bank bank;
     ASSERT_TRUE(BeolvasKep(bank, Bytes(kExample)).ok());
-    ASSERT_EQ(bank.Temak, std::vector<std::string_view>{"abc"});
+    ASSERT_EQ(Names(bank), std::vector<std::string_view>{"abc"});
     EXPECT_EQ(bank.TemaDb, std::vector<std::int32_t>{1});
     EXPECT_EQ(bank.TemaJo, std::vector<std::int32_t>{0});
     EXPECT_EQ(bank.TemaOssz, std::vector<std::int32_t>{0});
@@ -97,7 +128,7 @@ TEST(Loader, KeepsOrderDuplicatesAndTrailingBytes) {
     file += "garbage after the last answer";
     Bank bank;
     ASSERT_TRUE(BeolvasKep(bank, Bytes(file)).ok());
-    EXPECT_EQ(bank.Temak, (std::vector<std::string_view>{"Történelem", "Földrajz", "Földrajz"}));
+    EXPECT_EQ(Names(bank), (std::vector<std::string_view>{"Történelem", "Földrajz", "Földrajz"}));
     EXPECT_EQ(bank.TemaDb, (std::vector<std::int32_t>{1, 2, 1}));
     ASSERT_EQ(bank.KerdesekDb, 4);
     EXPECT_EQ(bank.Kerdesek[0].Szoveg, "Mi Magyarország fővárosa?");
@@ -340,11 +371,65 @@ TEST(Loader, EveryProperPrefixIsRefused) {
 
 TEST(Bank, FelszabaditLeavesAnEmptyBank) {
     Bank bank = Load(MultiTopic());
-    bank.Sorsolt = {&bank.Kerdesek[0]};
+    bank.Sorsolt = {0};
     bank.SorsoltDb = 1;
     bank.Felszabadit();
     ExpectEmpty(bank);
     EXPECT_TRUE(bank.Sorsolt.empty());
     EXPECT_EQ(bank.SorsoltDb, 0);
     bank.Felszabadit();  // a second release is harmless
+}
+
+// What a loaded bank keeps, per byte of its file, for banks of the smallest records the file
+// allows and for a bank of ordinary texts.
+TEST(Loader, KeepsASmallMultipleOfTheFile) {
+    struct Case {
+        const char* name;
+        Forras bank;
+        double most;
+    };
+    const int n = 20000;
+    std::vector<Case> cases;
+    {
+        Forras f;
+        f.temak.resize(n);
+        cases.push_back({"empty topics", f, 3.0});
+    }
+    {
+        Forras f = Source({"t"}, {});
+        f.kerdesek.resize(n);
+        f.SzamolDb();
+        cases.push_back({"empty questions", f, 2.0});
+    }
+    {
+        Forras f = Source({"t"}, {Q(0, "")});
+        f.kerdesek[0].valaszok.resize(n);
+        f.SzamolDb();
+        cases.push_back({"empty answers", f, 2.0});
+    }
+    {
+        std::vector<ForrasKerdes> qs;
+        for (int i = 0; i < n / 10; ++i)
+            qs.push_back(Q(i % 3, std::string(100, 'k'),
+                           {"+" + std::string(40, 'a'), "-" + std::string(40, 'b'),
+                            "-" + std::string(40, 'c'), "-" + std::string(40, 'd')}));
+        cases.push_back({"ordinary texts", Source({"a", "b", "c"}, qs), 1.25});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> image = Bytes(Kodol(c.bank));
+        const double size = double(image.size());
+        Bank bank;
+        const std::int64_t before = g_held;  // the image is the bank's from here on
+        ASSERT_TRUE(BeolvasKep(bank, std::move(image)).ok());
+        const double ratio = double(g_held - before) / size + 1.0;
+        EXPECT_LE(ratio, c.most + 0.01);  // and a few bytes that do not grow
+        // The first drawing adds its keys, 8 bytes a question, and nothing that grows with
+        // the texts.
+        if (bank.KerdesekDb > 0) {
+            Sorsol(bank, 1, Kivalasztas(std::vector<bool>(bank.Temak.size(), true)));
+            EXPECT_LE(double(g_held - before) / size + 1.0,
+                      c.most + 8.0 * bank.KerdesekDb / size + 0.01);
+        }
+    }
 }

@@ -137,20 +137,20 @@ class QuizTest : public QObject {
 
     void ticksAreStoredAndKept() {
         Begin(3);
-        TKerdesek* first = bank->Sorsolt[0];
+        const TKerdesek first = bank->SorsoltKerdes(0);
         Tick(1);
-        QCOMPARE(first->Jelolt[1], 1);
+        QCOMPARE(first.Jelolt[1], 1);
         k->Valaszok->setCurrentRow(0);
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);  // the keyboard ticks too
-        QCOMPARE(first->Jelolt[0], 1);
+        QCOMPARE(first.Jelolt[0], 1);
         k->Elore->click();
         QVERIFY(!k->Valaszok->Checked(0) && !k->Valaszok->Checked(1));
         k->Vissza->click();
         QVERIFY(k->Valaszok->Checked(0) && k->Valaszok->Checked(1));
         Tick(1);
-        QCOMPARE(first->Jelolt[1], 0);
-        // A mark is the bank's own record.
-        QCOMPARE(&bank->Kerdesek[std::size_t(first - bank->Kerdesek.data())], first);
+        QCOMPARE(first.Jelolt[1], 0);
+        // A mark is the bank's own: the same through the list of every question.
+        QCOMPARE(bank->Kerdesek[std::size_t(bank->Sorsolt[0])].Jelolt.data(), first.Jelolt.data());
         // Keyboard navigation between questions.
         k->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
@@ -375,7 +375,7 @@ class QuizTest : public QObject {
             QCOMPARE(k->Valaszok->currentRow(), 0);
             QVERIFY(k->Valaszok->selectedItems().isEmpty());
             QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
-            QCOMPARE(bank->Sorsolt[0]->Jelolt[0], 1);
+            QCOMPARE(bank->SorsoltKerdes(0).Jelolt[0], 1);
             k->Allapot->setFocus();  // left on the slider
             uz.answers = {true};
             k->UjB->click();
@@ -405,7 +405,7 @@ class QuizTest : public QObject {
         QCOMPARE(k->HelyesValaszok->visualItemRect(k->HelyesValaszok->item(2)).top(),
                  k->Valaszok->visualItemRect(k->Valaszok->item(2)).top());
         Tick(2);  // frozen
-        QCOMPARE(bank->Sorsolt[0]->Jelolt[2], 0);
+        QCOMPARE(bank->SorsoltKerdes(0).Jelolt[2], 0);
     }
 
     // What an accessibility client can learn: nothing of the correct answers before the

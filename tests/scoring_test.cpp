@@ -21,9 +21,9 @@ TEST(Kiertekel, RightOnlyWhenMarksMatchExactly) {
                                              }));
     bank.TemaJo = {7, 7, 7};  // stale tallies of an earlier test
     Sorsol(bank, 5, KivalasztasLista({true, true, false}));
-    bank.Sorsolt[0]->Jelolt[0] = bank.Sorsolt[0]->Jelolt[2] = 1;
-    bank.Sorsolt[1]->Jelolt[0] = bank.Sorsolt[1]->Jelolt[1] = 1;
-    bank.Sorsolt[2]->Jelolt[0] = 1;
+    bank.SorsoltKerdes(0).Jelolt[0] = bank.SorsoltKerdes(0).Jelolt[2] = 1;
+    bank.SorsoltKerdes(1).Jelolt[0] = bank.SorsoltKerdes(1).Jelolt[1] = 1;
+    bank.SorsoltKerdes(2).Jelolt[0] = 1;
     Kiertekel(bank);
     EXPECT_EQ(bank.TemaOssz, (std::vector<std::int32_t>{3, 2, 0}));
     EXPECT_EQ(bank.TemaJo, (std::vector<std::int32_t>{1, 2, 0}));
@@ -102,7 +102,7 @@ TEST(Ertekel, SelectedTopicsAndTheirSums) {
                                                   }));
     const auto selection = KivalasztasLista({true, true, true, false});
     Sorsol(bank, 4, selection);
-    for (int i : {0, 1}) bank.Sorsolt[std::size_t(i)]->Jelolt[0] = 1;  // a1 and a2 right
+    for (int i : {0, 1}) bank.SorsoltKerdes(std::size_t(i)).Jelolt[0] = 1;  // a1 and a2 right
     const Eredmeny e = Ertekel(bank, selection);
     ASSERT_EQ(e.temak.size(), 3u);
     EXPECT_EQ(e.temak[0].tema, 0);
