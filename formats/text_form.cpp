@@ -87,6 +87,7 @@ class EncodingSink : public Sink {
         pending_.valaszok.push_back({correct ? 1 : 0, {}});
         return pending_.valaszok.back().szoveg;
     }
+    std::int64_t questions() const { return count_; }
     // The whole file: the topics and the question count go in front of the questions.
     Bytes Finish() {
         Flush();
@@ -449,7 +450,10 @@ BuildResult Build(std::string_view utf8) {
     BuildResult r;
     EncodingSink sink;
     Parser(sink, r.diagnostics).Run(utf8);
-    if (!r.diagnostics.HasErrors()) r.bytes = sink.Finish();
+    if (!r.diagnostics.HasErrors()) {
+        r.questions = sink.questions();
+        r.bytes = sink.Finish();
+    }
     return r;
 }
 

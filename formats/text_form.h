@@ -50,6 +50,7 @@ class Bytes {
 struct BuildResult {
     Bytes bytes;
     Diagnostics diagnostics;
+    std::int64_t questions = 0;  // in the bank built
 };
 BuildResult Build(std::string_view utf8);
 

@@ -198,8 +198,34 @@ TEST(Formats, TopicFromFileStemWithoutOption) {
 }
 
 // Files saved on Windows end their lines with CR LF; nothing of the CR may reach a text.
-TEST(Formats, CrLfLineEnds) {
+// UTF-16 as Windows programs save "Unicode" text: little- or big-endian, with a byte order
+// mark or without one.
+std::string Utf16(std::string_view utf8, bool big, bool bom) {
+    std::string out;
+    auto unit = [&](char16_t u) {
+        out += char(big ? u >> 8 : u & 0xFF);
+        out += char(big ? u & 0xFF : u >> 8);
+    };
+    if (bom) unit(0xFEFF);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto ch = cp1250::DecodeUtf8(utf8, i);
+        i += ch.length;
+        if (ch.cp < 0x10000) {
+            unit(char16_t(ch.cp));
+        } else {
+            unit(char16_t(0xD800 + ((ch.cp - 0x10000) >> 10)));
+            unit(char16_t(0xDC00 + ((ch.cp - 0x10000) & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+// CR LF or lone CR line ends, a UTF-8 byte order mark, UTF-16 in any of its forms: what
+// editors and spreadsheet programs on Windows (and older Macs) save reads as the plain UTF-8
+// file does.
+TEST(Formats, WhatWindowsProgramsSave) {
     const std::pair<Format, const char*> cases[] = {
+        {Format::Vemsa, "= T\r\n? Egy\r\n  két sor\r\n+ a\r\n- b\r\n"},
         {Format::Gift, "// megjegyzés\r\n$CATEGORY: $course$/top/T\r\n\r\nEgy\r\nkét sor {\r\n=a\r\n~b\r\n}\r\n"},
         {Format::Aiken, "Egy\r\nkét sor\r\nA. a\r\nB. b\r\nANSWER: A\r\n"},
         {Format::Csv, "Téma;Kérdés;Válasz 1;Válasz 2;Helyes\r\nT;\"Egy\r\nkét sor\";a;b;1\r\n"},
@@ -209,10 +235,32 @@ TEST(Formats, CrLfLineEnds) {
          "sor</text></questiontext>\r\n<answer fraction=\"1\"><text>a</text></answer><answer "
          "fraction=\"0\"><text>b</text></answer></question></quiz>\r\n"},
     };
+    const auto loneCr = [](std::string s) {
+        for (std::size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at + 1, 1);
+        return s;
+    };
     for (const auto& [format, data] : cases) {
-        const auto r = formats::ImportData(data, format, "T.txt");
-        EXPECT_EQ(Codes(r.diagnostics), "") << formats::Name(format);
-        EXPECT_EQ(Show(r.bank), "T | Egy¶két sor | +a | -b\n") << formats::Name(format);
+        for (const std::string& saved :
+             {std::string(data), "\xEF\xBB\xBF" + std::string(data), Utf16(data, false, true),
+              Utf16(data, true, true), Utf16(data, false, false), Utf16(data, true, false),
+              loneCr(data), Utf16(loneCr(data), false, true)}) {
+            const auto r = formats::ImportData(saved, format, "T.txt");
+            EXPECT_EQ(Codes(r.diagnostics), "") << formats::Name(format) << ": " << saved;
+            EXPECT_EQ(Show(r.bank), "T | Egy¶két sor | +a | -b\n") << formats::Name(format);
+        }
+    }
+    // Lines that end in a lone CR are counted as lines.
+    const auto cr = formats::ImportData("Kérdés;Válasz 1;Helyes\rq;a;1\rr;b;X\r", Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(cr.diagnostics), "E table.correct-missing 3:3\n");
+    // A character beyond the basic plane comes as a pair, and is named at its place.
+    const auto pair = formats::ImportData(Utf16("Mi? {=a ~\xF0\x9F\x98\x80}\n", false, true),
+                                          Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(pair.diagnostics), "E text.unmappable 1:10\n");
+    // An odd byte out, or half a pair: the file is refused with what it is.
+    for (const std::string& bad : {Utf16("Mi? {=a ~b}", false, true) + "x",
+                                   Utf16("Mi? {=a ~b}", false, true) + std::string("\x00\xD8", 2)}) {
+        const auto r = formats::ImportData(bad, Format::Gift, "T.gift");
+        EXPECT_EQ(Codes(r.diagnostics), "E file.utf16\n");
     }
 }
 
@@ -234,6 +282,9 @@ TEST(Formats, FaultsNamedAtTheirPlace) {
          "hibás XML: a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik"},
         {Format::MoodleXml, "<quiz>\n<question <\n", "E xml.syntax 2:11\n",
          "hibás XML: hibás nyitó elem"},
+        // An empty file is no workbook, rather than one without its sheet.
+        {Format::Xlsx, "", "E zip.open\n", "a fájl üres: nem munkafüzet"},
+        {Format::Ods, "", "E zip.open\n", "a fájl üres: nem munkafüzet"},
     };
     for (const auto& c : cases) {
         const auto r = formats::ImportData(c.data, c.format, "T.txt");

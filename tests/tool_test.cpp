@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bank/codepage.h"
 #include "bank/writer.h"
 #include "tests/temp_dir.h"
 
@@ -235,4 +236,32 @@ TEST_F(ToolTest, InputThatIsNoFileIsNamedOnce) {
         }
     }
     EXPECT_FALSE(fs::exists(dir / "ki.dat"));
+}
+
+// A source saved by a Windows editor as "Unicode" (UTF-16 with its mark) builds the same bank
+// as its UTF-8 form; a broken one is refused, and an empty source is named.
+TEST_F(ToolTest, BuildReadsUtf16AndNamesAnEmptySource) {
+    const std::string text = "= Föld\r\n? Mi?\r\n+ igen ő\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto ch = vemsa::cp1250::DecodeUtf8(text, i);
+        i += ch.length;
+        utf16 += char(ch.cp & 0xFF);
+        utf16 += char(ch.cp >> 8);
+    }
+    const auto out8 = dir / "8.dat", out16 = dir / "16.dat";
+    ASSERT_EQ(Tool("build " + Write("8.txt", text).string() + " -o " + out8.string()).status, 0);
+    const ToolRun r = Tool("build " + Write("16.txt", utf16).string() + " -o " + out16.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Slurp(out16), Slurp(out8));
+
+    const ToolRun bad = Tool("build " + Write("bad.txt", utf16 + "x").string() + " -o " + out16.string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("bad.txt: a fájl UTF-16 kódolású, de hibás"), std::string::npos) << bad.out;
+
+    const ToolRun empty = Tool("build " + Write("ures.txt", "# semmi\n= T\n").string() + " -o " +
+                               (dir / "ures.dat").string());
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_NE(empty.out.find("ures.txt: figyelmeztetés: egyetlen kérdés sincs benne"), std::string::npos)
+        << empty.out;
 }

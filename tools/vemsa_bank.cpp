@@ -96,8 +96,16 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << problem << "\n";
         return kBadInput;
     }
+    if (vemsa::formats::FromUtf16(text) == vemsa::formats::Utf16::Malformed) {
+        std::cerr << "vemsa-bank: " << Printable(sourcePath)
+                  << ": a fájl UTF-16 kódolású, de hibás: mentse UTF-8 kódolással\n";
+        return kBadInput;
+    }
     auto built = vemsa::source::Build(text);
     std::string().swap(text);
+    // Most likely the wrong file: said as import says it, and built all the same.
+    if (!built.diagnostics.HasErrors() && built.questions == 0)
+        built.diagnostics.Warning("text.empty", "egyetlen kérdés sincs benne");
     built.diagnostics.SetFile(sourcePath);
     const auto& items = built.diagnostics.items();
     using vemsa::tool::kMaxPrinted;
