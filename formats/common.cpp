@@ -5,6 +5,7 @@
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
+#include "formats/text_form.h"
 
 namespace vemsa::formats::detail {
 
@@ -127,8 +128,23 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
 
 std::int32_t Collector::TopicIndex(std::string&& cp1250) {
     auto [it, fresh] = byName_.try_emplace(cp1250, std::int32_t(r_.bank.temak.size()));
-    if (fresh) r_.bank.UjTema(std::move(cp1250));
+    if (fresh) {
+        size_ += 8 + cp1250.size();  // checked with the question that needs the topic
+        r_.bank.UjTema(std::move(cp1250));
+    }
     return it->second;
+}
+
+bool Collector::Grow(std::uint64_t n, Pos pos) {
+    if (full_) return false;
+    size_ += n;
+    if (size_ <= source::MaxBankSize()) return true;
+    full_ = true;
+    r_.diagnostics.Error("import.too-large",
+                         "ezzel a kérdéssel a kérdésbank nagyobb lenne, mint amit a program "
+                         "betölt (legfeljebb " + std::to_string(source::MaxBankSize()) + " bájt)",
+                         pos.line, pos.column);
+    return false;
 }
 
 void Collector::Topic(std::string_view utf8, Pos pos) {
@@ -142,6 +158,9 @@ void Collector::Topic(std::string_view utf8, Pos pos) {
 }
 
 void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers) {
+    // A bank past the loader's limit is refused at the question that takes it there; what
+    // follows is not kept, so the bank in memory stays within the limit.
+    if (full_) return;
     ForrasKerdes q;
     bool ok = Convert(text, pos, q.szoveg);
     q.valaszok.resize(answers.size());
@@ -156,6 +175,24 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
         current_ = TopicIndex(std::move(name));
     }
     q.tema = current_;
+    std::uint64_t bytes = 12 + q.szoveg.size();
+    for (const auto& v : q.valaszok) bytes += 8 + v.szoveg.size();
+    if (!Grow(bytes, pos)) return;
+    // What the editor's checks flag, said in its words: the bank holds such a question, but
+    // a candidate can hardly answer it as meant.
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        r_.diagnostics.Warning("import.empty-question", "a kérdésnek nincs szövege", pos.line,
+                               pos.column);
+    if (answers.empty()) {
+        r_.diagnostics.Warning("import.no-answer", "a kérdésnek nincs válasza", pos.line,
+                               pos.column);
+    } else if (std::none_of(answers.begin(), answers.end(),
+                            [](const NewAnswer& a) { return a.correct; })) {
+        r_.diagnostics.Warning("import.no-correct",
+                               "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó "
+                               "egyik választ sem jelöli meg",
+                               pos.line, pos.column);
+    }
     r_.bank.kerdesek.push_back(std::move(q));
     ++r_.read;
 }

@@ -69,10 +69,15 @@ class Collector {
     bool Convert(std::string_view utf8, Pos pos, std::string& out);
     std::int32_t TopicIndex(std::string&& cp1250);
 
+    // Counts n more bytes of the bank file; false once it is past the loader's limit.
+    bool Grow(std::uint64_t n, Pos pos);
+
     ImportResult& r_;
     std::string default_;
     std::int32_t current_ = -1;  // -1: the default topic
     bool cells_ = false;
+    std::uint64_t size_ = 8;  // of the bank file so far: the topic and question counts
+    bool full_ = false;       // past the limit: nothing more is taken
     std::unordered_map<std::string, std::int32_t> byName_;
 };
 
