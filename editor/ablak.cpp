@@ -26,8 +26,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "editor/fajl.h"
@@ -294,7 +296,18 @@ void Szerkeszto::Epit() {
     ellenorzes_->setModel(ellenorzesModel_);
     ellenorzes_->setUniformItemSizes(true);
     ellenorzes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The message boxes' icons at their own size would make each line three lines tall.
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    ellenorzes_->setIconSize(QSize(icon, icon));
     ellenorzesCim_ = label(QStringLiteral("&Ellenőrzés"), ellenorzes_);
+    connect(ellenorzes_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                const auto [t, e] = doc_.ellenorzes().Sor(std::size_t(std::max(i.row(), 0)));
+                ellenorzesAkt_.van = i.isValid() && e;
+                if (!ellenorzesAkt_.van) return;
+                ellenorzesAkt_ = {true, i.row(), t, *e};
+            });
+    connect(ellenorzesModel_, &QAbstractItemModel::modelReset, this, &Szerkeszto::EllenorzesAktualis);
     connect(ellenorzes_, &QListView::activated, this,
             [this](const QModelIndex& i) { Mutasd(ellenorzesModel_->HelyE(i.row())); });
     connect(ellenorzes_, &QListView::clicked, this,
@@ -508,9 +521,31 @@ void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
     valaszModel_->SetKerdes(q);
     betoltes_ = true;
     szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg) : QString());
-    szoveg_->setEnabled(q >= 0);
+    if (q >= 0 || !szoveg_->hasFocus()) {
+        szoveg_->setEnabled(q >= 0);
+    } else {
+        // A command clears the field before it shows its question (a copy, an undone new
+        // one): disabled now, the field would hand its focus to the answers for good.
+        QTimer::singleShot(0, szoveg_, [this] {
+            if (AktKerdes() < 0) szoveg_->setEnabled(false);
+        });
+    }
     betoltes_ = false;
     Allapot();
+}
+
+void Szerkeszto::EllenorzesAktualis() {
+    if (!ellenorzesAkt_.van) return;
+    const int n = ellenorzesModel_->rowCount();
+    if (n == 0) {
+        ellenorzesAkt_.van = false;
+        return;
+    }
+    // The same check if it is still there; else the one that took its row, the next to mend.
+    auto row = doc_.ellenorzes().Sora(ellenorzesAkt_.tema, ellenorzesAkt_.tetel);
+    if (row < 0) row = std::min(ellenorzesAkt_.sor, n - 1);
+    ellenorzes_->selectionModel()->setCurrentIndex(ellenorzesModel_->index(int(row)),
+                                                   QItemSelectionModel::ClearAndSelect);
 }
 
 void Szerkeszto::Mutasd(Hely h) {

@@ -97,6 +97,7 @@ class Szerkeszto : public QMainWindow {
     void Cim();
     void Allapot();
     void KerdesMutat(std::ptrdiff_t q);
+    void EllenorzesAktualis();
     void SzovegValtozott();
     void LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format = std::nullopt);
     void LegutobbiMenu();
@@ -158,6 +159,13 @@ class Szerkeszto : public QMainWindow {
     QPlainTextEdit* szoveg_;
     QTableView* valaszok_;
     QListView* ellenorzes_;
+    // The check in hand: every edit resets the list, and this one stays current after it.
+    struct {
+        bool van = false;
+        int sor = 0;
+        std::size_t tema = 0;
+        Tetel tetel;
+    } ellenorzesAkt_;
     QLabel* ellenorzesCim_;
     QLineEdit* keresett_;
     QLabel* talalatCim_;
