@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "bank/diagnostic.h"
 #include "editor/dokumentum.h"
@@ -98,6 +99,7 @@ class Szerkeszto : public QMainWindow {
     void Allapot();
     void KerdesMutat(std::ptrdiff_t q);
     void EllenorzesAktualis();
+    void HelyesekValtozott();
     void SzovegValtozott();
     void LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format = std::nullopt);
     void LegutobbiMenu();
@@ -158,6 +160,9 @@ class Szerkeszto : public QMainWindow {
     QListView* kerdesek_;
     QPlainTextEdit* szoveg_;
     QTableView* valaszok_;
+    // The ticks of the question shown, to tell a screen reader which box changed.
+    std::ptrdiff_t helyesekKerdes_ = -1;
+    std::vector<bool> helyesek_;
     QListView* ellenorzes_;
     // The check in hand: every edit resets the list, and this one stays current after it.
     struct {

@@ -964,6 +964,37 @@ class EditorTest : public QObject {
         QTRY_VERIFY(!szoveg->isEnabled());
     }
 
+    // Space ticks the answer whichever column is current (on the text it started an edit
+    // that replaced the answer with a blank), and a tick leaves the focus on its box.
+    void answerTickByKeys() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        w.Mutasd({0, 0});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* valaszok = w.findChild<QTableView*>("valaszok");
+        valaszok->setFocus();
+        QTRY_VERIFY(valaszok->hasFocus());
+        const auto& v = w.dokumentum().bank().kerdesek[0].valaszok;
+        valaszok->setCurrentIndex(valaszok->model()->index(1, ValaszModel::Szoveg));
+        QTest::keyClick(valaszok, Qt::Key_Space);
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QVERIFY(v[1].helyes());
+        QCOMPARE(v[1].szoveg, std::string("b"));
+        valaszok->setCurrentIndex(valaszok->model()->index(0, ValaszModel::Helyes));
+        QTest::keyClick(valaszok, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!v[0].helyes());
+        QCOMPARE(valaszok->currentIndex(), valaszok->model()->index(0, ValaszModel::Helyes));
+        QTest::keyClick(valaszok, Qt::Key_Space);
+        QVERIFY(v[0].helyes());
+        // Other keys still edit the text.
+        valaszok->setCurrentIndex(valaszok->model()->index(1, ValaszModel::Szoveg));
+        QTest::keyClick(valaszok, Qt::Key_X);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
     // The real topic question answers with the topic chosen, also among two of one name.
     void topicChoiceWithSameNames() {
         QtParbeszedek real;
