@@ -526,6 +526,9 @@ class EditorTest : public QObject {
         QVERIFY(line.startsWith("1. xxx"));
         QVERIFY(line.endsWith(QStringLiteral("…")));
         QVERIFY(line.size() < 210);
+        // A topic's name of two lines (the text form's \n) is listed on one, with its count.
+        d.verem().push(TemaAtnevezes(d, 1, Tarol("Béta\nkét sor")));
+        QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(), QStringLiteral("Béta két sor (1)"));
     }
 
     // A saved bank loads in the program's loader and dumps to what was edited; a refused
