@@ -367,6 +367,14 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
               "jelöli meg");
 }
 
+// "1,3" typed into a Hungarian spreadsheet is kept in a workbook as the number 1.3.
+TEST(Formats, CorrectColumnAsSpreadsheetsKeepIt) {
+    const auto r = formats::ImportData(
+        "Kérdés;Válasz 1;Válasz 2;Válasz 3;Helyes\nq;a;b;c;1.3\nr;a;b;c;B.\n", Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(r.diagnostics), "");
+    EXPECT_EQ(Show(r.bank), "T | q | +a | -b | +c\nT | r | -a | +b | -c\n");
+}
+
 TEST(Formats, CategoryPaths) {
     using formats::detail::CategoryTopic;
     EXPECT_EQ(CategoryTopic("$course$/top/Földrajz/Folyók"), "Földrajz/Folyók");
