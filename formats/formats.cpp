@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bank/bank.h"
+#include "bank/codepage.h"
 #include "bank/loader.h"
 #include "bank/writer.h"
 #include "formats/internal.h"
@@ -118,6 +119,31 @@ Utf16 FromUtf16(std::string& data) {
 
 namespace {
 
+bool SurelyNotUtf8(std::string_view data) {
+    bool invalid = false;
+    for (std::size_t i = 0; i < data.size();) {
+        if (std::uint8_t(data[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const auto ch = cp1250::DecodeUtf8(data, i);
+        if (ch.valid) return false;
+        invalid = true;
+        i += ch.length;
+    }
+    return invalid;
+}
+
+}  // namespace
+
+bool FromWindows1250(std::string& data) {
+    if (!SurelyNotUtf8(data)) return false;
+    data = cp1250::ToUtf8(data);
+    return true;
+}
+
+namespace {
+
 bool TextFormat(Format f) {
     return f != Format::Xlsx && f != Format::Ods && f != Format::Dat;
 }
@@ -159,6 +185,15 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
                 if (cr + 1 == buf.size() || buf[cr + 1] != '\n') buf[cr] = '\n';
             data = buf;
         }
+    }
+    // GIFT, Aiken and the text form saved by a Hungarian Windows editor as "ANSI". CSV has a
+    // rule of its own, XML says its encoding.
+    if ((format == Format::Gift || format == Format::Aiken || format == Format::Vemsa) &&
+        SurelyNotUtf8(data)) {
+        std::string utf8 = cp1250::ToUtf8(data);
+        converted = std::move(utf8);
+        data = converted;
+        owned = &converted;
     }
     std::string topic = options.topic;
     if (topic.empty()) topic = std::filesystem::path(name).stem().string();
