@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -122,10 +123,16 @@ namespace {
 bool SurelyNotUtf8(std::string_view data) {
     bool invalid = false;
     for (std::size_t i = 0; i < data.size();) {
-        if (std::uint8_t(data[i]) < 0x80) {
+        // ASCII eight bytes at a time: a source of hundreds of megabytes is mostly ASCII.
+        for (std::uint64_t w; i + 8 <= data.size(); i += 8) {
+            std::memcpy(&w, data.data() + i, 8);
+            if (w & 0x8080808080808080u) break;
+        }
+        if (i < data.size() && std::uint8_t(data[i]) < 0x80) {
             ++i;
             continue;
         }
+        if (i == data.size()) break;
         const auto ch = cp1250::DecodeUtf8(data, i);
         if (ch.valid) return false;
         invalid = true;
