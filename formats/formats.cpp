@@ -266,6 +266,10 @@ bool ReadInput(const std::string& path, std::string& data, std::string& problem)
     // read on to its end.
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+        data.reserve(size);
+        detail::HugePages(data.data(), size);
+    }
     data.resize(ec ? 0 : size);
     data.resize(std::fread(data.data(), 1, data.size(), f.get()));
     char buf[1 << 16];
