@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "bank/bank.h"
+#include "bank/codepage.h"
 #include "bank/loader.h"
 #include "bank/writer.h"
 #include "formats/internal.h"
@@ -118,6 +120,37 @@ Utf16 FromUtf16(std::string& data) {
 
 namespace {
 
+bool SurelyNotUtf8(std::string_view data) {
+    bool invalid = false;
+    for (std::size_t i = 0; i < data.size();) {
+        // ASCII eight bytes at a time: a source of hundreds of megabytes is mostly ASCII.
+        for (std::uint64_t w; i + 8 <= data.size(); i += 8) {
+            std::memcpy(&w, data.data() + i, 8);
+            if (w & 0x8080808080808080u) break;
+        }
+        if (i < data.size() && std::uint8_t(data[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i == data.size()) break;
+        const auto ch = cp1250::DecodeUtf8(data, i);
+        if (ch.valid) return false;
+        invalid = true;
+        i += ch.length;
+    }
+    return invalid;
+}
+
+}  // namespace
+
+bool FromWindows1250(std::string& data) {
+    if (!SurelyNotUtf8(data)) return false;
+    data = cp1250::ToUtf8(data);
+    return true;
+}
+
+namespace {
+
 bool TextFormat(Format f) {
     return f != Format::Xlsx && f != Format::Ods && f != Format::Dat;
 }
@@ -159,6 +192,15 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
                 if (cr + 1 == buf.size() || buf[cr + 1] != '\n') buf[cr] = '\n';
             data = buf;
         }
+    }
+    // GIFT, Aiken and the text form saved by a Hungarian Windows editor as "ANSI". CSV has a
+    // rule of its own, XML says its encoding.
+    if ((format == Format::Gift || format == Format::Aiken || format == Format::Vemsa) &&
+        SurelyNotUtf8(data)) {
+        std::string utf8 = cp1250::ToUtf8(data);
+        converted = std::move(utf8);
+        data = converted;
+        owned = &converted;
     }
     std::string topic = options.topic;
     if (topic.empty()) topic = std::filesystem::path(name).stem().string();
@@ -224,6 +266,10 @@ bool ReadInput(const std::string& path, std::string& data, std::string& problem)
     // read on to its end.
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+        data.reserve(size);
+        detail::HugePages(data.data(), size);
+    }
     data.resize(ec ? 0 : size);
     data.resize(std::fread(data.data(), 1, data.size(), f.get()));
     char buf[1 << 16];

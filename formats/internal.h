@@ -21,6 +21,11 @@ struct Pos {
     std::int64_t column = 0;
 };
 
+// Asks for transparent huge pages for a large buffer not yet touched, where the system gives
+// them on request: on a virtual machine the page faults of filling gigabytes cost more than
+// the reading itself.
+void HugePages(char* data, std::size_t size);
+
 // Line and column (in characters) of byte offsets in a UTF-8 text.
 class LineIndex {
   public:

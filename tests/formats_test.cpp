@@ -240,15 +240,21 @@ TEST(Formats, WhatWindowsProgramsSave) {
         return s;
     };
     for (const auto& [format, data] : cases) {
-        for (const std::string& saved :
-             {std::string(data), "\xEF\xBB\xBF" + std::string(data), Utf16(data, false, true),
-              Utf16(data, true, true), Utf16(data, false, false), Utf16(data, true, false),
-              loneCr(data), Utf16(loneCr(data), false, true)}) {
+        std::vector<std::string> forms = {std::string(data), "\xEF\xBB\xBF" + std::string(data),
+                                          Utf16(data, false, true), Utf16(data, true, true),
+                                          Utf16(data, false, false), Utf16(data, true, false),
+                                          loneCr(data), Utf16(loneCr(data), false, true)};
+        // Windows-1250 ("ANSI"), where no declaration says otherwise.
+        if (format != Format::MoodleXml) forms.push_back(cp1250::FromUtf8(data).bytes);
+        for (const std::string& saved : forms) {
             const auto r = formats::ImportData(saved, format, "T.txt");
             EXPECT_EQ(Codes(r.diagnostics), "") << formats::Name(format) << ": " << saved;
             EXPECT_EQ(Show(r.bank), "T | Egy¶két sor | +a | -b\n") << formats::Name(format);
         }
     }
+    // UTF-8 with a fault is no Windows-1250 file: the fault is named.
+    const auto mixed = formats::ImportData("Mi? {=á ~\xE1}\n", Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(mixed.diagnostics), "E text.invalid-utf8 1:10\n");
     // Lines that end in a lone CR are counted as lines.
     const auto cr = formats::ImportData("Kérdés;Válasz 1;Helyes\rq;a;1\rr;b;X\r", Format::Csv, "T.csv");
     EXPECT_EQ(Codes(cr.diagnostics), "E table.correct-missing 3:3\n");
@@ -365,6 +371,14 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
     EXPECT_EQ(r.diagnostics.items()[1].message,
               "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
               "jelöli meg");
+}
+
+// "1,3" typed into a Hungarian spreadsheet is kept in a workbook as the number 1.3.
+TEST(Formats, CorrectColumnAsSpreadsheetsKeepIt) {
+    const auto r = formats::ImportData(
+        "Kérdés;Válasz 1;Válasz 2;Válasz 3;Helyes\nq;a;b;c;1.3\nr;a;b;c;B.\n", Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(r.diagnostics), "");
+    EXPECT_EQ(Show(r.bank), "T | q | +a | -b | +c\nT | r | -a | +b | -c\n");
 }
 
 TEST(Formats, CategoryPaths) {

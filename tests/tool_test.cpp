@@ -238,9 +238,9 @@ TEST_F(ToolTest, InputThatIsNoFileIsNamedOnce) {
     EXPECT_FALSE(fs::exists(dir / "ki.dat"));
 }
 
-// A source saved by a Windows editor as "Unicode" (UTF-16 with its mark) builds the same bank
-// as its UTF-8 form; a broken one is refused, and an empty source is named.
-TEST_F(ToolTest, BuildReadsUtf16AndNamesAnEmptySource) {
+// A source saved by a Windows editor as "Unicode" (UTF-16 with its mark) or "ANSI" builds the
+// same bank as its UTF-8 form; a broken one is refused, and an empty source is named.
+TEST_F(ToolTest, BuildReadsWindowsEncodingsAndNamesAnEmptySource) {
     const std::string text = "= Föld\r\n? Mi?\r\n+ igen ő\r\n";
     std::string utf16 = "\xFF\xFE";
     for (std::size_t i = 0; i < text.size();) {
@@ -254,6 +254,11 @@ TEST_F(ToolTest, BuildReadsUtf16AndNamesAnEmptySource) {
     const ToolRun r = Tool("build " + Write("16.txt", utf16).string() + " -o " + out16.string());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(Slurp(out16), Slurp(out8));
+    // And one saved as "ANSI", Windows-1250.
+    const auto ansi = dir / "ansi.dat";
+    ASSERT_EQ(Tool("build " + Write("ansi.txt", vemsa::cp1250::FromUtf8(text).bytes).string() +
+                   " -o " + ansi.string()).status, 0);
+    EXPECT_EQ(Slurp(ansi), Slurp(out8));
 
     const ToolRun bad = Tool("build " + Write("bad.txt", utf16 + "x").string() + " -o " + out16.string());
     EXPECT_EQ(bad.status, 1);

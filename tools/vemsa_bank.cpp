@@ -101,6 +101,7 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
                   << ": a fájl UTF-16 kódolású, de hibás: mentse UTF-8 kódolással\n";
         return kBadInput;
     }
+    vemsa::formats::FromWindows1250(text);
     auto built = vemsa::source::Build(text);
     std::string().swap(text);
     // Most likely the wrong file: said as import says it, and built all the same.
