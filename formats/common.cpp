@@ -190,18 +190,11 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
     // What the editor's checks flag, said in its words: the bank holds such a question, but
     // a candidate can hardly answer it as meant.
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        r_.diagnostics.Warning("import.empty-question", "a kérdésnek nincs szövege", pos.line,
-                               pos.column);
-    if (answers.empty()) {
-        r_.diagnostics.Warning("import.no-answer", "a kérdésnek nincs válasza", pos.line,
-                               pos.column);
-    } else if (std::none_of(answers.begin(), answers.end(),
-                            [](const NewAnswer& a) { return a.correct; })) {
-        r_.diagnostics.Warning("import.no-correct",
-                               "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó "
-                               "egyik választ sem jelöli meg",
-                               pos.line, pos.column);
-    }
+        r_.diagnostics.Warning("import.empty-question", kEmptyQuestion, pos.line, pos.column);
+    if (answers.empty())
+        r_.diagnostics.Warning("import.no-answer", kNoAnswer, pos.line, pos.column);
+    else if (std::none_of(answers.begin(), answers.end(), [](const NewAnswer& a) { return a.correct; }))
+        r_.diagnostics.Warning("import.no-correct", kNoCorrect, pos.line, pos.column);
     r_.bank.kerdesek.push_back(std::move(q));
     ++r_.read;
 }

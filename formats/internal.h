@@ -21,6 +21,13 @@ struct Pos {
     std::int64_t column = 0;
 };
 
+// The editor's words for a question a candidate cannot answer as meant, which the readers
+// and the text form warn of.
+inline constexpr const char* kEmptyQuestion = "a kérdésnek nincs szövege";
+inline constexpr const char* kNoAnswer = "a kérdésnek nincs válasza";
+inline constexpr const char* kNoCorrect =
+    "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem jelöli meg";
+
 // Asks for transparent huge pages for a large buffer not yet touched, where the system gives
 // them on request: on a virtual machine the page faults of filling gigabytes cost more than
 // the reading itself.

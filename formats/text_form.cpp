@@ -15,6 +15,7 @@
 
 #include "bank/codepage.h"
 #include "bank/writer.h"
+#include "formats/internal.h"
 
 namespace vemsa::source {
 
@@ -170,6 +171,9 @@ class Parser {
             text.remove_prefix(next);
             if (text.empty()) break;
         }
+        CloseQuestion();
+        // Said only of a source that builds: beside its errors they are noise.
+        if (!diag_.HasErrors()) diag_.Append(quality_);
     }
 
   private:
@@ -221,11 +225,13 @@ class Parser {
                     return;
                 }
                 if (!Grow(12, at)) return;  // topic number, text length, answer count
+                CloseQuestion();
                 // Kept even when its text has an error, so its answers find it.
                 std::string& s = sink_.Question(tema_);
                 Text(rest, s);
                 open_ = true;
                 current_ = &s;
+                question_ = {&s, lineNo_, Column(at), 0, 0};
                 return;
             }
             case '+':
@@ -236,6 +242,8 @@ class Parser {
                     return;
                 }
                 if (!Grow(8, at)) return;  // flag, text length
+                ++question_.answers;
+                question_.correct += marker == '+';
                 std::string& s = sink_.Answer(marker == '+');
                 Text(rest, s);
                 current_ = &s;
@@ -306,7 +314,24 @@ class Parser {
         SetTopic(t);
     }
 
+    // What the editor's checks would flag in the question just ended. Its text is still
+    // where the sink put it: neither a topic nor an answer moves it, only the next question.
+    void CloseQuestion() {
+        if (!question_.text) return;
+        if (question_.text->find_first_not_of(" \t\r\n") == std::string::npos)
+            quality_.Warning("text.empty-question", formats::detail::kEmptyQuestion, question_.line,
+                             question_.column);
+        if (question_.answers == 0)
+            quality_.Warning("text.no-answer", formats::detail::kNoAnswer, question_.line,
+                             question_.column);
+        else if (question_.correct == 0)
+            quality_.Warning("text.no-correct", formats::detail::kNoCorrect, question_.line,
+                             question_.column);
+        question_.text = nullptr;
+    }
+
     void SetTopic(std::int32_t t) {
+        CloseQuestion();
         tema_ = t;
         current_ = nullptr;
         open_ = false;
@@ -430,6 +455,12 @@ class Parser {
     std::int32_t tema_ = -1;
     std::string* current_ = nullptr;
     bool open_ = false;  // a question is open for answers
+    struct OpenQuestion {
+        const std::string* text = nullptr;
+        std::int64_t line = 0, column = 0;
+        std::size_t answers = 0, correct = 0;
+    } question_;
+    Diagnostics quality_;  // warnings of questions a candidate cannot answer as meant
     std::uint64_t size_ = 8;  // of the bank file so far: the topic and question counts
     bool full_ = false;       // over the loader's limit: reading stopped
     std::optional<std::uint64_t> nameFrom_;  // size_ where a topic's name being read began

@@ -16,7 +16,8 @@ namespace {
 // model's way and the build's streaming way must give the same bytes.
 std::string Build(const std::string& text) {
     const auto r = source::Parse(text);
-    for (const auto& d : r.diagnostics.items()) ADD_FAILURE() << d.Format();
+    for (const auto& d : r.diagnostics.items())
+        if (d.error()) ADD_FAILURE() << d.Format();
     const std::string bytes = Kodol(r.forras);
     EXPECT_EQ(source::Build(text).bytes.view(), bytes);
     return bytes;
@@ -145,7 +146,7 @@ TEST(Source, ReadsWhatEditorsWrite) {
     };
     for (const auto& c : cases) {
         const auto r = source::Parse(c.text);
-        EXPECT_TRUE(r.diagnostics.items().empty()) << c.text << r.diagnostics.items()[0].Format();
+        EXPECT_FALSE(r.diagnostics.HasErrors()) << c.text << r.diagnostics.items()[0].Format();
         std::vector<std::string> topics, questions;
         for (const auto& t : r.forras.temak) topics.push_back(t.nev);
         for (const auto& q : r.forras.kerdesek) questions.push_back(q.szoveg);
@@ -153,6 +154,28 @@ TEST(Source, ReadsWhatEditorsWrite) {
         EXPECT_EQ(questions, c.questions) << c.text;
     }
     EXPECT_EQ(source::Parse("= A\n= B\n=#1\n? q\n").forras.kerdesek[0].tema, 0);
+}
+
+// A question the editor's checks would flag is warned of, at its line, in the editor's words;
+// a source with errors gets only its errors.
+TEST(Source, WarnsOfQuestionsACandidateCannotAnswer) {
+    const std::string text = "= T\n?\n+ a\n? q\n- a\n? r\n= U\n? \\e\n  \n- x\n+ y\n? s\n+ z\n";
+    std::string codes;
+    const auto parsed = source::Parse(text);
+    for (const auto& d : parsed.diagnostics.items())
+        codes += d.code + " " + std::to_string(d.line) + ":" + std::to_string(d.column) + "\n";
+    EXPECT_EQ(codes,
+              "text.empty-question 2:1\ntext.no-correct 4:1\ntext.no-answer 6:1\n"
+              "text.empty-question 8:1\n");
+    const auto built = source::Build(text);
+    EXPECT_FALSE(built.bytes.empty());
+    EXPECT_EQ(built.diagnostics.WarningCount(), 4u);
+    EXPECT_EQ(source::Parse("= T\n? q\n- a\n").diagnostics.items().at(0).message,
+              "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
+              "jelöli meg");
+    const auto bad = source::Parse(text + "? \\q\n+ a\n");
+    ASSERT_EQ(bad.diagnostics.items().size(), 1u);
+    EXPECT_EQ(bad.diagnostics.items()[0].code, "text.escape");
 }
 
 // Every error of a file is reported, each with its line and column.

@@ -176,6 +176,15 @@ TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
     EXPECT_EQ(r.out.find("bad.txt:52:3:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("… és még 30 hiba."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("80 hiba; "), std::string::npos) << r.out;
+
+    // Warnings are counted as warnings, and the bank is built.
+    std::string warned = "= T\n";
+    for (int i = 0; i < 80; ++i) warned += "? q\n- a\n";
+    const ToolRun w = Tool("build " + Write("w.txt", warned).string() + " -o " + (dir / "w.dat").string());
+    EXPECT_EQ(w.status, 0) << w.out;
+    EXPECT_NE(w.out.find("w.txt:2:1: figyelmeztetés: nincs helyes válasz"), std::string::npos) << w.out;
+    EXPECT_NE(w.out.find("… és még 30 figyelmeztetés."), std::string::npos) << w.out;
+    EXPECT_TRUE(fs::exists(dir / "w.dat"));
 }
 
 // A bank past the loader's limit is refused at the line that takes it there, by build and by

@@ -114,7 +114,9 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
         std::cerr << Printable(items[i].Format()) << "\n";
     const std::size_t all = items.size() + built.diagnostics.Dropped();
-    if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " hiba.\n";
+    if (all > kMaxPrinted)
+        std::cerr << "… és még " << all - kMaxPrinted
+                  << (built.diagnostics.HasErrors() ? " hiba.\n" : " figyelmeztetés.\n");
     if (built.diagnostics.HasErrors()) {
         std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << Printable(outPath)
                   << " nem készült el.\n";
