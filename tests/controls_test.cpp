@@ -384,6 +384,25 @@ class ControlsTest : public QObject {
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Igen"));
         QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QString("Nem"));
     }
+
+    void questionBoxShowsItsWholeCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("restart") << "Újrakezdés vagy kilépés" << "Valóban új tesztet kezd vagy kilép?";
+        QTest::newRow("evaluation") << "Kiértékelés" << "Valóban készen van?";
+    }
+    void questionBoxShowsItsWholeCaption() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        const auto box = KerdesDoboz(nullptr, caption, text);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        // The frame's title bar is as wide as the box; Qt alone sizes the box by its text.
+        QVERIFY2(box->width() >= CimSzelesseg(caption), qPrintable(QString::number(box->width())));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::No));
+        QVERIFY(box->icon() == QMessageBox::NoIcon);
+    }
 };
 
 QTEST_MAIN(ControlsTest)
