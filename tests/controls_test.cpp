@@ -1,4 +1,5 @@
 // The behaviours the windows rely on, from the small control layer.
+#include <QAccessible>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -201,7 +202,22 @@ class ControlsTest : public QObject {
             QCOMPARE(c.Aktiv(), bar);
             QTRY_COMPARE(QToolTip::text(), tips[bar]);
         }
+        // A screen reader finds a chart whose bars are its children, the keyboard's one focused.
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&c);
+        QCOMPARE(chart->role(), QAccessible::Chart);
+        QCOMPARE(chart->childCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* bar = chart->child(i);
+            QCOMPARE(bar->text(QAccessible::Name), tips[i]);
+            QCOMPARE(bar->parent(), chart);
+            QCOMPARE(chart->indexOfChild(bar), i);
+            QCOMPARE(bar->state().focused, i == 1);
+            const QRect r = bar->rect();
+            QCOMPARE(chart->childAt(r.center().x(), r.center().y()), bar);
+        }
+        QCOMPARE(chart->focusChild(), chart->child(1));
         c.Series(0)->Clear();  // a new evaluation starts again from the total
+        QCOMPARE(chart->childCount(), 0);
         QCOMPARE(c.Aktiv(), -1);
         QTest::keyClick(&c, Qt::Key_Left);
         QCOMPARE(c.Aktiv(), -1);
