@@ -114,13 +114,14 @@ void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const 
 }
 
 TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
+    // Before anything below names the chart: naming it asks for its interface, which is kept.
+    static const bool factory = (QAccessible::installFactory(ChartFactory), true);
+    Q_UNUSED(factory);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Reached by Tab; a click for its tooltip leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(60);
     SetTitle("Chart");
-    static const bool factory = (QAccessible::installFactory(ChartFactory), true);
-    Q_UNUSED(factory);
 }
 
 TBarChart::~TBarChart() {

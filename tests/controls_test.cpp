@@ -182,6 +182,8 @@ class ControlsTest : public QObject {
     // Without a mouse: with the focus, the arrow keys, Home and End go from bar to bar,
     // each bar named by its tooltip; the focus starts on the total.
     void chartBarsByKeyboard() {
+        // As with a screen reader running, which asks for the chart while it is being built.
+        QAccessible::setActive(true);
         TBarChart c;
         c.resize(400, 200);
         const QStringList tips = {"Alfa: 0%, elégtelen (1)", "Béta: 100%, jeles (5)",

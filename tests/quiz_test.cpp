@@ -486,6 +486,16 @@ class QuizTest : public QObject {
                  (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[ ]"}));
     }
 
+    // Some window managers offer a minimise button the window does not ask for: minimised,
+    // the test comes straight back, since the setup window waiting behind it would go too.
+    void minimisedWindowComesBack() {
+        Begin(2);
+        QVERIFY(QTest::qWaitForWindowExposed(k.get()));
+        k->setWindowState(k->windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(!(k->windowState() & Qt::WindowMinimized));
+        QVERIFY(k->isVisible() && (k->windowState() & Qt::WindowMaximized));
+    }
+
     void escapeDoesNotLeaveTheTest() {
         Begin(2);
         QTest::keyClick(k.get(), Qt::Key_Escape);
