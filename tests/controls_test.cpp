@@ -154,6 +154,32 @@ class ControlsTest : public QObject {
         QCOMPARE(l.Selection(), (std::vector<bool>{false, false, true}));
     }
 
+    // The keyboard's item can be seen also where every item is selected, as at start-up.
+    void listBoxFocusCanBeSeen_data() {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("selected") << true;
+        QTest::newRow("not selected") << false;
+    }
+    void listBoxFocusCanBeSeen() {
+        QFETCH(bool, selected);
+        TListBox l;
+        l.SetItems({"a", "b"});
+        l.resize(200, 100);
+        l.SetAllSelected(selected);
+        l.selectionModel()->setCurrentIndex(l.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        l.show();
+        l.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&l));
+        l.setFocus();
+        QTRY_VERIFY(l.hasFocus());
+        const QRect r = l.visualItemRect(l.item(0));
+        const QImage img = l.viewport()->grab().toImage();
+        const QColor back = img.pixelColor(r.right() - 20, r.center().y());
+        const QColor edge = img.pixelColor(r.left(), r.center().y());
+        const int contrast = qAbs(qGray(back.rgb()) - qGray(edge.rgb()));
+        QVERIFY2(contrast >= 80, qPrintable(QString("%1 against %2").arg(edge.name(), back.name())));
+    }
+
     // Bars stand by position: equal labels, or a topic named as the total, stay bars of
     // their own, each named by its tooltip.
     void chartBarsByPosition() {
