@@ -74,10 +74,16 @@ std::uintmax_t MeasureLoad(benchmark::State& state, const std::string& path) {
     const auto size = std::filesystem::file_size(path);
     double ratio = 0;
     for (auto _ : state) {
+        // Asking the allocator walks its free lists, which the generated banks leave long:
+        // seconds at 10^6 questions, so it stays out of the time.
+        state.PauseTiming();
         const double before = HeldBytes();
+        state.ResumeTiming();
         vemsa::Bank bank;
         if (!vemsa::BeolvasDat(bank, path).ok()) state.SkipWithError("load");
+        state.PauseTiming();
         ratio = (HeldBytes() - before) / double(size);
+        state.ResumeTiming();
         benchmark::DoNotOptimize(bank.Kerdesek.Temak().data());
     }
     state.counters["rss_per_file_byte"] = ratio;

@@ -140,7 +140,7 @@ void Ellenorzes::Ujraellenoriz(const Forras& bank, const std::vector<std::size_t
             auto lo = std::lower_bound(items.begin(), items.end(), pos,
                                        [](const Tetel& e, std::int32_t k) { return e.kerdes < k; });
             auto hi = std::find_if(lo, items.end(), [pos](const Tetel& e) { return e.kerdes != pos; });
-            tema.hibak = tema.hibak - Errors(lo, hi) + Errors(fresh.begin(), fresh.end());
+            tema.hibak = tema.hibak + Errors(fresh.begin(), fresh.end()) - Errors(lo, hi);
             if (hi - lo == std::ptrdiff_t(fresh.size())) {
                 std::copy(fresh.begin(), fresh.end(), lo);
             } else {

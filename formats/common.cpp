@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -5,6 +7,7 @@
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
+#include "formats/text_form.h"
 
 namespace vemsa::formats::detail {
 
@@ -43,6 +46,13 @@ Pos LineIndex::At(std::size_t offset) const {
     lastOffset_ = offset;
     lastColumn_ = column;
     return {std::int64_t(line) + 1, column};
+}
+
+void HugePages(char* data, std::size_t size) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 Pos Advance(Pos start, std::string_view utf8, std::size_t offset) {
@@ -127,8 +137,23 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
 
 std::int32_t Collector::TopicIndex(std::string&& cp1250) {
     auto [it, fresh] = byName_.try_emplace(cp1250, std::int32_t(r_.bank.temak.size()));
-    if (fresh) r_.bank.UjTema(std::move(cp1250));
+    if (fresh) {
+        size_ += 8 + cp1250.size();  // checked with the question that needs the topic
+        r_.bank.UjTema(std::move(cp1250));
+    }
     return it->second;
+}
+
+bool Collector::Grow(std::uint64_t n, Pos pos) {
+    if (full_) return false;
+    size_ += n;
+    if (size_ <= source::MaxBankSize()) return true;
+    full_ = true;
+    r_.diagnostics.Error("import.too-large",
+                         "ezzel a kérdéssel a kérdésbank nagyobb lenne, mint amit a program "
+                         "betölt (legfeljebb " + std::to_string(source::MaxBankSize()) + " bájt)",
+                         pos.line, pos.column);
+    return false;
 }
 
 void Collector::Topic(std::string_view utf8, Pos pos) {
@@ -142,6 +167,9 @@ void Collector::Topic(std::string_view utf8, Pos pos) {
 }
 
 void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers) {
+    // A bank past the loader's limit is refused at the question that takes it there; what
+    // follows is not kept, so the bank in memory stays within the limit.
+    if (full_) return;
     ForrasKerdes q;
     bool ok = Convert(text, pos, q.szoveg);
     q.valaszok.resize(answers.size());
@@ -156,6 +184,17 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
         current_ = TopicIndex(std::move(name));
     }
     q.tema = current_;
+    std::uint64_t bytes = 12 + q.szoveg.size();
+    for (const auto& v : q.valaszok) bytes += 8 + v.szoveg.size();
+    if (!Grow(bytes, pos)) return;
+    // What the editor's checks flag, said in its words: the bank holds such a question, but
+    // a candidate can hardly answer it as meant.
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        r_.diagnostics.Warning("import.empty-question", kEmptyQuestion, pos.line, pos.column);
+    if (answers.empty())
+        r_.diagnostics.Warning("import.no-answer", kNoAnswer, pos.line, pos.column);
+    else if (std::none_of(answers.begin(), answers.end(), [](const NewAnswer& a) { return a.correct; }))
+        r_.diagnostics.Warning("import.no-correct", kNoCorrect, pos.line, pos.column);
     r_.bank.kerdesek.push_back(std::move(q));
     ++r_.read;
 }

@@ -1,10 +1,16 @@
 #include "formats/formats.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "bank/bank.h"
+#include "bank/codepage.h"
 #include "bank/loader.h"
 #include "bank/writer.h"
 #include "formats/internal.h"
@@ -77,10 +83,125 @@ std::optional<Format> ByExtension(std::string_view path) {
 
 namespace {
 
+// The encoding a UTF-16 text is in, for iconv, and the length of its byte order mark; nothing
+// for any other text.
+const char* Utf16Source(std::string_view data, std::size_t& skip) {
+    skip = 0;
+    if (data.size() < 2) return nullptr;
+    const auto b0 = std::uint8_t(data[0]), b1 = std::uint8_t(data[1]);
+    if (b0 == 0xFF && b1 == 0xFE) return skip = 2, "UTF-16LE";
+    if (b0 == 0xFE && b1 == 0xFF) return skip = 2, "UTF-16BE";
+    if (b0 > 0 && b0 < 0x80 && b1 == 0) return "UTF-16LE";
+    if (b0 == 0 && b1 > 0 && b1 < 0x80) return "UTF-16BE";
+    return nullptr;
+}
+
+}  // namespace
+
+Utf16 FromUtf16(std::string& data) {
+    std::size_t skip = 0;
+    const char* from = Utf16Source(data, skip);
+    if (!from) return Utf16::No;
+    if (data.size() % 2 != 0) return Utf16::Malformed;
+    const iconv_t cd = iconv_open("UTF-8", from);
+    if (cd == iconv_t(-1)) return Utf16::Malformed;
+    // At most three bytes of UTF-8 for each two of UTF-16 (a pair of four gives four).
+    std::string out((data.size() - skip) / 2 * 3, '\0');
+    char* in = data.data() + skip;
+    std::size_t inLeft = data.size() - skip, outLeft = out.size();
+    char* to = out.data();
+    const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != std::size_t(-1) && inLeft == 0;
+    iconv_close(cd);
+    if (!ok) return Utf16::Malformed;
+    out.resize(out.size() - outLeft);
+    data = std::move(out);
+    return Utf16::Converted;
+}
+
+namespace {
+
+bool SurelyNotUtf8(std::string_view data) {
+    bool invalid = false;
+    for (std::size_t i = 0; i < data.size();) {
+        // ASCII eight bytes at a time: a source of hundreds of megabytes is mostly ASCII.
+        for (std::uint64_t w; i + 8 <= data.size(); i += 8) {
+            std::memcpy(&w, data.data() + i, 8);
+            if (w & 0x8080808080808080u) break;
+        }
+        if (i < data.size() && std::uint8_t(data[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        if (i == data.size()) break;
+        const auto ch = cp1250::DecodeUtf8(data, i);
+        if (ch.valid) return false;
+        invalid = true;
+        i += ch.length;
+    }
+    return invalid;
+}
+
+}  // namespace
+
+bool FromWindows1250(std::string& data) {
+    if (!SurelyNotUtf8(data)) return false;
+    data = cp1250::ToUtf8(data);
+    return true;
+}
+
+namespace {
+
+bool TextFormat(Format f) {
+    return f != Format::Xlsx && f != Format::Ods && f != Format::Dat;
+}
+
 // `owned`, when given, is `data` itself and may be parsed in place.
 ImportResult Run(std::string_view data, std::string* owned, Format format, const std::string& name,
                  const ImportOptions& options) {
     ImportResult r;
+    std::string converted;
+    if (std::size_t skip; TextFormat(format) && Utf16Source(data, skip)) {
+        converted.assign(data);
+        switch (FromUtf16(converted)) {
+            case Utf16::No: break;
+            case Utf16::Converted:
+                data = converted;
+                owned = &converted;
+                break;
+            case Utf16::Malformed:
+                r.diagnostics.Error("file.utf16",
+                                    "a fájl UTF-16 kódolású, de hibás: mentse UTF-8 kódolással");
+                r.diagnostics.SetFile(name);
+                return r;
+        }
+    }
+    // Lines that end in a lone CR (as older Mac programs save them) end in LF for the
+    // readers, which count lines by LF; a break inside a text becomes CR LF in the bank
+    // either way. Same length, so every place stays where it was.
+    if (TextFormat(format) && format != Format::Vemsa) {
+        std::size_t cr = data.find('\r');
+        while (cr != std::string_view::npos && cr + 1 < data.size() && data[cr + 1] == '\n')
+            cr = data.find('\r', cr + 2);
+        if (cr != std::string_view::npos) {
+            if (!owned) {
+                converted.assign(data);
+                owned = &converted;
+            }
+            std::string& buf = *owned;
+            for (; cr < buf.size(); cr = buf.find('\r', cr + 1))
+                if (cr + 1 == buf.size() || buf[cr + 1] != '\n') buf[cr] = '\n';
+            data = buf;
+        }
+    }
+    // GIFT, Aiken and the text form saved by a Hungarian Windows editor as "ANSI". CSV has a
+    // rule of its own, XML says its encoding.
+    if ((format == Format::Gift || format == Format::Aiken || format == Format::Vemsa) &&
+        SurelyNotUtf8(data)) {
+        std::string utf8 = cp1250::ToUtf8(data);
+        converted = std::move(utf8);
+        data = converted;
+        owned = &converted;
+    }
     std::string topic = options.topic;
     if (topic.empty()) topic = std::filesystem::path(name).stem().string();
     detail::Collector c(r, topic);
@@ -111,24 +232,62 @@ ImportResult ImportData(std::string_view data, Format format, const std::string&
     return Run(data, nullptr, format, name, options);
 }
 
-ImportResult Import(const std::string& path, Format format, const ImportOptions& options) {
-    std::string data;
+std::optional<std::string> NotAFile(const std::string& path) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const bool regular = std::filesystem::is_regular_file(path, ec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(regular ? std::fopen(path.c_str(), "rb") : nullptr,
-                                                      &std::fclose);
-    bool ok = f != nullptr;
-    if (ok) {
-        if (const auto size = std::filesystem::file_size(path, ec); !ec) data.reserve(size);
-        char buf[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) data.append(buf, n);
-        ok = !std::ferror(f.get());
+    const auto st = fs::status(path, ec);
+    switch (st.type()) {
+        case fs::file_type::regular: return std::nullopt;
+        case fs::file_type::not_found: return "a fájl nem található";
+        case fs::file_type::directory: return "ez egy mappa, nem fájl";
+        case fs::file_type::character:
+        case fs::file_type::block: return "ez egy eszköz, nem közönséges fájl";
+        case fs::file_type::fifo: return "ez egy csővezeték (FIFO), nem közönséges fájl";
+        case fs::file_type::socket: return "ez egy foglalat (socket), nem közönséges fájl";
+        default: break;
     }
-    if (!ok) {
+    if (ec == std::errc::permission_denied) return "a fájl nem érhető el: nincs hozzá jog";
+    if (ec == std::errc::not_a_directory) return "a fájl nem található: az útvonal egyik tagja nem mappa";
+    return "a fájl nem érhető el";
+}
+
+bool ReadInput(const std::string& path, std::string& data, std::string& problem) {
+    if (auto why = NotAFile(path)) {
+        problem = *why;
+        return false;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        problem = errno == EACCES ? "a fájl nem nyitható meg: nincs olvasási jog"
+                                  : "a fájl nem nyitható meg";
+        return false;
+    }
+    // Straight into the string at the size the file has; a file that grows meanwhile is
+    // read on to its end.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+        data.reserve(size);
+        detail::HugePages(data.data(), size);
+    }
+    data.resize(ec ? 0 : size);
+    data.resize(std::fread(data.data(), 1, data.size(), f.get()));
+    char buf[1 << 16];
+    std::size_t n;
+    while (!std::ferror(f.get()) && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+        data.append(buf, n);
+    if (std::ferror(f.get())) {
+        problem = "a fájl nem olvasható végig";
+        return false;
+    }
+    return true;
+}
+
+ImportResult Import(const std::string& path, Format format, const ImportOptions& options) {
+    std::string data, problem;
+    if (!ReadInput(path, data, problem)) {
         ImportResult r;
-        r.diagnostics.Error("file.read", regular ? "a fájl nem olvasható"
-                                                 : "a fájl nem található vagy nem közönséges fájl");
+        r.diagnostics.Error("file.read", problem);
         r.diagnostics.SetFile(path);
         return r;
     }

@@ -19,6 +19,24 @@ std::string_view Name(Format f);
 // From the file's extension; nothing for .txt (ambiguous) or an unknown one.
 std::optional<Format> ByExtension(std::string_view path);
 
+// Why a path is no regular file to read as an input, in Hungarian and without the path
+// ("ez egy mappa, nem fájl"), or nothing when it is one. A device or a pipe is never
+// opened: /dev/zero would be read without end, and a pipe waits for a writer.
+std::optional<std::string> NotAFile(const std::string& path);
+// Reads a regular file whole; on failure `problem` says why, as NotAFile does.
+bool ReadInput(const std::string& path, std::string& data, std::string& problem);
+
+// A text saved as UTF-16, as Windows programs save "Unicode" text, turned into UTF-8 in place:
+// one with a byte order mark, or one without whose first character is ASCII (its other byte
+// is then zero). Every import of a text format and the build of the text form go through it.
+enum class Utf16 { No, Converted, Malformed };
+Utf16 FromUtf16(std::string& data);
+
+// A text that is surely no UTF-8, turned from Windows-1250 (what Hungarian Windows editors
+// save as "ANSI") into UTF-8 in place: one with malformed UTF-8 and not a single well-formed
+// sequence beyond ASCII. A UTF-8 file with a fault somewhere is left for the reader to name it.
+bool FromWindows1250(std::string& data);
+
 struct ImportOptions {
     std::string topic;  // for questions without a category; empty: the file's stem
 };

@@ -21,6 +21,18 @@ struct Pos {
     std::int64_t column = 0;
 };
 
+// The editor's words for a question a candidate cannot answer as meant, which the readers
+// and the text form warn of.
+inline constexpr const char* kEmptyQuestion = "a kérdésnek nincs szövege";
+inline constexpr const char* kNoAnswer = "a kérdésnek nincs válasza";
+inline constexpr const char* kNoCorrect =
+    "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem jelöli meg";
+
+// Asks for transparent huge pages for a large buffer not yet touched, where the system gives
+// them on request: on a virtual machine the page faults of filling gigabytes cost more than
+// the reading itself.
+void HugePages(char* data, std::size_t size);
+
 // Line and column (in characters) of byte offsets in a UTF-8 text.
 class LineIndex {
   public:
@@ -69,10 +81,15 @@ class Collector {
     bool Convert(std::string_view utf8, Pos pos, std::string& out);
     std::int32_t TopicIndex(std::string&& cp1250);
 
+    // Counts n more bytes of the bank file; false once it is past the loader's limit.
+    bool Grow(std::uint64_t n, Pos pos);
+
     ImportResult& r_;
     std::string default_;
     std::int32_t current_ = -1;  // -1: the default topic
     bool cells_ = false;
+    std::uint64_t size_ = 8;  // of the bank file so far: the topic and question counts
+    bool full_ = false;       // past the limit: nothing more is taken
     std::unordered_map<std::string, std::int32_t> byName_;
 };
 

@@ -38,6 +38,11 @@ void SheetTooLarge(Diagnostics& d, std::int64_t row, std::int64_t col) {
 class Zip {
   public:
     Zip(std::string_view data, Diagnostics& d) : d_(d), budget_(UnpackBudget(data.size())) {
+        // The zip library takes an empty file for an empty archive, and would name a missing part.
+        if (data.empty()) {
+            d_.Error("zip.open", "a fájl üres: nem munkafüzet");
+            return;
+        }
         zip_error_t error;
         zip_error_init(&error);
         zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &error);

@@ -169,8 +169,11 @@ void TableReader::Question(const Row& row) {
     bool ok = true;
     const Cell* k = Find(row, correct_);
     const std::string_view marks = k ? std::string_view(k->text) : std::string_view{};
+    // A "1,3" typed into a Hungarian spreadsheet becomes the number 1.3, which a workbook
+    // keeps with a decimal point: the point separates answers too.
     auto separator = [](char ch) {
-        return ch == ',' || ch == ';' || ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+        return ch == ',' || ch == ';' || ch == '.' || ch == ' ' || ch == '\t' || ch == '\r' ||
+               ch == '\n';
     };
     for (std::size_t i = 0; i < marks.size();) {
         if (separator(marks[i])) {

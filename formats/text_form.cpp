@@ -1,18 +1,21 @@
 #include "formats/text_form.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "bank/codepage.h"
 #include "bank/writer.h"
+#include "formats/internal.h"
 
 namespace vemsa::source {
 
@@ -24,6 +27,11 @@ bool IsSpace(char c) {
 bool IsMarker(char c) {
     return c == '#' || c == '=' || c == '?' || c == '+' || c == '-';
 }
+
+// Largest bank file the program's loader takes. A text's length field is 32-bit signed, so
+// a limit at or below 2^31 also keeps every text within what the format can hold.
+constexpr std::uint64_t kMaxBankSize = std::uint64_t{1} << 31;
+std::atomic<std::uint64_t> g_maxBankSize{0};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -80,6 +88,7 @@ class EncodingSink : public Sink {
         pending_.valaszok.push_back({correct ? 1 : 0, {}});
         return pending_.valaszok.back().szoveg;
     }
+    std::int64_t questions() const { return count_; }
     // The whole file: the topics and the question count go in front of the questions.
     Bytes Finish() {
         Flush();
@@ -135,19 +144,36 @@ class Parser {
     void Run(std::string_view text) {
         if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         // A line ends at LF, CR LF or a lone CR, whichever the editor that saved it used.
+        // The next LF and the next CR are each found by memchr and kept until passed: a
+        // search for either byte at once goes a byte at a time, and a file of lone CRs must
+        // not be searched to its end for an LF on every line.
+        const char* const base = text.data();
+        const std::size_t total = text.size();
+        auto find = [&](char c, std::size_t from) {
+            const void* p = from < total ? std::memchr(base + from, c, total - from) : nullptr;
+            return p ? std::size_t(static_cast<const char*>(p) - base) : total;
+        };
+        std::size_t lf = find('\n', 0), cr = find('\r', 0);  // total when there is none
         for (;;) {
-            const std::size_t end = text.find_first_of("\r\n");
+            const std::size_t at = std::size_t(text.data() - base);
+            if (lf < at) lf = find('\n', at);
+            if (cr < at) cr = find('\r', at);
+            const std::size_t stop = std::min(lf, cr);
+            const std::size_t end = stop == total ? std::string_view::npos : stop - at;
             line_ = text.substr(0, end);
             ++lineNo_;
             colByte_ = 0;
             col_ = 1;
             Line();
-            if (end == std::string_view::npos) break;
+            if (full_ || end == std::string_view::npos) break;
             const std::size_t next =
                 end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
             text.remove_prefix(next);
             if (text.empty()) break;
         }
+        CloseQuestion();
+        // Said only of a source that builds: beside its errors they are noise.
+        if (!diag_.HasErrors()) diag_.Append(quality_);
     }
 
   private:
@@ -163,6 +189,22 @@ class Parser {
 
     void Error(std::size_t byte, const char* code, std::string message) {
         diag_.Error(code, std::move(message), lineNo_, Column(byte));
+    }
+
+    // Counts n more bytes of the bank file. Past the loader's limit the build is refused
+    // at once, before the output grows any further; the rest of the source is not read.
+    bool Grow(std::uint64_t n, std::size_t byte) {
+        size_ += n;
+        if (size_ <= MaxBankSize()) return true;
+        // A topic's name takes room only when it names a new topic, which it does for sure
+        // once it is longer than every name so far.
+        if (nameFrom_ && size_ - *nameFrom_ <= longestName_) return true;
+        if (!full_)
+            Error(byte, "text.too-large",
+                  "ezzel a sorral a kérdésbank nagyobb lenne, mint amit a program betölt "
+                  "(legfeljebb " + std::to_string(MaxBankSize()) + " bájt)");
+        full_ = true;
+        return false;
     }
 
     void Line() {
@@ -182,11 +224,14 @@ class Parser {
                           "kérdés témakör nélkül: írjon elé egy „= Témakör neve” sort");
                     return;
                 }
+                if (!Grow(12, at)) return;  // topic number, text length, answer count
+                CloseQuestion();
                 // Kept even when its text has an error, so its answers find it.
                 std::string& s = sink_.Question(tema_);
                 Text(rest, s);
                 open_ = true;
                 current_ = &s;
+                question_ = {&s, lineNo_, Column(at), 0, 0};
                 return;
             }
             case '+':
@@ -196,6 +241,9 @@ class Parser {
                           "válasz kérdés nélkül: a válaszok egy „? kérdés” sor után jönnek");
                     return;
                 }
+                if (!Grow(8, at)) return;  // flag, text length
+                ++question_.answers;
+                question_.correct += marker == '+';
                 std::string& s = sink_.Answer(marker == '+');
                 Text(rest, s);
                 current_ = &s;
@@ -209,7 +257,7 @@ class Parser {
                     return;
                 }
                 std::string s;
-                if (!Text(at, s)) return;
+                if (!Grow(2, at) || !Text(at, s)) return;
                 current_->append("\r\n").append(s);
             }
         }
@@ -242,7 +290,11 @@ class Parser {
         std::size_t j = rest;
         while (j < line_.size() && IsSpace(line_[j])) ++j;
         std::string name;
-        if (!Text(rest, name)) return;
+        nameFrom_ = size_;
+        const bool read = Text(rest, name);
+        size_ = *nameFrom_;  // counted again below if the topic is new
+        nameFrom_.reset();
+        if (!read) return;
         if (j == line_.size()) {
             Error(at, "text.topic-name-missing", "a témakör neve hiányzik");
             return;
@@ -254,13 +306,32 @@ class Parser {
                 return;
             }
         }
+        if (!Grow(8 + name.size(), rest)) return;  // name length, declared count
+        longestName_ = std::max<std::uint64_t>(longestName_, name.size());
         const auto t = std::int32_t(count_++);
         byName_.try_emplace(name, t);
         sink_.Topic(std::move(name));
         SetTopic(t);
     }
 
+    // What the editor's checks would flag in the question just ended. Its text is still
+    // where the sink put it: neither a topic nor an answer moves it, only the next question.
+    void CloseQuestion() {
+        if (!question_.text) return;
+        if (question_.text->find_first_not_of(" \t\r\n") == std::string::npos)
+            quality_.Warning("text.empty-question", formats::detail::kEmptyQuestion, question_.line,
+                             question_.column);
+        if (question_.answers == 0)
+            quality_.Warning("text.no-answer", formats::detail::kNoAnswer, question_.line,
+                             question_.column);
+        else if (question_.correct == 0)
+            quality_.Warning("text.no-correct", formats::detail::kNoCorrect, question_.line,
+                             question_.column);
+        question_.text = nullptr;
+    }
+
     void SetTopic(std::int32_t t) {
+        CloseQuestion();
         tema_ = t;
         current_ = nullptr;
         open_ = false;
@@ -276,9 +347,20 @@ class Parser {
         std::size_t run = b;  // start of the literal run not yet converted
         auto flush = [&](std::size_t upto) {
             std::string_view lit = line_.substr(run, upto - run);
-            // ASCII is the same in both encodings; skip the converter for it.
-            bool ascii = true;
-            for (char c : lit) ascii = ascii && std::uint8_t(c) < 0x80;
+            // ASCII is the same in both encodings; skip the converter for it. One byte of
+            // the bank for each character, counted before anything is converted or copied.
+            std::uint8_t high = 0;
+            std::size_t continuations = 0;
+            for (char c : lit) {  // no early exit: a loop the compiler can vectorise
+                high |= std::uint8_t(c);
+                continuations += (std::uint8_t(c) & 0xC0) == 0x80;
+            }
+            const bool ascii = high < 0x80;
+            const std::size_t chars = lit.size() - continuations;
+            if (!Grow(chars, b)) {
+                ok = false;
+                return;
+            }
             if (ascii) {
                 out.append(lit);
                 return;
@@ -304,8 +386,10 @@ class Parser {
             }
         };
         for (std::size_t i = b; i < e; ++i) {
-            if (line_[i] != '\\') continue;
+            i = std::min(line_.find('\\', i), e);
+            if (i == e) break;
             flush(i);
+            if (full_) return false;
             if (i + 1 >= e) {
                 Error(i, "text.escape", "a sor végén álló „\\” után hiányzik a jel");
                 return false;
@@ -351,11 +435,13 @@ class Parser {
                         ok = false;
                     }
             }
+            // An escape gives at most one byte.
+            if (!Grow(c == 'e' ? 0 : 1, b)) return false;
             i = next - 1;
             run = next;
         }
         if (run < e) flush(e);
-        return ok;
+        return ok && !full_;
     }
 
     Sink& sink_;
@@ -369,6 +455,16 @@ class Parser {
     std::int32_t tema_ = -1;
     std::string* current_ = nullptr;
     bool open_ = false;  // a question is open for answers
+    struct OpenQuestion {
+        const std::string* text = nullptr;
+        std::int64_t line = 0, column = 0;
+        std::size_t answers = 0, correct = 0;
+    } question_;
+    Diagnostics quality_;  // warnings of questions a candidate cannot answer as meant
+    std::uint64_t size_ = 8;  // of the bank file so far: the topic and question counts
+    bool full_ = false;       // over the loader's limit: reading stopped
+    std::optional<std::uint64_t> nameFrom_;  // size_ where a topic's name being read began
+    std::uint64_t longestName_ = 0;
 };
 
 }  // namespace
@@ -385,9 +481,23 @@ BuildResult Build(std::string_view utf8) {
     BuildResult r;
     EncodingSink sink;
     Parser(sink, r.diagnostics).Run(utf8);
-    if (!r.diagnostics.HasErrors()) r.bytes = sink.Finish();
+    if (!r.diagnostics.HasErrors()) {
+        r.questions = sink.questions();
+        r.bytes = sink.Finish();
+    }
     return r;
 }
+
+std::uint64_t MaxBankSize() {
+    const auto m = g_maxBankSize.load();
+    return m ? std::min(m, kMaxBankSize) : kMaxBankSize;
+}
+
+namespace source_testing {
+void SetMaxBankSize(std::uint64_t bytes) {
+    g_maxBankSize.store(bytes);
+}
+}  // namespace source_testing
 
 Bytes::~Bytes() {
     std::free(data_);

@@ -3,6 +3,7 @@
 // the bank file. Source text is UTF-8; the bank holds Windows-1250.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,7 @@ class Bytes {
 struct BuildResult {
     Bytes bytes;
     Diagnostics diagnostics;
+    std::int64_t questions = 0;  // in the bank built
 };
 BuildResult Build(std::string_view utf8);
 
@@ -59,5 +61,15 @@ std::string Dump(const Forras& bank);
 // undefined bytes escaped as the text form writes them ("\x1b", "\r\n"), so that nothing
 // in a bank can drive the terminal.
 std::string Escaped(std::string_view cp1250);
+
+// The largest bank file the program's loader takes (2 GiB, or a test's lower limit): the
+// builders refuse a bank that grows past it as soon as it does.
+std::uint64_t MaxBankSize();
+
+namespace source_testing {
+// Tests only: a lower limit than the loader's 2 GiB for the bank a source may give (0: the
+// real one), so that the refusal of an outsized source is tried without gigabytes.
+void SetMaxBankSize(std::uint64_t bytes);
+}  // namespace source_testing
 
 }  // namespace vemsa::source

@@ -105,7 +105,7 @@ const FixtureCase kFixtures[] = {
      "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és¶újsor"
      " | +egy | +kettő | +három | -négy\n"
      "Földrajz/Folyók | Vissza az első kategóriába. | -a | -b\n",
-     "W gift.not-kept\n"},
+     "W import.no-correct 35:1\nW gift.not-kept\n"},
     // One warning for each kind the bank has no place for, at the question's line.
     {"skipped.gift", Format::Gift, 1, 5, "Alap | Ez megmarad. | +igen | -nem\n",
      "W gift.skipped 2:1\nW gift.skipped 4:1\nW gift.skipped 6:1\nW gift.skipped 8:1\n"
@@ -198,8 +198,34 @@ TEST(Formats, TopicFromFileStemWithoutOption) {
 }
 
 // Files saved on Windows end their lines with CR LF; nothing of the CR may reach a text.
-TEST(Formats, CrLfLineEnds) {
+// UTF-16 as Windows programs save "Unicode" text: little- or big-endian, with a byte order
+// mark or without one.
+std::string Utf16(std::string_view utf8, bool big, bool bom) {
+    std::string out;
+    auto unit = [&](char16_t u) {
+        out += char(big ? u >> 8 : u & 0xFF);
+        out += char(big ? u & 0xFF : u >> 8);
+    };
+    if (bom) unit(0xFEFF);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto ch = cp1250::DecodeUtf8(utf8, i);
+        i += ch.length;
+        if (ch.cp < 0x10000) {
+            unit(char16_t(ch.cp));
+        } else {
+            unit(char16_t(0xD800 + ((ch.cp - 0x10000) >> 10)));
+            unit(char16_t(0xDC00 + ((ch.cp - 0x10000) & 0x3FF)));
+        }
+    }
+    return out;
+}
+
+// CR LF or lone CR line ends, a UTF-8 byte order mark, UTF-16 in any of its forms: what
+// editors and spreadsheet programs on Windows (and older Macs) save reads as the plain UTF-8
+// file does.
+TEST(Formats, WhatWindowsProgramsSave) {
     const std::pair<Format, const char*> cases[] = {
+        {Format::Vemsa, "= T\r\n? Egy\r\n  két sor\r\n+ a\r\n- b\r\n"},
         {Format::Gift, "// megjegyzés\r\n$CATEGORY: $course$/top/T\r\n\r\nEgy\r\nkét sor {\r\n=a\r\n~b\r\n}\r\n"},
         {Format::Aiken, "Egy\r\nkét sor\r\nA. a\r\nB. b\r\nANSWER: A\r\n"},
         {Format::Csv, "Téma;Kérdés;Válasz 1;Válasz 2;Helyes\r\nT;\"Egy\r\nkét sor\";a;b;1\r\n"},
@@ -209,10 +235,38 @@ TEST(Formats, CrLfLineEnds) {
          "sor</text></questiontext>\r\n<answer fraction=\"1\"><text>a</text></answer><answer "
          "fraction=\"0\"><text>b</text></answer></question></quiz>\r\n"},
     };
+    const auto loneCr = [](std::string s) {
+        for (std::size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at + 1, 1);
+        return s;
+    };
     for (const auto& [format, data] : cases) {
-        const auto r = formats::ImportData(data, format, "T.txt");
-        EXPECT_EQ(Codes(r.diagnostics), "") << formats::Name(format);
-        EXPECT_EQ(Show(r.bank), "T | Egy¶két sor | +a | -b\n") << formats::Name(format);
+        std::vector<std::string> forms = {std::string(data), "\xEF\xBB\xBF" + std::string(data),
+                                          Utf16(data, false, true), Utf16(data, true, true),
+                                          Utf16(data, false, false), Utf16(data, true, false),
+                                          loneCr(data), Utf16(loneCr(data), false, true)};
+        // Windows-1250 ("ANSI"), where no declaration says otherwise.
+        if (format != Format::MoodleXml) forms.push_back(cp1250::FromUtf8(data).bytes);
+        for (const std::string& saved : forms) {
+            const auto r = formats::ImportData(saved, format, "T.txt");
+            EXPECT_EQ(Codes(r.diagnostics), "") << formats::Name(format) << ": " << saved;
+            EXPECT_EQ(Show(r.bank), "T | Egy¶két sor | +a | -b\n") << formats::Name(format);
+        }
+    }
+    // UTF-8 with a fault is no Windows-1250 file: the fault is named.
+    const auto mixed = formats::ImportData("Mi? {=á ~\xE1}\n", Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(mixed.diagnostics), "E text.invalid-utf8 1:10\n");
+    // Lines that end in a lone CR are counted as lines.
+    const auto cr = formats::ImportData("Kérdés;Válasz 1;Helyes\rq;a;1\rr;b;X\r", Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(cr.diagnostics), "E table.correct-missing 3:3\n");
+    // A character beyond the basic plane comes as a pair, and is named at its place.
+    const auto pair = formats::ImportData(Utf16("Mi? {=a ~\xF0\x9F\x98\x80}\n", false, true),
+                                          Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(pair.diagnostics), "E text.unmappable 1:10\n");
+    // An odd byte out, or half a pair: the file is refused with what it is.
+    for (const std::string& bad : {Utf16("Mi? {=a ~b}", false, true) + "x",
+                                   Utf16("Mi? {=a ~b}", false, true) + std::string("\x00\xD8", 2)}) {
+        const auto r = formats::ImportData(bad, Format::Gift, "T.gift");
+        EXPECT_EQ(Codes(r.diagnostics), "E file.utf16\n");
     }
 }
 
@@ -234,6 +288,9 @@ TEST(Formats, FaultsNamedAtTheirPlace) {
          "hibás XML: a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik"},
         {Format::MoodleXml, "<quiz>\n<question <\n", "E xml.syntax 2:11\n",
          "hibás XML: hibás nyitó elem"},
+        // An empty file is no workbook, rather than one without its sheet.
+        {Format::Xlsx, "", "E zip.open\n", "a fájl üres: nem munkafüzet"},
+        {Format::Ods, "", "E zip.open\n", "a fájl üres: nem munkafüzet"},
     };
     for (const auto& c : cases) {
         const auto r = formats::ImportData(c.data, c.format, "T.txt");
@@ -272,6 +329,56 @@ TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     const auto ok = formats::ImportData("sep=,\nKérdés,Válasz 1,Helyes\nEgy; kettő?,a,1\n",
                                         Format::Csv, "T.csv");
     EXPECT_EQ(Show(ok.bank), "T | Egy; kettő? | +a\n");
+}
+
+// A question without text, without answers or without a right answer is taken, with the
+// warning the editor's checks give, in every reader that can hold one.
+TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
+    struct Case {
+        Format format;
+        const char* name;
+        std::string data;
+        const char* codes;
+    };
+    const auto xml = [](const char* text, const char* answers) {
+        return std::string("<quiz><question type=\"multichoice\">\n<questiontext><text>") + text +
+               "</text></questiontext>\n" + answers + "</question></quiz>\n";
+    };
+    const Case cases[] = {
+        {Format::Gift, "a.gift",
+         "{=a ~b}\n\nMind hibás? {~a ~b}\n\nSúllyal? {~%0%a ~%-50%b}\n\nJó? {~%50%a ~b}\n",
+         "W import.empty-question 1:1\nW import.no-correct 3:1\nW import.no-correct 5:1\n"},
+        {Format::MoodleXml, "a.xml",
+         xml("<p> </p>", "<answer fraction=\"100\"><text>a</text></answer>\n"),
+         "W import.empty-question 2:16\n"},
+        {Format::MoodleXml, "a.xml",
+         xml("Mind hibás?", "<answer fraction=\"0\"><text>a</text></answer>\n"),
+         "W import.no-correct 2:16\n"},
+        {Format::MoodleXml, "a.xml", xml("Válasz nélkül?", ""), "W import.no-answer 2:16\n"},
+        // A row without a question is an error of its own (table.no-question).
+        {Format::Csv, "a.csv", "Kérdés;Válasz 1;Válasz 2;Helyes\nMind hibás?;a;b;\nVálasz nélkül?;;;\n",
+         "W import.no-correct 2:1\nW import.no-answer 3:1\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, c.name);
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.data;
+        EXPECT_EQ(r.read, r.bank.kerdesek.size());
+        EXPECT_GT(r.read, 0u) << c.data;
+    }
+    const auto r = formats::ImportData("{~a ~b}\n", Format::Gift, "a.gift");
+    ASSERT_EQ(r.diagnostics.items().size(), 2u);
+    EXPECT_EQ(r.diagnostics.items()[0].message, "a kérdésnek nincs szövege");
+    EXPECT_EQ(r.diagnostics.items()[1].message,
+              "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
+              "jelöli meg");
+}
+
+// "1,3" typed into a Hungarian spreadsheet is kept in a workbook as the number 1.3.
+TEST(Formats, CorrectColumnAsSpreadsheetsKeepIt) {
+    const auto r = formats::ImportData(
+        "Kérdés;Válasz 1;Válasz 2;Válasz 3;Helyes\nq;a;b;c;1.3\nr;a;b;c;B.\n", Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(r.diagnostics), "");
+    EXPECT_EQ(Show(r.bank), "T | q | +a | -b | +c\nT | r | -a | +b | -c\n");
 }
 
 TEST(Formats, CategoryPaths) {
@@ -371,6 +478,8 @@ Forras Generated(unsigned seed, std::size_t questions) {
         q.szoveg = SafeText(rng);
         const std::size_t answers = 1 + rng() % 6;
         for (std::size_t a = 0; a < answers; ++a) q.valaszok.push_back({rng() % 3 == 0 ? 1 : 0, SafeText(rng)});
+        // One right answer at least: a question without one is warned of on import.
+        q.valaszok[rng() % answers].jelzo = 1;
         b.kerdesek.push_back(std::move(q));
     }
     b.SzamolDb();
@@ -536,6 +645,15 @@ TEST_F(ImportCommand, AnErrorWritesNothingAndKeepsTheOldOutput) {
 }
 
 TEST_F(ImportCommand, StrictTurnsWarningsIntoErrors) {
+    const auto nocorrect = Write("n.gift", "Jó? {~igen ~nem}\n");
+    ToolRun n = Tool("import " + nocorrect + " -o " + Path("n.dat"), dir);
+    EXPECT_EQ(n.status, 0) << n.err;
+    EXPECT_NE(n.err.find("n.gift:1:1: figyelmeztetés: nincs helyes válasz"), std::string::npos) << n.err;
+    n = Tool("import --strict " + nocorrect + " -o " + Path("n2.dat"), dir);
+    EXPECT_EQ(n.status, 1) << n.err;
+    EXPECT_NE(n.err.find("n.gift:1:1: hiba: nincs helyes válasz"), std::string::npos) << n.err;
+    EXPECT_FALSE(fs::exists(Path("n2.dat")));
+
     const auto gift = Write("w.gift", "Rövid? {=igen}\n\nJó? {=igen ~nem}\n");
     ToolRun r = Tool("import " + gift + " -o " + Path("w.dat"), dir);
     EXPECT_EQ(r.status, 0);

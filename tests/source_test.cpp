@@ -16,7 +16,8 @@ namespace {
 // model's way and the build's streaming way must give the same bytes.
 std::string Build(const std::string& text) {
     const auto r = source::Parse(text);
-    for (const auto& d : r.diagnostics.items()) ADD_FAILURE() << d.Format();
+    for (const auto& d : r.diagnostics.items())
+        if (d.error()) ADD_FAILURE() << d.Format();
     const std::string bytes = Kodol(r.forras);
     EXPECT_EQ(source::Build(text).bytes.view(), bytes);
     return bytes;
@@ -145,7 +146,7 @@ TEST(Source, ReadsWhatEditorsWrite) {
     };
     for (const auto& c : cases) {
         const auto r = source::Parse(c.text);
-        EXPECT_TRUE(r.diagnostics.items().empty()) << c.text << r.diagnostics.items()[0].Format();
+        EXPECT_FALSE(r.diagnostics.HasErrors()) << c.text << r.diagnostics.items()[0].Format();
         std::vector<std::string> topics, questions;
         for (const auto& t : r.forras.temak) topics.push_back(t.nev);
         for (const auto& q : r.forras.kerdesek) questions.push_back(q.szoveg);
@@ -153,6 +154,28 @@ TEST(Source, ReadsWhatEditorsWrite) {
         EXPECT_EQ(questions, c.questions) << c.text;
     }
     EXPECT_EQ(source::Parse("= A\n= B\n=#1\n? q\n").forras.kerdesek[0].tema, 0);
+}
+
+// A question the editor's checks would flag is warned of, at its line, in the editor's words;
+// a source with errors gets only its errors.
+TEST(Source, WarnsOfQuestionsACandidateCannotAnswer) {
+    const std::string text = "= T\n?\n+ a\n? q\n- a\n? r\n= U\n? \\e\n  \n- x\n+ y\n? s\n+ z\n";
+    std::string codes;
+    const auto parsed = source::Parse(text);
+    for (const auto& d : parsed.diagnostics.items())
+        codes += d.code + " " + std::to_string(d.line) + ":" + std::to_string(d.column) + "\n";
+    EXPECT_EQ(codes,
+              "text.empty-question 2:1\ntext.no-correct 4:1\ntext.no-answer 6:1\n"
+              "text.empty-question 8:1\n");
+    const auto built = source::Build(text);
+    EXPECT_FALSE(built.bytes.empty());
+    EXPECT_EQ(built.diagnostics.WarningCount(), 4u);
+    EXPECT_EQ(source::Parse("= T\n? q\n- a\n").diagnostics.items().at(0).message,
+              "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
+              "jelöli meg");
+    const auto bad = source::Parse(text + "? \\q\n+ a\n");
+    ASSERT_EQ(bad.diagnostics.items().size(), 1u);
+    EXPECT_EQ(bad.diagnostics.items()[0].code, "text.escape");
 }
 
 // Every error of a file is reported, each with its line and column.
@@ -245,4 +268,58 @@ TEST(Source, DiagnosticsKeepTheFirstAndCountTheRest) {
 TEST(Source, EscapedShowsNothingThatDrivesATerminal) {
     EXPECT_EQ(source::Escaped("T\x1b]0;x\x07\x1b[2J\r\n\x81\xE1\\"),
               "T\\x1b]0;x\\x07\\x1b[2J\\r\\n\\x81á\\\\");
+}
+
+namespace {
+
+// A lower limit for the bank a source may give, for the length of one test.
+struct BankLimit {
+    explicit BankLimit(std::uint64_t bytes) { source::source_testing::SetMaxBankSize(bytes); }
+    ~BankLimit() { source::source_testing::SetMaxBankSize(0); }
+};
+
+}  // namespace
+
+// A source whose bank would be over the loader's limit is refused at the line that crosses
+// it, before the output grows further: exactly at the limit it still builds.
+TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
+    std::mt19937 gen(7);
+    for (int round = 0; round < 100; ++round) {
+        Forras f;
+        std::uniform_int_distribution<int> answers(0, 4), bit(0, 1);
+        for (int t = 0; t < 3; ++t) f.temak.push_back({bit(gen) ? Awkward(gen) : "Ismétlődő", 0});
+        for (int q = 0; q < 4; ++q) {
+            ForrasKerdes k{q % 3, Awkward(gen) + "\r\nx", {}};
+            for (int a = answers(gen); a > 0; --a) k.valaszok.push_back({bit(gen), Awkward(gen)});
+            f.kerdesek.push_back(std::move(k));
+        }
+        f.SzamolDb();
+        const std::string bytes = Kodol(f);
+        const std::string text = source::Dump(f);
+        {
+            BankLimit limit(bytes.size());
+            ASSERT_EQ(source::Build(text).bytes.view(), bytes) << text;
+        }
+        BankLimit limit(bytes.size() - 1);
+        for (const auto& d : {source::Build(text).diagnostics, source::Parse(text).diagnostics}) {
+            ASSERT_EQ(d.items().size(), 1u) << text;
+            EXPECT_EQ(d.items()[0].code, "text.too-large");
+        }
+    }
+
+    // 8 + 12 + 1 + 8 + 1 bytes, then a question of 100 bytes; the faults after it are not read.
+    const std::string text = "= T\n? q\n+ a\n? " + std::string(100, 'x') + "\n- ñ\n? \\q\n";
+    BankLimit limit(60);
+    const auto r = source::Build(text);
+    EXPECT_TRUE(r.bytes.empty());
+    ASSERT_EQ(r.diagnostics.items().size(), 1u);
+    EXPECT_EQ(r.diagnostics.items()[0].line, 4);
+    EXPECT_EQ(r.diagnostics.items()[0].column, 3);
+    EXPECT_NE(r.diagnostics.items()[0].message.find("legfeljebb 60 bájt"), std::string::npos);
+
+    // A return to a topic by its name adds nothing to the file, however long the name.
+    const std::string back = "= " + std::string(40, 'n') + "\n? q\n= B\n= " + std::string(40, 'n') + "\n";
+    const std::size_t size = 8 + 48 + 13 + 9;
+    BankLimit exact(size);
+    EXPECT_EQ(source::Build(back).bytes.size(), size);
 }

@@ -1,13 +1,16 @@
 // The command-line tool as a teacher runs it: exit codes, messages, files left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "bank/codepage.h"
 #include "bank/writer.h"
 #include "tests/temp_dir.h"
 
@@ -24,8 +27,9 @@ struct ToolRun {
 
 // `out`: where standard output goes instead of the pipe, which keeps standard error.
 ToolRun Tool(const std::string& args, const std::string& out = {}) {
+    // A tool that waits for ever (on a pipe, say) fails the test instead of stalling it.
     const std::string cmd =
-        std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" + (out.empty() ? "" : " >" + out);
+        "timeout 60 " + std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" + (out.empty() ? "" : " >" + out);
     const auto run = vemsa::test::RunShell(cmd);
     return {run.status, run.out};
 }
@@ -172,4 +176,106 @@ TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
     EXPECT_EQ(r.out.find("bad.txt:52:3:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("… és még 30 hiba."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("80 hiba; "), std::string::npos) << r.out;
+
+    // Warnings are counted as warnings, and the bank is built.
+    std::string warned = "= T\n";
+    for (int i = 0; i < 80; ++i) warned += "? q\n- a\n";
+    const ToolRun w = Tool("build " + Write("w.txt", warned).string() + " -o " + (dir / "w.dat").string());
+    EXPECT_EQ(w.status, 0) << w.out;
+    EXPECT_NE(w.out.find("w.txt:2:1: figyelmeztetés: nincs helyes válasz"), std::string::npos) << w.out;
+    EXPECT_NE(w.out.find("… és még 30 figyelmeztetés."), std::string::npos) << w.out;
+    EXPECT_TRUE(fs::exists(dir / "w.dat"));
+}
+
+// A bank past the loader's limit is refused at the line that takes it there, by build and by
+// every import, and nothing is written. The limit is lowered for the test.
+TEST_F(ToolTest, OutsizedBankIsRefusedAtItsLine) {
+    ::setenv("VEMSA_TESTING_MAX_BANK_SIZE", "60", 1);
+    struct Unset {
+        ~Unset() { ::unsetenv("VEMSA_TESTING_MAX_BANK_SIZE"); }
+    } unset;
+    const auto src = Write("big.txt", "= T\n? q\n+ a\n? " + std::string(100, 'x') + "\n- b\n");
+    const auto gift = Write("big.gift", "Q? {=a ~b}\n\n" + std::string(100, 'x') + " {=a ~b}\n");
+    const auto out = (dir / "big.dat").string();
+    for (const std::string& args :
+         {"build " + src.string() + " -o " + out, "import --format vemsa " + src.string() + " -o " + out,
+          "import " + gift.string() + " -o " + out}) {
+        const ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 1) << args << r.out;
+        const bool text = args.find("big.txt") != std::string::npos;
+        EXPECT_NE(r.out.find(text ? "big.txt:4:3: hiba: ezzel a sorral a kérdésbank nagyobb lenne"
+                                  : "big.gift:3:1: hiba: ezzel a kérdéssel a kérdésbank nagyobb"),
+                  std::string::npos)
+            << args << r.out;
+        EXPECT_NE(r.out.find("legfeljebb 60 bájt"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // Files that fit one by one may not fit together.
+    const auto one = Write("one.gift", "Q? {=a ~b}\n");
+    const ToolRun r = Tool("import " + one.string() + " " + one.string() + " -o " + out);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("a fájlok együtt nagyobb kérdésbankot adnának"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// What is not a regular file is named once, with what it is, by every command; a pipe or a
+// device is never opened (a pipe would keep the tool waiting for a writer).
+TEST_F(ToolTest, InputThatIsNoFileIsNamedOnce) {
+    fs::create_directory(dir / "mappa");
+    ASSERT_EQ(::mkfifo((dir / "cso").c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {"/dev/zero", "ez egy eszköz, nem közönséges fájl"},
+        {(dir / "mappa").string(), "ez egy mappa, nem fájl"},
+        {(dir / "cso").string(), "ez egy csővezeték (FIFO), nem közönséges fájl"},
+        {(dir / "nincs\x1b[2J.dat").string(), "a fájl nem található"}};
+    const std::string out = " -o " + (dir / "ki.dat").string();
+    for (const auto& [path, why] : inputs) {
+        std::string shown = path;  // as the tool shows it: the escape byte escaped
+        if (const auto esc = shown.find('\x1b'); esc != std::string::npos) shown.replace(esc, 1, "\\x1b");
+        for (const std::string cmd : {"check ", "dump ", "build ", "import --format gift ",
+                                       "export --format gift "}) {
+            const bool writes = cmd[0] == 'b' || cmd[0] == 'i' || cmd[0] == 'e';
+            const ToolRun r = Tool(cmd + "'" + path + "'" + (writes ? out : ""));
+            EXPECT_EQ(r.status, 1) << cmd << path << r.out;
+            EXPECT_NE(r.out.find(why), std::string::npos) << cmd << r.out;
+            EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << cmd << r.out;
+            const std::size_t first = r.out.find(shown);
+            ASSERT_NE(first, std::string::npos) << cmd << r.out;
+            EXPECT_EQ(r.out.find(shown, first + 1), std::string::npos) << cmd << r.out;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "ki.dat"));
+}
+
+// A source saved by a Windows editor as "Unicode" (UTF-16 with its mark) or "ANSI" builds the
+// same bank as its UTF-8 form; a broken one is refused, and an empty source is named.
+TEST_F(ToolTest, BuildReadsWindowsEncodingsAndNamesAnEmptySource) {
+    const std::string text = "= Föld\r\n? Mi?\r\n+ igen ő\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto ch = vemsa::cp1250::DecodeUtf8(text, i);
+        i += ch.length;
+        utf16 += char(ch.cp & 0xFF);
+        utf16 += char(ch.cp >> 8);
+    }
+    const auto out8 = dir / "8.dat", out16 = dir / "16.dat";
+    ASSERT_EQ(Tool("build " + Write("8.txt", text).string() + " -o " + out8.string()).status, 0);
+    const ToolRun r = Tool("build " + Write("16.txt", utf16).string() + " -o " + out16.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Slurp(out16), Slurp(out8));
+    // And one saved as "ANSI", Windows-1250.
+    const auto ansi = dir / "ansi.dat";
+    ASSERT_EQ(Tool("build " + Write("ansi.txt", vemsa::cp1250::FromUtf8(text).bytes).string() +
+                   " -o " + ansi.string()).status, 0);
+    EXPECT_EQ(Slurp(ansi), Slurp(out8));
+
+    const ToolRun bad = Tool("build " + Write("bad.txt", utf16 + "x").string() + " -o " + out16.string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("bad.txt: a fájl UTF-16 kódolású, de hibás"), std::string::npos) << bad.out;
+
+    const ToolRun empty = Tool("build " + Write("ures.txt", "# semmi\n= T\n").string() + " -o " +
+                               (dir / "ures.dat").string());
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_NE(empty.out.find("ures.txt: figyelmeztetés: egyetlen kérdés sincs benne"), std::string::npos)
+        << empty.out;
 }

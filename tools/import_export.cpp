@@ -181,7 +181,15 @@ int Import(const std::vector<std::string>& args) {
     const std::string bytes = Kodol(bank);
     // What is written must load in the program.
     if (const auto r = Ellenoriz(bytes); !r.ok()) {
-        std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message << "\n";
+        // Each file is refused at its own place past the limit; files that fit one by one
+        // may still not fit together.
+        if (r.status == LoadStatus::FileTooLarge)
+            std::cerr << "vemsa-bank: a fájlok együtt nagyobb kérdésbankot adnának, mint amit a "
+                         "program betölt: "
+                      << r.message << " A(z) " << Printable(a.output) << " nem készült el.\n";
+        else
+            std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message
+                      << "\n";
         return kBadInput;
     }
     // A bank among the inputs may be the output (adding questions to it): every input is
@@ -219,8 +227,9 @@ int Export(const std::vector<std::string>& args) {
     if (a.strict) r.diagnostics.Strict();
     Print(r.diagnostics);
     if (!r.ok()) {
-        std::cerr << "vemsa-bank: a(z) " << Printable(in) << " nem olvasható be; a(z) " << Printable(a.output)
-                  << " nem készült el.\n";
+        // Each error names the input already.
+        std::cerr << "vemsa-bank: " << r.diagnostics.ErrorCount() << " hiba; a(z) "
+                  << Printable(a.output) << " nem készült el.\n";
         return kBadInput;
     }
     auto out = formats::Export(r.bank, *a.format);

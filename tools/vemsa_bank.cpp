@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "bank/loader.h"
 #include "bank/safe_file.h"
+#include "formats/formats.h"
 #include "formats/text_form.h"
 #include "tools/import_export.h"
 
@@ -41,26 +43,6 @@ const char* kUsage =
 int Usage(const std::string& problem) {
     std::cerr << "vemsa-bank: " << Printable(problem) << "\n\n" << kUsage;
     return kBadUsage;
-}
-
-bool ReadFile(const std::string& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": a fájl nem található vagy nem közönséges fájl";
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path, ec);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (ec || !f) {
-        error = path + ": a fájl nem nyitható meg";
-        return false;
-    }
-    out.resize(size);
-    if (std::fread(out.data(), 1, size, f.get()) != size) {
-        error = path + ": a fájl nem olvasható végig";
-        return false;
-    }
-    return true;
 }
 
 // Standard output through write(2), so that a failure is seen and named: `check > /dev/full`
@@ -109,13 +91,22 @@ class Out {
 };
 
 int Build(const std::string& sourcePath, const std::string& outPath) {
-    std::string text, error;
-    if (!ReadFile(sourcePath, text, error)) {
-        std::cerr << "vemsa-bank: " << Printable(error) << "\n";
+    std::string text, problem;
+    if (!vemsa::formats::ReadInput(sourcePath, text, problem)) {
+        std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << problem << "\n";
         return kBadInput;
     }
+    if (vemsa::formats::FromUtf16(text) == vemsa::formats::Utf16::Malformed) {
+        std::cerr << "vemsa-bank: " << Printable(sourcePath)
+                  << ": a fájl UTF-16 kódolású, de hibás: mentse UTF-8 kódolással\n";
+        return kBadInput;
+    }
+    vemsa::formats::FromWindows1250(text);
     auto built = vemsa::source::Build(text);
     std::string().swap(text);
+    // Most likely the wrong file: said as import says it, and built all the same.
+    if (!built.diagnostics.HasErrors() && built.questions == 0)
+        built.diagnostics.Warning("text.empty", "egyetlen kérdés sincs benne");
     built.diagnostics.SetFile(sourcePath);
     const auto& items = built.diagnostics.items();
     using vemsa::tool::kMaxPrinted;
@@ -123,7 +114,9 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
         std::cerr << Printable(items[i].Format()) << "\n";
     const std::size_t all = items.size() + built.diagnostics.Dropped();
-    if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " hiba.\n";
+    if (all > kMaxPrinted)
+        std::cerr << "… és még " << all - kMaxPrinted
+                  << (built.diagnostics.HasErrors() ? " hiba.\n" : " figyelmeztetés.\n");
     if (built.diagnostics.HasErrors()) {
         std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << Printable(outPath)
                   << " nem készült el.\n";
@@ -142,14 +135,31 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     return kOk;
 }
 
+// Why a bank cannot be read. The loader's messages for a file it cannot read name the path
+// already; the path is said once here, escaped, with a reason of our own.
 void Damaged(const std::string& path, const vemsa::LoadResult& r) {
-    if (r.damaged())
-        std::cerr << Printable(path) << ": sérült kérdésbank: " << r.message << "\n";
-    else
-        std::cerr << Printable(path) << ": " << r.message << "\n";
+    using vemsa::LoadStatus;
+    std::string why;
+    switch (r.status) {
+        case LoadStatus::FileMissing: why = "a fájl nem található"; break;
+        case LoadStatus::OpenFailed: why = "a fájl nem nyitható meg"; break;
+        case LoadStatus::ReadFailed: why = "a fájl nem olvasható végig"; break;
+        default: why = (r.damaged() ? "sérült kérdésbank: " : "") + r.message;
+    }
+    std::cerr << Printable(path) << ": " << why << "\n";
+}
+
+// A device or a pipe is refused before the loader opens it: a pipe would keep it waiting.
+bool Readable(const std::string& path) {
+    if (const auto why = vemsa::formats::NotAFile(path)) {
+        std::cerr << Printable(path) << ": " << *why << "\n";
+        return false;
+    }
+    return true;
 }
 
 int Dump(const std::string& path) {
+    if (!Readable(path)) return kBadInput;
     vemsa::Forras bank;
     if (const auto r = vemsa::BeolvasForrasDat(bank, path); !r.ok()) {
         Damaged(path, r);
@@ -164,6 +174,7 @@ int Dump(const std::string& path) {
 
 int Check(const std::string& path) {
     // The program's own loader, so that the verdict is the program's.
+    if (!Readable(path)) return kBadInput;
     vemsa::Bank bank;
     if (const auto r = vemsa::BeolvasDat(bank, path); !r.ok()) {
         Damaged(path, r);
@@ -223,6 +234,13 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Tests only: a lower bank size limit than 2 GiB, so that the tests of an outsized bank
+    // need not write gigabytes. Not documented to users.
+    if (const char* limit = std::getenv("VEMSA_TESTING_MAX_BANK_SIZE")) {
+        const auto bytes = std::strtoull(limit, nullptr, 10);
+        vemsa::loader_testing::SetMaxFileSize(bytes);
+        vemsa::source::source_testing::SetMaxBankSize(bytes);
+    }
     try {
         return Run({argv + 1, argv + argc});
     } catch (const std::bad_alloc&) {
