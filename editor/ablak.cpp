@@ -1,5 +1,6 @@
 #include "editor/ablak.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,8 +27,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "editor/fajl.h"
@@ -188,6 +191,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     });
     connect(&doc_, &Dokumentum::KerdesAdat, this, [this](std::size_t q) {
         if (AktKerdes() != std::ptrdiff_t(q)) return;
+        HelyesekValtozott();
         const QString text = Megjelenit(doc_.bank().kerdesek[q].szoveg);
         if (szoveg_->toPlainText() != text) {
             betoltes_ = true;
@@ -294,7 +298,18 @@ void Szerkeszto::Epit() {
     ellenorzes_->setModel(ellenorzesModel_);
     ellenorzes_->setUniformItemSizes(true);
     ellenorzes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The message boxes' icons at their own size would make each line three lines tall.
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    ellenorzes_->setIconSize(QSize(icon, icon));
     ellenorzesCim_ = label(QStringLiteral("&Ellenőrzés"), ellenorzes_);
+    connect(ellenorzes_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                const auto [t, e] = doc_.ellenorzes().Sor(std::size_t(std::max(i.row(), 0)));
+                ellenorzesAkt_.van = i.isValid() && e;
+                if (!ellenorzesAkt_.van) return;
+                ellenorzesAkt_ = {true, i.row(), t, *e};
+            });
+    connect(ellenorzesModel_, &QAbstractItemModel::modelReset, this, &Szerkeszto::EllenorzesAktualis);
     connect(ellenorzes_, &QListView::activated, this,
             [this](const QModelIndex& i) { Mutasd(ellenorzesModel_->HelyE(i.row())); });
     connect(ellenorzes_, &QListView::clicked, this,
@@ -506,11 +521,59 @@ int Szerkeszto::AktValasz() const {
 void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
     if (q == AktKerdes() && q >= 0) return;
     valaszModel_->SetKerdes(q);
+    HelyesekValtozott();
     betoltes_ = true;
     szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg) : QString());
-    szoveg_->setEnabled(q >= 0);
+    if (q >= 0 || !szoveg_->hasFocus()) {
+        szoveg_->setEnabled(q >= 0);
+    } else {
+        // A command clears the field before it shows its question (a copy, an undone new
+        // one): disabled now, the field would hand its focus to the answers for good.
+        QTimer::singleShot(0, szoveg_, [this] {
+            if (AktKerdes() < 0) szoveg_->setEnabled(false);
+        });
+    }
     betoltes_ = false;
     Allapot();
+}
+
+void Szerkeszto::HelyesekValtozott() {
+    const auto q = AktKerdes();
+    std::vector<bool> most;
+    if (q >= 0)
+        for (const auto& v : doc_.bank().kerdesek[std::size_t(q)].valaszok) most.push_back(v.helyes());
+    // A screen reader hears of a tick only from a change of the box's state.
+    if (q == helyesekKerdes_ && most.size() == helyesek_.size() && QAccessible::isActive()) {
+        if (auto* tabla = QAccessible::queryAccessibleInterface(valaszok_); tabla && tabla->tableInterface()) {
+            for (std::size_t r = 0; r < most.size(); ++r) {
+                if (most[r] == helyesek_[r]) continue;
+                QAccessibleInterface* cell = tabla->tableInterface()->cellAt(int(r), ValaszModel::Helyes);
+                if (!cell) continue;
+                QAccessible::State changed;
+                changed.checked = true;
+                QAccessibleStateChangeEvent ev(cell, changed);
+                QAccessible::updateAccessibility(&ev);
+                QAccessibleEvent nev(cell, QAccessible::NameChanged);  // "helyes" / "hibás"
+                QAccessible::updateAccessibility(&nev);
+            }
+        }
+    }
+    helyesekKerdes_ = q;
+    helyesek_ = std::move(most);
+}
+
+void Szerkeszto::EllenorzesAktualis() {
+    if (!ellenorzesAkt_.van) return;
+    const int n = ellenorzesModel_->rowCount();
+    if (n == 0) {
+        ellenorzesAkt_.van = false;
+        return;
+    }
+    // The same check if it is still there; else the one that took its row, the next to mend.
+    auto row = doc_.ellenorzes().Sora(ellenorzesAkt_.tema, ellenorzesAkt_.tetel);
+    if (row < 0) row = std::min(ellenorzesAkt_.sor, n - 1);
+    ellenorzes_->selectionModel()->setCurrentIndex(ellenorzesModel_->index(int(row)),
+                                                   QItemSelectionModel::ClearAndSelect);
 }
 
 void Szerkeszto::Mutasd(Hely h) {
@@ -541,7 +604,12 @@ void Szerkeszto::Mutasd(Hely h) {
         KerdesMutat(-1);
     }
     if (h.valasz >= 0 && h.valasz < valaszModel_->rowCount())
-        valaszok_->setCurrentIndex(valaszModel_->index(h.valasz, ValaszModel::Szoveg));
+    {
+        // The column in use stays: after a tick the focus stays on the tick box.
+        const auto cur = valaszok_->currentIndex();
+        valaszok_->setCurrentIndex(
+            valaszModel_->index(h.valasz, cur.isValid() ? cur.column() : int(ValaszModel::Szoveg)));
+    }
     Allapot();
 }
 
@@ -806,6 +874,15 @@ bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
             } else if (AktValasz() >= 0) {
                 valaszok_->edit(valaszModel_->index(AktValasz(), ValaszModel::Szoveg));
             }
+            return true;
+        }
+    }
+    if (o == valaszok_ && e->type() == QEvent::KeyPress) {  // its own keys, not its item editor's
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+            // Space ticks the answer in whichever column: on the text it would start an edit
+            // that replaces the answer with a blank.
+            ValaszHelyesFn();
             return true;
         }
     }

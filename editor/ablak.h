@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "bank/diagnostic.h"
 #include "editor/dokumentum.h"
@@ -97,6 +98,8 @@ class Szerkeszto : public QMainWindow {
     void Cim();
     void Allapot();
     void KerdesMutat(std::ptrdiff_t q);
+    void EllenorzesAktualis();
+    void HelyesekValtozott();
     void SzovegValtozott();
     void LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format = std::nullopt);
     void LegutobbiMenu();
@@ -157,7 +160,17 @@ class Szerkeszto : public QMainWindow {
     QListView* kerdesek_;
     QPlainTextEdit* szoveg_;
     QTableView* valaszok_;
+    // The ticks of the question shown, to tell a screen reader which box changed.
+    std::ptrdiff_t helyesekKerdes_ = -1;
+    std::vector<bool> helyesek_;
     QListView* ellenorzes_;
+    // The check in hand: every edit resets the list, and this one stays current after it.
+    struct {
+        bool van = false;
+        int sor = 0;
+        std::size_t tema = 0;
+        Tetel tetel;
+    } ellenorzesAkt_;
     QLabel* ellenorzesCim_;
     QLineEdit* keresett_;
     QLabel* talalatCim_;

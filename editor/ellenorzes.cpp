@@ -206,6 +206,17 @@ std::pair<std::size_t, const Tetel*> Ellenorzes::Sor(std::size_t row) const {
     return {t, &temak_[t].tetelek[row - elotte_[t]]};
 }
 
+std::ptrdiff_t Ellenorzes::Sora(std::size_t t, const Tetel& e) const {
+    Frissit();
+    if (t >= temak_.size()) return -1;
+    const auto& items = temak_[t].tetelek;
+    auto it = std::lower_bound(items.begin(), items.end(), e.kerdes,
+                               [](const Tetel& x, std::int32_t k) { return x.kerdes < k; });
+    for (; it != items.end() && it->kerdes == e.kerdes; ++it)
+        if (*it == e) return std::ptrdiff_t(elotte_[t]) + (it - items.begin());
+    return -1;
+}
+
 std::size_t Ellenorzes::Hibak() const {
     Frissit();
     return hibak_;

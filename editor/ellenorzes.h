@@ -48,6 +48,8 @@ class Ellenorzes {
     std::size_t size() const;
     // The topic and the item on row `row` of the flat list.
     std::pair<std::size_t, const Tetel*> Sor(std::size_t row) const;
+    // The row of item `e` of topic t, or -1 when there is none such.
+    std::ptrdiff_t Sora(std::size_t t, const Tetel& e) const;
     std::size_t Hibak() const;
     const std::vector<Tetel>& Tetelei(std::size_t t) const { return temak_.at(t).tetelek; }
     // Questions the last check looked at.

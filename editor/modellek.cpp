@@ -55,8 +55,13 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || std::size_t(index.row()) >= d_.bank().temak.size()) return {};
     const auto& t = d_.bank().temak[std::size_t(index.row())];
     switch (role) {
-        case Qt::DisplayRole:
-            return QStringLiteral("%1 (%2)").arg(Megjelenit(t.nev)).arg(t.db);
+        case Qt::DisplayRole: {
+            // On one line: the list's lines are all as tall as its first, and a second line
+            // would be cut off with the count after it.
+            QString nev = Megjelenit(t.nev);
+            nev.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            return QStringLiteral("%1 (%2)").arg(nev).arg(t.db);
+        }
         case Qt::EditRole:
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:

@@ -313,6 +313,86 @@ class EditorTest : public QObject {
         QCOMPARE(d.ellenorzes().Tetelei(0).front(), (Tetel{Gond::Ismetlodo, 700, -1, 500}));
     }
 
+    // Every command, structural ones among them, with undos and redos in between, through
+    // the window: the checks, the counts, the index and the lists stay those of the bank.
+    void everyCommandKeepsTheViews() {
+        const char* texts[] = {"", "A", "B", "A\nB", "π"};
+        std::mt19937 rng(161226);
+        auto text = [&] { return Tarol(QString::fromUtf8(texts[rng() % 5])); };
+        Forras f;
+        f.temak = {{"Egy", 0}, {"Kettő", 0}, {"Három", 0}};
+        for (int i = 0; i < 40; ++i) {
+            ForrasKerdes q{std::int32_t(rng() % 3), text(), {}};
+            for (auto a = rng() % 3; a > 0; --a) q.valaszok.push_back({std::int32_t(rng() % 2), text()});
+            f.kerdesek.push_back(std::move(q));
+        }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({0, 0});
+        auto& d = w.dokumentum();
+        auto* temak = w.findChild<QListView*>("temak");
+        auto* kerdesek = w.findChild<QListView*>("kerdesek");
+        auto* ellenorzes = w.findChild<QListView*>("ellenorzes");
+        for (int step = 0; step < 1500; ++step) {
+            const auto& b = d.bank();
+            const std::size_t nt = b.temak.size(), nq = b.kerdesek.size();
+            const std::size_t t = nt ? rng() % nt : 0;
+            const std::size_t q = nq ? rng() % nq : 0;
+            const std::size_t na = nq ? b.kerdesek[q].valaszok.size() : 0;
+            const std::size_t a = na ? rng() % na : 0;
+            switch (rng() % 14) {
+                case 0: if (nt < 6) d.verem().push(UjTema(d, text())); break;
+                case 1: if (nt > 1 && rng() % 3 == 0) d.verem().push(TemaTorles(d, t)); break;
+                case 2: if (nt > 1) d.verem().push(TemaMozgatas(d, t, (t + 1) % nt)); break;
+                case 3: if (nt) d.verem().push(TemaAtnevezes(d, t, text())); break;
+                case 4: if (nt) d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(t, std::ptrdiff_t(rng() % 5) - 1),
+                                                              {std::int32_t(t), text(), {}}, "új")); break;
+                case 5: if (nq) d.verem().push(KerdesTorles(d, q)); break;
+                case 6: if (nq) {
+                    const auto& v = d.Kerdesei(std::size_t(b.kerdesek[q].tema));
+                    if (v.size() > 1) d.verem().push(KerdesCsere(d, v[0], v[v.size() - 1]));
+                } break;
+                case 7: if (nq && nt > 1) d.verem().push(KerdesAthelyezes(d, q, t)); break;
+                case 8: case 9: if (nq) d.verem().push(KerdesSzoveg(d, q, text())); break;
+                case 10: if (nq) d.verem().push(ValaszBeszuras(d, q, a, {std::int32_t(rng() % 2), text()})); break;
+                case 11: if (na) d.verem().push(rng() % 2 ? ValaszTorles(d, q, a) : ValaszHelyes(d, q, a, rng() % 2)); break;
+                case 12: if (na) d.verem().push(ValaszSzoveg(d, q, a, text())); break;
+                case 13: for (auto k = rng() % 4; k > 0; --k)
+                             if (rng() % 2 && d.verem().canUndo()) d.verem().undo(); else d.verem().redo();
+                         break;
+            }
+            const QString at = QStringLiteral("step %1").arg(step);
+            const auto index = d.bank().TemankentiKerdesek();
+            Ellenorzes whole;
+            whole.Mind(d.bank(), index);
+            for (std::size_t k = 0; k < index.size(); ++k) {
+                QVERIFY2(d.Kerdesei(k) == index[k], qPrintable(at));
+                QVERIFY2(std::size_t(d.bank().temak[k].db) == index[k].size(), qPrintable(at));
+                QVERIFY2(d.ellenorzes().Tetelei(k) == whole.Tetelei(k), qPrintable(at));
+            }
+            QCOMPARE(d.ellenorzes().Hibak(), whole.Hibak());
+            QCOMPARE(ellenorzes->model()->rowCount(), int(whole.size()));
+            QCOMPARE(temak->model()->rowCount(), int(index.size()));
+            const int shown = w.AktTema();
+            if (shown >= 0) {
+                QCOMPARE(kerdesek->model()->rowCount(), int(index[std::size_t(shown)].size()));
+                for (int r = 0; r < kerdesek->model()->rowCount(); ++r)
+                    QCOMPARE(qobject_cast<KerdesModel*>(kerdesek->model())->Kerdes(r),
+                             std::ptrdiff_t(index[std::size_t(shown)][std::size_t(r)]));
+            }
+            const auto kq = w.AktKerdes();
+            if (kq >= 0) {
+                QVERIFY2(std::size_t(kq) < d.bank().kerdesek.size(), qPrintable(at));
+                QCOMPARE(d.bank().kerdesek[std::size_t(kq)].tema, shown);
+                QCOMPARE(Tarol(w.findChild<QPlainTextEdit*>("szoveg")->toPlainText()),
+                         d.bank().kerdesek[std::size_t(kq)].szoveg);
+                QCOMPARE(w.findChild<QTableView*>("valaszok")->model()->rowCount(),
+                         int(d.bank().kerdesek[std::size_t(kq)].valaszok.size()));
+            }
+        }
+    }
+
     void keptText_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("marked");
@@ -446,6 +526,9 @@ class EditorTest : public QObject {
         QVERIFY(line.startsWith("1. xxx"));
         QVERIFY(line.endsWith(QStringLiteral("…")));
         QVERIFY(line.size() < 210);
+        // A topic's name of two lines (the text form's \n) is listed on one, with its count.
+        d.verem().push(TemaAtnevezes(d, 1, Tarol("Béta\nkét sor")));
+        QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(), QStringLiteral("Béta két sor (1)"));
     }
 
     // A saved bank loads in the program's loader and dumps to what was edited; a refused
@@ -812,6 +895,107 @@ class EditorTest : public QObject {
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
         QCOMPARE(w.AktValasz(), 0);
         QCOMPARE(w.findChild<QListView*>("kerdesek")->currentIndex().row(), 2);
+    }
+
+    // Working down the checks: an edit resets the list, and the check in hand stays current,
+    // or, once mended, the next one takes its place.
+    void checkInHandStaysCurrent() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Forras f;
+        f.temak = {{"Egy", 0}};
+        for (int i = 0; i < 6; ++i) f.kerdesek.push_back({0, "K" + std::to_string(i), {{0, "a"}}});
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({0, 0});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* lista = w.findChild<QListView*>("ellenorzes");
+        auto current = [&] { return lista->currentIndex().data().toString(); };
+        QCOMPARE(lista->model()->rowCount(), 6);
+        lista->setFocus();
+        lista->setCurrentIndex(lista->model()->index(3, 0));
+        QVERIFY(current().startsWith("Egy, 4. kérdés"));
+        emit lista->activated(lista->currentIndex());
+        QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
+
+        // An edit that leaves it: still the same check.
+        auto& d = w.dokumentum();
+        d.verem().push(KerdesSzoveg(d, 3, "K3 más"));
+        QVERIFY2(current().startsWith("Egy, 4. kérdés"), qPrintable(current()));
+        // An earlier one mended: the same check, one row up.
+        d.verem().push(ValaszHelyes(d, 0, 0, true));
+        QCOMPARE(lista->currentIndex().row(), 2);
+        QVERIFY2(current().startsWith("Egy, 4. kérdés"), qPrintable(current()));
+        // This one mended: the next.
+        d.verem().push(ValaszHelyes(d, 3, 0, true));
+        QVERIFY2(current().startsWith("Egy, 5. kérdés"), qPrintable(current()));
+        // The last ones mended: the row before; none left: none.
+        d.verem().push(ValaszHelyes(d, 5, 0, true));
+        d.verem().push(ValaszHelyes(d, 4, 0, true));
+        QVERIFY2(current().startsWith("Egy, 3. kérdés"), qPrintable(current()));
+        for (std::size_t q : {1, 2}) d.verem().push(ValaszHelyes(d, q, 0, true));
+        QVERIFY(!lista->currentIndex().isValid());
+        d.verem().undo();
+        QVERIFY(!lista->currentIndex().isValid());
+    }
+
+    // A command that shows another question (a copy, an undone new question, a move) keeps
+    // the focus in the question's text where the teacher gave it.
+    void textKeepsTheFocus() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        w.Mutasd({0, 0});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
+        p.tema = 1;
+        for (const char* action : {"kerdesMasolas", "visszavonas", "ujra", "kerdesAthelyezes", "visszavonas"}) {
+            szoveg->setFocus();
+            QTRY_VERIFY(szoveg->hasFocus());
+            w.Muvelet(action)->trigger();
+            QTest::qWait(0);
+            QVERIFY2(szoveg->hasFocus(), action);
+            QVERIFY(szoveg->isEnabled());
+        }
+        // With no question left to show, the field is disabled after all.
+        w.Mutasd({1, 2});
+        szoveg->setFocus();
+        QTRY_VERIFY(szoveg->hasFocus());
+        w.Muvelet("kerdesTorles")->trigger();
+        QCOMPARE(w.AktKerdes(), std::ptrdiff_t(-1));
+        QTRY_VERIFY(!szoveg->isEnabled());
+    }
+
+    // Space ticks the answer whichever column is current (on the text it started an edit
+    // that replaced the answer with a blank), and a tick leaves the focus on its box.
+    void answerTickByKeys() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.dokumentum().Csere(FromText(kBank));
+        w.Mutasd({0, 0});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* valaszok = w.findChild<QTableView*>("valaszok");
+        valaszok->setFocus();
+        QTRY_VERIFY(valaszok->hasFocus());
+        const auto& v = w.dokumentum().bank().kerdesek[0].valaszok;
+        valaszok->setCurrentIndex(valaszok->model()->index(1, ValaszModel::Szoveg));
+        QTest::keyClick(valaszok, Qt::Key_Space);
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QVERIFY(v[1].helyes());
+        QCOMPARE(v[1].szoveg, std::string("b"));
+        valaszok->setCurrentIndex(valaszok->model()->index(0, ValaszModel::Helyes));
+        QTest::keyClick(valaszok, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!v[0].helyes());
+        QCOMPARE(valaszok->currentIndex(), valaszok->model()->index(0, ValaszModel::Helyes));
+        QTest::keyClick(valaszok, Qt::Key_Space);
+        QVERIFY(v[0].helyes());
+        // Other keys still edit the text.
+        valaszok->setCurrentIndex(valaszok->model()->index(1, ValaszModel::Szoveg));
+        QTest::keyClick(valaszok, Qt::Key_X);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     }
 
     // The real topic question answers with the topic chosen, also among two of one name.

@@ -77,6 +77,20 @@ def edit(app, bank):
         wait_for(lambda: states(table.getAccessibleAt(r, helyes)).contains(pyatspi.STATE_CHECKED),
                  f"the tick of answer {r + 1}")
     check(not states(table.getAccessibleAt(2, helyes)).contains(pyatspi.STATE_CHECKED), "answer 3 ticked")
+    e2e.heard("object:state-changed:checked", lambda e: e[1] == "table cell" and e[3] == 1,
+              "a screen reader told of the tick")
+
+    step("Space on the answer's text ticks it and leaves the text; again, it is unticked")
+    answers_text = table.getAccessibleAt(2, 1 - helyes)
+    e2e.click_center(answers_text)
+    wait_for(lambda: states(answers_text).contains(pyatspi.STATE_FOCUSED), "the third answer's text in focus")
+    del e2e.EVENTS[:]
+    key("space")
+    wait_for(lambda: states(table.getAccessibleAt(2, helyes)).contains(pyatspi.STATE_CHECKED), "the tick by Space")
+    e2e.heard("object:state-changed:checked", lambda e: e[3] == 1, "a screen reader told of the tick by Space")
+    key("space")
+    wait_for(lambda: not states(table.getAccessibleAt(2, helyes)).contains(pyatspi.STATE_CHECKED), "Space again")
+    check(table.getAccessibleAt(2, 1 - helyes).name == "CO2", "the answer's text kept")
 
     step("Mentés")
     press(button(win, "Mentés"))
@@ -120,6 +134,8 @@ def main():
     args = ap.parse_args()
     e2e.PICTURES = args.pictures
 
+    for kind in ("object:state-changed:checked",):
+        pyatspi.Registry.registerEventListener(e2e.on_event, kind)
     name = "Vemsa kérdésszerkesztő" if args.mode == "edit" else "Vemsa"
     body = (lambda app: edit(app, args.command[-1])) if args.mode == "edit" else program
     return e2e.drive(args.command, name, 120,
