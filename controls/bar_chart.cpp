@@ -1,10 +1,13 @@
 #include "controls/bar_chart.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 #include <cmath>
@@ -27,6 +30,79 @@ int MinCimke(const QFontMetrics& fm) {
 
 }  // namespace
 
+// One bar, for a screen reader: named by its tooltip, focused while the keyboard is on it.
+class TOszlopAccessible : public QAccessibleInterface {
+  public:
+    TOszlopAccessible(const TBarChart* chart, int i) : chart_(chart), i_(i) {}
+    bool isValid() const override { return chart_ && i_ < chart_->OszlopDb(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return chart_ ? chart_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override {
+        return chart_ ? QAccessible::queryAccessibleInterface(const_cast<TBarChart*>(chart_.data()))
+                      : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name && isValid() ? chart_->OszlopSzoveg(i_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect r = chart_->OszlopHely(i_);
+        return QRect(chart_->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.focusable = true;
+        s.readOnly = true;
+        s.focused = isValid() && chart_->hasFocus() && chart_->Aktiv() == i_;
+        s.invisible = !isValid() || !chart_->isVisible();
+        return s;
+    }
+
+  private:
+    QPointer<const TBarChart> chart_;
+    int i_;
+};
+
+// The chart as a chart, its bars as its children.
+class TBarChartAccessible : public QAccessibleWidget {
+  public:
+    explicit TBarChartAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Chart) {}
+    const TBarChart* chart() const { return static_cast<const TBarChart*>(widget()); }
+    int childCount() const override { return chart()->OszlopDb(); }
+    QAccessibleInterface* child(int i) const override { return chart()->OszlopAcc(i); }
+    int indexOfChild(const QAccessibleInterface* c) const override {
+        for (int i = 0; i < int(chart()->oszlopAcc_.size()); ++i)
+            if (chart()->oszlopAcc_[std::size_t(i)] &&
+                QAccessible::accessibleInterface(chart()->oszlopAcc_[std::size_t(i)]) == c)
+                return i;
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return chart()->OszlopAcc(chart()->OszlopItt(chart()->mapFromGlobal(QPoint(x, y))));
+    }
+    QAccessibleInterface* focusChild() const override {
+        return chart()->hasFocus() ? chart()->OszlopAcc(chart()->Aktiv()) : nullptr;
+    }
+};
+
+namespace {
+
+QAccessibleInterface* ChartFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("vemsa::controls::TBarChart") && object->isWidgetType())
+        return new TBarChartAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
 void TSeries::Clear() {
     pontok_.clear();
     chart_->Valtozott();
@@ -38,11 +114,38 @@ void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const 
 }
 
 TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
+    // Before anything below names the chart: naming it asks for its interface, which is kept.
+    static const bool factory = (QAccessible::installFactory(ChartFactory), true);
+    Q_UNUSED(factory);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Reached by Tab; a click for its tooltip leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(60);
     SetTitle("Chart");
+}
+
+TBarChart::~TBarChart() {
+    OszlopAccTorol();
+}
+
+QAccessibleInterface* TBarChart::OszlopAcc(int i) const {
+    if (i < 0 || i >= OszlopDb()) return nullptr;
+    if (oszlopAcc_.size() != std::size_t(OszlopDb())) oszlopAcc_.assign(std::size_t(OszlopDb()), 0);
+    unsigned& id = oszlopAcc_[std::size_t(i)];
+    if (id == 0) id = QAccessible::registerAccessibleInterface(new TOszlopAccessible(this, i));
+    return QAccessible::accessibleInterface(id);
+}
+
+void TBarChart::OszlopAccTorol() {
+    for (unsigned id : oszlopAcc_)
+        if (id != 0) QAccessible::deleteAccessibleInterface(id);
+    oszlopAcc_.clear();
+}
+
+QString TBarChart::OszlopSzoveg(int i) const {
+    if (i < 0 || i >= series0_.Pontok().size()) return {};
+    const TPont& pt = series0_.Pontok()[i];
+    return pt.sugo.isEmpty() ? pt.cimke + ": " + QString::number(pt.ertek) + "%" : pt.sugo;
 }
 
 void TBarChart::SetTitle(const QString& title) {
@@ -53,6 +156,7 @@ void TBarChart::SetTitle(const QString& title) {
 
 void TBarChart::Valtozott() {
     if (aktiv_ >= OszlopDb()) aktiv_ = -1;
+    OszlopAccTorol();
     update();
     // One description for a whole fill, not one per point.
     if (leirasKell_) return;
@@ -65,8 +169,7 @@ void TBarChart::Valtozott() {
 
 QString TBarChart::Leiras() const {
     QStringList bars;
-    for (const TPont& p : series0_.Pontok())
-        bars << (p.sugo.isEmpty() ? p.cimke + ": " + QString::number(p.ertek) + "%" : p.sugo);
+    for (int i = 0; i < series0_.Pontok().size(); ++i) bars << OszlopSzoveg(i);
     return bars.join("; ");
 }
 
@@ -211,12 +314,13 @@ void TBarChart::paintEvent(QPaintEvent*) {
 
 void TBarChart::Sugo(int i) {
     if (i < 0 || i >= series0_.Pontok().size() || !isVisible()) return;
-    const TPont& pt = series0_.Pontok()[i];
     // No rect to keep it in: the mouse pointer is elsewhere.
-    QToolTip::showText(mapToGlobal(OszlopHely(i).center()),
-                       pt.sugo.isEmpty() ? pt.cimke + ": " + QString::number(pt.ertek) + "%"
-                                         : pt.sugo,
-                       this);
+    QToolTip::showText(mapToGlobal(OszlopHely(i).center()), OszlopSzoveg(i), this);
+    // A screen reader hears the bar the keyboard is on.
+    if (hasFocus() && QAccessible::isActive()) {
+        QAccessibleEvent ev(OszlopAcc(i), QAccessible::Focus);
+        QAccessible::updateAccessibility(&ev);
+    }
 }
 
 void TBarChart::keyPressEvent(QKeyEvent* e) {
@@ -261,11 +365,7 @@ bool TBarChart::event(QEvent* e) {
             e->ignore();
             return true;
         }
-        const TPont& pt = series0_.Pontok()[i];
-        QToolTip::showText(help->globalPos(),
-                           pt.sugo.isEmpty() ? pt.cimke + ": " + QString::number(pt.ertek) + "%"
-                                             : pt.sugo,
-                           this, OszlopHely(i));
+        QToolTip::showText(help->globalPos(), OszlopSzoveg(i), this, OszlopHely(i));
         return true;
     }
     return QWidget::event(e);

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <vector>
+
+class QAccessibleInterface;
 
 namespace vemsa::controls {
 
@@ -37,6 +40,7 @@ class TBarChart : public QWidget {
     Q_OBJECT
   public:
     explicit TBarChart(QWidget* parent = nullptr);
+    ~TBarChart() override;
 
     // Index 0 stands at the bottom of every bar, index 1 on top of it.
     TSeries* Series(int index) { return index == 0 ? &series0_ : &series1_; }
@@ -44,6 +48,8 @@ class TBarChart : public QWidget {
     QString Title() const { return title_; }
     // The bars as text, for screen readers: each bar's tooltip, "; " between them.
     QString Leiras() const;
+    // What bar i's tooltip says.
+    QString OszlopSzoveg(int i) const;
 
     int OszlopDb() const;
     // The bar under a point of the widget (its whole column), -1 when none.
@@ -70,6 +76,12 @@ class TBarChart : public QWidget {
 
   private:
     friend class TSeries;
+    friend class TBarChartAccessible;
+    // The screen reader's view of bar i: made when first asked for, dropped when the bars
+    // change.
+    QAccessibleInterface* OszlopAcc(int i) const;
+    void OszlopAccTorol();
+    mutable std::vector<unsigned> oszlopAcc_;
     void Valtozott();
     QRect Rajzlap() const;  // the plot area
     double Res() const;     // the width of one bar's column

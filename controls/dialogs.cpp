@@ -1,7 +1,10 @@
 #include "controls/dialogs.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -25,15 +28,44 @@ bool MagyarFelulet(QCoreApplication& app) {
     return QCoreApplication::installTranslator(qtbase);
 }
 
+int CimSzelesseg(const QString& caption) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    // Window managers draw titles larger than the program's own small font.
+    if (font.pixelSize() > 0 && font.pixelSize() < 13) font.setPixelSize(13);
+    if (font.pixelSize() <= 0 && font.pointSizeF() < 10) font.setPointSizeF(10);
+    return QFontMetrics(font).horizontalAdvance(caption) + 4 * 24 + 24;
+}
+
+namespace {
+
+// Qt fixes a box's width from its layout's minimum, so a spacer across the layout widens it.
+void CimreSzelesit(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(CimSzelesseg(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> KerdesDoboz(QWidget* parent, const QString& caption,
+                                         const QString& text) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, text,
+                                             QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
+    CimreSzelesit(*box);
+    return box;
+}
+
 bool QtUzenetek::Kerdes(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return KerdesDoboz(parent, caption, text)->exec() == QMessageBox::Yes;
 }
 
 void QtUzenetek::Hiba(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    CimreSzelesit(box);
     box.exec();
 }
 

@@ -2,9 +2,11 @@
 // The program's message boxes, behind an interface so that tests answer them.
 
 #include <QString>
+#include <memory>
 
 class QCoreApplication;
 class QFrame;
+class QMessageBox;
 class QWidget;
 
 namespace vemsa::controls {
@@ -23,6 +25,15 @@ class QtUzenetek final : public Uzenetek {
     bool Kerdes(QWidget* parent, const QString& caption, const QString& text) override;
     void Hiba(QWidget* parent, const QString& caption, const QString& text) override;
 };
+
+// The width a window manager's title bar takes to show `caption` whole: the caption in the
+// desktop's title font, bold, and room for the window icon and three frame buttons.
+int CimSzelesseg(const QString& caption);
+
+// The Yes/No question box: no icon, Yes the default, Esc answers No, and wide enough that its
+// frame shows the whole caption (Qt sizes a box by its text only).
+std::unique_ptr<QMessageBox> KerdesDoboz(QWidget* parent, const QString& caption,
+                                         const QString& text);
 
 // Installs Qt's Hungarian translations, so standard buttons read "Igen" and "Nem".
 bool MagyarFelulet(QCoreApplication& app);

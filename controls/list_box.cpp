@@ -15,8 +15,36 @@ namespace vemsa::controls {
 ListIndexError::ListIndexError(int index)
     : std::out_of_range("A lista indexe határon kívül esik (" + std::to_string(index) + ").") {}
 
+namespace {
+
+// The style marks the keyboard's item with a shade of the selection colour, which cannot be
+// seen on a selected item: this frame can, in the selected text's colour or the selection's.
+class FokuszDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        const bool focus = o.state & QStyle::State_HasFocus;
+        o.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, o, index);
+        if (!focus) return;
+        const bool selected = o.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(QPen(o.palette.color(selected ? QPalette::HighlightedText
+                                                      : QPalette::Highlight),
+                             2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(o.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
+
+}  // namespace
+
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setItemDelegate(new FokuszDelegate(this));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!program_) emit Click();
     });

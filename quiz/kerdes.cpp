@@ -213,6 +213,14 @@ void TKerdes::changeEvent(QEvent* e) {
     // The window manager sizes the window after it is shown; the activation that follows
     // sees the final size.
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    // The window has no minimise button, but some window managers offer one all the same;
+    // minimised, it would take the waiting setup window with it and leave nothing on screen.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() || !(windowState() & Qt::WindowMinimized)) return;
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            activateWindow();
+        });
     QDialog::changeEvent(e);
 }
 

@@ -189,6 +189,9 @@ void TVemsa0::KszBeallit() {
     Kkerdesek->adjustSize();
     HKerdesek->setText(QString::number(qMin(st_.ElerhetoDb, 30)) + " kérdés");
     HKerdesek->adjustSize();
+    // A screen reader on a level's tab hears what the level asks, not only its name.
+    Szint->setTabToolTip(0, KPercek->text() + ", " + Kkerdesek->text());
+    Szint->setTabToolTip(1, HPercek->text() + ", " + HKerdesek->text());
     KerdUD->SetMax(st_.ElerhetoDb);
     KerdUD->SetPosition(qMin(st_.ElerhetoDb, 30));
     StartEngedely(true);

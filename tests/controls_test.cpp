@@ -1,4 +1,5 @@
 // The behaviours the windows rely on, from the small control layer.
+#include <QAccessible>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -153,6 +154,32 @@ class ControlsTest : public QObject {
         QCOMPARE(l.Selection(), (std::vector<bool>{false, false, true}));
     }
 
+    // The keyboard's item can be seen also where every item is selected, as at start-up.
+    void listBoxFocusCanBeSeen_data() {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("selected") << true;
+        QTest::newRow("not selected") << false;
+    }
+    void listBoxFocusCanBeSeen() {
+        QFETCH(bool, selected);
+        TListBox l;
+        l.SetItems({"a", "b"});
+        l.resize(200, 100);
+        l.SetAllSelected(selected);
+        l.selectionModel()->setCurrentIndex(l.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        l.show();
+        l.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&l));
+        l.setFocus();
+        QTRY_VERIFY(l.hasFocus());
+        const QRect r = l.visualItemRect(l.item(0));
+        const QImage img = l.viewport()->grab().toImage();
+        const QColor back = img.pixelColor(r.right() - 20, r.center().y());
+        const QColor edge = img.pixelColor(r.left(), r.center().y());
+        const int contrast = qAbs(qGray(back.rgb()) - qGray(edge.rgb()));
+        QVERIFY2(contrast >= 80, qPrintable(QString("%1 against %2").arg(edge.name(), back.name())));
+    }
+
     // Bars stand by position: equal labels, or a topic named as the total, stay bars of
     // their own, each named by its tooltip.
     void chartBarsByPosition() {
@@ -181,6 +208,8 @@ class ControlsTest : public QObject {
     // Without a mouse: with the focus, the arrow keys, Home and End go from bar to bar,
     // each bar named by its tooltip; the focus starts on the total.
     void chartBarsByKeyboard() {
+        // As with a screen reader running, which asks for the chart while it is being built.
+        QAccessible::setActive(true);
         TBarChart c;
         c.resize(400, 200);
         const QStringList tips = {"Alfa: 0%, elégtelen (1)", "Béta: 100%, jeles (5)",
@@ -201,7 +230,22 @@ class ControlsTest : public QObject {
             QCOMPARE(c.Aktiv(), bar);
             QTRY_COMPARE(QToolTip::text(), tips[bar]);
         }
+        // A screen reader finds a chart whose bars are its children, the keyboard's one focused.
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&c);
+        QCOMPARE(chart->role(), QAccessible::Chart);
+        QCOMPARE(chart->childCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface* bar = chart->child(i);
+            QCOMPARE(bar->text(QAccessible::Name), tips[i]);
+            QCOMPARE(bar->parent(), chart);
+            QCOMPARE(chart->indexOfChild(bar), i);
+            QCOMPARE(bar->state().focused, i == 1);
+            const QRect r = bar->rect();
+            QCOMPARE(chart->childAt(r.center().x(), r.center().y()), bar);
+        }
+        QCOMPARE(chart->focusChild(), chart->child(1));
         c.Series(0)->Clear();  // a new evaluation starts again from the total
+        QCOMPARE(chart->childCount(), 0);
         QCOMPARE(c.Aktiv(), -1);
         QTest::keyClick(&c, Qt::Key_Left);
         QCOMPARE(c.Aktiv(), -1);
@@ -383,6 +427,25 @@ class ControlsTest : public QObject {
         QMessageBox box(QMessageBox::NoIcon, "x", "y", QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QString("Igen"));
         QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QString("Nem"));
+    }
+
+    void questionBoxShowsItsWholeCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("restart") << "Újrakezdés vagy kilépés" << "Valóban új tesztet kezd vagy kilép?";
+        QTest::newRow("evaluation") << "Kiértékelés" << "Valóban készen van?";
+    }
+    void questionBoxShowsItsWholeCaption() {
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        const auto box = KerdesDoboz(nullptr, caption, text);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        // The frame's title bar is as wide as the box; Qt alone sizes the box by its text.
+        QVERIFY2(box->width() >= CimSzelesseg(caption), qPrintable(QString::number(box->width())));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        QCOMPARE(box->escapeButton(), box->button(QMessageBox::No));
+        QVERIFY(box->icon() == QMessageBox::NoIcon);
     }
 };
 

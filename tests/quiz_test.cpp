@@ -364,6 +364,49 @@ class QuizTest : public QObject {
         QVERIFY(b.Temak.empty() && b.Kerdesek.empty() && b.Sorsolt.empty());
     }
 
+    // A second test over the same questions starts with none of the first test's ticks, and
+    // its evaluation counts its own: the marks are the bank's, reached through the drawn test.
+    void restartClearsTheTicksOfTheLastTest() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("Vemsa.dat"), Kodol(Topics({3})));
+        Bank b;
+        Beallitasok s;
+        FakeUzenetek u;
+        TVemsa0 v(b, s, u, dir.path().toStdString() + "/");
+        TKerdes q(b, s, [&v] { return v.TemaKivalasztas(); }, u, &v);
+        v.KerdesMutat = [&q] { q.exec(); };
+        v.KerdME->SetFieldText("  3");  // every question, in both tests
+        v.show();
+        QStringList titles;
+        QList<QList<bool>> shown;
+        auto round = [&](bool tick) {
+            for (int n = 0; n < 3; ++n) {
+                QList<bool> marks;
+                for (int i = 0; i < q.Valaszok->count(); ++i) marks << q.Valaszok->Checked(i);
+                shown << marks;
+                if (tick) {
+                    q.Valaszok->setCurrentRow(0);
+                    QTest::keyClick(q.Valaszok->viewport(), Qt::Key_Space);
+                }
+                q.Elore->click();
+            }
+            u.answers = {true, true};  // evaluate, then leave
+            q.KiertB->click();
+            titles << q.Chart->Title();
+            q.UjB->click();
+        };
+        QTimer::singleShot(0, &q, [&] { round(true); });
+        v.StartG->click();
+        QTimer::singleShot(0, &q, [&] { round(false); });
+        v.StartG->click();
+        QCOMPARE(titles, QStringList({"%         Az eredmény: 100%, jeles (5)",
+                                      "%         Az eredmény: 0%, elégtelen (1)"}));
+        QCOMPARE(shown.size(), 6);
+        for (const QList<bool>& marks : shown) QCOMPARE(marks, QList<bool>({false, false}));
+        for (std::size_t i = 0; i < 3; ++i)
+            QVERIFY(std::ranges::all_of(b.SorsoltKerdes(i).Jelolt, [](auto m) { return m == 0; }));
+    }
+
     // Every test starts on the first answer with the keyboard focus in the answer list, so
     // Space ticks it at once, wherever the focus was left in the test before.
     void focusStartsOnTheFirstAnswer() {
@@ -441,6 +484,16 @@ class QuizTest : public QObject {
                  (QStringList{"1. válasz: helyes[x]", "2. válasz: nem helyes[ ]"}));
         QCOMPARE(texts(k->Valaszok),
                  (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[ ]"}));
+    }
+
+    // Some window managers offer a minimise button the window does not ask for: minimised,
+    // the test comes straight back, since the setup window waiting behind it would go too.
+    void minimisedWindowComesBack() {
+        Begin(2);
+        QVERIFY(QTest::qWaitForWindowExposed(k.get()));
+        k->setWindowState(k->windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(!(k->windowState() & Qt::WindowMinimized));
+        QVERIFY(k->isVisible() && (k->windowState() & Qt::WindowMaximized));
     }
 
     void escapeDoesNotLeaveTheTest() {

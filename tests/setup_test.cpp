@@ -1,4 +1,5 @@
 // The setup window driven as a candidate would, on a bank written to a temporary folder.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
@@ -57,6 +59,10 @@ class SetupTest : public QObject {
         QCOMPARE(w->KerdUD->Max(), available);
         QCOMPARE(w->KerdUD->Position(), pos);
         QCOMPARE(w->StartG->isEnabled(), available != 0);
+        // The fixed levels' tabs tell a screen reader what the level asks.
+        QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(w->Szint->tabBar());
+        QCOMPARE(tabs->child(0)->text(QAccessible::Description), "45 perc, " + QString(kezdo));
+        QCOMPARE(tabs->child(1)->text(QAccessible::Description), "45 perc, " + QString(halado));
     }
 
   private slots:

@@ -61,10 +61,13 @@ EOF
 }
 
 desktop_drive() {
-    # Each run gets its own bus and ends everything it started.
+    # Each run gets its own bus and ends everything it started. The accessibility bus's
+    # socket goes into a runtime folder of its own too: without one every run on the machine
+    # shares ~/.cache/at-spi/bus, and a run started meanwhile takes it over.
     local status=0
-    timeout "${DESKTOP_TIMEOUT:-180}" dbus-run-session -- "$@" >"$desktop_dir/drive.log" 2>&1 ||
-        status=$?
+    mkdir -p -m 700 "$desktop_dir/run"
+    XDG_RUNTIME_DIR="$desktop_dir/run" timeout "${DESKTOP_TIMEOUT:-180}" dbus-run-session -- "$@" \
+        >"$desktop_dir/drive.log" 2>&1 || status=$?
     grep -v -e 'dbus-daemon\[' -e 'XDG_RUNTIME_DIR' -e 'SpiRegistry daemon' "$desktop_dir/drive.log" ||
         true
     return "$status"

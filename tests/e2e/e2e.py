@@ -242,6 +242,9 @@ def take_test(c, setup, fixture, time_out=False):
     check(captions == [f"{min(n30, 20)} kérdés", f"{n30} kérdés"], f"captions read {captions} for {n30}")
     if fixture:
         check(n30 == 4, f"the first topic offers {n30} questions, not 4")
+    kezdo = find(setup, "page tab", "Kezdő", visible=False)
+    check(kezdo.description == f"45 perc, {min(n30, 20)} kérdés",
+          f"the Kezdő tab tells a screen reader {kezdo.description!r}")
 
     step("custom level: 3 questions, 2 minutes")
     press(find(setup, "page tab", "Szintbeállítás"))
@@ -352,6 +355,17 @@ def take_test(c, setup, fixture, time_out=False):
         check(right == 2 and title.endswith("67%, közepes (3)"), f"fixture result {title!r}")
         check(bars == "Alfa: 67%, közepes (3); Összesen: 67%, közepes (3)", f"fixture bars {bars!r}")
     print(f"e2e: result {title!r}; bars {bars!r}", flush=True)
+
+    step("the chart's bars are its children; the arrow keys take a screen reader along")
+    check(chart.getRoleName() == "chart", f"the chart's role is {chart.getRoleName()!r}")
+    names = [b.name for b in chart]
+    check("; ".join(names) == bars, f"the chart's bars read {names}")
+    chart.queryComponent().grabFocus()
+    wait_for(lambda: states(chart).contains(pyatspi.STATE_FOCUSED), "the focus on the chart")
+    EVENTS.clear()
+    key("Home")
+    heard("object:state-changed:focused", lambda e: e[3] == 1 and e[2] == names[0],
+          f"the first bar {names[0]!r} focused")
     picture("evaluation.png", quiz)
 
     step("Újrakezdés answered Yes: the setup window is active, its focus where it was")
@@ -434,7 +448,8 @@ def main():
     global PICTURES
     PICTURES = args.pictures
 
-    for kind in ("object:state-changed:checked", "object:property-change:accessible-description",
+    for kind in ("object:state-changed:checked", "object:state-changed:focused",
+                 "object:property-change:accessible-description",
                  "object:property-change:accessible-name"):
         pyatspi.Registry.registerEventListener(on_event, kind)
 
