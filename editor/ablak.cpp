@@ -629,8 +629,7 @@ void Szerkeszto::Mutasd(Hely h) {
         kerdesek_->setCurrentIndex({});
         KerdesMutat(-1);
     }
-    if (h.valasz >= 0 && h.valasz < valaszModel_->rowCount())
-    {
+    if (h.valasz >= 0 && h.valasz < valaszModel_->rowCount()) {
         // The column in use stays: after a tick the focus stays on the tick box.
         const auto cur = valaszok_->currentIndex();
         valaszok_->setCurrentIndex(

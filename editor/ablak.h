@@ -164,7 +164,7 @@ class Szerkeszto : public QMainWindow {
     std::ptrdiff_t helyesekKerdes_ = -1;
     std::vector<bool> helyesek_;
     QListView* ellenorzes_;
-    // The check in hand: every edit resets the list, and this one stays current after it.
+    // The check in hand: an edit repaints or resets the list, and this one stays current.
     struct {
         bool van = false;
         int sor = 0;
