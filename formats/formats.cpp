@@ -98,6 +98,10 @@ const char* Utf16Source(std::string_view data, std::size_t& skip) {
 
 }  // namespace
 
+const char* const kWorkbookNotText =
+    "a fájl munkafüzet (zip), nem szöveg: olvassa be a --format xlsx vagy ods kapcsolóval, "
+    "vagy mentse a táblázatkezelőben CSV formában";
+
 Utf16 FromUtf16(std::string& data) {
     std::size_t skip = 0;
     const char* from = Utf16Source(data, skip);
@@ -159,6 +163,12 @@ bool TextFormat(Format f) {
 ImportResult Run(std::string_view data, std::string* owned, Format format, const std::string& name,
                  const ImportOptions& options) {
     ImportResult r;
+    // A workbook under a text format's name (saved as .csv, or renamed) is no text at all.
+    if (TextFormat(format) && data.substr(0, 4) == "PK\x03\x04") {
+        r.diagnostics.Error("file.workbook", kWorkbookNotText);
+        r.diagnostics.SetFile(name);
+        return r;
+    }
     std::string converted;
     if (std::size_t skip; TextFormat(format) && Utf16Source(data, skip)) {
         converted.assign(data);

@@ -32,6 +32,9 @@ bool ReadInput(const std::string& path, std::string& data, std::string& problem)
 enum class Utf16 { No, Converted, Malformed };
 Utf16 FromUtf16(std::string& data);
 
+// What is said of a workbook given as a text (a zip file's first bytes, "PK\3\4").
+extern const char* const kWorkbookNotText;
+
 // A text that is surely no UTF-8, turned from Windows-1250 (what Hungarian Windows editors
 // save as "ANSI") into UTF-8 in place: one with malformed UTF-8 and not a single well-formed
 // sequence beyond ASCII. A UTF-8 file with a fault somewhere is left for the reader to name it.

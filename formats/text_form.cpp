@@ -528,7 +528,10 @@ void Bytes::Reserve(std::size_t n) {
 }
 
 char* Bytes::Extend(std::size_t n) {
-    if (size_ + n > capacity_) Reserve(std::max(size_ + n, capacity_ * 2));
+    // Doubling stops at the largest bank the loader takes: a build that grows past it is
+    // refused anyway, and must not ask for twice that first.
+    if (size_ + n > capacity_)
+        Reserve(std::max<std::size_t>(size_ + n, std::min<std::uint64_t>(capacity_ * 2, MaxBankSize() + 64)));
     char* at = data_ + size_;
     size_ += n;
     return at;

@@ -288,6 +288,9 @@ TEST(Formats, FaultsNamedAtTheirPlace) {
          "hibás XML: a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik"},
         {Format::MoodleXml, "<quiz>\n<question <\n", "E xml.syntax 2:11\n",
          "hibás XML: hibás nyitó elem"},
+        // A workbook under a text format's name is named as what it is.
+        {Format::Csv, "PK\x03\x04\x14\x00", "E file.workbook\n", formats::kWorkbookNotText},
+        {Format::Gift, "PK\x03\x04\x14\x00", "E file.workbook\n", formats::kWorkbookNotText},
         // An empty file is no workbook, rather than one without its sheet.
         {Format::Xlsx, "", "E zip.open\n", "a fájl üres: nem munkafüzet"},
         {Format::Ods, "", "E zip.open\n", "a fájl üres: nem munkafüzet"},

@@ -273,6 +273,11 @@ TEST_F(ToolTest, BuildReadsWindowsEncodingsAndNamesAnEmptySource) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("bad.txt: a fájl UTF-16 kódolású, de hibás"), std::string::npos) << bad.out;
 
+    const ToolRun zip = Tool("build " + Write("t.xlsx", std::string("PK\x03\x04\x14\x00\x06\x00", 8)).string() +
+                             " -o " + (dir / "t.dat").string());
+    EXPECT_EQ(zip.status, 1);
+    EXPECT_NE(zip.out.find("t.xlsx: a fájl munkafüzet (zip), nem szöveg"), std::string::npos) << zip.out;
+
     const ToolRun empty = Tool("build " + Write("ures.txt", "# semmi\n= T\n").string() + " -o " +
                                (dir / "ures.dat").string());
     EXPECT_EQ(empty.status, 0);

@@ -96,6 +96,11 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << problem << "\n";
         return kBadInput;
     }
+    if (std::string_view(text).substr(0, 4) == "PK\x03\x04") {
+        std::cerr << "vemsa-bank: " << Printable(sourcePath)
+                  << ": a fájl munkafüzet (zip), nem szöveg: a „vemsa-bank import” olvassa be\n";
+        return kBadInput;
+    }
     if (vemsa::formats::FromUtf16(text) == vemsa::formats::Utf16::Malformed) {
         std::cerr << "vemsa-bank: " << Printable(sourcePath)
                   << ": a fájl UTF-16 kódolású, de hibás: mentse UTF-8 kódolással\n";
