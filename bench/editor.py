@@ -31,7 +31,7 @@ def text(rng, mean):
     return " ".join(out).capitalize()
 
 
-def generate(path, questions, topics):
+def generate(path, questions, topics, right=True):
     rng = random.Random(20261215)
     per = questions // topics
     with open(path, "w", encoding="utf-8") as f:
@@ -40,9 +40,10 @@ def generate(path, questions, topics):
             lines = []
             for q in range(per + (1 if t < questions % topics else 0)):
                 lines.append(f"? {text(rng, 100)}?")
-                right = rng.randrange(4)
+                good = rng.randrange(4)
                 for a in range(4):
-                    lines.append(("+ " if a == right or rng.random() < 0.15 else "- ") + text(rng, 40))
+                    ok = right and (a == good or rng.random() < 0.15)
+                    lines.append(("+ " if ok else "- ") + text(rng, 40))
             f.write("\n".join(lines) + "\n")
 
 
@@ -92,6 +93,10 @@ def main():
         generate(big_src, args.big_topic, 1)
         run([args.tool, "build", big_src, "-o", big])
         big_edits = [run([args.bench, "edit", big]) for _ in range(args.runs)]
+        # The same topic with no answer ticked anywhere: a check for every question.
+        generate(big_src, args.big_topic, 1, right=False)
+        run([args.tool, "build", big_src, "-o", big])
+        warned_edits = [run([args.bench, "edit", big]) for _ in range(args.runs)]
 
     med = lambda runs, i=0: statistics.median(r[i] for r in runs)
     inner = lambda runs, key: statistics.median(fields(r[2])[key] for r in runs)
@@ -112,6 +117,9 @@ def main():
           f" {inner(big_edits, 'keystroke_ms'):.1f} ms (in the topic's first {inner(big_edits, 'keystroke_first_ms'):.1f} ms),"
           f" a new question {inner(big_edits, 'new_question_ms'):.0f} ms,"
           f" its undo {inner(big_edits, 'undo_ms'):.0f} ms")
+    print(f"  the same with a check for each question: a keystroke"
+          f" {inner(warned_edits, 'keystroke_ms'):.1f} ms (in the topic's first {inner(warned_edits, 'keystroke_first_ms'):.1f} ms),"
+          f" a new question {inner(warned_edits, 'new_question_ms'):.0f} ms")
     print(f"  vemsa-bank build   {med(builds):6.2f} s  {med(builds, 1):6.0f} MiB peak")
     print(f"  editor save        {inner(saves, 'save_ms') / 1000:6.2f} s (the save alone, processor "
           f"{inner(saves, 'save_cpu_ms') / 1000:.2f} s)   save / build = {inner(saves, 'save_ms') / 1000 / med(builds):.2f}")

@@ -50,16 +50,41 @@ const QString kCim = QStringLiteral("Vemsa kérdésszerkesztő");
 
 // A list of one-line items of one height. QListView lays every item out again when any
 // item's data changes, which in a topic of 200 000 questions is most of a keystroke's cost;
-// here an item's size comes from the first, so a change below it repaints that item only.
+// here an item's size comes from the first, so a change that leaves the first item's size as
+// it was repaints only. And Qt finds what to repaint row by row over the range changed, most of
+// a second for a million checks: only the rows in view are passed on.
 class SorLista : public QListView {
   protected:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override {
-        if (uniformItemSizes() && topLeft.row() > 0)
-            QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
-        else
-            QListView::dataChanged(topLeft, bottomRight, roles);
+        if (!uniformItemSizes() || !model() || !topLeft.isValid() || !bottomRight.isValid())
+            return QListView::dataChanged(topLeft, bottomRight, roles);
+        const QModelIndex first = model()->index(0, modelColumn(), rootIndex());
+        if (topLeft.row() == 0) {
+            const QSize size = sizeHintForIndex(first);
+            if (size != elso_) {
+                elso_ = size;
+                QListView::dataChanged(first, first, roles);
+                if (bottomRight.row() > 0) viewport()->update();
+                return;
+            }
+        }
+        const QModelIndex top = indexAt(QPoint(0, 0));
+        const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+        const int from = std::max(topLeft.row(), top.isValid() ? top.row() : 0);
+        const int to = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : model()->rowCount(rootIndex()) - 1);
+        if (from > to) return;  // none of it in view
+        QAbstractItemView::dataChanged(topLeft.siblingAtRow(from), bottomRight.siblingAtRow(to), roles);
     }
+    void doItemsLayout() override {
+        QListView::doItemsLayout();
+        elso_ = model() && model()->rowCount(rootIndex()) > 0
+                    ? sizeHintForIndex(model()->index(0, modelColumn(), rootIndex()))
+                    : QSize();
+    }
+
+  private:
+    QSize elso_;  // the first item's size at the last layout
 };
 
 const QStringList& MegnyitasSzurok() {
@@ -292,7 +317,7 @@ void Szerkeszto::Epit() {
     top->setStretchFactor(1, 4);
     top->setStretchFactor(2, 5);
 
-    ellenorzes_ = new QListView;
+    ellenorzes_ = new SorLista;
     ellenorzes_->setObjectName(QStringLiteral("ellenorzes"));
     ellenorzes_->setAccessibleName(QStringLiteral("Ellenőrzés"));
     ellenorzes_->setModel(ellenorzesModel_);
@@ -310,6 +335,7 @@ void Szerkeszto::Epit() {
                 ellenorzesAkt_ = {true, i.row(), t, *e};
             });
     connect(ellenorzesModel_, &QAbstractItemModel::modelReset, this, &Szerkeszto::EllenorzesAktualis);
+    connect(ellenorzesModel_, &QAbstractItemModel::dataChanged, this, &Szerkeszto::EllenorzesAktualis);
     connect(ellenorzes_, &QListView::activated, this,
             [this](const QModelIndex& i) { Mutasd(ellenorzesModel_->HelyE(i.row())); });
     connect(ellenorzes_, &QListView::clicked, this,

@@ -201,15 +201,23 @@ QVariant ValaszModel::headerData(int section, Qt::Orientation o, int role) const
 
 // --- checks
 
-EllenorzesModel::EllenorzesModel(Dokumentum& d, QObject* parent) : QAbstractListModel(parent), d_(d) {
-    connect(&d_, &Dokumentum::EllenorzesValtozott, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
-    connect(&d_, &Dokumentum::TemaAdat, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+EllenorzesModel::EllenorzesModel(Dokumentum& d, QObject* parent)
+    : QAbstractListModel(parent), d_(d), sorok_(int(d.ellenorzes().size())) {
+    connect(&d_, &Dokumentum::EllenorzesValtozott, this, &EllenorzesModel::Valtozott);
+    connect(&d_, &Dokumentum::TemaAdat, this, &EllenorzesModel::Valtozott);
+}
+
+void EllenorzesModel::Valtozott() {
+    // Most edits leave the number of checks as it was (a keystroke): the rows are repainted,
+    // not laid out again, which with a million checks is most of a keystroke's cost.
+    const int n = int(d_.ellenorzes().size());
+    if (n == sorok_ && n > 0) {
+        emit dataChanged(index(0), index(n - 1), {Qt::DisplayRole, Qt::DecorationRole});
+        return;
+    }
+    beginResetModel();
+    sorok_ = n;
+    endResetModel();
 }
 
 int EllenorzesModel::rowCount(const QModelIndex& parent) const {

@@ -74,7 +74,9 @@ class EllenorzesModel : public QAbstractListModel {
     QString Szoveg(int row) const;
 
   private:
+    void Valtozott();
     Dokumentum& d_;
+    int sorok_ = 0;  // the rows the views were last told of
 };
 
 struct Talalat {

@@ -160,13 +160,27 @@ Kivalasztas TVemsa0::TemaKivalasztas() {
     return Kivalasztas(TemaList->Selection());
 }
 
-void TVemsa0::FormCreate() {
+void TVemsa0::Kozepre() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize outer = frameGeometry().size();
         const setup::Rect r = setup::Kozepre(screen->size().width(), screen->size().height(),
                                              outer.width(), outer.height());
         move(r.left, r.top);
     }
+}
+
+void TVemsa0::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    // The window manager's frame is known only once it has framed the shown window: centre
+    // the whole window, frame included, then.
+    if (!kozepen_ && isVisible() && frameGeometry().size() != size()) {
+        kozepen_ = true;
+        Kozepre();
+    }
+}
+
+void TVemsa0::FormCreate() {
+    Kozepre();
     betoltes_ = Beolvas(bank_, exeDir_ + "Vemsa.txt");
     QStringList names;
     for (auto name : bank_.Temak) names << controls::FromBank(name);

@@ -88,11 +88,14 @@ class TVemsa0 : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Epit();
+    // Centres the window, frame included, on the screen.
+    void Kozepre();
     void StartEngedely(bool enabled);
     void TemaSugo(const QModelIndex& item, const QPoint& where);
     Bank& bank_;
@@ -101,6 +104,7 @@ class TVemsa0 : public QWidget {
     std::string exeDir_;
     LoadResult betoltes_;
     bool shown_ = false;
+    bool kozepen_ = false;  // centred with its frame
 };
 
 }  // namespace vemsa

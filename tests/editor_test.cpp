@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTextBlock>
@@ -918,10 +919,16 @@ class EditorTest : public QObject {
         emit lista->activated(lista->currentIndex());
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(3));
 
-        // An edit that leaves it: still the same check.
+        // An edit that leaves it: still the same check. The number of checks stays, so the
+        // list is repainted, not reset (with a million checks a reset costs a keystroke 50 ms).
         auto& d = w.dokumentum();
+        QSignalSpy resets(lista->model(), &QAbstractItemModel::modelReset);
         d.verem().push(KerdesSzoveg(d, 3, "K3 más"));
         QVERIFY2(current().startsWith("Egy, 4. kérdés"), qPrintable(current()));
+        d.verem().push(TemaAtnevezes(d, 0, Tarol(QStringLiteral("Kettő"))));
+        QVERIFY2(current().startsWith("Kettő, 4. kérdés"), qPrintable(current()));
+        QCOMPARE(resets.count(), 0);
+        d.verem().undo();
         // An earlier one mended: the same check, one row up.
         d.verem().push(ValaszHelyes(d, 0, 0, true));
         QCOMPARE(lista->currentIndex().row(), 2);

@@ -170,14 +170,18 @@ def frame_of(title):
     wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                          capture_output=True, text=True).stdout.split()
     check(wid, f"no window titled {title!r}")
-    out = subprocess.run(["xwininfo", "-frame", "-id", wid[-1]], capture_output=True, text=True,
+    out = subprocess.run(["xwininfo", "-id", wid[-1]], capture_output=True, text=True,
                          check=True).stdout
-    # With -frame, xwininfo describes the frame window around the client.
     x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", out).group(1))
     y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", out).group(1))
     w = int(re.search(r"Width: (\d+)", out).group(1))
     h = int(re.search(r"Height: (\d+)", out).group(1))
-    return x, y, w, h
+    # The frame's sizes, as the window manager publishes them: left, right, top, bottom.
+    ext = subprocess.run(["xprop", "-id", wid[-1], "_NET_FRAME_EXTENTS"], capture_output=True,
+                         text=True).stdout
+    m = re.search(r"= (\d+), (\d+), (\d+), (\d+)", ext)
+    left, right, top, bottom = (int(v) for v in m.groups()) if m else (0, 0, 0, 0)
+    return x - left, y - top, w + left + right, h + top + bottom
 
 
 def key(*keys):
@@ -218,6 +222,17 @@ class Candidate:
 
 
 def take_test(c, setup, fixture, time_out=False):
+    step("the setup window stands in the middle of the screen, its frame included")
+    sw, sh = screen_size()
+    tol = 0 if SCALE == 1 else int(SCALE)  # scaled, the frame's size is rounded to logical pixels
+    def centred():
+        fx, fy, fw, fh = frame_of("Vemsa")
+        return abs(fx - (sw - fw) // 2) <= tol and abs(fy - (sh - fh) // 2) <= tol
+    try:
+        wait_for(centred, "the setup window centred", 3)
+    except Failure:
+        raise Failure(f"the setup window's frame {frame_of('Vemsa')} is not centred on {sw}x{sh}")
+
     step("the topics are listed and all selected")
     topics = wait_for(lambda: find(setup, "list", "Témakörök"), "the topic list")
     items = [i for i in topics]

@@ -2,7 +2,7 @@
 # End-to-end runs of the real program on a desktop with a window manager, driven through
 # AT-SPI. Usage: run.sh PROGRAM BANK_TOOL [--installed]
 #   PROGRAM is run from a scratch folder with the fixture bank beside it, on three screens
-#   (1280x800, 1024x768, and 1920x1080 at scale 2), then with a damaged bank; with
+#   (1280x800, 800x600, and 1920x1080 at scale 2), then with a damaged bank on 1024x768; with
 #   --installed, PROGRAM is the installed launcher and runs on its own bank.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,11 +28,12 @@ cp "$program" "$work/vemsa"
 
 desktop_start 1280x800
 drive --fixture --time-out "$work/vemsa"
-desktop_start 1024x768
+desktop_start 800x600
 drive --fixture "$work/vemsa"
 desktop_start 1920x1080
 QT_SCALE_FACTOR=2 drive --fixture "$work/vemsa"
 
+desktop_start 1024x768
 mkdir "$work/damaged"
 cp "$program" "$work/damaged/vemsa"
 head -c 40 "$work/Vemsa.dat" > "$work/damaged/Vemsa.dat"
