@@ -1,6 +1,11 @@
 #include "bank/loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -73,10 +78,11 @@ struct Where {
 
 LoadResult Fail(LoadStatus status, std::size_t offset, const Where& where,
                 const std::string& problem) {
-    std::string msg = where.text() + " " + problem + " (a fájl " + N(std::int64_t(offset)) +
-                      ". bájtjánál, 0-tól számolva).";
-    msg[0] = 'A';
-    LoadResult r{status, std::int64_t(offset), std::move(msg)};
+    std::string leiras = where.text() + " " + problem;
+    leiras[0] = 'A';
+    LoadResult r{status, std::int64_t(offset),
+                 leiras + " (a fájl " + N(std::int64_t(offset)) + ". bájtjánál, 0-tól számolva).",
+                 leiras + "."};
     r.field = where.field;
     r.topic = where.tema;
     r.question = where.kerdes;
@@ -85,7 +91,13 @@ LoadResult Fail(LoadStatus status, std::size_t offset, const Where& where,
 }
 
 LoadResult Plain(LoadStatus status, std::string msg) {
-    return {status, -1, std::move(msg)};
+    return {status, -1, msg, msg};
+}
+
+// A failure of the file as a whole: the message names the path; the description, which a
+// diagnostic shows beside the file's name, does not.
+LoadResult PathFail(LoadStatus status, const std::string& what, const std::string& path) {
+    return {status, -1, what + ": " + path, what + "."};
 }
 
 LoadResult NoMemory() {
@@ -286,16 +298,24 @@ void InjectOutOfMemory() {
     if (g_fault.load() == loader_testing::Fault::OutOfMemory) throw std::bad_alloc();
 }
 
-// Reads a whole file, applying the size limit before anything is allocated.
+// Reads a whole file, applying the size limit before anything is allocated. The file is
+// opened without waiting and asked what it is through the open descriptor, so a folder, a
+// device or a pipe of that name is refused rather than read (a pipe would block for good).
 LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return Plain(LoadStatus::FileMissing, "A fájl nem található: " + path);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f || !std::filesystem::is_regular_file(path, ec))
-        return Plain(LoadStatus::OpenFailed, "A fájl nem nyitható meg: " + path);
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return Plain(LoadStatus::OpenFailed, "A fájl nem nyitható meg: " + path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return PathFail(LoadStatus::FileMissing, "A fájl nem található", path);
+        return PathFail(LoadStatus::OpenFailed, "A fájl nem nyitható meg", path);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return PathFail(LoadStatus::OpenFailed, "A fájl nem nyitható meg", path);
+    const auto size = std::uint64_t(st.st_size);
     if (size > MaxFileSize()) return TooLarge(size);
     try {
         InjectOutOfMemory();
@@ -303,9 +323,15 @@ LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
     } catch (const std::bad_alloc&) {
         return NoMemory();
     }
-    const bool cut = g_fault.load() == loader_testing::Fault::ReadFailed;
-    if ((size != 0 && std::fread(image.data(), 1, image.size(), f.get()) != image.size()) || cut)
-        return Plain(LoadStatus::ReadFailed, "A fájl nem olvasható végig: " + path);
+    std::size_t got = 0;
+    while (got < image.size()) {
+        const ssize_t n = ::read(fd, image.data() + got, image.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    if (got != image.size() || g_fault.load() == loader_testing::Fault::ReadFailed)
+        return PathFail(LoadStatus::ReadFailed, "A fájl nem olvasható végig", path);
     return {};
 }
 
@@ -351,7 +377,8 @@ Diagnostic LoadResult::ToDiagnostic(const std::string& file) const {
     d.code = std::string(code());
     d.file = file;
     d.offset = offset;
-    d.message = message;
+    // The diagnostic places the offset itself.
+    d.message = leiras.empty() ? message : leiras;
     return d;
 }
 

@@ -50,6 +50,8 @@ struct LoadResult {
     LoadStatus status = LoadStatus::Ok;
     std::int64_t offset = -1;  // where the offending field starts; -1 when no byte is to blame
     std::string message;       // Hungarian, UTF-8; empty when ok
+    // The message without the byte offset and the path, for a diagnostic that shows both.
+    std::string leiras;
     // The record the offending field belongs to, each from 0; -1 where not in one.
     LoadField field = LoadField::None;
     std::int64_t topic = -1, question = -1, answer = -1;

@@ -53,7 +53,8 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
         const auto r = BeolvasForrasDat(m.bank, path.toStdString());
         if (!r.ok()) {
             m.hiba = r.damaged()
-                         ? QStringLiteral("%1: sérült kérdésbank: %2").arg(path, QString::fromStdString(r.message))
+                         ? QStringLiteral("%1: sérült kérdésbank: %2")
+                               .arg(path, QString::fromStdString(r.offset >= 0 ? r.message : r.leiras))
                          : QStringLiteral("%1: a fájl nem nyitható meg.").arg(path);
             m.diagnostics.Add(r.ToDiagnostic(path.toStdString()));
             return m;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -165,6 +166,13 @@ TEST(Loader, ReadsTheDatFileBesideTheGivenName) {
     EXPECT_FALSE(r.damaged());
     std::filesystem::remove(dir / "Vemsa.dat");
 
+    // A pipe of that name is refused at once, not waited on for a writer.
+    ASSERT_EQ(mkfifo((dir / "Vemsa.dat").c_str(), 0600), 0);
+    r = Beolvas(bank, txt);
+    EXPECT_EQ(r.status, LoadStatus::OpenFailed);
+    EXPECT_EQ(r.ToDiagnostic(txt).Format(), txt + ": hiba: A fájl nem nyitható meg.");
+    std::filesystem::remove(dir / "Vemsa.dat");
+
     std::ofstream(dir / "Vemsa.dat", std::ios::binary) << kExample;
     std::ofstream(dir / "Vemsa.txt") << "not read";
     ASSERT_TRUE(Beolvas(bank, txt).ok());
@@ -295,8 +303,10 @@ TEST(Loader, DamageNamesTheRecordAndAStableCode) {
         const Diagnostic d = r.ToDiagnostic("Vemsa.dat");
         EXPECT_EQ(d.code, c.code);
         EXPECT_EQ(d.offset, r.offset);
-        EXPECT_EQ(d.Format(),
-                  "Vemsa.dat:" + std::to_string(r.offset) + ". bájt: hiba: " + r.message);
+        // The offset once, where the diagnostic puts it; the program's message keeps it.
+        EXPECT_EQ(d.Format(), "Vemsa.dat:" + std::to_string(r.offset) + ". bájt: hiba: " + r.leiras);
+        EXPECT_EQ(d.Format().find("bájtjánál"), std::string::npos);
+        EXPECT_NE(r.message.find("bájtjánál"), std::string::npos);
     }
 }
 
