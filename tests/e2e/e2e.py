@@ -290,6 +290,14 @@ def take_test(c, setup, fixture, time_out=False):
     check(fx >= 0 and fy >= 0 and fx + fw <= sw and fy + fh <= sh,
           f"the question window's frame {fx},{fy} {fw}x{fh} leaves the {sw}x{sh} screen")
 
+    step("minimised by the window manager, the test comes back")
+    wid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kérdés$"],
+                         capture_output=True, text=True).stdout.split()[-1]
+    subprocess.run(["xdotool", "windowminimize", wid], check=True)
+    wait_for(lambda: "Normal" in subprocess.run(["xprop", "-id", wid, "WM_STATE"], capture_output=True,
+                                                text=True).stdout and showing(quiz),
+             "the question window back on the screen")
+
     step("the correct answers are not in the tree before the evaluation")
     answers = wait_for(lambda: find(quiz, "list", "Válaszok"), "the answer list")
     leak = [i for i in walk(quiz) if i.getRoleName() in ("list item", "table cell", "check box")
