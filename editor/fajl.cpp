@@ -31,6 +31,16 @@ bool AnyMarked(const Forras& f) {
     return false;
 }
 
+// Why a file could not be opened, in the words the import uses: a teacher given a file
+// without the right to read it is told so, not only that it failed.
+QString MiertNem(const QString& path) {
+    const QFileInfo f(path);
+    if (!f.exists()) return QStringLiteral("a fájl nem található");
+    if (f.isDir()) return QStringLiteral("ez egy mappa, nem fájl");
+    if (!f.isReadable()) return QStringLiteral("a fájl nem nyitható meg: nincs olvasási jog");
+    return QStringLiteral("a fájl nem nyitható meg");
+}
+
 }  // namespace
 
 std::optional<formats::Format> FormatumNevbol(const QString& path) {
@@ -55,7 +65,7 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
             m.hiba = r.damaged()
                          ? QStringLiteral("%1: sérült kérdésbank: %2")
                                .arg(path, QString::fromStdString(r.offset >= 0 ? r.message : r.leiras))
-                         : QStringLiteral("%1: a fájl nem nyitható meg.").arg(path);
+                         : QStringLiteral("%1: %2.").arg(path, MiertNem(path));
             m.diagnostics.Add(r.ToDiagnostic(path.toStdString()));
             return m;
         }

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QInputDialog>
@@ -632,6 +633,13 @@ class EditorTest : public QObject {
         QCOMPARE(p.hibak.size(), qsizetype(1));
         QVERIFY2(p.hibak[0].contains("sérült") && p.hibak[0].contains("bájt"), qPrintable(p.hibak[0]));
         QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(0));
+        // A bank that cannot be read says why (a file without the right to read it says
+        // "nincs olvasási jog"; as root every file is readable, so not tried here).
+        QVERIFY(!w.Megnyitas(dir.filePath("Nincs.dat")));
+        QVERIFY2(p.hibak.last().endsWith("a fájl nem található."), qPrintable(p.hibak.last()));
+        QDir(dir.path()).mkdir("Mappa.dat");
+        QVERIFY(!w.Megnyitas(dir.filePath("Mappa.dat")));
+        QVERIFY2(p.hibak.last().endsWith("ez egy mappa, nem fájl."), qPrintable(p.hibak.last()));
     }
 
     void importTextForm() {
