@@ -133,18 +133,31 @@ void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {
 
 void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
     const auto t = std::size_t(q.tema);
-    bank_.UjKerdes(at, std::move(q));
+    at = bank_.UjKerdes(at, std::move(q));
     Indexel();
     emit Szerkezet();
-    Ellenoriz(t);
+    // A topic of 200 000 questions is not checked again for one more.
+    if (const int pos = Pozicio(at); pos >= 0 && t < index_.size()) {
+        ellenorzes_.KerdesBe(bank_, index_[t], t, std::size_t(pos));
+        emit EllenorzesValtozott();
+    } else {
+        Ellenoriz(t);
+    }
 }
 
 ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
+    const int pos = Pozicio(at);
     ForrasKerdes q = std::move(bank_.kerdesek[at]);
     bank_.TorolKerdes(at);
     Indexel();
     emit Szerkezet();
-    Ellenoriz(std::size_t(q.tema));
+    const auto t = std::size_t(q.tema);
+    if (pos >= 0 && t < index_.size()) {
+        ellenorzes_.KerdesKi(bank_, index_[t], t, std::size_t(pos));
+        emit EllenorzesValtozott();
+    } else {
+        Ellenoriz(t);
+    }
     return q;
 }
 

@@ -127,6 +127,52 @@ void Ellenorzes::Kerdes(const Forras& bank, const std::vector<std::size_t>& kerd
     Elavult();
 }
 
+void Ellenorzes::KerdesBe(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
+                          std::size_t pos) {
+    if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].hash.size() + 1 != kerdesei.size())
+        return Tema(bank, kerdesei, t);
+    auto& tema = temak_[t];
+    const auto p = std::int32_t(pos);
+    for (auto& e : tema.tetelek) {
+        if (e.kerdes >= p) ++e.kerdes;
+        if (e.masik >= p) ++e.masik;
+    }
+    tema.hash.insert(tema.hash.begin() + std::ptrdiff_t(pos), 0);
+    // As a question whose text was empty: it and the questions of its text are checked.
+    static const std::string ures;
+    Kerdes(bank, kerdesei, t, pos, &ures);
+}
+
+void Ellenorzes::KerdesKi(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
+                          std::size_t pos) {
+    if (t >= temak_.size() || pos > kerdesei.size() || temak_[t].hash.size() != kerdesei.size() + 1)
+        return Tema(bank, kerdesei, t);
+    auto& tema = temak_[t];
+    const auto p = std::int32_t(pos);
+    auto& items = tema.tetelek;
+    const auto lo = std::lower_bound(items.begin(), items.end(), p,
+                                     [](const Tetel& e, std::int32_t k) { return e.kerdes < k; });
+    const auto hi = std::find_if(lo, items.end(), [p](const Tetel& e) { return e.kerdes != p; });
+    tema.hibak -= Errors(lo, hi);
+    items.erase(lo, hi);
+    tema.hash.erase(tema.hash.begin() + std::ptrdiff_t(pos));
+    // The questions that repeated it, if it was the first of its text: the next of them is
+    // the first now.
+    Ujra ujra;
+    for (auto& e : items) {
+        if (e.kerdes > p) --e.kerdes;
+        if (e.masik == p && e.gond == Gond::Ismetlodo) ujra.emplace_back(std::size_t(e.kerdes), 0);
+        else if (e.masik > p) --e.masik;
+    }
+    if (!ujra.empty()) {
+        std::sort(ujra.begin(), ujra.end());
+        for (auto& [r, first] : ujra) first = std::int32_t(ujra.front().first);
+    }
+    Ujraellenoriz(bank, kerdesei, tema, ujra);
+    vizsgalt_ = ujra.size();
+    Elavult();
+}
+
 void Ellenorzes::Ujraellenoriz(const Forras& bank, const std::vector<std::size_t>& kerdesei,
                                TemaGondjai& tema, const Ujra& ujra) {
     auto& items = tema.tetelek;

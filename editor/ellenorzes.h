@@ -41,6 +41,10 @@ class Ellenorzes {
     // Question `pos` of topic t changed: its answers, or its text, which was `regi`.
     void Kerdes(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
                 std::size_t pos, const std::string* regi = nullptr);
+    // A question came in at position `pos` of topic t, or the one there went out: the
+    // positions after it move, and only the questions of its text are looked at again.
+    void KerdesBe(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t, std::size_t pos);
+    void KerdesKi(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t, std::size_t pos);
     void TemaBeszur(std::size_t t);
     void TemaTorol(std::size_t t);
     void TemaMozgat(std::size_t from, std::size_t to);

@@ -313,6 +313,12 @@ class EditorTest : public QObject {
         QCOMPARE(d.ellenorzes().Vizsgalt(), std::size_t(2));
         QCOMPARE(d.ellenorzes().size(), std::size_t(1));
         QCOMPARE(d.ellenorzes().Tetelei(0).front(), (Tetel{Gond::Ismetlodo, 700, -1, 500}));
+        // A question in or out looks at the questions of its text, not at the topic.
+        d.verem().push(KerdesBeszuras(d, 10, {0, "K700", {{1, "v"}}}, "új"));
+        QCOMPARE(d.ellenorzes().Vizsgalt(), std::size_t(3));
+        d.verem().push(KerdesTorles(d, 10));
+        QCOMPARE(d.ellenorzes().Vizsgalt(), std::size_t(2));  // those that repeated it
+        QCOMPARE(d.ellenorzes().Tetelei(0).front(), (Tetel{Gond::Ismetlodo, 700, -1, 500}));
     }
 
     // Every command, structural ones among them, with undos and redos in between, through
