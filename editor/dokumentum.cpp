@@ -171,11 +171,19 @@ void Dokumentum::KerdesCsere(std::size_t a, std::size_t b) {
 
 std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
     const auto old = bank_.kerdesek[q].tema;
+    const int from = Pozicio(q);
     bank_.kerdesek[q].tema = tema;
     Indexel();
     emit Szerkezet();
-    ellenorzes_.Tema(bank_, index_[std::size_t(old)], std::size_t(old));
-    Ellenoriz(std::size_t(tema));
+    const int to = Pozicio(q);
+    if (from >= 0 && to >= 0) {
+        ellenorzes_.KerdesKi(bank_, index_[std::size_t(old)], std::size_t(old), std::size_t(from));
+        ellenorzes_.KerdesBe(bank_, index_[std::size_t(tema)], std::size_t(tema), std::size_t(to));
+        emit EllenorzesValtozott();
+    } else {
+        ellenorzes_.Tema(bank_, index_[std::size_t(old)], std::size_t(old));
+        Ellenoriz(std::size_t(tema));
+    }
     return old;
 }
 
