@@ -306,6 +306,9 @@ LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return PathFail(LoadStatus::FileMissing, "A fájl nem található", path);
+        if (errno == EACCES || errno == EPERM)
+            return PathFail(LoadStatus::OpenFailed, "A fájl nem nyitható meg: nincs olvasási jog",
+                            path);
         return PathFail(LoadStatus::OpenFailed, "A fájl nem nyitható meg", path);
     }
     struct Closer {

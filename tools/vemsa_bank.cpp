@@ -147,7 +147,12 @@ void Damaged(const std::string& path, const vemsa::LoadResult& r) {
     std::string why;
     switch (r.status) {
         case LoadStatus::FileMissing: why = "a fájl nem található"; break;
-        case LoadStatus::OpenFailed: why = "a fájl nem nyitható meg"; break;
+        case LoadStatus::OpenFailed:
+            // The loader's description says why (no right to read, say), without the path.
+            why = r.leiras.empty() ? "a fájl nem nyitható meg" : r.leiras;
+            if (why.back() == '.') why.pop_back();
+            if (why[0] == 'A') why[0] = 'a';
+            break;
         case LoadStatus::ReadFailed: why = "a fájl nem olvasható végig"; break;
         default: why = (r.damaged() ? "sérült kérdésbank: " : "") + r.message;
     }
