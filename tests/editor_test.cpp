@@ -104,6 +104,14 @@ std::string ReadAll(const QString& path) {
 
 using Edit = std::function<void(Dokumentum&)>;
 
+// The window over a bank, on its first question, shown and active.
+void Mutat(Szerkeszto& w, Forras bank) {
+    w.dokumentum().Csere(std::move(bank));
+    w.Mutasd({0, 0});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -764,10 +772,7 @@ class EditorTest : public QObject {
     void keyboardAndNames() {
         FakeParbeszedek p;
         Szerkeszto w(p);
-        w.dokumentum().Csere(FromText(kBank));
-        w.Mutasd({0, 0});
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Mutat(w, FromText(kBank));
         auto* kerdesek = w.findChild<QListView*>("kerdesek");
         kerdesek->setFocus();
         QTRY_VERIFY(kerdesek->hasFocus());
@@ -920,10 +925,7 @@ class EditorTest : public QObject {
         Forras f;
         f.temak = {{"Egy", 0}};
         for (int i = 0; i < 6; ++i) f.kerdesek.push_back({0, "K" + std::to_string(i), {{0, "a"}}});
-        w.dokumentum().Csere(std::move(f));
-        w.Mutasd({0, 0});
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        Mutat(w, std::move(f));
         auto* lista = w.findChild<QListView*>("ellenorzes");
         auto current = [&] { return lista->currentIndex().data().toString(); };
         QCOMPARE(lista->model()->rowCount(), 6);
@@ -965,10 +967,7 @@ class EditorTest : public QObject {
     void textKeepsTheFocus() {
         FakeParbeszedek p;
         Szerkeszto w(p);
-        w.dokumentum().Csere(FromText(kBank));
-        w.Mutasd({0, 0});
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Mutat(w, FromText(kBank));
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         p.tema = 1;
         for (const char* action : {"kerdesMasolas", "visszavonas", "ujra", "kerdesAthelyezes", "visszavonas"}) {
@@ -993,10 +992,7 @@ class EditorTest : public QObject {
     void answerTickByKeys() {
         FakeParbeszedek p;
         Szerkeszto w(p);
-        w.dokumentum().Csere(FromText(kBank));
-        w.Mutasd({0, 0});
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Mutat(w, FromText(kBank));
         auto* valaszok = w.findChild<QTableView*>("valaszok");
         valaszok->setFocus();
         QTRY_VERIFY(valaszok->hasFocus());

@@ -23,6 +23,27 @@
 using namespace vemsa;
 using namespace vemsa::test;
 
+namespace {
+
+// Both windows over a bank file in a folder of their own, wired as the program wires them.
+struct KetAblak {
+    QTemporaryDir dir;
+    Bank b;
+    Beallitasok s;
+    FakeUzenetek u;
+    std::unique_ptr<TVemsa0> v;
+    std::unique_ptr<TKerdes> q;  // a child of v, so released before it
+
+    explicit KetAblak(const Forras& bank) {
+        WriteFile(dir.filePath("Vemsa.dat"), Kodol(bank));
+        v = std::make_unique<TVemsa0>(b, s, u, dir.path().toStdString() + "/");
+        q = std::make_unique<TKerdes>(b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
+        v->KerdesMutat = [this] { q->exec(); };
+    }
+};
+
+}  // namespace
+
 class QuizTest : public QObject {
     Q_OBJECT
 
@@ -333,14 +354,11 @@ class QuizTest : public QObject {
     // The whole road: Start draws and shows the window modally, Újrakezdés brings the setup
     // window back, and a second Start draws again.
     void startShowsTheWindowModally() {
-        QTemporaryDir dir;
-        WriteFile(dir.filePath("Vemsa.dat"), Kodol(Topics({4, 3, 2})));
-        Bank b;
-        Beallitasok s;
-        FakeUzenetek u;
-        TVemsa0 v(b, s, u, dir.path().toStdString() + "/");
-        TKerdes q(b, s, [&v] { return v.TemaKivalasztas(); }, u, &v);
-        v.KerdesMutat = [&q] { q.exec(); };
+        KetAblak w(Topics({4, 3, 2}));
+        TVemsa0& v = *w.v;
+        TKerdes& q = *w.q;
+        Bank& b = w.b;
+        FakeUzenetek& u = w.u;
         v.show();
         int seen = 0;
         auto inside = [&] {
@@ -356,7 +374,7 @@ class QuizTest : public QObject {
             v.StartG->click();
             QCOMPARE(seen, round);
             QVERIFY(q.isHidden());
-            QCOMPARE(s.KerdesDb, 5);
+            QCOMPARE(w.s.KerdesDb, 5);
             QCOMPARE(b.SorsoltDb, 5);
             QVERIFY(v.BIdoKorlat->isChecked());
         }
@@ -367,14 +385,11 @@ class QuizTest : public QObject {
     // A second test over the same questions starts with none of the first test's ticks, and
     // its evaluation counts its own: the marks are the bank's, reached through the drawn test.
     void restartClearsTheTicksOfTheLastTest() {
-        QTemporaryDir dir;
-        WriteFile(dir.filePath("Vemsa.dat"), Kodol(Topics({3})));
-        Bank b;
-        Beallitasok s;
-        FakeUzenetek u;
-        TVemsa0 v(b, s, u, dir.path().toStdString() + "/");
-        TKerdes q(b, s, [&v] { return v.TemaKivalasztas(); }, u, &v);
-        v.KerdesMutat = [&q] { q.exec(); };
+        KetAblak w(Topics({3}));
+        TVemsa0& v = *w.v;
+        TKerdes& q = *w.q;
+        Bank& b = w.b;
+        FakeUzenetek& u = w.u;
         v.KerdME->SetFieldText("  3");  // every question, in both tests
         v.show();
         QStringList titles;
