@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -236,6 +237,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
             else continue;
             break;
         }
+        PanelMuveletek();
     });
     doc_.Csere({});
     Cim();
@@ -521,11 +523,11 @@ void Szerkeszto::Allapot() {
     if (!Muvelet(QStringLiteral("mentes"))) return;  // still being built
     const auto& e = doc_.ellenorzes();
     const auto hibak = e.Hibak();
-    const QString szamok = QStringLiteral("%1 hiba, %2 figyelmeztetés").arg(hibak).arg(e.size() - hibak);
+    const QString szamok = QStringLiteral("%L1 hiba, %L2 figyelmeztetés").arg(hibak).arg(e.size() - hibak);
     ellenorzesCim_->setText(QStringLiteral("&Ellenőrzés: %1").arg(szamok));
     // A screen reader names the list, not its label: the counts go with it.
     ellenorzes_->setAccessibleDescription(szamok);
-    statusBar()->showMessage(QStringLiteral("%1 témakör, %2 kérdés")
+    statusBar()->showMessage(QStringLiteral("%L1 témakör, %L2 kérdés")
                                  .arg(doc_.bank().temak.size())
                                  .arg(doc_.bank().kerdesek.size()));
     const bool tema = AktTema() >= 0, kerdes = AktKerdes() >= 0, valasz = AktValasz() >= 0;
@@ -535,6 +537,20 @@ void Szerkeszto::Allapot() {
         Muvelet(QString::fromLatin1(n))->setEnabled(kerdes);
     for (const char* n : {"valaszHelyes", "valaszTorles", "valaszFel", "valaszLe"})
         Muvelet(QString::fromLatin1(n))->setEnabled(valasz);
+    PanelMuveletek();
+}
+
+// Törlés, Feljebb and Lejjebb act on the panel in use: offered only when it has an item.
+void Szerkeszto::PanelMuveletek() {
+    QAction* torles = Muvelet(QStringLiteral("torles"));
+    if (!torles) return;  // still being built
+    bool van = false;
+    switch (panel_) {
+        case Panel::Tema: van = AktTema() >= 0; break;
+        case Panel::Kerdes: van = AktKerdes() >= 0; break;
+        case Panel::Valasz: van = AktValasz() >= 0; break;
+    }
+    for (QAction* a : {torles, Muvelet(QStringLiteral("fel")), Muvelet(QStringLiteral("le"))}) a->setEnabled(van);
 }
 
 int Szerkeszto::AktTema() const { return kerdesModel_->tema(); }
@@ -949,7 +965,7 @@ void Szerkeszto::TemaTorol() {
     if (t < 0) return;
     const auto n = doc_.Kerdesei(std::size_t(t)).size();
     const QString nev = Megjelenit(doc_.bank().temak[std::size_t(t)].nev);
-    if (n > 0 && !p_.Kerdes(this, QStringLiteral("Törli a(z) „%1” témakört és %2 kérdését?").arg(nev).arg(n)))
+    if (n > 0 && !p_.Kerdes(this, QStringLiteral("Törli a(z) „%1” témakört és %2 kérdését?").arg(nev, QLocale().toString(qlonglong(n)))))
         return;
     doc_.verem().push(TemaTorles(doc_, std::size_t(t)));
 }

@@ -133,6 +133,7 @@ class Szerkeszto : public QMainWindow {
     void KerdesAthelyez();
     void UjValaszFn();
     void ValaszTorol();
+    void PanelMuveletek();
     void ValaszHelyesFn();
     void ValaszFel() { ValaszMozgat(-1); }
     void ValaszLe() { ValaszMozgat(1); }

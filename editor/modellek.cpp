@@ -1,6 +1,7 @@
 #include "editor/modellek.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QStyle>
 #include <algorithm>
 #include <thread>
@@ -60,12 +61,12 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
             // would be cut off with the count after it.
             QString nev = Megjelenit(t.nev);
             nev.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            return QStringLiteral("%1 (%2)").arg(nev).arg(t.db);
+            return QStringLiteral("%1 (%2)").arg(nev, QLocale().toString(t.db));
         }
         case Qt::EditRole:
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:
-            return QStringLiteral("%1 kérdés").arg(t.db);
+            return QStringLiteral("%L1 kérdés").arg(t.db);
         default:
             return {};
     }

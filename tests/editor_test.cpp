@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <deque>
 #include <fstream>
@@ -769,6 +770,34 @@ class EditorTest : public QObject {
     }
 
     // The keys act on the panel in use; every named control is reachable by its name.
+    // Törlés, Feljebb and Lejjebb act on the panel in use, so they are offered only when it
+    // has an item; large counts are grouped as Hungarian writes them.
+    void panelCommandsAndCounts() {
+        // The editor runs in Hungarian, as its start-up sets it.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, Forras{});
+        auto* temak = w.findChild<QListView*>("temak");
+        temak->setFocus();
+        QTRY_VERIFY(temak->hasFocus());
+        for (const char* n : {"torles", "fel", "le"}) QVERIFY2(!w.Muvelet(QString::fromLatin1(n))->isEnabled(), n);
+        Forras f;
+        f.temak = {{"Nagy", 0}};
+        f.kerdesek.resize(200000);
+        f.SzamolDb();
+        Mutat(w, std::move(f));
+        temak->setFocus();
+        QTRY_VERIFY(temak->hasFocus());
+        for (const char* n : {"torles", "fel", "le"}) QVERIFY2(w.Muvelet(QString::fromLatin1(n))->isEnabled(), n);
+        QCOMPARE(temak->model()->index(0, 0).data().toString(), QStringLiteral("Nagy (200\u00a0000)"));
+        p.igen = false;
+        w.Muvelet("torles")->trigger();
+        QCOMPARE(p.kerdesek.value(0), QStringLiteral("Törli a(z) „Nagy” témakört és 200\u00a0000 kérdését?"));
+    }
+
     void keyboardAndNames() {
         FakeParbeszedek p;
         Szerkeszto w(p);
