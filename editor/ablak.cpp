@@ -894,11 +894,11 @@ void Szerkeszto::LegutobbiMenu() {
     legutobbiMenu_->clear();
     const QStringList l = Legutobbiak();
     if (l.isEmpty()) legutobbiMenu_->addAction(QStringLiteral("(nincs)"))->setEnabled(false);
+    const QVariantMap formatumok = QSettings().value(QStringLiteral("legutobbiFormatumok")).toMap();
     int n = 1;
     for (const QString& path : l) {
         auto* a = legutobbiMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(path));
-        const auto format = formats::ByName(
-            QSettings().value(QStringLiteral("legutobbiFormatumok")).toMap().value(path).toString().toStdString());
+        const auto format = formats::ByName(formatumok.value(path).toString().toStdString());
         connect(a, &QAction::triggered, this, [this, path, format] { Megnyitas(path, format); });
     }
 }
