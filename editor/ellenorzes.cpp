@@ -50,6 +50,14 @@ struct KulcsHash {
     std::size_t operator()(const Kulcs& k) const { return k.hash; }
 };
 
+// The items of the question at `pos`: a topic's items are kept in question order.
+template <typename Items>
+auto ItemsOf(Items& items, std::int32_t pos) {
+    const auto lo = std::lower_bound(items.begin(), items.end(), pos,
+                                     [](const Tetel& e, std::int32_t k) { return e.kerdes < k; });
+    return std::pair(lo, std::find_if(lo, items.end(), [pos](const Tetel& e) { return e.kerdes != pos; }));
+}
+
 }  // namespace
 
 void Ellenorzes::Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index) {
@@ -150,9 +158,7 @@ void Ellenorzes::KerdesKi(const Forras& bank, const std::vector<std::size_t>& ke
     auto& tema = temak_[t];
     const auto p = std::int32_t(pos);
     auto& items = tema.tetelek;
-    const auto lo = std::lower_bound(items.begin(), items.end(), p,
-                                     [](const Tetel& e, std::int32_t k) { return e.kerdes < k; });
-    const auto hi = std::find_if(lo, items.end(), [p](const Tetel& e) { return e.kerdes != p; });
+    const auto [lo, hi] = ItemsOf(items, p);
     tema.hibak -= Errors(lo, hi);
     items.erase(lo, hi);
     tema.hash.erase(tema.hash.begin() + std::ptrdiff_t(pos));
@@ -183,9 +189,7 @@ void Ellenorzes::Ujraellenoriz(const Forras& bank, const std::vector<std::size_t
             const auto pos = std::int32_t(r);
             fresh.clear();
             CheckQuestion(bank.kerdesek[kerdesei[r]], pos, first, fresh);
-            auto lo = std::lower_bound(items.begin(), items.end(), pos,
-                                       [](const Tetel& e, std::int32_t k) { return e.kerdes < k; });
-            auto hi = std::find_if(lo, items.end(), [pos](const Tetel& e) { return e.kerdes != pos; });
+            const auto [lo, hi] = ItemsOf(items, pos);
             tema.hibak = tema.hibak + Errors(fresh.begin(), fresh.end()) - Errors(lo, hi);
             if (hi - lo == std::ptrdiff_t(fresh.size())) {
                 std::copy(fresh.begin(), fresh.end(), lo);
@@ -256,11 +260,9 @@ std::ptrdiff_t Ellenorzes::Sora(std::size_t t, const Tetel& e) const {
     Frissit();
     if (t >= temak_.size()) return -1;
     const auto& items = temak_[t].tetelek;
-    auto it = std::lower_bound(items.begin(), items.end(), e.kerdes,
-                               [](const Tetel& x, std::int32_t k) { return x.kerdes < k; });
-    for (; it != items.end() && it->kerdes == e.kerdes; ++it)
-        if (*it == e) return std::ptrdiff_t(elotte_[t]) + (it - items.begin());
-    return -1;
+    const auto [lo, hi] = ItemsOf(items, e.kerdes);
+    const auto it = std::find(lo, hi, e);
+    return it == hi ? -1 : std::ptrdiff_t(elotte_[t]) + (it - items.begin());
 }
 
 std::size_t Ellenorzes::Hibak() const {
