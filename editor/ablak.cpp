@@ -32,7 +32,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <map>
 
 #include "editor/fajl.h"
 #include "editor/modellek.h"
@@ -104,13 +103,19 @@ const QStringList& MegnyitasSzurok() {
 }
 
 // The export formats with their filters.
-const std::vector<std::pair<QString, formats::Format>>& ExportSzurok() {
-    static const std::vector<std::pair<QString, formats::Format>> s{
-        {QStringLiteral("Kérdésbank (*.dat)"), formats::Format::Dat},
-        {QStringLiteral("Vemsa szöveges forrás (*.txt)"), formats::Format::Vemsa},
-        {QStringLiteral("GIFT (*.gift)"), formats::Format::Gift},
-        {QStringLiteral("Moodle XML (*.xml)"), formats::Format::MoodleXml},
-        {QStringLiteral("CSV (*.csv)"), formats::Format::Csv},
+struct ExportSzuro {
+    QString szuro;
+    formats::Format format;
+    QLatin1String kiterjesztes;  // given to a name typed without one
+};
+
+const std::vector<ExportSzuro>& ExportSzurok() {
+    static const std::vector<ExportSzuro> s{
+        {QStringLiteral("Kérdésbank (*.dat)"), formats::Format::Dat, QLatin1String("dat")},
+        {QStringLiteral("Vemsa szöveges forrás (*.txt)"), formats::Format::Vemsa, QLatin1String("txt")},
+        {QStringLiteral("GIFT (*.gift)"), formats::Format::Gift, QLatin1String("gift")},
+        {QStringLiteral("Moodle XML (*.xml)"), formats::Format::MoodleXml, QLatin1String("xml")},
+        {QStringLiteral("CSV (*.csv)"), formats::Format::Csv, QLatin1String("csv")},
     };
     return s;
 }
@@ -841,28 +846,24 @@ void Szerkeszto::Megnyit() {
 void Szerkeszto::Exportal() {
     if (!Exportalhato()) return;  // before a name is asked for that could not be used
     QStringList szurok;
-    for (const auto& [s, f] : ExportSzurok()) szurok << s;
+    for (const auto& e : ExportSzurok()) szurok << e.szuro;
     QString szuro;
     QString path = p_.Fajl(this, Parbeszedek::Cel::Exportalas, {}, szurok, &szuro);
     if (path.isEmpty()) return;
     formats::Format format = formats::Format::Dat;
     bool found = false;
-    for (const auto& [s, f] : ExportSzurok())
-        if (s == szuro) {
-            format = f;
+    for (const auto& e : ExportSzurok())
+        if (e.szuro == szuro) {
+            format = e.format;
             found = true;
         }
     if (!found) {
         if (auto f = FormatumNevbol(path)) format = *f;
     }
     // A name typed without an extension gets the chosen format's, as Mentés másként does.
-    if (QFileInfo(path).suffix().isEmpty()) {
-        static const std::map<formats::Format, QString> kiterjesztes{
-            {formats::Format::Dat, "dat"}, {formats::Format::Vemsa, "txt"}, {formats::Format::Gift, "gift"},
-            {formats::Format::MoodleXml, "xml"}, {formats::Format::Csv, "csv"}};
-        if (const auto it = kiterjesztes.find(format); it != kiterjesztes.end())
-            path += QLatin1Char('.') + it->second;
-    }
+    if (QFileInfo(path).suffix().isEmpty())
+        for (const auto& e : ExportSzurok())
+            if (e.format == format) path += QLatin1Char('.') + e.kiterjesztes;
     Exportalas(path, format);
 }
 
