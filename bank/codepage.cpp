@@ -154,6 +154,80 @@ FromUtf8Result FromUtf8(std::string_view utf8) {
     return r;
 }
 
+Reference ReferenceAt(std::string_view s, std::size_t at) {
+    if (at + 3 >= s.size() || s[at] != '&' || s[at + 1] != '#') return {};
+    std::size_t i = at + 2;
+    std::uint32_t value = 0;
+    while (i < s.size() && i - at - 2 < 7 && s[i] >= '0' && s[i] <= '9') value = value * 10 + std::uint32_t(s[i++] - '0');
+    if (i == at + 2 || i == s.size() || s[i] != ';') return {};
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
+    return {i + 1 - at, char32_t(value)};
+}
+
+bool HasReference(std::string_view bytes) {
+    for (std::size_t i = bytes.find('&'); i != std::string_view::npos; i = bytes.find('&', i + 1))
+        if (ReferenceAt(bytes, i).length) return true;
+    return false;
+}
+
+namespace {
+void AppendReference(std::string& out, char32_t cp) {
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "&#%u;", unsigned(cp));
+    out.append(digits, std::size_t(n));
+}
+}  // namespace
+
+EncodeResult Encode(std::string_view utf8) {
+    const auto& t = Get();
+    EncodeResult r;
+    r.bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = std::uint8_t(utf8[i]);
+        if (c < 0x80) {
+            if (c == '&' && ReferenceAt(utf8, i).length)
+                r.bytes += "&#38;";
+            else
+                r.bytes += char(c);
+            ++i;
+            continue;
+        }
+        const Utf8Char ch = DecodeUtf8(utf8, i);
+        if (!ch.valid) {
+            r.invalid.push_back(i);
+            r.bytes += '?';
+        } else if (ch.cp < Tables::kReach && t.fromCp[ch.cp] != 0) {
+            r.bytes += char(t.fromCp[ch.cp]);
+        } else {
+            AppendReference(r.bytes, ch.cp);
+        }
+        i += ch.length;
+    }
+    return r;
+}
+
+std::string Decode(std::string_view bytes) {
+    const auto& t = Get();
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = std::uint8_t(bytes[i]);
+        if (b < 0x80) {
+            if (b == '&') {
+                if (const auto ref = ReferenceAt(bytes, i); ref.length) {
+                    AppendUtf8(out, ref.cp);
+                    i += ref.length - 1;
+                    continue;
+                }
+            }
+            out += char(b);
+        } else {
+            AppendUtf8(out, t.toCp[b]);
+        }
+    }
+    return out;
+}
+
 bool Invisible(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
            (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF ||

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace vemsa;
 
 TEST(CodePage, EveryByteComesBackUnchanged) {
@@ -79,4 +81,66 @@ TEST(CodePage, LineBreaksForAWindowAndBack) {
     }
     EXPECT_EQ(cp1250::Display("a\r\r\nb"), "a\r\nb");  // only the CR right before LF goes
     EXPECT_EQ(cp1250::Store("a\nb\r\nc"), "a\r\nb\r\nc");
+}
+
+TEST(CodePage, CharactersOutsideTheCodePageAsReferences) {
+    struct Case {
+        std::string text, bytes;
+    };
+    const std::vector<Case> cases = {
+        {"π ≈ 3,14", "&#960; &#8776; 3,14"},
+        {"H₂O, x², ș", "H&#8322;O, x&#178;, &#537;"},
+        {"\xF0\x9F\x98\x80", "&#128512;"},
+        {"árvíztűrő €", "\xE1rv\xEDzt\xFBr\xF5 \x80"},
+        // An "&" that would begin a reference is one itself; any other stays as it is.
+        {"&#960;", "&#38;#960;"},
+        {"&#38;", "&#38;#38;"},
+        {"&#0065;", "&#38;#0065;"},
+        {"Tom & Jerry &amp; &#x3C0; &#; &#0; &#55296; &#1114112; &#12345678; &#12",
+         "Tom & Jerry &amp; &#x3C0; &#; &#0; &#55296; &#1114112; &#12345678; &#12"},
+        {"&&#960;", "&&#38;#960;"},
+        {"&#12π;", "&#12&#960;;"},
+    };
+    for (const auto& c : cases) {
+        const auto r = cp1250::Encode(c.text);
+        EXPECT_TRUE(r.ok()) << c.text;
+        EXPECT_EQ(r.bytes, c.bytes) << c.text;
+        EXPECT_EQ(cp1250::Decode(c.bytes), c.text) << c.bytes;
+        EXPECT_EQ(cp1250::HasReference(c.bytes), c.bytes.find("&#") != std::string::npos &&
+                                                     c.bytes != c.text)
+            << c.bytes;
+    }
+    // What a bank written elsewhere may hold reads as the character it names.
+    EXPECT_EQ(cp1250::Decode("&#65;&#0960;&#1114111;&#9"), "A\u03C0\U0010FFFF&#9");
+    const auto bad = cp1250::Encode("a\xC3");
+    EXPECT_EQ(bad.invalid, std::vector<std::size_t>{1});
+}
+
+TEST(CodePage, EveryTextComesBackExactly) {
+    // Random texts weighted towards what a reference is made of, and towards the code
+    // page's own characters and its undefined bytes.
+    std::mt19937 rng(20261216);
+    const std::u32string pieces = U"&&&###0123456789;;;;a \r\n\u00E9\u0151\u0081\u20AC\u03C0";
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int n = int(rng() % 24);
+        for (int i = 0; i < n; ++i) {
+            char32_t cp;
+            switch (rng() % 4) {
+                case 0: cp = char32_t(rng() % 0x80); break;
+                case 1: cp = char32_t(rng() % 0x800); break;
+                case 2: cp = char32_t(rng() % 0x110000); break;
+                default: cp = pieces[rng() % pieces.size()]; break;
+            }
+            if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+            cp1250::AppendUtf8(text, cp);
+        }
+        const auto r = cp1250::Encode(text);
+        ASSERT_TRUE(r.ok());
+        ASSERT_EQ(cp1250::Decode(r.bytes), text) << r.bytes;
+        // A text of the code page's own characters alone is stored as before.
+        if (const auto plain = cp1250::FromUtf8(text); plain.ok() && !cp1250::HasReference(plain.bytes)) {
+            ASSERT_EQ(r.bytes, plain.bytes);
+        }
+    }
 }
