@@ -12,7 +12,7 @@ enum class Severity { Error, Warning };
 
 struct Diagnostic {
     Severity severity = Severity::Error;
-    std::string code;     // stable and English, e.g. "load.unexpected-end", "text.unmappable"
+    std::string code;     // stable and English, e.g. "load.unexpected-end", "text.invalid-utf8"
     std::string file;     // as the user named it; may be empty
     std::string sheet;    // a spreadsheet's sheet; empty elsewhere
     std::int64_t line = 0;    // from 1; a spreadsheet's row; 0 when unknown

@@ -1,6 +1,7 @@
 #pragma once
-// Bank texts are Windows-1250 bytes with CR LF line breaks; the windows show them through
-// the bank's own code page, so every byte reads the same here as in the bank tool.
+// Bank texts are Windows-1250 bytes with CR LF line breaks and references for the characters
+// the code page lacks; the windows show them through the bank's own conversion, so every
+// text reads the same here as in the bank tool.
 
 #include <QString>
 #include <string_view>
@@ -10,7 +11,7 @@
 namespace vemsa::controls {
 
 inline QString FromBank(std::string_view bytes) {
-    return QString::fromStdString(cp1250::ToUtf8(cp1250::Display(bytes)));
+    return QString::fromStdString(cp1250::Decode(cp1250::Display(bytes)));
 }
 
 }  // namespace vemsa::controls

@@ -20,7 +20,6 @@ void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, 
     } else if (first >= 0 && first != pos) {
         out.push_back({Gond::Ismetlodo, pos, -1, first});
     }
-    if (char32_t cp = Kodolhatatlan(q.szoveg)) out.push_back({Gond::Kodolhatatlan, pos, -1, -1, cp});
     if (q.valaszok.empty()) {
         out.push_back({Gond::NincsValasz, pos});
         return;
@@ -30,8 +29,6 @@ void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, 
         const auto& v = q.valaszok[a];
         helyes = helyes || v.helyes();
         if (Ures(v.szoveg)) out.push_back({Gond::UresValasz, pos, std::int32_t(a)});
-        if (char32_t cp = Kodolhatatlan(v.szoveg))
-            out.push_back({Gond::Kodolhatatlan, pos, std::int32_t(a), -1, cp});
     }
     if (!helyes) out.push_back({Gond::NincsHelyes, pos});
 }
@@ -77,7 +74,6 @@ void Ellenorzes::Tema(const Forras& bank, const std::vector<std::size_t>& kerdes
     out.clear();
     const auto& nev = bank.temak[t].nev;
     if (Ures(nev)) out.push_back({Gond::UresTema});
-    if (char32_t cp = Kodolhatatlan(nev)) out.push_back({Gond::Kodolhatatlan, -1, -1, -1, cp});
     tema.hash.resize(kerdesei.size());
     std::unordered_map<Kulcs, std::int32_t, KulcsHash> seen;
     seen.reserve(kerdesei.size());

@@ -21,7 +21,6 @@ enum class Gond {
     NincsValasz,    // a question with no answer
     NincsHelyes,    // no answer ticked: right exactly when the candidate ticks nothing
     Ismetlodo,      // the same question text earlier in the topic
-    Kodolhatatlan,  // a character Windows-1250 cannot hold
 };
 
 struct Tetel {
@@ -29,8 +28,8 @@ struct Tetel {
     std::int32_t kerdes = -1;  // position in the topic; -1 for the topic itself
     std::int32_t valasz = -1;  // answer index; -1 for the question itself
     std::int32_t masik = -1;   // the earlier question of the same text
-    char32_t cp = 0;           // the character the code page lacks
-    bool hiba() const { return gond == Gond::Kodolhatatlan; }
+    // Every kind is a warning: the file holds every character.
+    bool hiba() const { return false; }
     bool operator==(const Tetel&) const = default;
 };
 

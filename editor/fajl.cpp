@@ -92,30 +92,18 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
     return m;
 }
 
-std::optional<Forras> FajlForma(const Forras& kept) {
+Forras FajlForma(const Forras& kept) {
     Forras f = kept;
-    bool ok = true;
-    EveryText(f, [&ok](std::string& s) {
-        if (!ok || !Jelolt(s)) return;
-        if (auto bytes = Fajlba(s)) s = std::move(*bytes);
-        else ok = false;
+    EveryText(f, [](std::string& s) {
+        if (Jelolt(s)) s = Fajlba(s);
     });
-    if (!ok) return std::nullopt;
     return f;
 }
 
 Mentve Ment(const Forras& kept, const QString& path, formats::Format format) {
     Mentve m;
     std::optional<Forras> converted;
-    if (AnyMarked(kept)) {
-        converted = FajlForma(kept);
-        if (!converted) {
-            m.hiba = QStringLiteral("A kérdésbank olyan karaktert tartalmaz, amelyet a Windows-1250 "
-                                    "kódlap nem tud tárolni; javítsa az Ellenőrzés listában "
-                                    "mutatott helyeken.");
-            return m;
-        }
-    }
+    if (AnyMarked(kept)) converted = FajlForma(kept);
     const Forras& bank = converted ? *converted : kept;
     std::string data;
     if (format == formats::Format::Dat) {

@@ -27,9 +27,8 @@ std::optional<formats::Format> FormatumNevbol(const QString& path);
 // `format` overrides what the name says.
 Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format = std::nullopt);
 
-// The texts of the bank in file form; nothing when a text holds a character the code
-// page lacks (the checks name it).
-std::optional<Forras> FajlForma(const Forras& kept);
+// The texts of the bank in file form.
+Forras FajlForma(const Forras& kept);
 
 struct Mentve {
     bool ok = false;

@@ -19,7 +19,7 @@ QString EgySor(std::string_view s, int max) {
     std::string_view head = s.substr(skip, std::size_t(max) * 4);
     if (const auto nl = head.find_first_of("\r\n"); nl != std::string_view::npos) head = head.substr(0, nl);
     QString line = marked ? QString::fromUtf8(head.data(), qsizetype(head.size()))
-                          : QString::fromStdString(cp1250::ToUtf8(head));
+                          : QString::fromStdString(cp1250::Decode(head));
     if (line.size() > max || head.size() < s.size() - skip) {
         line.truncate(max);
         line += QStringLiteral("…");
@@ -250,11 +250,6 @@ QString EllenorzesModel::Szoveg(int row) const {
         case Gond::Ismetlodo:
             uzenet = QStringLiteral("ugyanez a kérdés a témakörben már szerepel (%1. kérdés)")
                          .arg(e->masik + 1);
-            break;
-        case Gond::Kodolhatatlan:
-            uzenet = QStringLiteral("a(z) %1 karakter nem menthető: a kérdésbank "
-                                    "Windows-1250 kódlapja nem tartalmazza")
-                         .arg(QString::fromStdString(cp1250::Describe(e->cp)));
             break;
     }
     return QStringLiteral("%1: %2: %3")

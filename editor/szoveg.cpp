@@ -56,35 +56,25 @@ const std::array<unsigned char, 256>& Fold() {
 }  // namespace
 
 std::string Betoltott(std::string bytes) {
-    if (Jelolt(bytes)) return Marked(cp1250::ToUtf8(bytes));
+    if (Jelolt(bytes)) return Marked(cp1250::Decode(bytes));
     return bytes;
 }
 
 QString Megjelenit(std::string_view s) {
     if (Jelolt(s)) return QString::fromStdString(cp1250::Display(s.substr(kUtf8Jel.size())));
-    return QString::fromStdString(cp1250::Display(cp1250::ToUtf8(s)));
+    return QString::fromStdString(cp1250::Display(cp1250::Decode(s)));
 }
 
 std::string Tarol(const QString& text) {
     std::string utf8 = cp1250::Store(text.toStdString());
-    auto r = cp1250::FromUtf8(utf8);
-    if (!r.ok() || Jelolt(r.bytes)) return Marked(utf8);
+    auto r = cp1250::Encode(utf8);
+    if (Jelolt(r.bytes)) return Marked(utf8);
     return std::move(r.bytes);
 }
 
-std::optional<std::string> Fajlba(const std::string& s) {
+std::string Fajlba(const std::string& s) {
     if (!Jelolt(s)) return s;
-    auto r = cp1250::FromUtf8(std::string_view(s).substr(kUtf8Jel.size()));
-    if (!r.ok()) return std::nullopt;
-    return std::move(r.bytes);
-}
-
-char32_t Kodolhatatlan(std::string_view s) {
-    if (!Jelolt(s)) return 0;
-    const auto r = cp1250::FromUtf8(s.substr(kUtf8Jel.size()));
-    if (!r.unmappable.empty()) return r.unmappable.front().cp;
-    if (!r.invalid.empty()) return U'\uFFFD';
-    return 0;
+    return cp1250::Encode(std::string_view(s).substr(kUtf8Jel.size())).bytes;
 }
 
 bool Ures(std::string_view s) {
@@ -109,7 +99,8 @@ Kereso::Kereso(const QString& needle) : needle_(Alap(needle)) {
 
 bool Kereso::Talal(std::string_view s) const {
     if (needle_.isEmpty()) return false;
-    if (Jelolt(s)) return Alap(Megjelenit(s)).contains(needle_);
+    // A text with references is read as characters: its bytes would match "960" in "π".
+    if (Jelolt(s) || cp1250::HasReference(s)) return Alap(Megjelenit(s)).contains(needle_);
     if (!mappable_ || s.size() < folded_.size()) return false;
     // Horspool over folded bytes: a search of every text of a large bank stays well
     // under a second.

@@ -1,8 +1,8 @@
 #pragma once
-// How the editor keeps a text: as the file holds it (Windows-1250, lines broken by CR LF),
-// so that opening and saving a large bank converts nothing. A text the teacher typed with a
-// character the code page lacks cannot be held that way; it is kept in UTF-8 behind a mark
-// until it is mended, and the save refuses it.
+// How the editor keeps a text: as the file holds it (Windows-1250 with references for the
+// characters it lacks, lines broken by CR LF), so that opening and saving a large bank
+// converts nothing. Only a text whose bytes would begin with the mark below is kept in UTF-8
+// behind it.
 
 #include <QString>
 #include <array>
@@ -24,10 +24,8 @@ std::string Betoltott(std::string bytes);
 QString Megjelenit(std::string_view s);
 // The kept form of what the window shows.
 std::string Tarol(const QString& text);
-// The file's bytes, or nothing when the text holds a character the code page lacks.
-std::optional<std::string> Fajlba(const std::string& s);
-// The first character the code page lacks, or 0.
-char32_t Kodolhatatlan(std::string_view s);
+// The file's bytes.
+std::string Fajlba(const std::string& s);
 // True when the text is empty or holds only blanks and line breaks.
 bool Ures(std::string_view s);
 
@@ -43,6 +41,7 @@ class Kereso {
   private:
     QString needle_;       // folded
     std::string folded_;  // Windows-1250, folded; empty when the needle has no such form
+                          // (then only a text with references can hold it)
     bool mappable_ = false;
     // Horspool's shift for the byte under the needle's last position.
     std::array<std::size_t, 256> shift_{};

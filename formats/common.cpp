@@ -101,7 +101,8 @@ std::size_t FirstInvalidUtf8(std::string_view s) {
 }
 
 bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
-    auto r = cp1250::FromUtf8(utf8);
+    // Characters the code page lacks are stored as references: only malformed UTF-8 fails.
+    auto r = cp1250::Encode(utf8);
     if (r.ok()) {
         if (r.bytes.find('\n') == std::string::npos)
             out = std::move(r.bytes);
@@ -119,13 +120,6 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
         lastOffset = offset;
         return last;
     };
-    for (const auto& u : r.unmappable) {
-        const Pos at = place(u.offset);
-        r_.diagnostics.Error("text.unmappable",
-                             "a(z) " + cp1250::Describe(u.cp) +
-                                 " karakter nem írható le Windows-1250 kódolással",
-                             at.line, at.column);
-    }
     for (const auto off : r.invalid) {
         const Pos at = place(off);
         r_.diagnostics.Error("text.invalid-utf8",
@@ -408,7 +402,7 @@ void CheckCategoryNames(const Forras& bank, Diagnostics& d) {
     std::unordered_map<std::string_view, std::size_t> seen;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
         const std::string& nev = bank.temak[t].nev;
-        if (!CategoryRoundTrips(cp1250::ToUtf8(nev)))
+        if (!CategoryRoundTrips(cp1250::Decode(nev)))
             d.Warning("export.topic-name",
                       TopicPlace(bank, t) +
                           " neve nem adható vissza pontosan kategóriaként: üres, sortörést vagy "
@@ -427,7 +421,7 @@ std::string AnswerPlace(std::size_t q, std::size_t a) {
     return "a(z) " + std::to_string(q + 1) + ". kérdés " + std::to_string(a + 1) + ". válasza";
 }
 std::string TopicPlace(const Forras& bank, std::size_t t) {
-    return "a(z) " + std::to_string(t + 1) + ". témakör („" + cp1250::ToUtf8(bank.temak[t].nev) +
+    return "a(z) " + std::to_string(t + 1) + ". témakör („" + cp1250::Decode(bank.temak[t].nev) +
            "”)";
 }
 

@@ -365,7 +365,7 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
     out += "// Vemsa kérdésbank GIFT formában\n";
     auto category = [&](std::size_t t) {
         out += "\n$CATEGORY: $course$/top/";
-        out += cp1250::ToUtf8(bank.temak[t].nev);
+        out += cp1250::Decode(bank.temak[t].nev);
         out += "\n";
     };
     CheckCategoryNames(bank, d);
@@ -389,7 +389,7 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
         }
         check(q.szoveg, QuestionPlace(qi));
         out += '\n';
-        const std::string text = cp1250::ToUtf8(q.szoveg);
+        const std::string text = cp1250::Decode(q.szoveg);
         if (NeedsFormatTag(text)) out += "[moodle]";
         Escape(out, text);
         out += " {\n";
@@ -401,7 +401,7 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
         for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];
             check(a.szoveg, AnswerPlace(qi, ai));
-            const std::string at = cp1250::ToUtf8(a.szoveg);
+            const std::string at = cp1250::Decode(a.szoveg);
             out += '\t';
             if (a.helyes())
                 out += plain ? (at.substr(0, 1) == "%" ? "~%100%" : "=") : "~%" + Percent(right) + "%";

@@ -207,7 +207,7 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
     CheckCategoryNames(bank, d);
     auto category = [&](std::size_t t) {
         out += "  <question type=\"category\">\n    <category><text>$course$/top/";
-        Escape(out, cp1250::ToUtf8(bank.temak[t].nev));
+        Escape(out, cp1250::Decode(bank.temak[t].nev));
         out += "</text></category>\n  </question>\n";
     };
     auto controls = [&](const std::string& text, const std::string& place) {
@@ -233,7 +233,7 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
                       QuestionPlace(qi) + " válasz nélküli: a tanulási platform nem fogadja el");
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();
-        const std::string text = cp1250::ToUtf8(q.szoveg);
+        const std::string text = cp1250::Decode(q.szoveg);
         // The platform refuses a question without a name; the reader here ignores it.
         out += "  <question type=\"multichoice\">\n    <name><text>";
         Escape(out, Name(text, qi));
@@ -251,7 +251,7 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
             out += "    <answer fraction=\"";
             out += a.helyes() ? Percent(right) : "0";
             out += "\" format=\"plain_text\"><text>";
-            Escape(out, cp1250::ToUtf8(a.szoveg));
+            Escape(out, cp1250::Decode(a.szoveg));
             out += "</text></answer>\n";
         }
         out += "  </question>\n";

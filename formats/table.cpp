@@ -435,7 +435,7 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
                           " neve egy korábbi témakörével azonos: visszaolvasva a kettő összeolvad");
     }
     std::vector<std::string> topicNames(bank.temak.size());
-    for (std::size_t t = 0; t < bank.temak.size(); ++t) topicNames[t] = cp1250::ToUtf8(bank.temak[t].nev);
+    for (std::size_t t = 0; t < bank.temak.size(); ++t) topicNames[t] = cp1250::Decode(bank.temak[t].nev);
 
     for (std::size_t qi = 0; qi < bank.kerdesek.size(); ++qi) {
         const auto& q = bank.kerdesek[qi];
@@ -451,7 +451,7 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
                                                "adja vissza");
         Field(out, topicNames[std::size_t(q.tema)], sep);
         out += sep;
-        Field(out, cp1250::ToUtf8(q.szoveg), sep);
+        Field(out, cp1250::Decode(q.szoveg), sep);
         std::string right;
         for (std::size_t a = 0; a < columns; ++a) {
             out += sep;
@@ -464,7 +464,7 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
                 d.Warning("export.line-break", AnswerPlace(qi, a) +
                                                    " magányos LF sortörést tartalmaz; a CSV CR "
                                                    "LF-ként adja vissza");
-            Field(out, cp1250::ToUtf8(v.szoveg), sep);
+            Field(out, cp1250::Decode(v.szoveg), sep);
             if (v.helyes()) right += (right.empty() ? "" : " ") + std::to_string(a + 1);
         }
         out += sep;

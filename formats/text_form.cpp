@@ -338,73 +338,39 @@ class Parser {
     }
 
     // Reads the text from byte `from` to the end of the line: trimmed, escapes resolved,
-    // converted to Windows-1250.
+    // stored as a bank text. Escapes give characters, so the line's text is encoded as a
+    // whole: an "&" is stored as "&#38;" exactly when the text goes on as a reference.
     bool Text(std::size_t from, std::string& out) {
         std::size_t b = from, e = line_.size();
         while (b < e && IsSpace(line_[b])) ++b;
         while (e > b && IsSpace(line_[e - 1])) --e;
         bool ok = true;
-        std::size_t run = b;  // start of the literal run not yet converted
-        auto flush = [&](std::size_t upto) {
-            std::string_view lit = line_.substr(run, upto - run);
-            // ASCII is the same in both encodings; skip the converter for it. One byte of
-            // the bank for each character, counted before anything is converted or copied.
-            std::uint8_t high = 0;
-            std::size_t continuations = 0;
-            for (char c : lit) {  // no early exit: a loop the compiler can vectorise
-                high |= std::uint8_t(c);
-                continuations += (std::uint8_t(c) & 0xC0) == 0x80;
-            }
-            const bool ascii = high < 0x80;
-            const std::size_t chars = lit.size() - continuations;
-            if (!Grow(chars, b)) {
-                ok = false;
-                return;
-            }
-            if (ascii) {
-                out.append(lit);
-                return;
-            }
-            auto r = cp1250::FromUtf8(lit);
-            out += r.bytes;
-            // Every fault of the run, in the order of the line.
-            std::size_t u = 0, v = 0;
-            while (u < r.unmappable.size() || v < r.invalid.size()) {
-                if (v == r.invalid.size() ||
-                    (u < r.unmappable.size() && r.unmappable[u].offset < r.invalid[v])) {
-                    Error(run + r.unmappable[u].offset, "text.unmappable",
-                          "a(z) " + cp1250::Describe(r.unmappable[u].cp) +
-                              " karakter nem írható le Windows-1250 kódolással");
-                    ++u;
-                } else {
-                    Error(run + r.invalid[v], "text.invalid-utf8",
-                          "érvénytelen UTF-8 bájtsor: a forrásfájlt UTF-8 kódolással kell "
-                          "menteni");
-                    ++v;
-                }
-                ok = false;
-            }
-        };
+        std::string buf;  // the text with its escapes resolved, once there is one
+        // Where each literal run of buf begins, in buf and in the line: for the columns.
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        std::size_t run = b;  // start of the literal run not yet copied
         for (std::size_t i = b; i < e; ++i) {
             i = std::min(line_.find('\\', i), e);
             if (i == e) break;
-            flush(i);
-            if (full_) return false;
+            runs.emplace_back(buf.size(), run);
+            buf.append(line_.substr(run, i - run));
             if (i + 1 >= e) {
                 Error(i, "text.escape", "a sor végén álló „\\” után hiányzik a jel");
-                return false;
+                ok = false;
+                run = e;
+                break;
             }
             const char c = line_[i + 1];
             std::size_t next = i + 2;
             switch (c) {
                 case 'n':
-                    out += '\n';
+                    buf += '\n';
                     break;
                 case 'r':
-                    out += '\r';
+                    buf += '\r';
                     break;
                 case 't':
-                    out += '\t';
+                    buf += '\t';
                     break;
                 case 'e':
                     break;  // nothing: lets an empty text be written
@@ -416,16 +382,17 @@ class Parser {
                               "a „\\x” után két hexadecimális jegy áll, például \\x81");
                         ok = false;
                     } else {
-                        out += char(hi * 16 + lo);
+                        // The character the code page has for that byte.
+                        cp1250::AppendUtf8(buf, cp1250::CodePoint(std::uint8_t(hi * 16 + lo)));
                         next = i + 4;
                     }
                     break;
                 }
                 default:
                     if (std::uint8_t(c) < 0x80 && !std::isalnum(std::uint8_t(c))) {
-                        out += c;
+                        buf += c;
                     } else {
-                        // The whole character after the "\", however many bytes it takes.
+                        // The whole character after the "\\", however many bytes it takes.
                         const auto ch = cp1250::DecodeUtf8(line_, i + 1);
                         next = std::min(e, i + 1 + ch.length);
                         Error(i, "text.escape",
@@ -435,13 +402,37 @@ class Parser {
                         ok = false;
                     }
             }
-            // An escape gives at most one byte.
-            if (!Grow(c == 'e' ? 0 : 1, b)) return false;
             i = next - 1;
             run = next;
         }
-        if (run < e) flush(e);
-        return ok && !full_;
+        std::string_view text = line_.substr(b, e - b);
+        if (!runs.empty()) {
+            runs.emplace_back(buf.size(), run);
+            buf.append(line_.substr(run, e - run));
+            text = buf;
+        }
+        // ASCII without an "&" is the same in both: the converter is skipped for it.
+        std::uint8_t high = 0;
+        for (char c : text) high |= std::uint8_t(c);  // no early exit: vectorised
+        if (high < 0x80 && text.find('&') == std::string_view::npos) {
+            if (!Grow(text.size(), b)) return false;
+            out.append(text);
+            return ok;
+        }
+        auto r = cp1250::Encode(text);
+        for (const std::size_t off : r.invalid) {
+            std::size_t at = b + off;
+            if (!runs.empty()) {
+                auto it = std::upper_bound(runs.begin(), runs.end(), std::make_pair(off, SIZE_MAX));
+                at = std::prev(it)->second + (off - std::prev(it)->first);
+            }
+            Error(at, "text.invalid-utf8",
+                  "érvénytelen UTF-8 bájtsor: a forrásfájlt UTF-8 kódolással kell menteni");
+            ok = false;
+        }
+        if (!Grow(r.bytes.size(), b)) return false;
+        out += r.bytes;
+        return ok;
     }
 
     Sink& sink_;
@@ -558,30 +549,34 @@ void Hex(std::string& out, std::uint8_t b) {
     out += hex[b & 15];
 }
 
-// One segment of a text on one line: escapes what the parser would read otherwise.
+// One segment of a text on one line: the characters its bytes stand for, references read,
+// with escapes where the parser would read otherwise.
 void Segment(std::string& out, std::string_view seg) {
-    for (std::size_t i = 0; i < seg.size(); ++i) {
+    for (std::size_t i = 0; i < seg.size();) {
         const auto b = std::uint8_t(seg[i]);
-        const bool edge = i == 0 || i + 1 == seg.size();
-        if (b == '\\') {
+        char32_t cp = cp1250::CodePoint(b);
+        std::size_t len = 1;
+        if (b == '&')
+            if (const auto ref = cp1250::ReferenceAt(seg, i); ref.length) cp = ref.cp, len = ref.length;
+        const bool edge = i == 0 || i + len == seg.size();
+        if (cp == '\\') {
             out += "\\\\";
-        } else if (b == '\n') {
+        } else if (cp == '\n') {
             out += "\\n";
-        } else if (b == '\r') {
+        } else if (cp == '\r') {
             out += "\\r";
-        } else if (b == '\t' && edge) {
+        } else if (cp == '\t' && edge) {
             out += "\\t";
-        } else if ((b < 0x20 && b != '\t') || b == 0x7F || !cp1250::Defined(b) ||
-                   (b == ' ' && edge)) {
-            Hex(out, b);
-        } else if (i == 0 && IsMarker(char(b))) {
+        } else if ((cp < 0x20 && cp != '\t') || cp == 0x7F ||
+                   (cp < 0x100 && !cp1250::Defined(std::uint8_t(cp))) || (cp == ' ' && edge)) {
+            Hex(out, std::uint8_t(cp));  // the five undefined bytes stand for their code points
+        } else if (i == 0 && cp < 0x80 && IsMarker(char(cp))) {
             out += '\\';
-            out += char(b);
-        } else if (b < 0x80) {
-            out += char(b);
+            out += char(cp);
         } else {
-            cp1250::AppendUtf8(out, cp1250::CodePoint(b));
+            cp1250::AppendUtf8(out, cp);
         }
+        i += len;
     }
 }
 
@@ -630,11 +625,15 @@ std::string Dump(const Forras& bank) {
     }
     out.reserve(size + size / 8 + 64 * T);
     // Whether each topic is the first of its name, which a plain "= name" reaches.
+    // Names are compared as they read: "&#65;" and "A" are one name once read back.
     std::vector<bool> firstOfName(T);
     {
-        std::unordered_set<std::string_view> seen;
+        std::unordered_set<std::string> seen;
         seen.reserve(T);
-        for (std::size_t t = 0; t < T; ++t) firstOfName[t] = seen.insert(bank.temak[t].nev).second;
+        for (std::size_t t = 0; t < T; ++t) {
+            const std::string& nev = bank.temak[t].nev;
+            firstOfName[t] = seen.insert(cp1250::HasReference(nev) ? cp1250::Encode(cp1250::Decode(nev)).bytes : nev).second;
+        }
     }
     std::size_t introduced = 0;
     std::int64_t current = -1;
@@ -672,8 +671,16 @@ std::string Dump(const Forras& bank) {
 std::string Escaped(std::string_view cp1250) {
     std::string out;
     out.reserve(cp1250.size() + cp1250.size() / 4);
-    for (char c : cp1250) {
-        const auto b = std::uint8_t(c);
+    for (std::size_t i = 0; i < cp1250.size(); ++i) {
+        const auto b = std::uint8_t(cp1250[i]);
+        if (b == '&') {
+            // A character a terminal would not show keeps its reference.
+            if (const auto ref = cp1250::ReferenceAt(cp1250, i); ref.length && !cp1250::Invisible(ref.cp)) {
+                cp1250::AppendUtf8(out, ref.cp);
+                i += ref.length - 1;
+                continue;
+            }
+        }
         if (b == '\\')
             out += "\\\\";
         else if (b == '\n')
@@ -685,7 +692,7 @@ std::string Escaped(std::string_view cp1250) {
         else if (b < 0x20 || b == 0x7F || !cp1250::Defined(b))
             Hex(out, b);
         else if (b < 0x80)
-            out += c;
+            out += char(b);
         else
             cp1250::AppendUtf8(out, cp1250::CodePoint(b));
     }

@@ -1,16 +1,32 @@
 // Any byte string given as the text form must parse without a crash; the build's streaming
 // encoder and the model must agree byte for byte; a bank without errors must load in the
-// program, and its dump must read back into the same bank.
+// program, and its dump must read back into the same bank. As UTF-8 text, the input must
+// come back exactly through the bank's references; as a bank text, its dump must read back
+// as the same characters.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "bank/codepage.h"
 #include "bank/loader.h"
 #include "bank/writer.h"
 #include "formats/text_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (const auto encoded = vemsa::cp1250::Encode(text);
+        encoded.ok() && vemsa::cp1250::Decode(encoded.bytes) != text)
+        std::abort();
+    {
+        vemsa::Forras one;
+        one.temak.push_back({"T", 0});
+        one.kerdesek.push_back({0, std::string(text), {}});
+        one.SzamolDb();
+        const auto back = vemsa::source::Parse(vemsa::source::Dump(one));
+        if (back.diagnostics.HasErrors() || back.forras.kerdesek.size() != 1 ||
+            vemsa::cp1250::Decode(back.forras.kerdesek[0].szoveg) != vemsa::cp1250::Decode(text))
+            std::abort();
+    }
     const auto parsed = vemsa::source::Parse(text);
     const auto built = vemsa::source::Build(text);
     for (const auto& d : parsed.diagnostics.items())

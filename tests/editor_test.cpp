@@ -242,10 +242,12 @@ class EditorTest : public QObject {
                 d.verem().push(KerdesSzoveg(d, 2, Tarol("Első")));  // another topic: fine
             },
             {"Alfa, 3. kérdés: figyelmeztetés: ugyanez a kérdés a témakörben már szerepel (1. kérdés)"});
-        row("a character the code page lacks",
-            [](Dokumentum& d) { d.verem().push(ValaszSzoveg(d, 1, 0, Tarol("2π"))); },
-            {"Alfa, 2. kérdés, 1. válasz: hiba: a(z) „π” (U+03C0) karakter nem menthető: a "
-             "kérdésbank Windows-1250 kódlapja nem tartalmazza"});
+        row("a character the code page lacks is no fault",
+            [](Dokumentum& d) {
+                d.verem().push(ValaszSzoveg(d, 1, 0, Tarol("2π")));
+                d.verem().push(TemaAtnevezes(d, 0, Tarol("Alfa ≈ α")));
+            },
+            {});
         row("checks follow a moved topic",
             [](Dokumentum& d) {
                 d.verem().push(ValaszHelyes(d, 2, 0, false));
@@ -415,8 +417,9 @@ class EditorTest : public QObject {
         QTest::addColumn<bool>("marked");
         QTest::newRow("plain") << "Árvíztűrő tükörfúrógép" << false;
         QTest::newRow("lines") << "egy\nkettő\n" << false;
-        QTest::newRow("pi") << "2π" << true;
-        QTest::newRow("emoji") << "jó 🙂" << true;
+        QTest::newRow("pi") << "2π" << false;
+        QTest::newRow("emoji") << "jó 🙂" << false;
+        QTest::newRow("a reference typed") << "&#960; &#38; &amp;" << false;
         QTest::newRow("undefined byte's code point") << QString(QChar(0x81)) << false;
         QTest::newRow("starts like the mark") << QString::fromUtf8(kUtf8Jel.data(), kUtf8Jel.size()) + "x"
                                               << true;
@@ -428,7 +431,7 @@ class EditorTest : public QObject {
         QCOMPARE(Jelolt(kept), marked);
         QCOMPARE(Megjelenit(kept), text);
         if (!marked) QCOMPARE(Megjelenit(Betoltott(kept)), text);
-        QCOMPARE(Fajlba(kept).has_value(), Kodolhatatlan(kept) == 0);
+        QCOMPARE(Megjelenit(Betoltott(Fajlba(kept))), text);
     }
 
     void search_data() {
@@ -465,6 +468,12 @@ class EditorTest : public QObject {
         QTest::newRow("marked text") << "ERTEKE" << "A π értéke" << true;
         QTest::newRow("marked text, accents the code page lacks") << "angstrom" << "Ångström ≈ 0.1 nm" << true;
         QTest::newRow("needle the code page lacks") << "õ" << "o" << true;
+        QTest::newRow("a letter the code page lacks") << "Δ" << "x = δ + 1" << true;
+        QTest::newRow("its accent folds away") << "sir" << "Șir" << true;
+        QTest::newRow("accents on both sides") << "șir" << "ŞIR" << true;
+        QTest::newRow("not the digits of its reference") << "960" << "π" << false;
+        QTest::newRow("a reference typed is found as typed") << "&#960;" << "a &#960; b" << true;
+        QTest::newRow("not by its character") << "π" << "a &#960; b" << false;
         QTest::newRow("only marks") << "\u0301" << "á" << false;
     }
     void searchFolds() {
@@ -576,19 +585,12 @@ class EditorTest : public QObject {
         for (int r : {0, 1})
             valaszok->model()->setData(valaszok->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
 
-        // A character the code page lacks stops the save until it is mended.
+        // A character the code page lacks is saved, and reads back as itself.
         valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("π"), Qt::EditRole);
         const std::string before = ReadAll(path);
-        QVERIFY(!w.Mentes());
-        QCOMPARE(p.hibak.size(), qsizetype(1));
-        QVERIFY(p.hibak[0].contains("1 hiba"));
-        QCOMPARE(ReadAll(path), before);
-        // Mentés másként says so before asking for a name it cannot use.
-        p.fajl = dir.filePath("Masik.dat");
-        QVERIFY(!w.MentesMaskent());
-        w.Muvelet("exportalas")->trigger();
-        QCOMPARE(p.fajlKerdes, 0);
-        QCOMPARE(p.hibak.size(), qsizetype(3));
+        QVERIFY(w.Mentes());
+        QVERIFY(p.hibak.isEmpty());
+        QVERIFY2(Dumped(ReadAll(path)).endsWith(QString::fromUtf8("+ kettő\n- π")), qPrintable(Dumped(ReadAll(path))));
         valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("3"), Qt::EditRole);
 
         QVERIFY(w.Mentes());

@@ -33,7 +33,7 @@ using vemsa::test::Slurp;
 // "Topic | question | +right | -wrong", one question a line, a line break shown as "¶".
 std::string Show(const Forras& b) {
     auto text = [](const std::string& s) {
-        std::string u = cp1250::ToUtf8(s), out;
+        std::string u = cp1250::Decode(s), out;
         for (std::size_t i = 0; i < u.size(); ++i) {
             if (u[i] == '\r' && i + 1 < u.size() && u[i + 1] == '\n') {
                 out += "¶";
@@ -111,7 +111,8 @@ const FixtureCase kFixtures[] = {
      "W gift.skipped 2:1\nW gift.skipped 4:1\nW gift.skipped 6:1\nW gift.skipped 8:1\n"
      "W gift.skipped 10:1\n"},
     {"unclosed.gift", Format::Gift, 0, 0, "", "E gift.unclosed 3:12\n"},
-    {"unmappable.gift", Format::Gift, 0, 0, "", "E text.unmappable 3:10\n"},
+    // What the code page lacks is kept, as references in the bank.
+    {"unmappable.gift", Format::Gift, 1, 0, "Matek | Mennyi a π értéke? | +3,14 | -2,71\n", ""},
     {"invalid.gift", Format::Gift, 0, 0, "", "E text.invalid-utf8 1:13\n"},
     {"basic.aiken.txt", Format::Aiken, 2, 0,
      "Alap | Melyik a legnagyobb magyar tó? | +Balaton | -Velencei-tó | -Fertő\n"
@@ -147,14 +148,14 @@ const FixtureCase kFixtures[] = {
      ""},
     {"errors.csv", Format::Csv, 0, 0, "",
      "W table.unknown-column 1:5\nE table.bad-correct 3:4\nE table.correct-missing 4:4\n"
-     "E table.no-question 5:1\nE text.unmappable 6:1\n"},
+     "E table.no-question 5:1\n"},
     {"noheader.csv", Format::Csv, 0, 0, "",
      "E table.no-question-column 1:1\nE table.no-correct-column 1:1\n"},
     {"unclosed.csv", Format::Csv, 0, 0, "", "E csv.unclosed-quote 2:1\n"},
     {"basic.xlsx", Format::Xlsx, 2, 0,
      "Földrajz | Melyik folyó?¶Kettő | +Tisza | -Duna\nAlap | Mennyi 6 * 7? | +42 | -3.5\n", ""},
     {"errors.xlsx", Format::Xlsx, 0, 0, "",
-     "E xlsx.shared-string [1] 5:1\nE text.unmappable [1] 2:1\nE table.no-question [1] 5:1\n"},
+     "E xlsx.shared-string [1] 5:1\nE table.no-question [1] 5:1\n"},
     {"bomb.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
     // A part unpacks by its own packed size, whatever padding lies beside it.
     {"dense.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
@@ -258,10 +259,11 @@ TEST(Formats, WhatWindowsProgramsSave) {
     // Lines that end in a lone CR are counted as lines.
     const auto cr = formats::ImportData("Kérdés;Válasz 1;Helyes\rq;a;1\rr;b;X\r", Format::Csv, "T.csv");
     EXPECT_EQ(Codes(cr.diagnostics), "E table.correct-missing 3:3\n");
-    // A character beyond the basic plane comes as a pair, and is named at its place.
+    // A character beyond the basic plane comes as a pair, and is kept.
     const auto pair = formats::ImportData(Utf16("Mi? {=a ~\xF0\x9F\x98\x80}\n", false, true),
                                           Format::Gift, "T.gift");
-    EXPECT_EQ(Codes(pair.diagnostics), "E text.unmappable 1:10\n");
+    EXPECT_EQ(Codes(pair.diagnostics), "");
+    EXPECT_EQ(Show(pair.bank), "T | Mi? | +a | -\xF0\x9F\x98\x80\n");
     // An odd byte out, or half a pair: the file is refused with what it is.
     for (const std::string& bad : {Utf16("Mi? {=a ~b}", false, true) + "x",
                                    Utf16("Mi? {=a ~b}", false, true) + std::string("\x00\xD8", 2)}) {
@@ -641,7 +643,6 @@ TEST_F(ImportCommand, AnErrorWritesNothingAndKeepsTheOldOutput) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(bad + ":1:7: hiba: "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(bad + ":3:10: hiba: a(z) „π” (U+03C0)"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(Path("out.dat")), old);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".out.dat"), std::string::npos);
@@ -677,7 +678,6 @@ TEST_F(ImportCommand, WrongCommandLines) {
                                    "import " + gift, "import -o " + Path("o.dat"),
                                    "import --format docx " + gift + out,
                                    "import --bogus " + gift + out,
-                                   "import --topic π " + gift + out,
                                    "import " + gift + out + " -o " + Path("p.dat"),
                                    "export " + gift + out, "export --format aiken " + gift + out,
                                    "export --format gift" + out}) {
@@ -703,7 +703,7 @@ TEST_F(ImportCommand, NothingFromAFileReachesTheTerminalRaw) {
 TEST_F(ImportCommand, SpreadsheetPlacesNameSheetRowAndColumn) {
     const ToolRun r = Tool("import " + Fixture("errors.xlsx") + " -o " + Path("o.dat"), dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("errors.xlsx[1]:2:1: hiba: a(z) „π”"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("errors.xlsx[1]:5:1: hiba: "), std::string::npos) << r.err;
 }
 
 TEST_F(ImportCommand, ExportAndImportGiveTheBankBack) {
@@ -719,6 +719,32 @@ TEST_F(ImportCommand, ExportAndImportGiveTheBankBack) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Slurp(Path("back.dat")), Slurp(bank)) << f;
     }
+}
+
+// Characters the code page lacks go out as themselves and come back as the same references.
+TEST_F(ImportCommand, CharactersOutsideTheCodePageGoOutAsThemselves) {
+    Forras b;
+    b.UjTema(cp1250::Encode("Fizika ≈ Δ").bytes);
+    b.kerdesek.push_back({0, cp1250::Encode("Mennyi π? x² & &#960;").bytes,
+                          {{1, cp1250::Encode("≈ 3,14 🙂").bytes}, {0, "3"}}});
+    b.SzamolDb();
+    const auto bank = Path("pi.dat");
+    std::ofstream(bank, std::ios::binary) << Kodol(b);
+    for (const std::string f : {"gift", "moodle-xml", "csv"}) {
+        const std::string ext = f == "moodle-xml" ? "xml" : f;
+        ToolRun r = Tool("export --format " + f + " " + bank + " -o " + Path("pi." + ext), dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string out = Slurp(Path("pi." + ext));
+        EXPECT_NE(out.find("Mennyi π? x²"), std::string::npos) << out;
+        EXPECT_NE(out.find("≈ 3,14 🙂"), std::string::npos) << out;
+        r = Tool("import " + Path("pi." + ext) + " -o " + Path("back.dat"), dir);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Slurp(Path("back.dat")), Slurp(bank)) << f;
+    }
+    const auto gift = Write("t.gift", "Mi? {=a ~b}\n");
+    ASSERT_EQ(Tool("import --topic π " + gift + " -o " + Path("t.dat"), dir).status, 0);
+    const ToolRun dump = Tool("dump " + Path("t.dat"), dir);
+    EXPECT_NE(dump.out.find("= π\n? Mi?"), std::string::npos) << dump.out;
 }
 
 TEST_F(ImportCommand, ExportWarnsOfWhatTheFormatCannotHold) {

@@ -466,6 +466,24 @@ class QuizTest : public QObject {
         QCOMPARE(bank->SorsoltKerdes(0).Jelolt[2], 0);
     }
 
+    // Characters the code page lacks, stored as references, show as themselves; a reference
+    // meant literally ("&#38;#960;") shows as written.
+    void charactersOutsideTheCodePage() {
+        k.reset();
+        bank = std::make_unique<Bank>(Load(Source(
+            {"T"}, {Q(0, "Mennyi &#960;? x&#178; + H&#8322;O\r\n&#38;#960; &amp;",
+                      {"+&#8776; 3,14", "-&#8730;2 &#128578;"})})));
+        selected = {true};
+        k = std::make_unique<TKerdes>(
+            *bank, st, [this] { return KivalasztasLista(selected); }, uz);
+        Begin(1);
+        QCOMPARE(k->KerdesM->toPlainText(), QString::fromUtf8("Mennyi π? x² + H₂O\n&#960; &amp;"));
+        QCOMPARE(k->Valaszok->item(0)->text(), QString::fromUtf8("≈ 3,14"));
+        QCOMPARE(k->Valaszok->item(1)->text(), QString::fromUtf8("√2 🙂"));
+        Evaluate();
+        QCOMPARE(k->HelyesValaszok->count(), 2);
+    }
+
     // What an accessibility client can learn: nothing of the correct answers before the
     // evaluation; the new question, the time and the evaluation as they come (the events
     // themselves reach the bus only on a desktop: the end-to-end run listens for them);

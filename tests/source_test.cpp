@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "bank/codepage.h"
 #include "formats/text_form.h"
 #include "tests/bank_fixture.h"
 
@@ -60,11 +61,32 @@ std::string Awkward(std::mt19937& gen) {
                                                     "\xFF",
                                                     "\xF5\xFB",
                                                     "{",
-                                                    "x"};
+                                                    "x",
+                                                    // References, and what looks like one.
+                                                    "&#960;",
+                                                    "&#38;",
+                                                    "&",
+                                                    "#65;",
+                                                    "&#65;",
+                                                    "&#0960;",
+                                                    "&#13;&#10;",
+                                                    "&#8238;",
+                                                    "9;"};
     std::uniform_int_distribution<std::size_t> count(0, 6), pick(0, pieces.size() - 1);
     std::string s;
     for (std::size_t n = count(gen); n > 0; --n) s += pieces[pick(gen)];
     return s;
+}
+
+// The bank as `build` writes it: a reference written otherwise ("&#65;" for "A") as the
+// builder writes it, with the same text.
+void Canonical(Forras& f) {
+    auto canonical = [](std::string& s) { s = cp1250::Encode(cp1250::Decode(s)).bytes; };
+    for (auto& t : f.temak) canonical(t.nev);
+    for (auto& q : f.kerdesek) {
+        canonical(q.szoveg);
+        for (auto& a : q.valaszok) canonical(a.szoveg);
+    }
 }
 
 }  // namespace
@@ -84,9 +106,11 @@ TEST(Source, RoundTripsAwkwardBanks) {
             f.kerdesek.push_back(std::move(k));
         }
         f.SzamolDb();
-        const std::string bytes = Kodol(f);
-        const std::string text = DumpBytes(bytes);
-        ASSERT_EQ(Build(text), bytes) << "round " << round << ", source:\n" << text;
+        const std::string text = DumpBytes(Kodol(f));
+        // Every text reads back the same; a reference written otherwise than the builder
+        // writes it ("&#65;" for "A") comes back as the builder writes it.
+        Canonical(f);
+        ASSERT_EQ(Build(text), Kodol(f)) << "round " << round << ", source:\n" << text;
     }
 }
 
@@ -189,7 +213,6 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         {"? Kérdés témakör nélkül\n", 1, 1, "témakör nélkül"},
         {"= T\n+ válasz\n", 2, 1, "válasz kérdés nélkül"},
         {"folytatás\n", 1, 1, "mihez tartozik"},
-        {"= T\n? Señor\n", 2, 5, "„ñ” (U+00F1)"},
         {"= T\n? \xC3\n", 2, 3, "UTF-8"},
         {"= T\n? rossz \\q jel\n", 2, 9, "ismeretlen jelölés"},
         {"= T\n? \\x4\n", 2, 3, "hexadecimális"},
@@ -197,8 +220,6 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         {"=   \n", 1, 1, "neve hiányzik"},
         {"= T\n? vége \\\n", 2, 8, "hiányzik a jel"},
         {"=#1 Alapok\n", 1, 2, "még nincs témakör"},
-        // Tag characters are named, although a converter may drop them silently.
-        {"= T\n? a\xF3\xA0\x81\x81\n", 2, 4, "U+E0041"},
         // Overlong, surrogate, beyond U+10FFFF: malformed, each reported once.
         {"= T\n? \xC0\x80 x\n", 2, 3, "érvénytelen UTF-8"},
         {"= T\n? é\xED\xA0\x80\n", 2, 4, "érvénytelen UTF-8"},
@@ -215,24 +236,24 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         EXPECT_EQ(d[0].column, c.column) << c.text;
         EXPECT_NE(d[0].message.find(c.words), std::string::npos) << d[0].message;
     }
-    const auto r =
-        source::Parse("? a\n= T\n? b ñ\n+ ok\n+ \xE2\x82\xAC \xE2\x84\xA2 \xE2\x98\x83\n");
+    // Columns counted through escapes and characters of several bytes.
+    const auto r = source::Parse("? a\n= T\n? b ñ\n+ ok\n+ \\\\é\\n\xE2\x98\x83 \xC3\n");
     const auto& d = r.diagnostics.items();
-    ASSERT_EQ(d.size(), 3u);
-    EXPECT_EQ(d[2].line, 5);
-    EXPECT_EQ(d[2].column, 7);  // € and ™ are in the code page; the snowman is not
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1].line, 5);
+    EXPECT_EQ(d[1].column, 10);
 }
 
 TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
-    const auto r = source::Parse("= T\n? ñ\\q\\\n+ a\n");
+    const auto r = source::Parse("= T\n? \xC3\\q\\\n+ a\n");
     const auto& items = r.diagnostics.items();
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].code, "text.unmappable");
+    EXPECT_EQ(items[0].code, "text.escape");
     EXPECT_EQ(items[1].code, "text.escape");
-    EXPECT_EQ(items[2].code, "text.escape");
+    EXPECT_EQ(items[2].code, "text.invalid-utf8");
     EXPECT_EQ((std::vector<std::int64_t>{items[0].column, items[1].column, items[2].column}),
-              (std::vector<std::int64_t>{3, 4, 6}));
-    EXPECT_TRUE(source::Build("= T\n? ñ\n").bytes.empty());
+              (std::vector<std::int64_t>{4, 6, 3}));
+    EXPECT_TRUE(source::Build("= T\n? \xC3\n").bytes.empty());
     // Many errors on one line, each at its own column.
     std::string line = "= T\n? ";
     for (int i = 0; i < 1000; ++i) line += "é\\q";
@@ -244,7 +265,7 @@ TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
 // A file of a million faults keeps the first ones and counts every one, in bounded memory.
 TEST(Source, DiagnosticsKeepTheFirstAndCountTheRest) {
     std::string text = "= T\n? ";
-    for (int i = 0; i < 3000; ++i) text += "ñ";
+    for (int i = 0; i < 3000; ++i) text += "\xC3";
     const auto r = source::Parse(text);
     EXPECT_EQ(r.diagnostics.items().size(), Diagnostics::kKept);
     EXPECT_EQ(r.diagnostics.ErrorCount(), 3000u);
@@ -268,6 +289,35 @@ TEST(Source, DiagnosticsKeepTheFirstAndCountTheRest) {
 TEST(Source, EscapedShowsNothingThatDrivesATerminal) {
     EXPECT_EQ(source::Escaped("T\x1b]0;x\x07\x1b[2J\r\n\x81\xE1\\"),
               "T\\x1b]0;x\\x07\\x1b[2J\\r\\n\\x81á\\\\");
+    // A reference shows its character, unless a terminal would not show that.
+    EXPECT_EQ(source::Escaped("&#960; &#38;#1; &#8238;&#27;"), "π &#1; &#8238;&#27;");
+}
+
+// Characters the code page lacks are stored as references and written back as themselves;
+// an "&" the text goes on from as a reference is one itself.
+TEST(Source, CharactersOutsideTheCodePage) {
+    const std::string text = "= Fizika ≈ Δ\n? π ≈ 3,14; x², H₂O, ș, 🙂\n+ &#960; \\x26#38; & &amp;\n";
+    const std::string bytes = Build(text);
+    Forras bank;
+    ASSERT_TRUE(BeolvasForras(bank, Bytes(bytes)).ok());
+    EXPECT_EQ(bank.temak[0].nev, "Fizika &#8776; &#916;");
+    EXPECT_EQ(bank.kerdesek[0].szoveg, "&#960; &#8776; 3,14; x&#178;, H&#8322;O, &#537;, &#128578;");
+    EXPECT_EQ(bank.kerdesek[0].valaszok[0].szoveg, "&#38;#960; &#38;#38; & &amp;");
+    const std::string dump = source::Dump(bank);
+    EXPECT_NE(dump.find("= Fizika ≈ Δ\n? π ≈ 3,14; x², H₂O, ș, 🙂\n+ &#960; &#38; & &amp;\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(Build(dump), bytes);
+    // A reference meant literally in a bank written elsewhere reads as its character.
+    Forras old;
+    old.temak = {{"A", 0}, {"&#65;", 0}};
+    old.kerdesek = {{0, "&#65;&#0960;", {}}, {1, "x", {}}};
+    old.SzamolDb();
+    Forras again;
+    ASSERT_TRUE(BeolvasForras(again, Bytes(Build(source::Dump(old)))).ok());
+    ASSERT_EQ(again.temak.size(), 2u);  // still two topics, both called "A"
+    EXPECT_EQ(again.temak[1].nev, "A");
+    EXPECT_EQ(again.kerdesek[0].szoveg, "A&#960;");
 }
 
 namespace {
@@ -294,8 +344,9 @@ TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
             f.kerdesek.push_back(std::move(k));
         }
         f.SzamolDb();
-        const std::string bytes = Kodol(f);
         const std::string text = source::Dump(f);
+        Canonical(f);
+        const std::string bytes = Kodol(f);
         {
             BankLimit limit(bytes.size());
             ASSERT_EQ(source::Build(text).bytes.view(), bytes) << text;
@@ -308,7 +359,7 @@ TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
     }
 
     // 8 + 12 + 1 + 8 + 1 bytes, then a question of 100 bytes; the faults after it are not read.
-    const std::string text = "= T\n? q\n+ a\n? " + std::string(100, 'x') + "\n- ñ\n? \\q\n";
+    const std::string text = "= T\n? q\n+ a\n? " + std::string(100, 'x') + "\n- \xC3\n? \\q\n";
     BankLimit limit(60);
     const auto r = source::Build(text);
     EXPECT_TRUE(r.bytes.empty());

@@ -44,9 +44,9 @@ class ToolTest : public vemsa::test::TempDirTest {
 TEST_F(ToolTest, BuildCheckDump) {
     const auto src = Write("b.txt", "= Kémia\n? A víz képlete?\n+ H2O\n- CO2\n+ H₂O\n");
     ToolRun r = Tool("build " + src.string() + " -o " + (dir / "b.dat").string());
-    EXPECT_EQ(r.status, 1) << r.out;  // the subscript two is not in Windows-1250
-    EXPECT_NE(r.out.find("b.txt:5:4: hiba:"), std::string::npos) << r.out;
-    EXPECT_FALSE(fs::exists(dir / "b.dat"));
+    ASSERT_EQ(r.status, 0) << r.out;  // the subscript two, not in Windows-1250, as a reference
+    r = Tool("dump " + (dir / "b.dat").string());
+    EXPECT_NE(r.out.find("- CO2\n+ H₂O\n"), std::string::npos) << r.out;
 
     Write("b.txt", "= Kémia\n? A víz képlete?\n+ H2O\n- CO2\n+ dihidrogén-monoxid\n");
     r = Tool("build " + src.string() + " -o " + (dir / "b.dat").string());
@@ -62,7 +62,7 @@ TEST_F(ToolTest, BuildCheckDump) {
 
 TEST_F(ToolTest, FailedBuildLeavesTheOldBankUntouched) {
     const auto out = Write("Vemsa.dat", "old bank bytes");
-    const auto src = Write("bad.txt", "= T\n? ok\n+ a\n? \\q\n+ b\n+ c ñ\n");
+    const auto src = Write("bad.txt", "= T\n? ok\n+ a\n? \\q\n+ b\n+ c \\z\n");
     const ToolRun r = Tool("build " + src.string() + " -o " + out.string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("bad.txt:4:3:"), std::string::npos) << r.out;
@@ -168,7 +168,7 @@ TEST_F(ToolTest, PathsAreShownEscaped) {
 
 TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
     std::string text = "= T\n";
-    for (int i = 0; i < 80; ++i) text += "? ñ\n";
+    for (int i = 0; i < 80; ++i) text += "? \\q\n";
     const auto src = Write("bad.txt", text);
     const ToolRun r = Tool("build " + src.string() + " -o " + (dir / "x.dat").string());
     EXPECT_EQ(r.status, 1);

@@ -66,12 +66,7 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a
             const auto v = take();
             if (!v || v->empty()) return "a --topic után a témakör neve áll";
             // Said here, where it was given: in a file's messages it would seem the file's.
-            const auto converted = cp1250::FromUtf8(*v);
-            if (!converted.invalid.empty())
-                return "a --topic értéke nem érvényes UTF-8 szöveg";
-            if (!converted.unmappable.empty())
-                return "a --topic értékében álló " + cp1250::Describe(converted.unmappable[0].cp) +
-                       " karakter nem írható le Windows-1250 kódolással";
+            if (!cp1250::Encode(*v).ok()) return "a --topic értéke nem érvényes UTF-8 szöveg";
             a.topic = *v;
         } else if (arg == "--strict" && !inlineValue) {
             a.strict = true;
