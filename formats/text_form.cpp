@@ -208,6 +208,14 @@ class Parser {
     }
 
     void Line() {
+        // A NUL byte is no text a teacher typed: a binary or damaged file, or one whose
+        // encoding was not recognised. Each is named; "\x00" writes one on purpose.
+        for (const char* z = line_.data(); (z = static_cast<const char*>(std::memchr(
+                                                z, 0, line_.size() - std::size_t(z - line_.data()))));
+             ++z)
+            Error(std::size_t(z - line_.data()), "text.nul",
+                  "NUL bájt (0x00) a sorban: a fájl nem szöveg, sérült, vagy más kódolású; ha "
+                  "a szövegben kell, írja így: \\x00");
         std::size_t i = 0;
         while (i < line_.size() && IsSpace(line_[i])) ++i;
         if (i == line_.size() || line_[i] == '#') return;

@@ -214,6 +214,9 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         {"= T\n+ válasz\n", 2, 1, "válasz kérdés nélkül"},
         {"folytatás\n", 1, 1, "mihez tartozik"},
         {"= T\n? \xC3\n", 2, 3, "UTF-8"},
+        // A NUL byte is named where it stands; "\x00" writes one.
+        {std::string("= T\n? a\0b\n", 10), 2, 4, "NUL bájt"},
+        {std::string("= \0T\n", 5), 1, 3, "\\x00"},
         {"= T\n? rossz \\q jel\n", 2, 9, "ismeretlen jelölés"},
         {"= T\n? \\x4\n", 2, 3, "hexadecimális"},
         {"= T\n=#2\n", 2, 2, "sorszáma"},
