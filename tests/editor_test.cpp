@@ -552,6 +552,11 @@ class EditorTest : public QObject {
         QVERIFY(line.startsWith("1. xxx"));
         QVERIFY(line.endsWith(QStringLiteral("…")));
         QVERIFY(line.size() < 210);
+        // Characters kept as references are cut as characters, never inside a reference.
+        d.verem().push(KerdesSzoveg(d, 0, Tarol(QString(300, QChar(0x3C0)))));
+        const QString pis = kerdesek.data(kerdesek.index(0), Qt::DisplayRole).toString();
+        QVERIFY2(pis.startsWith(QStringLiteral("1. πππ")) && !pis.contains('&') && pis.endsWith(QStringLiteral("…")),
+                 qPrintable(pis));
         // A topic's name of two lines (the text form's \n) is listed on one, with its count.
         d.verem().push(TemaAtnevezes(d, 1, Tarol("Béta\nkét sor")));
         QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(), QStringLiteral("Béta két sor (1)"));
