@@ -87,6 +87,8 @@ class SorLista : public QListView {
     QSize elso_;  // the first item's size at the last layout
 };
 
+}  // namespace
+
 const QStringList& MegnyitasSzurok() {
     static const QStringList s{
         QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.xlsx *.ods)"),
@@ -101,6 +103,8 @@ const QStringList& MegnyitasSzurok() {
     };
     return s;
 }
+
+namespace {
 
 // The export formats with their filters.
 struct ExportSzuro {
@@ -120,11 +124,15 @@ const std::vector<ExportSzuro>& ExportSzurok() {
     return s;
 }
 
+}  // namespace
+
 std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
     if (szuro.startsWith(QStringLiteral("Aiken"))) return formats::Format::Aiken;
     if (szuro.startsWith(QStringLiteral("GIFT"))) return formats::Format::Gift;
     return std::nullopt;
 }
+
+namespace {
 
 // A selection in a list without the focus is drawn pale: Delete and Ctrl+Up act on the
 // list that has it, and the teacher sees which one that is.
@@ -180,6 +188,8 @@ QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
             return QFileDialog::getSaveFileName(parent, QStringLiteral("Mentés másként"), javaslat, filter, szuro);
         case Cel::Exportalas:
             return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportálás"), javaslat, filter, szuro);
+        case Cel::Importalas:
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("Importálás a bankba"), javaslat, filter, szuro);
     }
     return {};
 }
@@ -213,6 +223,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     importModel_ = new QStandardItemModel(this);
     Epit();
     Muveletek();
+    Funkciok();
 
     connect(&doc_, &Dokumentum::Szerkezet, this, [this] {
         // Bank indexes moved: nothing shown is known to be current until a command or the

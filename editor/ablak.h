@@ -35,7 +35,7 @@ class TalalatModel;
 class Parbeszedek {
   public:
     enum class Valasz { Mentes, Elvetes, Megse };
-    enum class Cel { Megnyitas, Mentes, Exportalas };
+    enum class Cel { Megnyitas, Mentes, Exportalas, Importalas };
     virtual ~Parbeszedek() = default;
     // Unsaved changes: "Mentés", "Elvetés" or "Mégse".
     virtual Valasz MentsukE(QWidget* parent, const QString& fajl) = 0;
@@ -48,6 +48,10 @@ class Parbeszedek {
     // A topic from the list, or -1 when cancelled.
     virtual int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) = 0;
 };
+
+// The Open dialog's filters, and the format a chosen filter names where the name cannot.
+const QStringList& MegnyitasSzurok();
+std::optional<formats::Format> SzurobolFormatum(const QString& szuro);
 
 class QtParbeszedek final : public Parbeszedek {
   public:
@@ -84,6 +88,12 @@ class Szerkeszto : public QMainWindow {
     int AktValasz() const;
     QStringList Legutobbiak() const;
     void Kereses(const QString& needle);
+
+    // New features (funkciok.cpp).
+    // A file's questions added to the open bank by topic name, as one undo step.
+    bool ImportalasBankba(const QString& path, std::optional<formats::Format> format = std::nullopt);
+    // The bank questions selected in the question list, ascending (at least the current one).
+    std::vector<std::size_t> KijeloltKerdesek() const;
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -142,6 +152,11 @@ class Szerkeszto : public QMainWindow {
     void Fel();
     void Le();
     void KeresesFn();
+
+    // New features (funkciok.cpp).
+    void Funkciok();
+    void ImportBankbaFn();
+    void Kijelol(const std::vector<std::size_t>& qs);
 
     Parbeszedek& p_;
     Dokumentum doc_;

@@ -1,0 +1,187 @@
+// The editor's newer features: a file added to the open bank, several questions at once,
+// copy and paste, backups and crash recovery. Offscreen.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <functional>
+
+#include "bank/loader.h"
+#include "bank/writer.h"
+#include "editor/ablak.h"
+#include "editor/csoportos.h"
+#include "editor/dokumentum.h"
+#include "editor/fajl.h"
+#include "editor/szoveg.h"
+#include "formats/text_form.h"
+
+using namespace vemsa;
+using namespace vemsa::editor;
+
+namespace {
+
+// Answers the window's questions from a script and records them.
+class FakeParbeszedek : public Parbeszedek {
+  public:
+    Valasz MentsukE(QWidget*, const QString&) override { return mentes; }
+    bool Kerdes(QWidget*, const QString& text) override {
+        kerdesek << text;
+        return igen;
+    }
+    void Hiba(QWidget*, const QString& text) override { hibak << text; }
+    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
+        if (szuro) *szuro = fajlSzuro;
+        return fajl;
+    }
+    int Tema(QWidget*, const QStringList&, int) override { return tema; }
+
+    Valasz mentes = Valasz::Elvetes;
+    bool igen = true;
+    QString fajl, fajlSzuro;
+    int tema = -1;
+    QStringList kerdesek, hibak;
+};
+
+Forras FromText(const char* text) {
+    auto r = source::Parse(text);
+    if (r.diagnostics.HasErrors())
+        qFatal("bad fixture: %s", r.diagnostics.items().front().Format().c_str());
+    return r.forras;
+}
+
+const char* kBank =
+    "= Alfa\n"
+    "? Első\n+ a\n- b\n"
+    "? Második\n+ c\n- d\n"
+    "= Béta\n"
+    "? Harmadik\n+ e\n"
+    "= Alfa\n"
+    "? Negyedik\n- f\n+ g\n";
+
+// The bank in the text form, without the dump's comments and blank lines.
+QString Dumped(const Forras& f) {
+    Forras b;
+    const std::string bytes = Kodol(f);
+    if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
+    QStringList lines = QString::fromStdString(source::Dump(b)).split('\n');
+    lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
+    return lines.join('\n');
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+void Mutat(Szerkeszto& w, Forras bank) {
+    w.dokumentum().Csere(std::move(bank));
+    w.Mutasd({0, 0});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+class EditorFeaturesTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("VemsaTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("editor_features_test"));
+        QSettings().clear();
+    }
+
+    // A file of each kind added to the open bank: questions go to the topic of their name
+    // (the first of it), new names become topics at the end; one undo step takes it all back.
+    void importIntoBank_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        const char* base =
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g\n";
+        auto row = [&](const char* tag, const char* name, const char* content, const char* added) {
+            QTest::newRow(tag) << QString::fromUtf8(name) << QByteArray(content)
+                               << QString::fromUtf8(base).trimmed() + QString::fromUtf8(added);
+        };
+        row("gift: a known and a new category", "uj.gift",
+            "$CATEGORY: $course$/top/Béta\n\nÖt? {=igen ~nem}\n\n"
+            "$CATEGORY: $course$/top/Gamma\n\nHat? {~x =y}\n",
+            "\n= Béta\n? Öt?\n+ igen\n- nem\n= Gamma\n? Hat?\n- x\n+ y");
+        row("aiken: the file's name is the topic", "Alfa.txt",
+            "Hét?\nA) egy\nB) kettő\nANSWER: B\n", "\n? Hét?\n- egy\n+ kettő");
+        row("csv in Windows-1250", "t.csv",
+            "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz 2;Helyes\n\xd6sszes;Nyolc?;\xedgy;\xfagy;2\n",
+            "\n= Összes\n? Nyolc?\n- így\n+ úgy");
+        row("the text form", "f.txt", "= Béta\n? Kilenc\n+ k\n= Alfa\n? Tíz\n- t\n",
+            "\n= Béta\n? Kilenc\n+ k\n= Alfa\n? Tíz\n- t");
+    }
+    void importIntoBank() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        Write(path, content);
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        const QString original = Dumped(d.bank());
+        // An Aiken .txt is named by the dialog's filter.
+        const auto format = name == "Alfa.txt" ? std::optional(formats::Format::Aiken) : std::nullopt;
+        QVERIFY2(w.ImportalasBankba(path, format), qPrintable(p.hibak.join('\n')));
+        QCOMPARE(Dumped(d.bank()), expected);
+        QCOMPARE(d.verem().count(), 1);
+        QVERIFY(w.isWindowModified());
+        // The summary heads the import's messages.
+        auto* lista = w.findChild<QListView*>(QStringLiteral("import"));
+        QVERIFY(lista->model()->index(0, 0).data().toString().contains(QStringLiteral("hozzáadva")));
+        d.verem().undo();
+        QCOMPARE(Dumped(d.bank()), original);
+        d.verem().redo();
+        QCOMPARE(Dumped(d.bank()), expected);
+        const auto index = d.bank().TemankentiKerdesek();
+        for (std::size_t t = 0; t < index.size(); ++t)
+            QCOMPARE(d.Kerdesei(t), index[t]);
+    }
+
+    // A bank file added to the open bank; a file that cannot be read changes nothing and says so.
+    void importIntoBankFiles() {
+        QTemporaryDir dir;
+        const QString dat = dir.filePath(QStringLiteral("masik.dat"));
+        {
+            std::ofstream out(dat.toStdString(), std::ios::binary);
+            out << Kodol(FromText("= Béta\n? B1\n+ x\n= Delta\n"));
+        }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        const QString original = Dumped(d.bank());
+        p.fajl = dat;
+        w.Muvelet(QStringLiteral("importalasBankba"))->trigger();
+        QCOMPARE(Dumped(d.bank()), original + QStringLiteral("\n= Béta\n? B1\n+ x\n= Delta"));
+        // The file being edited stays the one Mentés writes.
+        QVERIFY(w.fajl().isEmpty());
+
+        const QString bad = dir.filePath(QStringLiteral("rossz.gift"));
+        Write(bad, "Mi? {=a ~b\n");
+        QVERIFY(!w.ImportalasBankba(bad));
+        QCOMPARE(p.hibak.size(), 1);
+        QVERIFY(p.hibak[0].contains(QStringLiteral("nem változott")));
+        QCOMPARE(d.verem().count(), 1);
+        QVERIFY(!w.ImportalasBankba(dir.filePath(QStringLiteral("nincs.gift"))));
+        QCOMPARE(d.verem().count(), 1);
+    }
+};
+
+QTEST_MAIN(EditorFeaturesTest)
+#include "editor_features_test.moc"
