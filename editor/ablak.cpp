@@ -697,6 +697,7 @@ bool Szerkeszto::Uj() {
     forras_.clear();
     Uzenetek({}, {}, true);
     doc_.Csere({});
+    ImportHibak({}, {}, true);
     Mutasd({});
     Cim();
     return true;
@@ -719,6 +720,7 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
     fajl_ = m.bankfajl ? path : QString();
     forras_ = path;
     doc_.Csere(std::move(m.bank));
+    ImportHibak(path, m.diagnostics, true);
     Mutasd({});
     Cim();
     LegutobbiHozzaad(path, format);
@@ -760,7 +762,7 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
         QFile f(importFajl_);
         constexpr qint64 kMax = 64 << 20;
         if (!f.open(QIODevice::ReadOnly) || f.size() > kMax) return;
-        importForras_->setPlainText(QString::fromUtf8(f.readAll()));
+        importForras_->setPlainText(ForrasSzovege(f.readAll()));
         importBetoltve_ = true;
     }
     const QTextBlock block = importForras_->document()->findBlockByNumber(int(line) - 1);
@@ -776,7 +778,7 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
 }
 
 bool Szerkeszto::Mentheto() {
-    const auto hibak = doc_.ellenorzes().Hibak();
+    const auto hibak = doc_.ellenorzes().Hibak() + ImportHibakSzama();
     if (hibak == 0) return true;
     p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %1 hiba van benne (az Ellenőrzés "
                                  "listában). Javítsa ki őket, majd mentse újra.")
@@ -823,7 +825,7 @@ bool Szerkeszto::MentesMaskent(const QString& given) {
 }
 
 bool Szerkeszto::Exportalhato() {
-    if (doc_.ellenorzes().Hibak() == 0) return true;
+    if (doc_.ellenorzes().Hibak() + ImportHibakSzama() == 0) return true;
     p_.Hiba(this, QStringLiteral("A kérdésbank nem exportálható, amíg hiba van benne (az "
                                  "Ellenőrzés listában)."));
     return false;

@@ -52,6 +52,9 @@ class Parbeszedek {
 // The Open dialog's filters, and the format a chosen filter names where the name cannot.
 const QStringList& MegnyitasSzurok();
 std::optional<formats::Format> SzurobolFormatum(const QString& szuro);
+// An imported file's text for the source view, in the encoding the import read it in
+// (UTF-16, UTF-8, or Windows-1250 for one that is surely not UTF-8).
+QString ForrasSzovege(const QByteArray& bytes);
 
 class QtParbeszedek final : public Parbeszedek {
   public:
@@ -157,6 +160,13 @@ class Szerkeszto : public QMainWindow {
     void Funkciok();
     void ImportBankbaFn();
     void Kijelol(const std::vector<std::size_t>& qs);
+    // The errors of a file read in part, listed above the checks until the teacher marks
+    // each mended; saving waits for them. `csere` starts the list over.
+    void ImportHibak(const QString& path, const Diagnostics& diagnostics, bool csere);
+    std::size_t ImportHibakSzama() const;
+    QStandardItemModel* importHibakModel_ = nullptr;
+    QListView* importHibak_ = nullptr;
+    QLabel* importHibakCim_ = nullptr;
 
     Parbeszedek& p_;
     Dokumentum doc_;

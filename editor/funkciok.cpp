@@ -8,12 +8,20 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QUndoCommand>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "editor/ablak.h"
 #include "editor/csoportos.h"
 #include "editor/fajl.h"
 #include "editor/modellek.h"
+#include "formats/formats.h"
 
 namespace vemsa::editor {
 
@@ -35,7 +43,68 @@ void Utana(QAction* a, QAction* uj) {
     m->insertAction(i + 1 < l.size() ? l[i + 1] : nullptr, uj);
 }
 
+// An import error's place, as the import list's items hold it (ablak.cpp), and its file.
+constexpr int kSorSzerep = Qt::UserRole + 1;
+constexpr int kLapSzerep = Qt::UserRole + 2;
+constexpr int kFajlSzerep = Qt::UserRole + 3;
+
+// Rows of the import errors' list put in or taken out as an undo step: marking one mended,
+// or the errors of a file added to the bank.
+class HibaSorok : public QUndoCommand {
+  public:
+    HibaSorok(QStandardItemModel* m, int at, QList<QList<QStandardItem*>> sorok, int n, bool be,
+              const QString& text)
+        : QUndoCommand(text), m_(m), at_(at), n_(n), be_(be), sorok_(std::move(sorok)) {}
+    ~HibaSorok() override {
+        for (auto& sor : sorok_) qDeleteAll(sor);
+    }
+    void redo() override { be_ ? Be() : Ki(); }
+    void undo() override { be_ ? Ki() : Be(); }
+
+  private:
+    void Be() {
+        for (int i = 0; i < sorok_.size(); ++i) m_->insertRow(at_ + i, sorok_[i]);
+        sorok_.clear();
+    }
+    void Ki() {
+        for (int i = 0; i < n_; ++i) sorok_ << m_->takeRow(at_);
+    }
+    QStandardItemModel* m_;
+    int at_, n_;
+    bool be_;
+    QList<QList<QStandardItem*>> sorok_;  // owned while out of the model
+};
+
+// Delete in the import errors' list marks the error mended; the window's Delete, which acts
+// on the bank, never reaches it.
+class HibaBillentyu : public QObject {
+  public:
+    HibaBillentyu(QObject* parent, std::function<void()> javitva) : QObject(parent), javitva_(std::move(javitva)) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Delete && k->modifiers() == Qt::NoModifier) {
+                e->accept();
+                if (e->type() == QEvent::KeyPress) javitva_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+  private:
+    std::function<void()> javitva_;
+};
+
 }  // namespace
+
+QString ForrasSzovege(const QByteArray& bytes) {
+    std::string s = bytes.toStdString();
+    if (formats::FromUtf16(s) == formats::Utf16::No) formats::FromWindows1250(s);
+    return QString::fromStdString(s);
+}
 
 void Szerkeszto::Funkciok() {
     auto* imp = new QAction(QStringLiteral("Importálás a bankba…"), this);
@@ -44,6 +113,85 @@ void Szerkeszto::Funkciok() {
     connect(imp, &QAction::triggered, this, &Szerkeszto::ImportBankbaFn);
     addAction(imp);
     Utana(Muvelet(QStringLiteral("megnyitas")), imp);
+
+    // The errors of a file read in part, above the checks.
+    importHibakModel_ = new QStandardItemModel(this);
+    importHibak_ = new QListView;
+    importHibak_->setObjectName(QStringLiteral("importHibak"));
+    importHibak_->setAccessibleName(QStringLiteral("Az importált fájl hibái"));
+    importHibak_->setModel(importHibakModel_);
+    importHibak_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    importHibak_->setUniformItemSizes(true);
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    importHibak_->setIconSize(QSize(icon, icon));
+    importHibakCim_ = new QLabel;
+    importHibakCim_->setWordWrap(true);
+    importHibakCim_->setBuddy(importHibak_);
+    auto mutat = [this](const QModelIndex& i) {
+        if (!i.isValid()) return;
+        const QString path = i.data(kFajlSzerep).toString();
+        if (path != importFajl_) {
+            importFajl_ = path;
+            importBetoltve_ = false;
+        }
+        fulek_->setCurrentWidget(importOldal_);
+        ImportHely(i);
+    };
+    connect(importHibak_, &QListView::activated, this, mutat);
+    connect(importHibak_, &QListView::clicked, this, mutat);
+    importHibak_->installEventFilter(new HibaBillentyu(importHibak_, [this] {
+        const auto i = importHibak_->currentIndex();
+        if (!i.isValid()) return;
+        doc_.verem().push(new HibaSorok(importHibakModel_, i.row(), {}, 1, false,
+                                        QStringLiteral("importhiba javítva")));
+    }));
+    auto frissit = [this] {
+        const int n = importHibakModel_->rowCount();
+        importHibakCim_->setText(
+            QStringLiteral("Az importált fájl &hibái: %1. Ami hibás volt, nem került be: pótolja a "
+                           "kérdésbankban (a sorra kattintva látszik a forrás), majd jelölje "
+                           "javítottnak a Delete billentyűvel. Addig a mentés nem lehetséges.")
+                .arg(n));
+        importHibak_->setAccessibleDescription(QStringLiteral("%1 hiba").arg(n));
+        importHibak_->setVisible(n > 0);
+        importHibakCim_->setVisible(n > 0);
+    };
+    for (auto sig : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(importHibakModel_, sig, this, frissit);
+    connect(importHibakModel_, &QAbstractItemModel::modelReset, this, frissit);
+    frissit();
+    if (auto* lay = qobject_cast<QVBoxLayout*>(ellenorzes_->parentWidget()->layout())) {
+        const int at = lay->indexOf(ellenorzesCim_);
+        lay->insertWidget(at, importHibak_, 1);
+        lay->insertWidget(at, importHibakCim_);
+        lay->setStretchFactor(ellenorzes_, 2);
+    }
+}
+
+void Szerkeszto::ImportHibak(const QString& path, const Diagnostics& diagnostics, bool csere) {
+    QList<QList<QStandardItem*>> sorok;
+    for (const auto& d : diagnostics.items()) {
+        if (!d.error()) continue;
+        auto* item = new QStandardItem(QString::fromStdString(d.Format()));
+        item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
+        item->setData(qlonglong(d.line), kSorSzerep);
+        item->setData(QString::fromStdString(d.sheet), kLapSzerep);
+        item->setData(path, kFajlSzerep);
+        sorok << QList<QStandardItem*>{item};
+    }
+    if (csere) {
+        importHibakModel_->clear();
+        for (auto& sor : sorok) importHibakModel_->appendRow(sor);
+        return;
+    }
+    if (sorok.isEmpty()) return;
+    const int n = int(sorok.size());
+    doc_.verem().push(new HibaSorok(importHibakModel_, importHibakModel_->rowCount(), std::move(sorok), n, true,
+                                    QStringLiteral("importhibák")));
+}
+
+std::size_t Szerkeszto::ImportHibakSzama() const {
+    return importHibakModel_ ? std::size_t(importHibakModel_->rowCount()) : 0;
 }
 
 void Szerkeszto::ImportBankbaFn() {
@@ -69,7 +217,11 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
         p_.Hiba(this, QStringLiteral("A(z) %1 fájlban nincs új kérdés vagy témakör: a kérdésbank nem változott.").arg(nev));
         return false;
     }
+    // The questions and the errors of what could not be read come and go together.
+    doc_.verem().beginMacro(c->text());
     doc_.verem().push(c.release());
+    ImportHibak(path, m.diagnostics, false);
+    doc_.verem().endMacro();
     const QString osszegzes =
         QStringLiteral("%1: %L2 kérdés hozzáadva a kérdésbankhoz (%L3 új témakör, %L4 meglévő témakör bővült). "
                        "Visszavonható: Szerkesztés → Visszavonás.")

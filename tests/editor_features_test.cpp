@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -180,6 +181,73 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(d.verem().count(), 1);
         QVERIFY(!w.ImportalasBankba(dir.filePath(QStringLiteral("nincs.gift"))));
         QCOMPARE(d.verem().count(), 1);
+    }
+
+    // A file with errors opens with what could be read; its errors are listed above the
+    // checks, each showing its source line, and saving waits until each is marked mended.
+    void partialOpen() {
+        QTemporaryDir dir;
+        // Windows-1250, as a Hungarian spreadsheet saves it; row 3 names no right answer.
+        const QString csv = dir.filePath(QStringLiteral("t.csv"));
+        Write(csv, "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz 2;Helyes\n"
+                   "F\xf6ld;Egy?;a;b;1\n"
+                   "F\xf6ld;Kett\xf5?;c;d;9\n"
+                   "F\xf6ld;H\xe1rom?;e;f;2\n");
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY2(w.Megnyitas(csv), qPrintable(p.hibak.join('\n')));
+        QVERIFY(p.hibak.isEmpty());
+        QCOMPARE(Dumped(w.dokumentum().bank()), QStringLiteral("= Föld\n? Egy?\n+ a\n- b\n? Három?\n- e\n+ f"));
+        auto* hibak = w.findChild<QListView*>(QStringLiteral("importHibak"));
+        QCOMPARE(hibak->model()->rowCount(), 1);
+        QVERIFY(hibak->isVisible());
+        QVERIFY(hibak->model()->index(0, 0).data().toString().contains(QStringLiteral("t.csv:3")));
+
+        // The source line, in the encoding it was read in.
+        hibak->setFocus();
+        hibak->setCurrentIndex(hibak->model()->index(0, 0));
+        QTest::keyClick(hibak, Qt::Key_Return);
+        auto* forras = w.findChild<QPlainTextEdit*>(QStringLiteral("importForras"));
+        QVERIFY(forras->toPlainText().startsWith(QStringLiteral("Téma;Kérdés;Válasz 1")));
+        QCOMPARE(forras->textCursor().blockNumber(), 2);
+
+        QVERIFY(!w.MentesMaskent(dir.filePath(QStringLiteral("Vemsa.dat"))));
+        QVERIFY(p.hibak.last().contains(QStringLiteral("nem menthető")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Vemsa.dat"))));
+
+        // Delete marks it mended there, not a question; one undo step brings it back.
+        hibak->setFocus();
+        QTest::keyClick(hibak, Qt::Key_Delete);
+        QCOMPARE(hibak->model()->rowCount(), 0);
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(2));
+        w.dokumentum().verem().undo();
+        QCOMPARE(hibak->model()->rowCount(), 1);
+        w.dokumentum().verem().redo();
+        QVERIFY2(w.MentesMaskent(dir.filePath(QStringLiteral("Vemsa.dat"))), qPrintable(p.hibak.join('\n')));
+
+        // A new bank starts with no errors listed.
+        QVERIFY(w.Uj());
+        QCOMPARE(hibak->model()->rowCount(), 0);
+    }
+
+    // A file of which nothing could be read is refused, in a box of a few lines: every
+    // message is in the scrollable list.
+    void refusedOpenShortBox() {
+        QTemporaryDir dir;
+        QByteArray aiken;
+        for (int i = 0; i < 60; ++i) aiken += "Mi?\nA) egy\nB) kett\xc5\x91\nANSWER: A\n\n";
+        const QString path = dir.filePath(QStringLiteral("aiken.txt"));
+        Write(path, aiken);
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(!w.Megnyitas(path, formats::Format::Vemsa));
+        QCOMPARE(p.hibak.size(), 1);
+        QVERIFY2(p.hibak[0].count('\n') <= 10, qPrintable(p.hibak[0]));
+        QVERIFY(p.hibak[0].contains(QStringLiteral("Importálás lapon")));
+        auto* lista = w.findChild<QListView*>(QStringLiteral("import"));
+        QVERIFY(lista->model()->rowCount() > 60);
     }
 };
 
