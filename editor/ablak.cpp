@@ -788,6 +788,7 @@ bool Szerkeszto::Mentheto() {
 
 bool Szerkeszto::Ir(const QString& path) {
     if (!Mentheto()) return false;
+    if (!MasolatEloszor(path)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto r = editor::Ment(doc_.bank(), path);
     QApplication::restoreOverrideCursor();

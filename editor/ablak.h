@@ -97,6 +97,8 @@ class Szerkeszto : public QMainWindow {
     bool ImportalasBankba(const QString& path, std::optional<formats::Format> format = std::nullopt);
     // The bank questions selected in the question list, ascending (at least the current one).
     std::vector<std::size_t> KijeloltKerdesek() const;
+    // A bank recovered after a crash, shown as unsaved changes to the bank file `fajl`.
+    void Visszaallit(Forras bank, const QString& fajl);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -164,6 +166,8 @@ class Szerkeszto : public QMainWindow {
     // each mended; saving waits for them. `csere` starts the list over.
     void ImportHibak(const QString& path, const Diagnostics& diagnostics, bool csere);
     std::size_t ImportHibakSzama() const;
+    // Keeps the file a save replaces; false when that failed and the teacher chose not to save.
+    bool MasolatEloszor(const QString& path);
     QStandardItemModel* importHibakModel_ = nullptr;
     QListView* importHibak_ = nullptr;
     QLabel* importHibakCim_ = nullptr;

@@ -20,6 +20,7 @@
 #include "editor/ablak.h"
 #include "editor/csoportos.h"
 #include "editor/fajl.h"
+#include "editor/helyreallitas.h"
 #include "editor/modellek.h"
 #include "formats/formats.h"
 
@@ -114,6 +115,15 @@ void Szerkeszto::Funkciok() {
     addAction(imp);
     Utana(Muvelet(QStringLiteral("megnyitas")), imp);
 
+    auto* beall = new QAction(QStringLiteral("Beállítások…"), this);
+    beall->setObjectName(QStringLiteral("beallitasok"));
+    connect(beall, &QAction::triggered, this, [this] { BeallitasokParbeszed(this); });
+    if (QMenu* m = Menuje(Muvelet(QStringLiteral("kilepes")))) {
+        m->insertAction(Muvelet(QStringLiteral("kilepes")), beall);
+        m->insertSeparator(Muvelet(QStringLiteral("kilepes")));
+    }
+    new Helyreallito(*this);
+
     // The errors of a file read in part, above the checks.
     importHibakModel_ = new QStandardItemModel(this);
     importHibak_ = new QListView;
@@ -188,6 +198,26 @@ void Szerkeszto::ImportHibak(const QString& path, const Diagnostics& diagnostics
     const int n = int(sorok.size());
     doc_.verem().push(new HibaSorok(importHibakModel_, importHibakModel_->rowCount(), std::move(sorok), n, true,
                                     QStringLiteral("importhibák")));
+}
+
+bool Szerkeszto::MasolatEloszor(const QString& path) {
+    const QString hiba = BiztonsagiMasolat(path, MasolatBeallitas::Olvas());
+    if (hiba.isEmpty()) return true;
+    return p_.Kerdes(this, QStringLiteral("A mentés előtt a(z) %1 biztonsági másolata nem készült el: %2.\n\n"
+                                          "Menti így is, másolat nélkül?")
+                               .arg(path, hiba));
+}
+
+void Szerkeszto::Visszaallit(Forras bank, const QString& fajl) {
+    doc_.Csere(std::move(bank));
+    ImportHibak({}, {}, true);
+    fajl_ = fajl;
+    forras_ = fajl;
+    // Unsaved until the teacher saves it.
+    doc_.verem().resetClean();
+    Mutasd({});
+    Cim();
+    statusBar()->showMessage(QStringLiteral("A nem mentett változások visszaállítva; mentse őket (Ctrl+S)."), 10000);
 }
 
 std::size_t Szerkeszto::ImportHibakSzama() const {

@@ -9,7 +9,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <functional>
 
@@ -19,6 +21,8 @@
 #include "editor/csoportos.h"
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
+#include "editor/helyreallitas.h"
+#include "editor/parancsok.h"
 #include "editor/szoveg.h"
 #include "formats/text_form.h"
 
@@ -80,6 +84,8 @@ void Write(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+QUndoCommand* UjTemaParancs(Dokumentum& d, const char* nev) { return UjTema(d, Tarol(QString::fromUtf8(nev))); }
 
 void Mutat(Szerkeszto& w, Forras bank) {
     w.dokumentum().Csere(std::move(bank));
@@ -248,6 +254,116 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(p.hibak[0].contains(QStringLiteral("Importálás lapon")));
         auto* lista = w.findChild<QListView*>(QStringLiteral("import"));
         QVERIFY(lista->model()->rowCount() > 60);
+    }
+
+    // Each save keeps the file it replaces: NAME~ by default, or a numbered few in a folder.
+    void backups() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Vemsa.dat"));
+        {
+            std::ofstream out(path.toStdString(), std::ios::binary);
+            out << Kodol(FromText("= Eredeti\n"));
+        }
+        auto read = [](const QString& p) {
+            QFile f(p);
+            return f.open(QIODevice::ReadOnly) ? Dumped([&] {
+                Forras b;
+                const QByteArray bytes = f.readAll();
+                BeolvasForras(b, {bytes.begin(), bytes.end()});
+                return b;
+            }()) : QStringLiteral("<missing>");
+        };
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        auto& d = w.dokumentum();
+        d.verem().push(UjTemaParancs(d, "Egy"));
+        QVERIFY(w.Mentes());
+        QCOMPARE(read(path + "~"), QStringLiteral("= Eredeti"));
+        d.verem().push(UjTemaParancs(d, "Kettő"));
+        QVERIFY(w.Mentes());
+        QCOMPARE(read(path + "~"), QStringLiteral("= Eredeti\n= Egy"));
+        QCOMPARE(read(path), QStringLiteral("= Eredeti\n= Egy\n= Kettő"));
+
+        MasolatBeallitas b;
+        b.mod = Masolat::Szamozott;
+        b.mappa = dir.filePath(QStringLiteral("mentesek"));
+        b.db = 2;
+        b.Ir();
+        auto restore = qScopeGuard([] { MasolatBeallitas{}.Ir(); });
+        for (const char* nev : {"Három", "Négy", "Öt"}) {
+            d.verem().push(UjTemaParancs(d, nev));
+            QVERIFY(w.Mentes());
+        }
+        const QString base = b.mappa + QStringLiteral("/Vemsa.dat.");
+        QCOMPARE(read(base + "1"), QStringLiteral("= Eredeti\n= Egy\n= Kettő\n= Három\n= Négy"));
+        QCOMPARE(read(base + "2"), QStringLiteral("= Eredeti\n= Egy\n= Kettő\n= Három"));
+        QVERIFY(!QFile::exists(base + "3"));
+        QVERIFY(p.kerdesek.isEmpty());
+    }
+
+    // Unsaved work survives a crash: the recovery file left behind is offered at the next
+    // start and brings the edits back, as unsaved changes to the same file.
+    void recovery() {
+        QDir(HelyreallitasMappa()).removeRecursively();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Vemsa.dat"));
+        {
+            std::ofstream out(path.toStdString(), std::ios::binary);
+            out << Kodol(FromText(kBank));
+        }
+        QString edited;
+        {
+            FakeParbeszedek p;
+            Szerkeszto w(p);
+            QVERIFY(w.Megnyitas(path));
+            auto& d = w.dokumentum();
+            auto* h = w.findChild<Helyreallito*>();
+            QVERIFY(h);
+            d.verem().push(UjTemaParancs(d, "Gamma"));
+            d.verem().push(KerdesekTorlese(d, {0, 3}));
+            // A few seconds after the change, not at once.
+            QVERIFY(!QFile::exists(h->fajl()));
+            auto* timer = h->findChild<QTimer*>();
+            QVERIFY(timer->isActive());
+            QVERIFY(timer->interval() >= 1000 && timer->interval() <= 10000);
+            h->Most();
+            QVERIFY(QFile::exists(h->fajl()));
+            edited = Dumped(d.bank());
+            // While the window runs, its file is its own.
+            QVERIFY(Hatrahagyott().isEmpty());
+            h->Elhagy();
+        }
+        QCOMPARE(Hatrahagyott().size(), 1);
+        FakeParbeszedek p;
+        p.igen = true;
+        Szerkeszto w(p);
+        QVERIFY(Felajanl(w, p));
+        QCOMPARE(p.kerdesek.size(), 1);
+        QVERIFY2(p.kerdesek[0].contains(path), qPrintable(p.kerdesek[0]));
+        QCOMPARE(Dumped(w.dokumentum().bank()), edited);
+        QCOMPARE(w.fajl(), path);
+        QVERIFY(w.isWindowModified());
+        QVERIFY(Hatrahagyott().isEmpty());
+        // Saved, nothing is left to recover.
+        QVERIFY(w.Mentes());
+        QVERIFY(QDir(HelyreallitasMappa()).entryList({QStringLiteral("*.vemsa-helyreallitas")}, QDir::Files).isEmpty());
+
+        // Declined, the file goes.
+        {
+            FakeParbeszedek q;
+            Szerkeszto v(q);
+            v.dokumentum().verem().push(UjTemaParancs(v.dokumentum(), "X"));
+            v.findChild<Helyreallito*>()->Most();
+            v.findChild<Helyreallito*>()->Elhagy();
+        }
+        FakeParbeszedek nem;
+        nem.igen = false;
+        Szerkeszto u(nem);
+        QVERIFY(!Felajanl(u, nem));
+        QCOMPARE(nem.kerdesek.size(), 1);
+        QVERIFY(Hatrahagyott().isEmpty());
+        QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
     }
 };
 
