@@ -1010,11 +1010,13 @@ void Szerkeszto::KerdesMasol() {
 }
 
 void Szerkeszto::KerdesTorol() {
+    if (TobbTorol()) return;
     const auto q = AktKerdes();
     if (q >= 0) doc_.verem().push(editor::KerdesTorles(doc_, std::size_t(q)));
 }
 
 void Szerkeszto::KerdesMozgat(int dir) {
+    if (TobbMozgat(dir)) return;
     const auto q = AktKerdes();
     if (q < 0) return;
     const auto& v = doc_.Kerdesei(std::size_t(AktTema()));
@@ -1024,6 +1026,7 @@ void Szerkeszto::KerdesMozgat(int dir) {
 }
 
 void Szerkeszto::KerdesAthelyez() {
+    if (TobbAthelyez()) return;
     const auto q = AktKerdes();
     if (q < 0) return;
     QStringList nevek;

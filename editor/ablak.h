@@ -162,6 +162,11 @@ class Szerkeszto : public QMainWindow {
     void Funkciok();
     void ImportBankbaFn();
     void Kijelol(const std::vector<std::size_t>& qs);
+    // With more than one question selected, these act on all of them as one step and say
+    // true; else false, and the one-question command acts.
+    bool TobbTorol();
+    bool TobbMozgat(int dir);
+    bool TobbAthelyez();
     // The errors of a file read in part, listed above the checks until the teacher marks
     // each mended; saving waits for them. `csere` starts the list over.
     void ImportHibak(const QString& path, const Diagnostics& diagnostics, bool csere);

@@ -22,6 +22,7 @@
 #include "editor/fajl.h"
 #include "editor/helyreallitas.h"
 #include "editor/modellek.h"
+#include "editor/szoveg.h"
 #include "formats/formats.h"
 
 namespace vemsa::editor {
@@ -123,6 +124,9 @@ void Szerkeszto::Funkciok() {
         m->insertSeparator(Muvelet(QStringLiteral("kilepes")));
     }
     new Helyreallito(*this);
+
+    // Several questions at once: Shift and Ctrl with the keys or the mouse, Ctrl+A.
+    kerdesek_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     // The errors of a file read in part, above the checks.
     importHibakModel_ = new QStandardItemModel(this);
@@ -265,6 +269,63 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
     importModel_->insertRow(0, item);
     fulek_->setCurrentWidget(importOldal_);
     statusBar()->showMessage(osszegzes, 10000);
+    return true;
+}
+
+// --- several questions at once
+
+std::vector<std::size_t> Szerkeszto::KijeloltKerdesek() const {
+    std::vector<std::size_t> out;
+    for (const QModelIndex& i : kerdesek_->selectionModel()->selectedRows())
+        if (const auto q = kerdesModel_->Kerdes(i.row()); q >= 0) out.push_back(std::size_t(q));
+    if (out.empty() && AktKerdes() >= 0) out.push_back(std::size_t(AktKerdes()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Szerkeszto::Kijelol(const std::vector<std::size_t>& qs) {
+    QItemSelection sel;
+    QModelIndex elso;
+    for (const auto q : qs) {
+        if (q >= doc_.bank().kerdesek.size() || doc_.bank().kerdesek[q].tema != AktTema()) continue;
+        const QModelIndex i = kerdesModel_->index(doc_.Pozicio(q));
+        if (!elso.isValid()) elso = i;
+        sel.select(i, i);
+    }
+    if (!elso.isValid()) return;
+    kerdesek_->selectionModel()->setCurrentIndex(elso, QItemSelectionModel::NoUpdate);
+    kerdesek_->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+bool Szerkeszto::TobbTorol() {
+    const auto qs = KijeloltKerdesek();
+    if (qs.size() < 2) return false;
+    if (!p_.Kerdes(this, QStringLiteral("Törli a kijelölt %L1 kérdést?").arg(qulonglong(qs.size())))) return true;
+    doc_.verem().push(KerdesekTorlese(doc_, qs));
+    return true;
+}
+
+bool Szerkeszto::TobbMozgat(int dir) {
+    const auto qs = KijeloltKerdesek();
+    if (qs.size() < 2 || AktTema() < 0) return false;
+    std::vector<std::size_t> uj;
+    if (auto* c = KerdesekMozgatasa(doc_, std::size_t(AktTema()), qs, dir, &uj)) {
+        doc_.verem().push(c);
+        Kijelol(uj);
+    }
+    return true;
+}
+
+bool Szerkeszto::TobbAthelyez() {
+    const auto qs = KijeloltKerdesek();
+    if (qs.size() < 2) return false;
+    QStringList nevek;
+    for (const auto& t : doc_.bank().temak) nevek << Megjelenit(t.nev);
+    const int t = p_.Tema(this, nevek, AktTema());
+    if (t < 0 || t == AktTema()) return true;
+    doc_.verem().push(KerdesekAthelyezese(doc_, qs, std::size_t(t)));
+    // A question keeps its place in the bank when only its topic changes.
+    Kijelol(qs);
     return true;
 }
 

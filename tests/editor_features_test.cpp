@@ -256,6 +256,95 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(lista->model()->rowCount() > 60);
     }
 
+    // The commands over many questions: done, undone back to the original, redone.
+    void groupCommands_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("delete across topics")
+            << 0 << QStringLiteral("= Alfa\n? Második\n+ c\n- d\n? Negyedik\n- f\n+ g\n= Béta");
+        QTest::newRow("move to another topic")
+            << 1 << QStringLiteral("= Alfa\n= Béta\n? Első\n+ a\n- b\n= Alfa\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n? Negyedik\n- f\n+ g");
+        QTest::newRow("move down together")
+            << 2 << QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
+        QTest::newRow("move up past the first")
+            << 3 << QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Negyedik\n- f\n+ g\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
+        QTest::newRow("paste at a topic's end")
+            << 4 << QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n? P1\n? P2\n= Alfa\n? Negyedik\n- f\n+ g");
+    }
+    void groupCommands() {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        Dokumentum d;
+        d.Csere(FromText(kBank));
+        const QString original = Dumped(d.bank());
+        std::vector<std::size_t> uj;
+        switch (kind) {
+            case 0: d.verem().push(KerdesekTorlese(d, {2, 0})); break;
+            case 1: d.verem().push(KerdesekAthelyezese(d, {0, 3}, 1)); break;
+            case 2:
+                // Első and Második (a run) pass Negyedik.
+                QVERIFY(!KerdesekMozgatasa(d, 0, {3}, 1));
+                d.verem().push(KerdesekMozgatasa(d, 0, {0, 1}, 1, &uj));
+                QCOMPARE(uj, (std::vector<std::size_t>{1, 3}));
+                break;
+            case 3:
+                QVERIFY(!KerdesekMozgatasa(d, 0, {0, 3}, -1));
+                d.verem().push(KerdesekMozgatasa(d, 0, {3}, -1, &uj));
+                QCOMPARE(uj, (std::vector<std::size_t>{1}));
+                break;
+            case 4:
+                d.verem().push(KerdesekBeillesztese(d, 1, -1, {{0, Tarol("P1"), {}}, {0, Tarol("P2"), {}}},
+                                                    QStringLiteral("beillesztés"), &uj));
+                break;
+        }
+        QCOMPARE(Dumped(d.bank()), expected);
+        QCOMPARE(d.verem().count(), 1);
+        d.verem().undo();
+        QCOMPARE(Dumped(d.bank()), original);
+        d.verem().redo();
+        QCOMPARE(Dumped(d.bank()), expected);
+        const auto index = d.bank().TemankentiKerdesek();
+        for (std::size_t t = 0; t < index.size(); ++t) {
+            QCOMPARE(d.Kerdesei(t), index[t]);
+            QCOMPARE(std::size_t(d.bank().temak[t].db), index[t].size());
+        }
+    }
+
+    // In the window: Ctrl+A and Shift select several; Ctrl+Down, Ctrl+M and Delete act on all
+    // of them, each one undo step.
+    void severalInTheWindow() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        auto* lista = w.findChild<QListView*>(QStringLiteral("kerdesek"));
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{0, 1}));
+        QTest::keyClick(lista, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(Dumped(d.bank()),
+                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
+        // Still both selected, where they went.
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{1, 3}));
+        p.tema = 1;
+        w.Muvelet(QStringLiteral("kerdesAthelyezes"))->trigger();
+        QCOMPARE(d.bank().temak[1].db, 3);
+        d.verem().undo();
+        QCOMPARE(d.bank().temak[1].db, 1);
+
+        w.Mutasd({0, 0});
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.KijeloltKerdesek().size(), std::size_t(3));
+        const int steps = d.verem().index();
+        QTest::keyClick(lista, Qt::Key_Delete);
+        QCOMPARE(p.kerdesek.size(), 1);
+        QCOMPARE(d.bank().kerdesek.size(), std::size_t(1));
+        QCOMPARE(d.verem().index(), steps + 1);
+        d.verem().undo();
+        QCOMPARE(d.bank().kerdesek.size(), std::size_t(4));
+    }
+
     // Each save keeps the file it replaces: NAME~ by default, or a numbered few in a folder.
     void backups() {
         QTemporaryDir dir;
