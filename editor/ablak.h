@@ -167,6 +167,10 @@ class Szerkeszto : public QMainWindow {
     bool TobbTorol();
     bool TobbMozgat(int dir);
     bool TobbAthelyez();
+    // The selected questions to the clipboard (the editor's own form, and the bank's text
+    // form for any program); pasted into the topic shown, after the question shown.
+    void Masolas();
+    void Beillesztes();
     // The errors of a file read in part, listed above the checks until the teacher marks
     // each mended; saving waits for them. `csere` starts the list over.
     void ImportHibak(const QString& path, const Diagnostics& diagnostics, bool csere);

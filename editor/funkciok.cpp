@@ -1,6 +1,10 @@
 // The window's newer features: a file added to the open bank, several questions at once.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QListView>
 #include <QMenu>
@@ -24,6 +28,7 @@
 #include "editor/modellek.h"
 #include "editor/szoveg.h"
 #include "formats/formats.h"
+#include "formats/text_form.h"
 
 namespace vemsa::editor {
 
@@ -127,6 +132,21 @@ void Szerkeszto::Funkciok() {
 
     // Several questions at once: Shift and Ctrl with the keys or the mouse, Ctrl+A.
     kerdesek_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    // Copy and paste act on the lists of topics and questions; a text field keeps its own.
+    QMenu* szerk = Menuje(Muvelet(QStringLiteral("torles")));
+    auto vagolap = [&](const char* nev, const QString& text, QKeySequence::StandardKey key, void (Szerkeszto::*fn)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(nev));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, fn);
+        kerdesek_->addAction(a);
+        temak_->addAction(a);
+        if (szerk) szerk->insertAction(Muvelet(QStringLiteral("torles")), a);
+    };
+    vagolap("masolas", QStringLiteral("Kérdések másolása"), QKeySequence::Copy, &Szerkeszto::Masolas);
+    vagolap("beillesztes", QStringLiteral("Beillesztés"), QKeySequence::Paste, &Szerkeszto::Beillesztes);
 
     // The errors of a file read in part, above the checks.
     importHibakModel_ = new QStandardItemModel(this);
@@ -327,6 +347,109 @@ bool Szerkeszto::TobbAthelyez() {
     // A question keeps its place in the bank when only its topic changes.
     Kijelol(qs);
     return true;
+}
+
+// --- the clipboard
+
+namespace {
+
+const QString kMime = QStringLiteral("application/x-vemsa-kerdesek");
+
+QByteArray Csomagol(const std::vector<ForrasKerdes>& qs) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_4);
+    s << quint32(1) << quint64(qs.size());
+    for (const auto& q : qs) {
+        s << QByteArray::fromStdString(q.szoveg) << quint64(q.valaszok.size());
+        for (const auto& v : q.valaszok) s << qint32(v.jelzo) << QByteArray::fromStdString(v.szoveg);
+    }
+    return out;
+}
+
+std::optional<std::vector<ForrasKerdes>> Kicsomagol(const QByteArray& data) {
+    QDataStream s(data);
+    s.setVersion(QDataStream::Qt_6_4);
+    quint32 v = 0;
+    quint64 n = 0;
+    s >> v >> n;
+    if (v != 1) return std::nullopt;
+    std::vector<ForrasKerdes> out;
+    QByteArray b;
+    for (quint64 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+        ForrasKerdes q;
+        quint64 m = 0;
+        s >> b >> m;
+        q.szoveg = b.toStdString();
+        for (quint64 j = 0; j < m && s.status() == QDataStream::Ok; ++j) {
+            ForrasValasz a;
+            s >> a.jelzo >> b;
+            a.szoveg = b.toStdString();
+            q.valaszok.push_back(std::move(a));
+        }
+        out.push_back(std::move(q));
+    }
+    if (s.status() != QDataStream::Ok) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+void Szerkeszto::Masolas() {
+    const auto qs = KijeloltKerdesek();
+    if (qs.empty()) return;
+    std::vector<ForrasKerdes> kerdesek;
+    Forras resz;
+    resz.temak.push_back({doc_.bank().temak[std::size_t(AktTema())].nev, 0});
+    for (auto q : qs) {
+        kerdesek.push_back(doc_.bank().kerdesek[q]);
+        resz.kerdesek.push_back(kerdesek.back());
+        resz.kerdesek.back().tema = 0;
+    }
+    auto* mime = new QMimeData;
+    mime->setData(kMime, Csomagol(kerdesek));
+    // The bank's text form, for any program; and back, for a paste from one.
+    if (auto fajlban = FajlForma(resz)) {
+        fajlban->SzamolDb();
+        mime->setText(QString::fromStdString(source::Dump(*fajlban)));
+    }
+    QGuiApplication::clipboard()->setMimeData(mime);
+    statusBar()->showMessage(QStringLiteral("%L1 kérdés a vágólapon.").arg(qulonglong(qs.size())), 5000);
+}
+
+void Szerkeszto::Beillesztes() {
+    const int t = AktTema();
+    if (t < 0) return;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime) return;
+    std::optional<std::vector<ForrasKerdes>> qs;
+    if (mime->hasFormat(kMime)) qs = Kicsomagol(mime->data(kMime));
+    if (!qs && mime->hasText()) {
+        // Text from any program, in the bank's text form; a text without a topic line is
+        // given one, as the questions go to the topic shown anyway.
+        QString text = mime->text();
+        if (!text.trimmed().startsWith(QLatin1Char('='))) text.prepend(QStringLiteral("= x\n"));
+        const auto r = source::Parse(text.toStdString());
+        if (r.diagnostics.HasErrors() || r.forras.kerdesek.empty()) {
+            p_.Hiba(this, QStringLiteral("A vágólapon nincs beilleszthető kérdés: kérdést a szerkesztőből, vagy "
+                                         "a kérdésbank szöveges formájában („? kérdés”, „+ helyes válasz”, "
+                                         "„- hibás válasz” sorokkal) lehet beilleszteni."));
+            return;
+        }
+        qs.emplace();
+        for (auto q : r.forras.kerdesek) {
+            for (auto& v : q.valaszok) v.szoveg = Betoltott(std::move(v.szoveg));
+            q.szoveg = Betoltott(std::move(q.szoveg));
+            qs->push_back(std::move(q));
+        }
+    }
+    if (!qs || qs->empty()) return;
+    const int row = kerdesek_->currentIndex().isValid() ? kerdesek_->currentIndex().row() : -1;
+    const auto n = qs->size();
+    std::vector<std::size_t> uj;
+    doc_.verem().push(KerdesekBeillesztese(doc_, std::size_t(t), row, std::move(*qs),
+                                           QStringLiteral("%1 kérdés beillesztése").arg(n), &uj));
+    Kijelol(uj);
 }
 
 }  // namespace vemsa::editor

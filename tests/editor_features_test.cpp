@@ -2,6 +2,7 @@
 // copy and paste, backups and crash recovery. Offscreen.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QListView>
@@ -343,6 +344,49 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(d.verem().index(), steps + 1);
         d.verem().undo();
         QCOMPARE(d.bank().kerdesek.size(), std::size_t(4));
+    }
+
+    // Ctrl+C in the question list puts the selected questions on the clipboard, in the
+    // editor's form and as the bank's text form; Ctrl+V pastes them into the topic shown, in
+    // this window or another, and text in the text form from any program as well.
+    void copyAndPaste() {
+        FakeParbeszedek p;
+        Szerkeszto w(p), masik(p);
+        Mutat(w, FromText(kBank));
+        auto* lista = w.findChild<QListView*>(QStringLiteral("kerdesek"));
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(lista, Qt::Key_C, Qt::ControlModifier);
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY2(text.contains(QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d")), qPrintable(text));
+
+        // Into another topic of the same window: one step, after the question shown.
+        w.Mutasd({1, 2});
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Dumped(w.dokumentum().bank()),
+                 QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n"
+                                "? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Alfa\n? Negyedik\n- f\n+ g"));
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{3, 4}));
+        w.dokumentum().verem().undo();
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(4));
+
+        // Into a second window.
+        Mutat(masik, FromText("= Más\n? K\n+ v\n"));
+        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        QCOMPARE(Dumped(masik.dokumentum().bank()),
+                 QStringLiteral("= Más\n? K\n+ v\n? Első\n+ a\n- b\n? Második\n+ c\n- d"));
+
+        // Text from another program, with or without a topic line.
+        QGuiApplication::clipboard()->setText(QStringLiteral("? Új kérdés\n+ igen\n- nem\n"));
+        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
+        // After the question shown: the first pasted before.
+        QCOMPARE(Megjelenit(masik.dokumentum().bank().kerdesek[2].szoveg), QStringLiteral("Új kérdés"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("csak egy mondat"));
+        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
+        QCOMPARE(p.hibak.size(), 1);
     }
 
     // Each save keeps the file it replaces: NAME~ by default, or a numbered few in a folder.
