@@ -91,13 +91,13 @@ class SorLista : public QListView {
 
 const QStringList& MegnyitasSzurok() {
     static const QStringList s{
-        QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.xlsx *.ods)"),
+        QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.tsv *.xlsx *.ods)"),
         QStringLiteral("Kérdésbank (*.dat)"),
         QStringLiteral("Vemsa szöveges forrás (*.txt)"),
         QStringLiteral("GIFT (*.gift *.txt)"),
         QStringLiteral("Aiken (*.txt)"),
         QStringLiteral("Moodle XML (*.xml)"),
-        QStringLiteral("CSV (*.csv)"),
+        QStringLiteral("CSV (*.csv *.tsv)"),
         QStringLiteral("Excel-munkafüzet (*.xlsx)"),
         QStringLiteral("OpenDocument-táblázat (*.ods)"),
     };

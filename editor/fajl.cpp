@@ -5,6 +5,7 @@
 #include "bank/loader.h"
 #include "bank/safe_file.h"
 #include "bank/writer.h"
+#include "editor/felismeres.h"
 #include "editor/szoveg.h"
 
 namespace vemsa::editor {
@@ -52,6 +53,8 @@ std::optional<formats::Format> FormatumNevbol(const QString& path) {
 
 Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
     Megnyitott m;
+    // A .txt may hold Aiken or GIFT as well as the text form: its content tells.
+    if (!format && FormatumNevbol(path) == formats::Format::Vemsa) format = TxtFormatum(path);
     if (!format) format = FormatumNevbol(path);
     if (!format) {
         m.hiba = QStringLiteral("%1: ismeretlen fájlformátum.").arg(path);
@@ -90,6 +93,9 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
                 if (d.error() && lines.size() < kSorok) lines << QString::fromStdString(d.Format());
                 else if (d.error()) ++tobb;
             if (tobb > 0) lines << QStringLiteral("… és további %1 hiba: mind az Importálás lapon látható.").arg(tobb);
+            if (*format == formats::Format::Vemsa)
+                lines << QStringLiteral("\nHa a fájl Aiken vagy GIFT formátumú, a Megnyitás ablakban válassza "
+                                        "az „Aiken (*.txt)” vagy a „GIFT (*.gift *.txt)” fájltípust.");
             m.hiba = QStringLiteral("%1 nem olvasható be:\n%2").arg(path, lines.join('\n'));
             m.diagnostics = std::move(r.diagnostics);
             return m;

@@ -22,6 +22,7 @@
 #include "editor/csoportos.h"
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
+#include "editor/felismeres.h"
 #include "editor/helyreallitas.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
@@ -251,7 +252,9 @@ class EditorFeaturesTest : public QObject {
         Szerkeszto w(p);
         QVERIFY(!w.Megnyitas(path, formats::Format::Vemsa));
         QCOMPARE(p.hibak.size(), 1);
-        QVERIFY2(p.hibak[0].count('\n') <= 10, qPrintable(p.hibak[0]));
+        QVERIFY2(p.hibak[0].count('\n') <= 12, qPrintable(p.hibak[0]));
+        // It names the formats a .txt may be in.
+        QVERIFY(p.hibak[0].contains(QStringLiteral("Aiken (*.txt)")));
         QVERIFY(p.hibak[0].contains(QStringLiteral("Importálás lapon")));
         auto* lista = w.findChild<QListView*>(QStringLiteral("import"));
         QVERIFY(lista->model()->rowCount() > 60);
@@ -387,6 +390,37 @@ class EditorFeaturesTest : public QObject {
         masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
         QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
         QCOMPARE(p.hibak.size(), 1);
+    }
+
+    // A .txt opened without a chosen type is read in the format its content shows.
+    void txtFormatFromContent_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("format");  // -1: cannot tell
+        const int aiken = int(formats::Format::Aiken), gift = int(formats::Format::Gift),
+                  vemsa = int(formats::Format::Vemsa);
+        QTest::newRow("aiken") << QByteArray("Mi?\nA) egy\nB. kettő\nANSWER: B\n") << aiken;
+        QTest::newRow("aiken, CR LF, BOM") << QByteArray("\xEF\xBB\xBFMi?\r\nA) egy\r\nB) kettő\r\nANSWER: A\r\n") << aiken;
+        QTest::newRow("gift") << QByteArray("// megjegyzés\n::Cím:: Mi? {=a ~b}\n") << gift;
+        QTest::newRow("gift, answers on lines") << QByteArray("Mi?\n{\n=a\n~b\n}\n") << gift;
+        QTest::newRow("text form") << QByteArray("# megjegyzés\n= Téma\n? Mi?\n+ a\n- b\n") << vemsa;
+        QTest::newRow("text form with a brace") << QByteArray("= Téma\n? Mi a {x}?\n+ a\n") << -1;
+        QTest::newRow("prose") << QByteArray("csak egy mondat\n") << -1;
+    }
+    void txtFormatFromContent() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, format);
+        const auto f = SzovegFormatum(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(f ? int(*f) : -1, format);
+    }
+    void aikenTxtOpens() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kemia.txt"));
+        Write(path, "Mi a víz?\nA) H2O\nB) CO2\nANSWER: A\n");
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY2(w.Megnyitas(path), qPrintable(p.hibak.join('\n')));
+        QCOMPARE(Dumped(w.dokumentum().bank()), QStringLiteral("= kemia\n? Mi a víz?\n+ H2O\n- CO2"));
+        QVERIFY(MegnyitasSzurok().first().contains(QStringLiteral("*.tsv")));
     }
 
     // Each save keeps the file it replaces: NAME~ by default, or a numbered few in a folder.
