@@ -12,7 +12,9 @@
 #include "editor/dokumentum.h"
 #include "formats/formats.h"
 
+class QAbstractItemView;
 class QAction;
+class QMimeData;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -171,6 +173,10 @@ class Szerkeszto : public QMainWindow {
     // form for any program); pasted into the topic shown, after the question shown.
     void Masolas();
     void Beillesztes();
+    // Drag and drop in the lists of topics and questions: the drag's start, and a drop at
+    // `pos` of view v; true when it was taken.
+    void Huzas(QAbstractItemView* v);
+    bool Ejtes(QAbstractItemView* v, const QPoint& pos, const QMimeData* mime);
     // The errors of a file read in part, listed above the checks until the teacher marks
     // each mended; saving waits for them. `csere` starts the list over.
     void ImportHibak(const QString& path, const Diagnostics& diagnostics, bool csere);

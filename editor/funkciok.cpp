@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDataStream>
+#include <QDrag>
+#include <QMouseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include "editor/fajl.h"
 #include "editor/helyreallitas.h"
 #include "editor/modellek.h"
+#include "editor/parancsok.h"
 #include "editor/szoveg.h"
 #include "formats/formats.h"
 #include "formats/text_form.h"
@@ -49,6 +53,9 @@ void Utana(QAction* a, QAction* uj) {
     const auto i = l.indexOf(a);
     m->insertAction(i + 1 < l.size() ? l[i + 1] : nullptr, uj);
 }
+
+// What is dragged: which window, and from which list ("t" topics, "k" questions).
+const QString kHuzasMime = QStringLiteral("application/x-vemsa-huzas");
 
 // An import error's place, as the import list's items hold it (ablak.cpp), and its file.
 constexpr int kSorSzerep = Qt::UserRole + 1;
@@ -105,6 +112,68 @@ class HibaBillentyu : public QObject {
     std::function<void()> javitva_;
 };
 
+// Drags from a list and drops onto it, for the window to act on.
+class HuzasSzuro : public QObject {
+  public:
+    using Ejt = std::function<bool(const QPoint&, const QMimeData*)>;
+    HuzasSzuro(QAbstractItemView* v, std::function<void()> huz, Ejt ejt)
+        : QObject(v), v_(v), huz_(std::move(huz)), ejt_(std::move(ejt)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                const QModelIndex i = v_->indexAt(m->position().toPoint());
+                kezd_ = m->position().toPoint();
+                // From an item, which the view selects as it is pressed (a selected one of
+                // several keeps them all); with Shift or Ctrl the press only selects.
+                elesitve_ = m->button() == Qt::LeftButton && i.isValid() && m->modifiers() == Qt::NoModifier;
+                break;
+            }
+            case QEvent::MouseMove: {
+                auto* m = static_cast<QMouseEvent*>(e);
+                if (elesitve_ && (m->buttons() & Qt::LeftButton) &&
+                    (m->position().toPoint() - kezd_).manhattanLength() >= QApplication::startDragDistance()) {
+                    elesitve_ = false;
+                    huz_();
+                    return true;
+                }
+                break;
+            }
+            case QEvent::MouseButtonRelease: elesitve_ = false; break;
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* d = static_cast<QDragMoveEvent*>(e);
+                if (d->mimeData()->hasFormat(kHuzasMime)) {
+                    d->setDropAction(Qt::MoveAction);
+                    d->accept();
+                    return true;
+                }
+                break;
+            }
+            case QEvent::Drop: {
+                auto* d = static_cast<QDropEvent*>(e);
+                if (ejt_(d->position().toPoint(), d->mimeData())) {
+                    d->setDropAction(Qt::MoveAction);
+                    d->accept();
+                    return true;
+                }
+                break;
+            }
+            default: break;
+        }
+        return false;
+    }
+
+  private:
+    QAbstractItemView* v_;
+    std::function<void()> huz_;
+    Ejt ejt_;
+    QPoint kezd_;
+    bool elesitve_ = false;
+};
+
 }  // namespace
 
 QString ForrasSzovege(const QByteArray& bytes) {
@@ -132,6 +201,17 @@ void Szerkeszto::Funkciok() {
 
     // Several questions at once: Shift and Ctrl with the keys or the mouse, Ctrl+A.
     kerdesek_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+
+    // Drag and drop: questions within their topic or onto another topic, topics in their list.
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(temak_), static_cast<QAbstractItemView*>(kerdesek_)}) {
+        // Qt's own start of a drag keeps a selection of several when one of them is pressed.
+        v->setDragEnabled(true);
+        v->setDragDropMode(QAbstractItemView::NoDragDrop);
+        v->viewport()->setAcceptDrops(true);
+        v->viewport()->installEventFilter(new HuzasSzuro(
+            v, [this, v] { Huzas(v); },
+            [this, v](const QPoint& pos, const QMimeData* mime) { return Ejtes(v, pos, mime); }));
+    }
 
     // Copy and paste act on the lists of topics and questions; a text field keeps its own.
     QMenu* szerk = Menuje(Muvelet(QStringLiteral("torles")));
@@ -346,6 +426,60 @@ bool Szerkeszto::TobbAthelyez() {
     doc_.verem().push(KerdesekAthelyezese(doc_, qs, std::size_t(t)));
     // A question keeps its place in the bank when only its topic changes.
     Kijelol(qs);
+    return true;
+}
+
+// --- drag and drop
+
+void Szerkeszto::Huzas(QAbstractItemView* v) {
+    auto* mime = new QMimeData;
+    const QByteArray ki = QByteArray::number(quintptr(this)) + (v == temak_ ? " t" : " k");
+    mime->setData(kHuzasMime, ki);
+    auto* drag = new QDrag(v);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+bool Szerkeszto::Ejtes(QAbstractItemView* v, const QPoint& pos, const QMimeData* mime) {
+    const QList<QByteArray> ki = mime->data(kHuzasMime).split(' ');
+    // Another window's questions come by copy and paste.
+    if (ki.size() != 2 || ki[0] != QByteArray::number(quintptr(this))) return false;
+    const QModelIndex cel = v->indexAt(pos);
+    if (ki[1] == "t") {
+        const int from = AktTema(), n = int(doc_.bank().temak.size());
+        const int to = cel.isValid() ? cel.row() : n - 1;
+        if (v != temak_ || from < 0 || to == from) return v == temak_;
+        doc_.verem().push(TemaMozgatas(doc_, std::size_t(from), std::size_t(to)));
+        return true;
+    }
+    const auto qs = KijeloltKerdesek();
+    if (qs.empty() || AktTema() < 0) return false;
+    if (v == temak_) {
+        if (!cel.isValid() || cel.row() == AktTema()) return true;
+        doc_.verem().push(KerdesekAthelyezese(doc_, qs, std::size_t(cel.row())));
+        return true;
+    }
+    // Within the topic: the dragged ones go, in their order, before the question dropped on.
+    const std::size_t t = std::size_t(AktTema());
+    const auto& v0 = doc_.Kerdesei(t);
+    const std::size_t r = cel.isValid() ? std::size_t(cel.row()) : v0.size();
+    std::vector<bool> huzott(v0.size());
+    for (auto q : qs)
+        if (const int p = doc_.Pozicio(q); p >= 0) huzott[std::size_t(p)] = true;
+    std::vector<std::size_t> sorrend, elotte, utana, mozgo;
+    for (std::size_t i = 0; i < v0.size(); ++i) (huzott[i] ? mozgo : i < r ? elotte : utana).push_back(i);
+    sorrend = elotte;
+    sorrend.insert(sorrend.end(), mozgo.begin(), mozgo.end());
+    sorrend.insert(sorrend.end(), utana.begin(), utana.end());
+    bool valtozik = false;
+    for (std::size_t i = 0; i < sorrend.size(); ++i) valtozik |= sorrend[i] != i;
+    if (!valtozik) return true;
+    std::vector<std::size_t> uj;
+    for (std::size_t i = elotte.size(); i < elotte.size() + mozgo.size(); ++i) uj.push_back(v0[i]);
+    auto* c = KerdesekSorrendje(doc_, t, std::move(sorrend));
+    c->setText(QStringLiteral("%1 kérdés áthelyezése").arg(mozgo.size()));
+    doc_.verem().push(c);
+    Kijelol(uj);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListView>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QStandardPaths>
@@ -421,6 +423,49 @@ class EditorFeaturesTest : public QObject {
         QVERIFY2(w.Megnyitas(path), qPrintable(p.hibak.join('\n')));
         QCOMPARE(Dumped(w.dokumentum().bank()), QStringLiteral("= kemia\n? Mi a víz?\n+ H2O\n- CO2"));
         QVERIFY(MegnyitasSzurok().first().contains(QStringLiteral("*.tsv")));
+    }
+
+    // Drops of this window's drag: questions before the one dropped on, onto another topic,
+    // and a topic to another place; each one undo step. Another window's drag is not taken.
+    void dragAndDrop() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        auto* temak = w.findChild<QListView*>(QStringLiteral("temak"));
+        auto* kerdesek = w.findChild<QListView*>(QStringLiteral("kerdesek"));
+        auto drop = [](QListView* v, int row, const QByteArray& ki) {
+            QMimeData mime;
+            mime.setData(QStringLiteral("application/x-vemsa-huzas"), ki);
+            const QPoint pos = row >= 0 ? v->visualRect(v->model()->index(row, 0)).center()
+                                        : QPoint(5, v->viewport()->height() - 2);
+            QDragEnterEvent enter(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &enter);
+            QDropEvent e(QPointF(pos), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &e);
+            return e.isAccepted();
+        };
+        const QByteArray en = QByteArray::number(quintptr(&w));
+        // Első and Második dropped after the last (below the rows).
+        kerdesek->selectionModel()->select(QItemSelection(kerdesek->model()->index(0, 0), kerdesek->model()->index(1, 0)),
+                                           QItemSelectionModel::ClearAndSelect);
+        QVERIFY(drop(kerdesek, -1, en + " k"));
+        QCOMPARE(Dumped(d.bank()),
+                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{1, 3}));
+        // Onto Béta in the topics.
+        QVERIFY(drop(temak, 1, en + " k"));
+        QCOMPARE(d.bank().temak[1].db, 3);
+        d.verem().undo();
+        d.verem().undo();
+        QCOMPARE(Dumped(d.bank()), Dumped(FromText(kBank)));
+        // A topic dropped on another's row takes its place.
+        w.Mutasd({1, -1});
+        QVERIFY(drop(temak, 0, en + " t"));
+        QCOMPARE(Megjelenit(d.bank().temak[0].nev), QStringLiteral("Béta"));
+        const int steps = d.verem().index();
+        QVERIFY(!drop(kerdesek, 0, "12345 k"));
+        QCOMPARE(d.verem().index(), steps);
     }
 
     // Each save keeps the file it replaces: NAME~ by default, or a numbered few in a folder.
