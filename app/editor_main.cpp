@@ -5,6 +5,7 @@
 
 #include "controls/dialogs.h"
 #include "editor/ablak.h"
+#include "editor/helyreallitas.h"
 #include "editor/indulas.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     vemsa::editor::QtParbeszedek parbeszedek;
     vemsa::editor::Szerkeszto w(parbeszedek);
     w.show();
-    if (!args.positionalArguments().isEmpty()) w.Megnyitas(args.positionalArguments().first());
+    // Work a crash left unsaved comes first; the file named is opened when there was none.
+    const bool visszaallitva = vemsa::editor::Felajanl(w, parbeszedek);
+    if (!visszaallitva && !args.positionalArguments().isEmpty()) w.Megnyitas(args.positionalArguments().first());
     return app.exec();
 }

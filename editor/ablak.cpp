@@ -87,20 +87,24 @@ class SorLista : public QListView {
     QSize elso_;  // the first item's size at the last layout
 };
 
+}  // namespace
+
 const QStringList& MegnyitasSzurok() {
     static const QStringList s{
-        QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.xlsx *.ods)"),
+        QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.tsv *.xlsx *.ods)"),
         QStringLiteral("Kérdésbank (*.dat)"),
         QStringLiteral("Vemsa szöveges forrás (*.txt)"),
         QStringLiteral("GIFT (*.gift *.txt)"),
         QStringLiteral("Aiken (*.txt)"),
         QStringLiteral("Moodle XML (*.xml)"),
-        QStringLiteral("CSV (*.csv)"),
+        QStringLiteral("CSV (*.csv *.tsv)"),
         QStringLiteral("Excel-munkafüzet (*.xlsx)"),
         QStringLiteral("OpenDocument-táblázat (*.ods)"),
     };
     return s;
 }
+
+namespace {
 
 // The export formats with their filters.
 struct ExportSzuro {
@@ -120,11 +124,15 @@ const std::vector<ExportSzuro>& ExportSzurok() {
     return s;
 }
 
+}  // namespace
+
 std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
     if (szuro.startsWith(QStringLiteral("Aiken"))) return formats::Format::Aiken;
     if (szuro.startsWith(QStringLiteral("GIFT"))) return formats::Format::Gift;
     return std::nullopt;
 }
+
+namespace {
 
 // A selection in a list without the focus is drawn pale: Delete and Ctrl+Up act on the
 // list that has it, and the teacher sees which one that is.
@@ -180,6 +188,8 @@ QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
             return QFileDialog::getSaveFileName(parent, QStringLiteral("Mentés másként"), javaslat, filter, szuro);
         case Cel::Exportalas:
             return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportálás"), javaslat, filter, szuro);
+        case Cel::Importalas:
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("Importálás a bankba"), javaslat, filter, szuro);
     }
     return {};
 }
@@ -213,6 +223,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     importModel_ = new QStandardItemModel(this);
     Epit();
     Muveletek();
+    Funkciok();
 
     connect(&doc_, &Dokumentum::Szerkezet, this, [this] {
         // Bank indexes moved: nothing shown is known to be current until a command or the
@@ -686,6 +697,7 @@ bool Szerkeszto::Uj() {
     forras_.clear();
     Uzenetek({}, {}, true);
     doc_.Csere({});
+    ImportHibak({}, {}, true);
     Mutasd({});
     Cim();
     return true;
@@ -708,6 +720,7 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
     fajl_ = m.bankfajl ? path : QString();
     forras_ = path;
     doc_.Csere(std::move(m.bank));
+    ImportHibak(path, m.diagnostics, true);
     Mutasd({});
     Cim();
     LegutobbiHozzaad(path, format);
@@ -749,7 +762,7 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
         QFile f(importFajl_);
         constexpr qint64 kMax = 64 << 20;
         if (!f.open(QIODevice::ReadOnly) || f.size() > kMax) return;
-        importForras_->setPlainText(QString::fromUtf8(f.readAll()));
+        importForras_->setPlainText(ForrasSzovege(f.readAll()));
         importBetoltve_ = true;
     }
     const QTextBlock block = importForras_->document()->findBlockByNumber(int(line) - 1);
@@ -765,7 +778,7 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
 }
 
 bool Szerkeszto::Mentheto() {
-    const auto hibak = doc_.ellenorzes().Hibak();
+    const auto hibak = doc_.ellenorzes().Hibak() + ImportHibakSzama();
     if (hibak == 0) return true;
     p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %1 hiba van benne (az Ellenőrzés "
                                  "listában). Javítsa ki őket, majd mentse újra.")
@@ -775,6 +788,7 @@ bool Szerkeszto::Mentheto() {
 
 bool Szerkeszto::Ir(const QString& path) {
     if (!Mentheto()) return false;
+    if (!MasolatEloszor(path)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto r = editor::Ment(doc_.bank(), path);
     QApplication::restoreOverrideCursor();
@@ -812,7 +826,7 @@ bool Szerkeszto::MentesMaskent(const QString& given) {
 }
 
 bool Szerkeszto::Exportalhato() {
-    if (doc_.ellenorzes().Hibak() == 0) return true;
+    if (doc_.ellenorzes().Hibak() + ImportHibakSzama() == 0) return true;
     p_.Hiba(this, QStringLiteral("A kérdésbank nem exportálható, amíg hiba van benne (az "
                                  "Ellenőrzés listában)."));
     return false;
@@ -996,11 +1010,13 @@ void Szerkeszto::KerdesMasol() {
 }
 
 void Szerkeszto::KerdesTorol() {
+    if (TobbTorol()) return;
     const auto q = AktKerdes();
     if (q >= 0) doc_.verem().push(editor::KerdesTorles(doc_, std::size_t(q)));
 }
 
 void Szerkeszto::KerdesMozgat(int dir) {
+    if (TobbMozgat(dir)) return;
     const auto q = AktKerdes();
     if (q < 0) return;
     const auto& v = doc_.Kerdesei(std::size_t(AktTema()));
@@ -1010,6 +1026,7 @@ void Szerkeszto::KerdesMozgat(int dir) {
 }
 
 void Szerkeszto::KerdesAthelyez() {
+    if (TobbAthelyez()) return;
     const auto q = AktKerdes();
     if (q < 0) return;
     QStringList nevek;

@@ -12,7 +12,9 @@
 #include "editor/dokumentum.h"
 #include "formats/formats.h"
 
+class QAbstractItemView;
 class QAction;
+class QMimeData;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -35,7 +37,7 @@ class TalalatModel;
 class Parbeszedek {
   public:
     enum class Valasz { Mentes, Elvetes, Megse };
-    enum class Cel { Megnyitas, Mentes, Exportalas };
+    enum class Cel { Megnyitas, Mentes, Exportalas, Importalas };
     virtual ~Parbeszedek() = default;
     // Unsaved changes: "Mentés", "Elvetés" or "Mégse".
     virtual Valasz MentsukE(QWidget* parent, const QString& fajl) = 0;
@@ -48,6 +50,13 @@ class Parbeszedek {
     // A topic from the list, or -1 when cancelled.
     virtual int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) = 0;
 };
+
+// The Open dialog's filters, and the format a chosen filter names where the name cannot.
+const QStringList& MegnyitasSzurok();
+std::optional<formats::Format> SzurobolFormatum(const QString& szuro);
+// An imported file's text for the source view, in the encoding the import read it in
+// (UTF-16, UTF-8, or Windows-1250 for one that is surely not UTF-8).
+QString ForrasSzovege(const QByteArray& bytes);
 
 class QtParbeszedek final : public Parbeszedek {
   public:
@@ -84,6 +93,14 @@ class Szerkeszto : public QMainWindow {
     int AktValasz() const;
     QStringList Legutobbiak() const;
     void Kereses(const QString& needle);
+
+    // New features (funkciok.cpp).
+    // A file's questions added to the open bank by topic name, as one undo step.
+    bool ImportalasBankba(const QString& path, std::optional<formats::Format> format = std::nullopt);
+    // The bank questions selected in the question list, ascending (at least the current one).
+    std::vector<std::size_t> KijeloltKerdesek() const;
+    // A bank recovered after a crash, shown as unsaved changes to the bank file `fajl`.
+    void Visszaallit(Forras bank, const QString& fajl);
 
   protected:
     void closeEvent(QCloseEvent* e) override;
@@ -142,6 +159,33 @@ class Szerkeszto : public QMainWindow {
     void Fel();
     void Le();
     void KeresesFn();
+
+    // New features (funkciok.cpp).
+    void Funkciok();
+    void ImportBankbaFn();
+    void Kijelol(const std::vector<std::size_t>& qs);
+    // With more than one question selected, these act on all of them as one step and say
+    // true; else false, and the one-question command acts.
+    bool TobbTorol();
+    bool TobbMozgat(int dir);
+    bool TobbAthelyez();
+    // The selected questions to the clipboard (the editor's own form, and the bank's text
+    // form for any program); pasted into the topic shown, after the question shown.
+    void Masolas();
+    void Beillesztes();
+    // Drag and drop in the lists of topics and questions: the drag's start, and a drop at
+    // `pos` of view v; true when it was taken.
+    void Huzas(QAbstractItemView* v);
+    bool Ejtes(QAbstractItemView* v, const QPoint& pos, const QMimeData* mime);
+    // The errors of a file read in part, listed above the checks until the teacher marks
+    // each mended; saving waits for them. `csere` starts the list over.
+    void ImportHibak(const QString& path, const Diagnostics& diagnostics, bool csere);
+    std::size_t ImportHibakSzama() const;
+    // Keeps the file a save replaces; false when that failed and the teacher chose not to save.
+    bool MasolatEloszor(const QString& path);
+    QStandardItemModel* importHibakModel_ = nullptr;
+    QListView* importHibak_ = nullptr;
+    QLabel* importHibakCim_ = nullptr;
 
     Parbeszedek& p_;
     Dokumentum doc_;

@@ -5,6 +5,7 @@
 #include "bank/loader.h"
 #include "bank/safe_file.h"
 #include "bank/writer.h"
+#include "editor/felismeres.h"
 #include "editor/szoveg.h"
 
 namespace vemsa::editor {
@@ -52,6 +53,8 @@ std::optional<formats::Format> FormatumNevbol(const QString& path) {
 
 Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
     Megnyitott m;
+    // A .txt may hold Aiken or GIFT as well as the text form: its content tells.
+    if (!format && FormatumNevbol(path) == formats::Format::Vemsa) format = TxtFormatum(path);
     if (!format) format = FormatumNevbol(path);
     if (!format) {
         m.hiba = QStringLiteral("%1: ismeretlen fájlformátum.").arg(path);
@@ -70,14 +73,29 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
             return m;
         }
     } else {
-        auto r = formats::Import(path.toStdString(), *format);
+        formats::ImportOptions options;
+        options.partial = true;
+        auto r = formats::Import(path.toStdString(), *format, options);
         // One file at a time: its name says enough, and a folder's path pushes the message
         // out of the list's view.
         for (auto& d : r.diagnostics.items()) d.file = QFileInfo(path).fileName().toStdString();
-        if (!r.ok()) {
+        // A file read in part opens with its errors, each at its line, for the teacher to
+        // mend; one of which nothing was read, or with a fault of the whole file, is refused.
+        bool reszben = !r.bank.kerdesek.empty();
+        for (const auto& d : r.diagnostics.items())
+            if (d.error() && d.line <= 0) reszben = false;
+        if (!r.ok() && !reszben) {
+            // The box stays small: every message is in the window's list.
+            constexpr int kSorok = 8;
             QStringList lines;
+            int tobb = 0;
             for (const auto& d : r.diagnostics.items())
-                if (d.error()) lines << QString::fromStdString(d.Format());
+                if (d.error() && lines.size() < kSorok) lines << QString::fromStdString(d.Format());
+                else if (d.error()) ++tobb;
+            if (tobb > 0) lines << QStringLiteral("… és további %1 hiba: mind az Importálás lapon látható.").arg(tobb);
+            if (*format == formats::Format::Vemsa)
+                lines << QStringLiteral("\nHa a fájl Aiken vagy GIFT formátumú, a Megnyitás ablakban válassza "
+                                        "az „Aiken (*.txt)” vagy a „GIFT (*.gift *.txt)” fájltípust.");
             m.hiba = QStringLiteral("%1 nem olvasható be:\n%2").arg(path, lines.join('\n'));
             m.diagnostics = std::move(r.diagnostics);
             return m;

@@ -48,10 +48,10 @@ void ImportDat(std::string_view data, ImportResult& r) {
     r.read = r.bank.kerdesek.size();
 }
 
-void ImportText(std::string_view data, ImportResult& r) {
+void ImportText(std::string_view data, ImportResult& r, bool partial) {
     auto parsed = source::Parse(data);
     r.diagnostics.Append(parsed.diagnostics);
-    if (parsed.diagnostics.HasErrors()) return;
+    if (parsed.diagnostics.HasErrors() && !partial) return;
     r.bank = std::move(parsed.forras);
     r.read = r.bank.kerdesek.size();
 }
@@ -222,12 +222,12 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         case Format::Csv: detail::ReadCsv(data, c, Extension(name) == "tsv"); break;
         case Format::Xlsx: detail::ReadXlsx(data, c); break;
         case Format::Ods: detail::ReadOds(data, c); break;
-        case Format::Vemsa: ImportText(data, r); break;
+        case Format::Vemsa: ImportText(data, r, options.partial); break;
         case Format::Dat: ImportDat(data, r); break;
     }
     c.Finish();
     r.diagnostics.SetFile(name);
-    if (r.diagnostics.HasErrors()) {
+    if (r.diagnostics.HasErrors() && !options.partial) {
         // Nothing of a file with errors is kept.
         r.bank = Forras{};
         r.read = 0;

@@ -42,6 +42,9 @@ bool FromWindows1250(std::string& data);
 
 struct ImportOptions {
     std::string topic;  // for questions without a category; empty: the file's stem
+    // Keeps the questions read from a file with errors (the editor lists the errors beside
+    // them for the teacher to mend); otherwise nothing of such a file is kept.
+    bool partial = false;
 };
 
 struct ImportResult {

@@ -699,21 +699,21 @@ class EditorTest : public QObject {
         QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(1));
     }
 
-    // A refused import lists its errors; a click shows the imported file at the line.
+    // An import with errors lists them; a click shows the imported file at the line.
     void importMessagesReachTheLine() {
         QTemporaryDir dir;
         const QString path = dir.filePath("forras.txt");
         { std::ofstream(path.toStdString(), std::ios::binary) << "= Alfa\n= Béta\n+ árva válasz\n? K\n+ a\n"; }
         FakeParbeszedek p;
         Szerkeszto w(p);
-        QVERIFY(!w.Megnyitas(path));
-        QCOMPARE(p.hibak.size(), qsizetype(1));
+        // Opened with what could be read: its errors are listed for the teacher to mend.
+        QVERIFY(w.Megnyitas(path));
+        QVERIFY(p.hibak.isEmpty());
         auto* lista = w.findChild<QListView*>("import");
         QVERIFY(lista->model()->rowCount() >= 1);
         const QModelIndex first = lista->model()->index(0, 0);
         // The file's name, not its folder, so the message stays in view in the narrow list.
         QVERIFY2(first.data().toString().startsWith("forras.txt:3"), qPrintable(first.data().toString()));
-        QVERIFY2(!p.hibak[0].contains(dir.path() + "/forras.txt:"), qPrintable(p.hibak[0]));
         emit lista->clicked(first);
         auto* forras = w.findChild<QPlainTextEdit*>("importForras");
         QCOMPARE(forras->textCursor().blockNumber(), 2);

@@ -1,0 +1,583 @@
+// The editor's newer features: a file added to the open bank, several questions at once,
+// copy and paste, backups and crash recovery. Offscreen.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+
+#include "bank/loader.h"
+#include "bank/writer.h"
+#include "editor/ablak.h"
+#include "editor/csoportos.h"
+#include "editor/dokumentum.h"
+#include "editor/fajl.h"
+#include "editor/felismeres.h"
+#include "editor/helyreallitas.h"
+#include "editor/parancsok.h"
+#include "editor/szoveg.h"
+#include "formats/text_form.h"
+
+using namespace vemsa;
+using namespace vemsa::editor;
+
+namespace {
+
+// Answers the window's questions from a script and records them.
+class FakeParbeszedek : public Parbeszedek {
+  public:
+    Valasz MentsukE(QWidget*, const QString&) override { return mentes; }
+    bool Kerdes(QWidget*, const QString& text) override {
+        kerdesek << text;
+        return igen;
+    }
+    void Hiba(QWidget*, const QString& text) override { hibak << text; }
+    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
+        if (szuro) *szuro = fajlSzuro;
+        return fajl;
+    }
+    int Tema(QWidget*, const QStringList&, int) override { return tema; }
+
+    Valasz mentes = Valasz::Elvetes;
+    bool igen = true;
+    QString fajl, fajlSzuro;
+    int tema = -1;
+    QStringList kerdesek, hibak;
+};
+
+Forras FromText(const char* text) {
+    auto r = source::Parse(text);
+    if (r.diagnostics.HasErrors())
+        qFatal("bad fixture: %s", r.diagnostics.items().front().Format().c_str());
+    return r.forras;
+}
+
+const char* kBank =
+    "= Alfa\n"
+    "? Első\n+ a\n- b\n"
+    "? Második\n+ c\n- d\n"
+    "= Béta\n"
+    "? Harmadik\n+ e\n"
+    "= Alfa\n"
+    "? Negyedik\n- f\n+ g\n";
+
+// The bank in the text form, without the dump's comments and blank lines.
+QString Dumped(const Forras& f) {
+    Forras b;
+    const std::string bytes = Kodol(f);
+    if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
+    QStringList lines = QString::fromStdString(source::Dump(b)).split('\n');
+    lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
+    return lines.join('\n');
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QUndoCommand* UjTemaParancs(Dokumentum& d, const char* nev) { return UjTema(d, Tarol(QString::fromUtf8(nev))); }
+
+void Mutat(Szerkeszto& w, Forras bank) {
+    w.dokumentum().Csere(std::move(bank));
+    w.Mutasd({0, 0});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+class EditorFeaturesTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("VemsaTest"));
+        QCoreApplication::setApplicationName(QStringLiteral("editor_features_test"));
+        QSettings().clear();
+    }
+
+    // A file of each kind added to the open bank: questions go to the topic of their name
+    // (the first of it), new names become topics at the end; one undo step takes it all back.
+    void importIntoBank_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        const char* base =
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g\n";
+        auto row = [&](const char* tag, const char* name, const char* content, const char* added) {
+            QTest::newRow(tag) << QString::fromUtf8(name) << QByteArray(content)
+                               << QString::fromUtf8(base).trimmed() + QString::fromUtf8(added);
+        };
+        row("gift: a known and a new category", "uj.gift",
+            "$CATEGORY: $course$/top/Béta\n\nÖt? {=igen ~nem}\n\n"
+            "$CATEGORY: $course$/top/Gamma\n\nHat? {~x =y}\n",
+            "\n= Béta\n? Öt?\n+ igen\n- nem\n= Gamma\n? Hat?\n- x\n+ y");
+        row("aiken: the file's name is the topic", "Alfa.txt",
+            "Hét?\nA) egy\nB) kettő\nANSWER: B\n", "\n? Hét?\n- egy\n+ kettő");
+        row("csv in Windows-1250", "t.csv",
+            "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz 2;Helyes\n\xd6sszes;Nyolc?;\xedgy;\xfagy;2\n",
+            "\n= Összes\n? Nyolc?\n- így\n+ úgy");
+        row("the text form", "f.txt", "= Béta\n? Kilenc\n+ k\n= Alfa\n? Tíz\n- t\n",
+            "\n= Béta\n? Kilenc\n+ k\n= Alfa\n? Tíz\n- t");
+    }
+    void importIntoBank() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        Write(path, content);
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        const QString original = Dumped(d.bank());
+        // An Aiken .txt is named by the dialog's filter.
+        const auto format = name == "Alfa.txt" ? std::optional(formats::Format::Aiken) : std::nullopt;
+        QVERIFY2(w.ImportalasBankba(path, format), qPrintable(p.hibak.join('\n')));
+        QCOMPARE(Dumped(d.bank()), expected);
+        QCOMPARE(d.verem().count(), 1);
+        QVERIFY(w.isWindowModified());
+        // The summary heads the import's messages.
+        auto* lista = w.findChild<QListView*>(QStringLiteral("import"));
+        QVERIFY(lista->model()->index(0, 0).data().toString().contains(QStringLiteral("hozzáadva")));
+        d.verem().undo();
+        QCOMPARE(Dumped(d.bank()), original);
+        d.verem().redo();
+        QCOMPARE(Dumped(d.bank()), expected);
+        const auto index = d.bank().TemankentiKerdesek();
+        for (std::size_t t = 0; t < index.size(); ++t)
+            QCOMPARE(d.Kerdesei(t), index[t]);
+    }
+
+    // A bank file added to the open bank; a file that cannot be read changes nothing and says so.
+    void importIntoBankFiles() {
+        QTemporaryDir dir;
+        const QString dat = dir.filePath(QStringLiteral("masik.dat"));
+        {
+            std::ofstream out(dat.toStdString(), std::ios::binary);
+            out << Kodol(FromText("= Béta\n? B1\n+ x\n= Delta\n"));
+        }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        const QString original = Dumped(d.bank());
+        p.fajl = dat;
+        w.Muvelet(QStringLiteral("importalasBankba"))->trigger();
+        QCOMPARE(Dumped(d.bank()), original + QStringLiteral("\n= Béta\n? B1\n+ x\n= Delta"));
+        // The file being edited stays the one Mentés writes.
+        QVERIFY(w.fajl().isEmpty());
+
+        const QString bad = dir.filePath(QStringLiteral("rossz.gift"));
+        Write(bad, "Mi? {=a ~b\n");
+        QVERIFY(!w.ImportalasBankba(bad));
+        QCOMPARE(p.hibak.size(), 1);
+        QVERIFY(p.hibak[0].contains(QStringLiteral("nem változott")));
+        QCOMPARE(d.verem().count(), 1);
+        QVERIFY(!w.ImportalasBankba(dir.filePath(QStringLiteral("nincs.gift"))));
+        QCOMPARE(d.verem().count(), 1);
+    }
+
+    // A file with errors opens with what could be read; its errors are listed above the
+    // checks, each showing its source line, and saving waits until each is marked mended.
+    void partialOpen() {
+        QTemporaryDir dir;
+        // Windows-1250, as a Hungarian spreadsheet saves it; row 3 names no right answer.
+        const QString csv = dir.filePath(QStringLiteral("t.csv"));
+        Write(csv, "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz 2;Helyes\n"
+                   "F\xf6ld;Egy?;a;b;1\n"
+                   "F\xf6ld;Kett\xf5?;c;d;9\n"
+                   "F\xf6ld;H\xe1rom?;e;f;2\n");
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY2(w.Megnyitas(csv), qPrintable(p.hibak.join('\n')));
+        QVERIFY(p.hibak.isEmpty());
+        QCOMPARE(Dumped(w.dokumentum().bank()), QStringLiteral("= Föld\n? Egy?\n+ a\n- b\n? Három?\n- e\n+ f"));
+        auto* hibak = w.findChild<QListView*>(QStringLiteral("importHibak"));
+        QCOMPARE(hibak->model()->rowCount(), 1);
+        QVERIFY(hibak->isVisible());
+        QVERIFY(hibak->model()->index(0, 0).data().toString().contains(QStringLiteral("t.csv:3")));
+
+        // The source line, in the encoding it was read in.
+        hibak->setFocus();
+        hibak->setCurrentIndex(hibak->model()->index(0, 0));
+        QTest::keyClick(hibak, Qt::Key_Return);
+        auto* forras = w.findChild<QPlainTextEdit*>(QStringLiteral("importForras"));
+        QVERIFY(forras->toPlainText().startsWith(QStringLiteral("Téma;Kérdés;Válasz 1")));
+        QCOMPARE(forras->textCursor().blockNumber(), 2);
+
+        QVERIFY(!w.MentesMaskent(dir.filePath(QStringLiteral("Vemsa.dat"))));
+        QVERIFY(p.hibak.last().contains(QStringLiteral("nem menthető")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("Vemsa.dat"))));
+
+        // Delete marks it mended there, not a question; one undo step brings it back.
+        hibak->setFocus();
+        QTest::keyClick(hibak, Qt::Key_Delete);
+        QCOMPARE(hibak->model()->rowCount(), 0);
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(2));
+        w.dokumentum().verem().undo();
+        QCOMPARE(hibak->model()->rowCount(), 1);
+        w.dokumentum().verem().redo();
+        QVERIFY2(w.MentesMaskent(dir.filePath(QStringLiteral("Vemsa.dat"))), qPrintable(p.hibak.join('\n')));
+
+        // A new bank starts with no errors listed.
+        QVERIFY(w.Uj());
+        QCOMPARE(hibak->model()->rowCount(), 0);
+    }
+
+    // A file of which nothing could be read is refused, in a box of a few lines: every
+    // message is in the scrollable list.
+    void refusedOpenShortBox() {
+        QTemporaryDir dir;
+        QByteArray aiken;
+        for (int i = 0; i < 60; ++i) aiken += "Mi?\nA) egy\nB) kett\xc5\x91\nANSWER: A\n\n";
+        const QString path = dir.filePath(QStringLiteral("aiken.txt"));
+        Write(path, aiken);
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(!w.Megnyitas(path, formats::Format::Vemsa));
+        QCOMPARE(p.hibak.size(), 1);
+        QVERIFY2(p.hibak[0].count('\n') <= 12, qPrintable(p.hibak[0]));
+        // It names the formats a .txt may be in.
+        QVERIFY(p.hibak[0].contains(QStringLiteral("Aiken (*.txt)")));
+        QVERIFY(p.hibak[0].contains(QStringLiteral("Importálás lapon")));
+        auto* lista = w.findChild<QListView*>(QStringLiteral("import"));
+        QVERIFY(lista->model()->rowCount() > 60);
+    }
+
+    // The commands over many questions: done, undone back to the original, redone.
+    void groupCommands_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("delete across topics")
+            << 0 << QStringLiteral("= Alfa\n? Második\n+ c\n- d\n? Negyedik\n- f\n+ g\n= Béta");
+        QTest::newRow("move to another topic")
+            << 1 << QStringLiteral("= Alfa\n= Béta\n? Első\n+ a\n- b\n= Alfa\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n? Negyedik\n- f\n+ g");
+        QTest::newRow("move down together")
+            << 2 << QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
+        QTest::newRow("move up past the first")
+            << 3 << QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Negyedik\n- f\n+ g\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
+        QTest::newRow("paste at a topic's end")
+            << 4 << QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n? P1\n? P2\n= Alfa\n? Negyedik\n- f\n+ g");
+    }
+    void groupCommands() {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        Dokumentum d;
+        d.Csere(FromText(kBank));
+        const QString original = Dumped(d.bank());
+        std::vector<std::size_t> uj;
+        switch (kind) {
+            case 0: d.verem().push(KerdesekTorlese(d, {2, 0})); break;
+            case 1: d.verem().push(KerdesekAthelyezese(d, {0, 3}, 1)); break;
+            case 2:
+                // Első and Második (a run) pass Negyedik.
+                QVERIFY(!KerdesekMozgatasa(d, 0, {3}, 1));
+                d.verem().push(KerdesekMozgatasa(d, 0, {0, 1}, 1, &uj));
+                QCOMPARE(uj, (std::vector<std::size_t>{1, 3}));
+                break;
+            case 3:
+                QVERIFY(!KerdesekMozgatasa(d, 0, {0, 3}, -1));
+                d.verem().push(KerdesekMozgatasa(d, 0, {3}, -1, &uj));
+                QCOMPARE(uj, (std::vector<std::size_t>{1}));
+                break;
+            case 4:
+                d.verem().push(KerdesekBeillesztese(d, 1, -1, {{0, Tarol("P1"), {}}, {0, Tarol("P2"), {}}},
+                                                    QStringLiteral("beillesztés"), &uj));
+                break;
+        }
+        QCOMPARE(Dumped(d.bank()), expected);
+        QCOMPARE(d.verem().count(), 1);
+        d.verem().undo();
+        QCOMPARE(Dumped(d.bank()), original);
+        d.verem().redo();
+        QCOMPARE(Dumped(d.bank()), expected);
+        const auto index = d.bank().TemankentiKerdesek();
+        for (std::size_t t = 0; t < index.size(); ++t) {
+            QCOMPARE(d.Kerdesei(t), index[t]);
+            QCOMPARE(std::size_t(d.bank().temak[t].db), index[t].size());
+        }
+    }
+
+    // In the window: Ctrl+A and Shift select several; Ctrl+Down, Ctrl+M and Delete act on all
+    // of them, each one undo step.
+    void severalInTheWindow() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        auto* lista = w.findChild<QListView*>(QStringLiteral("kerdesek"));
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{0, 1}));
+        QTest::keyClick(lista, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(Dumped(d.bank()),
+                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
+        // Still both selected, where they went.
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{1, 3}));
+        p.tema = 1;
+        w.Muvelet(QStringLiteral("kerdesAthelyezes"))->trigger();
+        QCOMPARE(d.bank().temak[1].db, 3);
+        d.verem().undo();
+        QCOMPARE(d.bank().temak[1].db, 1);
+
+        w.Mutasd({0, 0});
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.KijeloltKerdesek().size(), std::size_t(3));
+        const int steps = d.verem().index();
+        QTest::keyClick(lista, Qt::Key_Delete);
+        QCOMPARE(p.kerdesek.size(), 1);
+        QCOMPARE(d.bank().kerdesek.size(), std::size_t(1));
+        QCOMPARE(d.verem().index(), steps + 1);
+        d.verem().undo();
+        QCOMPARE(d.bank().kerdesek.size(), std::size_t(4));
+    }
+
+    // Ctrl+C in the question list puts the selected questions on the clipboard, in the
+    // editor's form and as the bank's text form; Ctrl+V pastes them into the topic shown, in
+    // this window or another, and text in the text form from any program as well.
+    void copyAndPaste() {
+        FakeParbeszedek p;
+        Szerkeszto w(p), masik(p);
+        Mutat(w, FromText(kBank));
+        auto* lista = w.findChild<QListView*>(QStringLiteral("kerdesek"));
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(lista, Qt::Key_C, Qt::ControlModifier);
+        const QString text = QGuiApplication::clipboard()->text();
+        QVERIFY2(text.contains(QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d")), qPrintable(text));
+
+        // Into another topic of the same window: one step, after the question shown.
+        w.Mutasd({1, 2});
+        lista->setFocus();
+        QTest::keyClick(lista, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Dumped(w.dokumentum().bank()),
+                 QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n"
+                                "? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Alfa\n? Negyedik\n- f\n+ g"));
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{3, 4}));
+        w.dokumentum().verem().undo();
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(4));
+
+        // Into a second window.
+        Mutat(masik, FromText("= Más\n? K\n+ v\n"));
+        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        QCOMPARE(Dumped(masik.dokumentum().bank()),
+                 QStringLiteral("= Más\n? K\n+ v\n? Első\n+ a\n- b\n? Második\n+ c\n- d"));
+
+        // Text from another program, with or without a topic line.
+        QGuiApplication::clipboard()->setText(QStringLiteral("? Új kérdés\n+ igen\n- nem\n"));
+        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
+        // After the question shown: the first pasted before.
+        QCOMPARE(Megjelenit(masik.dokumentum().bank().kerdesek[2].szoveg), QStringLiteral("Új kérdés"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("csak egy mondat"));
+        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
+        QCOMPARE(p.hibak.size(), 1);
+    }
+
+    // A .txt opened without a chosen type is read in the format its content shows.
+    void txtFormatFromContent_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("format");  // -1: cannot tell
+        const int aiken = int(formats::Format::Aiken), gift = int(formats::Format::Gift),
+                  vemsa = int(formats::Format::Vemsa);
+        QTest::newRow("aiken") << QByteArray("Mi?\nA) egy\nB. kettő\nANSWER: B\n") << aiken;
+        QTest::newRow("aiken, CR LF, BOM") << QByteArray("\xEF\xBB\xBFMi?\r\nA) egy\r\nB) kettő\r\nANSWER: A\r\n") << aiken;
+        QTest::newRow("gift") << QByteArray("// megjegyzés\n::Cím:: Mi? {=a ~b}\n") << gift;
+        QTest::newRow("gift, answers on lines") << QByteArray("Mi?\n{\n=a\n~b\n}\n") << gift;
+        QTest::newRow("text form") << QByteArray("# megjegyzés\n= Téma\n? Mi?\n+ a\n- b\n") << vemsa;
+        QTest::newRow("text form with a brace") << QByteArray("= Téma\n? Mi a {x}?\n+ a\n") << -1;
+        QTest::newRow("prose") << QByteArray("csak egy mondat\n") << -1;
+    }
+    void txtFormatFromContent() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, format);
+        const auto f = SzovegFormatum(std::string_view(text.constData(), std::size_t(text.size())));
+        QCOMPARE(f ? int(*f) : -1, format);
+    }
+    void aikenTxtOpens() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kemia.txt"));
+        Write(path, "Mi a víz?\nA) H2O\nB) CO2\nANSWER: A\n");
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY2(w.Megnyitas(path), qPrintable(p.hibak.join('\n')));
+        QCOMPARE(Dumped(w.dokumentum().bank()), QStringLiteral("= kemia\n? Mi a víz?\n+ H2O\n- CO2"));
+        QVERIFY(MegnyitasSzurok().first().contains(QStringLiteral("*.tsv")));
+    }
+
+    // Drops of this window's drag: questions before the one dropped on, onto another topic,
+    // and a topic to another place; each one undo step. Another window's drag is not taken.
+    void dragAndDrop() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        auto* temak = w.findChild<QListView*>(QStringLiteral("temak"));
+        auto* kerdesek = w.findChild<QListView*>(QStringLiteral("kerdesek"));
+        auto drop = [](QListView* v, int row, const QByteArray& ki) {
+            QMimeData mime;
+            mime.setData(QStringLiteral("application/x-vemsa-huzas"), ki);
+            const QPoint pos = row >= 0 ? v->visualRect(v->model()->index(row, 0)).center()
+                                        : QPoint(5, v->viewport()->height() - 2);
+            QDragEnterEvent enter(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &enter);
+            QDropEvent e(QPointF(pos), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(v->viewport(), &e);
+            return e.isAccepted();
+        };
+        const QByteArray en = QByteArray::number(quintptr(&w));
+        // Első and Második dropped after the last (below the rows).
+        kerdesek->selectionModel()->select(QItemSelection(kerdesek->model()->index(0, 0), kerdesek->model()->index(1, 0)),
+                                           QItemSelectionModel::ClearAndSelect);
+        QVERIFY(drop(kerdesek, -1, en + " k"));
+        QCOMPARE(Dumped(d.bank()),
+                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
+        QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{1, 3}));
+        // Onto Béta in the topics.
+        QVERIFY(drop(temak, 1, en + " k"));
+        QCOMPARE(d.bank().temak[1].db, 3);
+        d.verem().undo();
+        d.verem().undo();
+        QCOMPARE(Dumped(d.bank()), Dumped(FromText(kBank)));
+        // A topic dropped on another's row takes its place.
+        w.Mutasd({1, -1});
+        QVERIFY(drop(temak, 0, en + " t"));
+        QCOMPARE(Megjelenit(d.bank().temak[0].nev), QStringLiteral("Béta"));
+        const int steps = d.verem().index();
+        QVERIFY(!drop(kerdesek, 0, "12345 k"));
+        QCOMPARE(d.verem().index(), steps);
+    }
+
+    // Each save keeps the file it replaces: NAME~ by default, or a numbered few in a folder.
+    void backups() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Vemsa.dat"));
+        {
+            std::ofstream out(path.toStdString(), std::ios::binary);
+            out << Kodol(FromText("= Eredeti\n"));
+        }
+        auto read = [](const QString& p) {
+            QFile f(p);
+            return f.open(QIODevice::ReadOnly) ? Dumped([&] {
+                Forras b;
+                const QByteArray bytes = f.readAll();
+                BeolvasForras(b, {bytes.begin(), bytes.end()});
+                return b;
+            }()) : QStringLiteral("<missing>");
+        };
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        auto& d = w.dokumentum();
+        d.verem().push(UjTemaParancs(d, "Egy"));
+        QVERIFY(w.Mentes());
+        QCOMPARE(read(path + "~"), QStringLiteral("= Eredeti"));
+        d.verem().push(UjTemaParancs(d, "Kettő"));
+        QVERIFY(w.Mentes());
+        QCOMPARE(read(path + "~"), QStringLiteral("= Eredeti\n= Egy"));
+        QCOMPARE(read(path), QStringLiteral("= Eredeti\n= Egy\n= Kettő"));
+
+        MasolatBeallitas b;
+        b.mod = Masolat::Szamozott;
+        b.mappa = dir.filePath(QStringLiteral("mentesek"));
+        b.db = 2;
+        b.Ir();
+        auto restore = qScopeGuard([] { MasolatBeallitas{}.Ir(); });
+        for (const char* nev : {"Három", "Négy", "Öt"}) {
+            d.verem().push(UjTemaParancs(d, nev));
+            QVERIFY(w.Mentes());
+        }
+        const QString base = b.mappa + QStringLiteral("/Vemsa.dat.");
+        QCOMPARE(read(base + "1"), QStringLiteral("= Eredeti\n= Egy\n= Kettő\n= Három\n= Négy"));
+        QCOMPARE(read(base + "2"), QStringLiteral("= Eredeti\n= Egy\n= Kettő\n= Három"));
+        QVERIFY(!QFile::exists(base + "3"));
+        QVERIFY(p.kerdesek.isEmpty());
+    }
+
+    // Unsaved work survives a crash: the recovery file left behind is offered at the next
+    // start and brings the edits back, as unsaved changes to the same file.
+    void recovery() {
+        QDir(HelyreallitasMappa()).removeRecursively();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Vemsa.dat"));
+        {
+            std::ofstream out(path.toStdString(), std::ios::binary);
+            out << Kodol(FromText(kBank));
+        }
+        QString edited;
+        {
+            FakeParbeszedek p;
+            Szerkeszto w(p);
+            QVERIFY(w.Megnyitas(path));
+            auto& d = w.dokumentum();
+            auto* h = w.findChild<Helyreallito*>();
+            QVERIFY(h);
+            d.verem().push(UjTemaParancs(d, "Gamma"));
+            d.verem().push(KerdesekTorlese(d, {0, 3}));
+            // A few seconds after the change, not at once.
+            QVERIFY(!QFile::exists(h->fajl()));
+            auto* timer = h->findChild<QTimer*>();
+            QVERIFY(timer->isActive());
+            QVERIFY(timer->interval() >= 1000 && timer->interval() <= 10000);
+            h->Most();
+            QVERIFY(QFile::exists(h->fajl()));
+            edited = Dumped(d.bank());
+            // While the window runs, its file is its own.
+            QVERIFY(Hatrahagyott().isEmpty());
+            h->Elhagy();
+        }
+        QCOMPARE(Hatrahagyott().size(), 1);
+        FakeParbeszedek p;
+        p.igen = true;
+        Szerkeszto w(p);
+        QVERIFY(Felajanl(w, p));
+        QCOMPARE(p.kerdesek.size(), 1);
+        QVERIFY2(p.kerdesek[0].contains(path), qPrintable(p.kerdesek[0]));
+        QCOMPARE(Dumped(w.dokumentum().bank()), edited);
+        QCOMPARE(w.fajl(), path);
+        QVERIFY(w.isWindowModified());
+        QVERIFY(Hatrahagyott().isEmpty());
+        // Saved, nothing is left to recover.
+        QVERIFY(w.Mentes());
+        QVERIFY(QDir(HelyreallitasMappa()).entryList({QStringLiteral("*.vemsa-helyreallitas")}, QDir::Files).isEmpty());
+
+        // Declined, the file goes.
+        {
+            FakeParbeszedek q;
+            Szerkeszto v(q);
+            v.dokumentum().verem().push(UjTemaParancs(v.dokumentum(), "X"));
+            v.findChild<Helyreallito*>()->Most();
+            v.findChild<Helyreallito*>()->Elhagy();
+        }
+        FakeParbeszedek nem;
+        nem.igen = false;
+        Szerkeszto u(nem);
+        QVERIFY(!Felajanl(u, nem));
+        QCOMPARE(nem.kerdesek.size(), 1);
+        QVERIFY(Hatrahagyott().isEmpty());
+        QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+    }
+};
+
+QTEST_MAIN(EditorFeaturesTest)
+#include "editor_features_test.moc"
