@@ -40,9 +40,12 @@ void Rogzites::Kezd(const std::string& szint, std::int32_t idokorlatPerc) {
     idokorlat_ = idokorlatPerc;
     kezdet_ = results::UtcMost();
     kezdetOra_ = std::chrono::steady_clock::now();
+    rogzitve_ = false;
 }
 
 results::Iras Rogzites::Rogzit(const Bank& bank, const Eredmeny& e, bool lejart) {
+    if (rogzitve_ && utolso_) return {};
+    rogzitve_ = true;
     results::Rekord r = results::Osszeallit(bank, e);
     r.id = results::UjAzonosito();
     r.kezdet = kezdet_;

@@ -35,7 +35,8 @@ class Rogzites {
     void BankFajl(const std::string& path);
     // A test starts: its level as shown and its time limit (0: none).
     void Kezd(const std::string& szint, std::int32_t idokorlatPerc);
-    // The evaluation as shown: makes the record and keeps it, unless recording is off.
+    // The evaluation as shown: makes the record and keeps it, unless recording is off. A
+    // test evaluated twice (the question box open when the time ran out) is recorded once.
     results::Iras Rogzit(const Bank& bank, const Eredmeny& e, bool lejart);
 
     // The last evaluated test's record, also when recording is off; null before any.
@@ -54,6 +55,7 @@ class Rogzites {
     std::string kezdet_;
     std::chrono::steady_clock::time_point kezdetOra_;
     std::optional<results::Rekord> utolso_;
+    bool rogzitve_ = false;
 };
 
 // The program's wiring: records each evaluation of `kerdes`, says briefly when a record

@@ -97,7 +97,11 @@ class ResultsUiTest : public QObject {
         w.v->show();
         w.v->Szint->setCurrentIndex(2);
         QString title;
-        w.Test(4, 2, [&] { title = w.q->Chart->Title(); });
+        w.Test(4, 2, [&] {
+            title = w.q->Chart->Title();
+            // Evaluated again, as when the time runs out under the question box.
+            w.q->KiertBClick(w.q->Timer1);
+        });
         results::Tar tar(w.Db());
         const auto list = tar.Lista();
         QCOMPARE(int(list.size()), 1);
