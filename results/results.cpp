@@ -179,7 +179,7 @@ const char* const kMigraciok[] = {
          bank TEXT NOT NULL, bank_sha256 TEXT NOT NULL, szint TEXT NOT NULL,
          idokorlat_perc INTEGER NOT NULL, ido_mp INTEGER NOT NULL, lejart INTEGER NOT NULL,
          jo INTEGER NOT NULL, ossz INTEGER NOT NULL, szazalek INTEGER NOT NULL,
-         jegy TEXT NOT NULL);
+         jegy TEXT NOT NULL, temak TEXT NOT NULL);
        CREATE INDEX eredmeny_felhasznalo ON eredmeny(felhasznalo, kezdet);
        CREATE TABLE tema(
          eredmeny TEXT NOT NULL, sorszam INTEGER NOT NULL, tema INTEGER NOT NULL,
@@ -470,7 +470,9 @@ bool Tar::Kapcsol() {
         sqlite3_close_v2(db);
         return false;
     };
-    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", err)) return fail();
+    // In WAL mode NORMAL keeps every commit through a kill of the program; only a power cut
+    // can take the last ones, never the database. FULL would sync at every record.
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", err)) return fail();
     int version = 0;
     {
         Stmt s(db, "PRAGMA user_version");
@@ -521,12 +523,16 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
     if (!Exec(db_, "BEGIN IMMEDIATE", error)) return fail();
     {
         Stmt e(db_,
-               "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+               "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         if (!e.ok()) return fail();
         e.Bind(1, r.id).Bind(2, r.kezdet).Bind(3, r.veg).Bind(4, r.felhasznalo).Bind(5, r.nev);
         e.Bind(6, r.gep).Bind(7, r.bank).Bind(8, r.bankSha256).Bind(9, r.szint);
         e.Bind(10, r.idokorlatPerc).Bind(11, r.idoMp).Bind(12, r.lejart ? 1 : 0);
         e.Bind(13, r.jo).Bind(14, r.ossz).Bind(15, r.szazalek).Bind(16, r.jegy);
+        // The topics' names once more, so that the list of 10 000 tests reads one table.
+        std::string temak;
+        for (const auto& t : r.temak) temak += (temak.empty() ? "" : ", ") + t.nev;
+        e.Bind(17, std::string_view(temak));
         if (e.Step() != SQLITE_DONE) return fail();
     }
     // Already there (a spooled record added twice): the first copy stands.
@@ -670,9 +676,7 @@ std::vector<Osszegzes> Tar::Lista(const std::string& login) {
     std::vector<Osszegzes> out;
     if (!Kapcsol()) return out;
     Stmt s(db_,
-           "SELECT e.id, e.kezdet, e.bank, e.szint, e.szazalek, e.jegy,"
-           " (SELECT group_concat(nev, ', ') FROM (SELECT nev FROM tema t"
-           "   WHERE t.eredmeny = e.id ORDER BY sorszam))"
+           "SELECT e.id, e.kezdet, e.bank, e.szint, e.szazalek, e.jegy, e.temak"
            " FROM eredmeny e WHERE ?1 = '' OR e.felhasznalo = ?1 ORDER BY e.kezdet, e.id");
     if (!s.ok()) return out;
     s.Bind(1, login);

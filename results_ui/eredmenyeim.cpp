@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -67,10 +66,11 @@ THaladas::THaladas(QWidget* parent) : QWidget(parent) {
 
 void THaladas::Beallit(const std::vector<results::Pont>& pontok) {
     vonalak_.clear();
+    pontok_ = pontok;
     std::map<QString, std::size_t> hol;
     std::string utolso;
     int x = -1;
-    for (const auto& p : pontok) {
+    for (const auto& p : pontok_) {
         if (p.id != utolso) {
             ++x;
             utolso = p.id;
@@ -78,7 +78,7 @@ void THaladas::Beallit(const std::vector<results::Pont>& pontok) {
         const QString tema = QString::fromStdString(p.tema);
         auto [it, uj] = hol.try_emplace(tema, vonalak_.size());
         if (uj) vonalak_.push_back({tema, {}});
-        vonalak_[it->second].second.push_back({x, p.szazalek, HelyiIdo(p.kezdet)});
+        vonalak_[it->second].second.push_back({x, p.szazalek, &p.kezdet});
     }
     tesztek_ = x + 1;
     setAccessibleDescription(Leiras());
@@ -150,12 +150,35 @@ void THaladas::paintEvent(QPaintEvent*) {
         lx += 18 + fontMetrics().horizontalAdvance(nev) + 12;
         if (lx > width()) break;
     }
+    const QRectF t2 = Terulet();
+    const int oszlopok = std::max(1, int(t2.width()));
     for (std::size_t i = 0; i < vonalak_.size(); ++i) {
         const auto& pontok = vonalak_[i].second;
-        QPainterPath path(Hol(pontok.front()));
-        for (std::size_t k = 1; k < pontok.size(); ++k) path.lineTo(Hol(pontok[k]));
+        // More tests than pixels: one point per pixel column, the mean of its tests, so that
+        // ten thousand tests draw as fast as a hundred.
+        QPolygonF vonal;
+        if (int(pontok.size()) > 2 * oszlopok) {
+            int oszlop = -1, db = 0;
+            double osszeg = 0, x = 0;
+            for (const P& pt : pontok) {
+                const QPointF h = Hol(pt);
+                const int o = int(h.x() - t2.left());
+                if (o != oszlop && db > 0) {
+                    vonal << QPointF(x, t2.bottom() - t2.height() * osszeg / db / 100.0);
+                    db = 0;
+                    osszeg = 0;
+                }
+                oszlop = o;
+                x = h.x();
+                osszeg += pt.p;
+                ++db;
+            }
+            if (db > 0) vonal << QPointF(x, t2.bottom() - t2.height() * osszeg / db / 100.0);
+        } else {
+            for (const P& pt : pontok) vonal << Hol(pt);
+        }
         p.setPen(QPen(VonalSzin(i), 2));
-        p.drawPath(path);
+        p.drawPolyline(vonal);
         // Points only where they can be told apart.
         if (tesztek_ <= 200) {
             p.setBrush(VonalSzin(i));
@@ -168,15 +191,18 @@ void THaladas::paintEvent(QPaintEvent*) {
 void THaladas::mouseMoveEvent(QMouseEvent* e) {
     double best = 64;  // squared distance in pixels
     QString text;
+    const P* talalt = nullptr;
     for (const auto& [nev, pontok] : vonalak_)
         for (const P& pt : pontok) {
             const QPointF d = Hol(pt) - e->position();
             const double dd = d.x() * d.x() + d.y() * d.y();
             if (dd < best) {
                 best = dd;
-                text = pt.kezdet + ", " + nev + ": " + QString::number(pt.p) + "%";
+                talalt = &pt;
+                text = nev + ": " + QString::number(pt.p) + "%";
             }
         }
+    if (talalt) text = HelyiIdo(*talalt->kezdet) + ", " + text;
     if (text.isEmpty())
         QToolTip::hideText();
     else

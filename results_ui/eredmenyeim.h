@@ -40,12 +40,13 @@ class THaladas : public QWidget {
     struct P {
         int x;  // index of the test
         int p;
-        QString kezdet;
+        const std::string* kezdet;  // UTC, in the points given; local time only when shown
     };
     QRectF Terulet() const;
     QPointF Hol(const P& p) const;
     std::vector<std::pair<QString, std::vector<P>>> vonalak_;
     int tesztek_ = 0;
+    std::vector<results::Pont> pontok_;
 };
 
 class TEredmenyeim : public QDialog {

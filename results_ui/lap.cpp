@@ -102,8 +102,9 @@ QString Lap::KerdesHtml(std::size_t i) const {
     h += "<table cellspacing=0 cellpadding=1 style='margin-left:12px'>";
     for (std::size_t a = 0; a < k.valaszok.size(); ++a)
         h += "<tr><td style='font-family:monospace'>" + QString(jelolt[a] ? "[X]" : "[&nbsp;]") +
-             "&nbsp;</td><td>" + E(k.valaszok[a]) + "</td><td>&nbsp;&nbsp;" +
-             (helyes[a] ? "<i>helyes válasz</i>" : "") + "</td></tr>";
+             "&nbsp;</td><td>" + (helyes[a] ? "<i>" + E(k.valaszok[a]) + " – helyes válasz</i>"
+                                             : E(k.valaszok[a])) +
+             "</td></tr>";
     if (k.valaszok.empty()) h += "<tr><td><i>(a kérdésnek nincs válasza)</i></td></tr>";
     h += "</table>";
     return h;
@@ -149,11 +150,50 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
         return d;
     };
     struct Blokk {
-        std::unique_ptr<QTextDocument> doc;  // or a bar of the chart when null
+        std::unique_ptr<QTextDocument> doc;  // or a bar of the chart, or a question
         const Oszlop* oszlop = nullptr;
         double magas = 0;
         int oldal = 0;
         double y = 0;
+        std::int64_t kerdes = -1;
+    };
+    // A question is laid out by the painter's own text measure: a rich-text document for each
+    // of 999 questions costs seconds.
+    QFont felkover = font;
+    felkover.setBold(true);
+    QFont dolt = font;
+    dolt.setItalic(true);
+    const QFontMetricsF fm(font, &dev), fb(felkover, &dev);
+    const double w = page.width();
+    auto kerdes = [&](std::size_t i, QPainter* pt) {
+        const auto& k = r_.kerdesek[i];
+        double h = fm.height() * 0.5;
+        auto text = [&](const QFont& f, const QFontMetricsF& m, double x, double width, const QString& s) {
+            const QRectF r(x, h, width, 1e7);
+            const double magas = std::max(m.height(), m.boundingRect(r, Qt::TextWordWrap, s).height());
+            if (pt) {
+                pt->setFont(f);
+                pt->drawText(QRectF(x, h, width, magas), Qt::TextWordWrap, s);
+            }
+            return magas;
+        };
+        QString tema;
+        for (const auto& t : r_.temak)
+            if (t.tema == k.tema) tema = QString::fromStdString(t.nev);
+        h += text(felkover, fb, 0, w,
+                  QString::number(i + 1) + ". kérdés" + (tema.isEmpty() ? QString() : " – " + tema) +
+                      " – " + (k.jo ? "helyes" : "hibás"));
+        h += text(font, fm, 0, w, QString::fromStdString(k.szoveg));
+        const auto jelolt = results::Jelzok(k.jelolt, k.valaszok.size());
+        const auto helyes = results::Jelzok(k.helyes, k.valaszok.size());
+        const double bal = fm.horizontalAdvance("M") * 1.5, jel = fm.horizontalAdvance("[X]  ");
+        for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
+            text(font, fm, bal, jel, jelolt[a] ? "[X]" : "[  ]");
+            h += text(helyes[a] ? dolt : font, fm, bal + jel, w - bal - jel,
+                      QString::fromStdString(k.valaszok[a]) + (helyes[a] ? " – helyes válasz" : ""));
+        }
+        if (k.valaszok.empty()) h += text(dolt, fm, bal, w - bal, "(a kérdésnek nincs válasza)");
+        return h;
     };
     const std::vector<Oszlop> oszlopok = Oszlopok(r_);
     std::vector<Blokk> blokkok;
@@ -163,7 +203,7 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
     for (const Oszlop& o : oszlopok) blokkok.push_back({nullptr, &o, sorMagas, 0, 0});
     blokkok.push_back({doc("<h3>Kérdések</h3>"), nullptr, 0, 0, 0});
     for (std::size_t i = 0; i < r_.kerdesek.size(); ++i)
-        blokkok.push_back({doc(KerdesHtml(i)), nullptr, 0, 0, 0});
+        blokkok.push_back({nullptr, nullptr, kerdes(i, nullptr), 0, 0, std::int64_t(i)});
     for (Blokk& b : blokkok)
         if (b.doc) b.magas = b.doc->size().height();
     const std::size_t cimsor = oszlopok.size() + 1;  // "Kérdések"
@@ -211,7 +251,7 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
         }
     };
     for (const Blokk& b : blokkok) {
-        if (b.doc) {
+        if (b.doc || b.kerdes >= 0) {
             int pg = b.oldal;
             double yy = b.y;
             for (double off = 0; off < b.magas; ++pg, yy = 0) {
@@ -219,7 +259,14 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
                 const double hely = hasznos - yy;
                 p.save();
                 p.translate(0, yy - off);
-                b.doc->drawContents(&p, QRectF(0, off, page.width(), hely));
+                const QRectF clip(0, off, page.width(), hely);
+                if (b.doc) {
+                    b.doc->drawContents(&p, clip);
+                } else {
+                    p.setClipRect(clip);
+                    p.setPen(Qt::black);
+                    kerdes(std::size_t(b.kerdes), &p);
+                }
                 p.restore();
                 off += hely;
             }
@@ -228,7 +275,6 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
         lapoz(b.oldal);
         // A bar: the name, the grade-coloured share, money green to 100, the figures.
         const Oszlop& o = *b.oszlop;
-        const double w = page.width();
         const QRectF nev(0, b.y, w * 0.28, sorMagas), sav(w * 0.29, b.y + mm, w * 0.3, sorMagas - 2 * mm),
             adat(w * 0.61, b.y, w * 0.39, sorMagas);
         p.setFont(font);

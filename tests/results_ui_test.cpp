@@ -216,8 +216,8 @@ class ResultsUiTest : public QObject {
         }
         // The ticks and the key: question 41 ticked Duna, the right one is Tisza.
         const QString q41 = text.mid(text.indexOf("41. kérdés"), 200);
-        QVERIFY2(q41.contains(QRegularExpression("\\[X\\]\\s*Duna")), qPrintable(q41));
-        QVERIFY2(q41.contains(QRegularExpression("Tisza 41\\s*helyes válasz")), qPrintable(q41));
+        QVERIFY2(q41.contains(QRegularExpression("\\[X\\]\\s*Duna\\s")), qPrintable(q41));
+        QVERIFY2(q41.contains(QRegularExpression("Tisza 41 – helyes válasz")), qPrintable(q41));
         QVERIFY(!Lap(r).Pdf(d.filePath("nincs/ilyen/mappa.pdf"), error));
         QVERIFY(!error.isEmpty());
     }
