@@ -49,8 +49,12 @@ struct Program {
         vemsa::Forras f;
         for (int t = 0; t < 10; ++t) f.temak.push_back({"T\xE9mak\xF6r " + std::to_string(t), 0});
         for (int i = 0; i < 10000; ++i)
-            f.kerdesek.push_back({i % 10, "K\xE9rd\xE9s " + std::to_string(i) + std::string(80, 'x'),
-                                  {{1, "igen" + std::string(36, 'y')}, {0, "nem"}, {0, "tal\xE1n"}, {1, "n\xE9ha"}}});
+            f.kerdesek.push_back({i % 10,
+                                  "K\xE9rd\xE9s " + std::to_string(i) + std::string(80, 'x'),
+                                  {{1, "igen" + std::string(36, 'y')},
+                                   {0, "nem"},
+                                   {0, "tal\xE1n"},
+                                   {1, "n\xE9ha"}}});
         f.SzamolDb();
         const std::string path = dir.filePath("Vemsa.dat").toStdString();
         std::ofstream(path, std::ios::binary) << vemsa::Kodol(f);
@@ -100,29 +104,39 @@ std::string TenThousand(const QTemporaryDir& dir) {
         r.felhasznalo = "kati";
         r.bank = "/usr/lib/vemsa/Vemsa.dat";
         r.szint = "Kezdő";
-        for (int t = 0; t < 5; ++t) r.temak.push_back({t, "Témakör " + std::to_string(t), 2, 4, 50, "elégséges (2)"});
+        for (int t = 0; t < 5; ++t)
+            r.temak.push_back({t, "Témakör " + std::to_string(t), 2, 4, 50, "elégséges (2)"});
         for (int q = 0; q < 20; ++q)
-            r.kerdesek.push_back({q % 5, q + 1, std::string(64, 'a'), "Kérdés", {"a", "b", "c", "d"}, "1", "1", true});
+            r.kerdesek.push_back({q % 5,
+                                  q + 1,
+                                  std::string(64, 'a'),
+                                  "Kérdés",
+                                  {"a", "b", "c", "d"},
+                                  "1",
+                                  "1",
+                                  true});
         tar.Rogzit(r);
     }
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db,
-                 "BEGIN;"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
-                 " INSERT INTO eredmeny SELECT 't' || i, datetime(kezdet, '+' || i || ' minutes'), veg,"
-                 " felhasznalo, nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart, jo,"
-                 " ossz, abs(random()) % 101, jegy, temak FROM eredmeny, n WHERE id = 't0';"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
-                 " INSERT INTO tema SELECT 't' || i, sorszam, tema, nev, jo, ossz, abs(random()) % 101,"
-                 " jegy FROM tema, n WHERE eredmeny = 't0';"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
-                 " INSERT INTO kerdes SELECT 't' || i, sorszam, tema, hely, hash, szoveg, jelolt, helyes,"
-                 " jo FROM kerdes, n WHERE eredmeny = 't0';"
-                 "COMMIT;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "BEGIN;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
+        " INSERT INTO eredmeny SELECT 't' || i, datetime(kezdet, '+' || i || ' minutes'), veg,"
+        " felhasznalo, nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart, jo,"
+        " ossz, abs(random()) % 101, jegy, temak FROM eredmeny, n WHERE id = 't0';"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
+        " INSERT INTO tema SELECT 't' || i, sorszam, tema, nev, jo, ossz, abs(random()) % 101,"
+        " jegy FROM tema, n WHERE eredmeny = 't0';"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
+        " INSERT INTO kerdes SELECT 't' || i, sorszam, tema, hely, hash, szoveg, jelolt, helyes,"
+        " jo FROM kerdes, n WHERE eredmeny = 't0';"
+        "COMMIT;",
+        nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    if (const char* keep = std::getenv("VEMSA_KEEP_DB")) QFile::copy(QString::fromStdString(path), keep);
+    if (const char* keep = std::getenv("VEMSA_KEEP_DB"))
+        QFile::copy(QString::fromStdString(path), keep);
     return path;
 }
 
@@ -153,11 +167,17 @@ void BM_Sheet999(benchmark::State& state) {
     vemsa::results::Rekord r;
     r.kezdet = r.veg = "2026-01-01T08:00:00Z";
     r.nev = "Kovács Katalin";
-    for (int t = 0; t < 10; ++t) r.temak.push_back({t, "Témakör " + std::to_string(t), 50, 100, 50, "elégséges (2)"});
+    for (int t = 0; t < 10; ++t)
+        r.temak.push_back({t, "Témakör " + std::to_string(t), 50, 100, 50, "elégséges (2)"});
     for (int q = 0; q < 999; ++q)
-        r.kerdesek.push_back({q % 10, q + 1, std::string(64, 'a'),
+        r.kerdesek.push_back({q % 10,
+                              q + 1,
+                              std::string(64, 'a'),
                               "Kérdés " + std::to_string(q) + ": " + std::string(80, 'x'),
-                              {"igen" + std::string(36, 'y'), "nem", "talán", "néha"}, "1,4", "1,4", true});
+                              {"igen" + std::string(36, 'y'), "nem", "talán", "néha"},
+                              "1,4",
+                              "1,4",
+                              true});
     const vemsa::eredmeny::Lap lap(r);
     QTemporaryDir dir;
     int pages = 0;

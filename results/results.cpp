@@ -1,6 +1,12 @@
 #include "results/results.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -8,12 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "bank/codepage.h"
 #include "bank/safe_file.h"
@@ -55,11 +55,20 @@ std::string Mappa(const std::string& path) {
 void Mezo(std::string& out, std::string_view s) {
     for (char c : s) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     out += '\t';
@@ -79,11 +88,20 @@ class Olvaso {
             if (c == '\\') {
                 if (++at_ >= s_.size()) return false;
                 switch (s_[at_]) {
-                    case '\\': c = '\\'; break;
-                    case 't': c = '\t'; break;
-                    case 'n': c = '\n'; break;
-                    case 'r': c = '\r'; break;
-                    default: return false;
+                    case '\\':
+                        c = '\\';
+                        break;
+                    case 't':
+                        c = '\t';
+                        break;
+                    case 'n':
+                        c = '\n';
+                        break;
+                    case 'r':
+                        c = '\r';
+                        break;
+                    default:
+                        return false;
                 }
             }
             out += c;
@@ -154,7 +172,8 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
-std::string Ok(sqlite3* db, const std::string& path) {
+// Why the last call failed, in Hungarian, after the database's path.
+std::string Miert(sqlite3* db, const std::string& path) {
     const int rc = sqlite3_extended_errcode(db);
     const int base = rc & 0xFF;
     std::string why;
@@ -234,7 +253,8 @@ std::string UjAzonosito() {
     std::size_t got = 0;
     while (got < sizeof b) {
         const ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
-        if (n > 0) got += std::size_t(n);
+        if (n > 0)
+            got += std::size_t(n);
         else if (errno != EINTR) {
             // No kernel randomness: time and process still make the id unique on this machine.
             const auto t = std::chrono::system_clock::now().time_since_epoch().count();
@@ -289,8 +309,8 @@ void Fiok(std::string& login, std::string& fullName, std::string& machine) {
 Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
     Rekord r;
     for (const Oszlop& o : e.temak)
-        r.temak.push_back({o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz,
-                           o.szazalek, o.jegy});
+        r.temak.push_back(
+            {o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz, o.szazalek, o.jegy});
     r.jo = e.osszesen.jo;
     r.ossz = e.osszesen.ossz;
     r.szazalek = e.osszesen.szazalek;
@@ -336,8 +356,8 @@ Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
 std::string SpoolSor(const Rekord& r) {
     std::string s;
     Mezo(s, kSpoolForma);
-    for (const std::string* f : {&r.id, &r.kezdet, &r.veg, &r.felhasznalo, &r.nev, &r.gep,
-                                 &r.bank, &r.bankSha256, &r.szint})
+    for (const std::string* f : {&r.id, &r.kezdet, &r.veg, &r.felhasznalo, &r.nev, &r.gep, &r.bank,
+                                 &r.bankSha256, &r.szint})
         Mezo(s, *f);
     Mezo(s, r.idokorlatPerc);
     Mezo(s, r.idoMp);
@@ -384,9 +404,9 @@ std::optional<Rekord> SpoolOlvas(const std::string& line) {
         if (!o.Szoveg(*f)) return std::nullopt;
     int lejart = 0;
     std::size_t n = 0;
-    if (r.id.empty() || !o.Szam(r.idokorlatPerc, 0, kMaxInt) ||
-        !o.Szam(r.idoMp, 0, INT64_MAX) || !o.Szam(lejart, 0, 1) || !o.Szam(r.jo, 0, kMaxInt) ||
-        !o.Szam(r.ossz, 0, kMaxInt) || !o.Szam(r.szazalek, 0, 100) || !o.Szoveg(r.jegy) ||
+    if (r.id.empty() || !o.Szam(r.idokorlatPerc, 0, kMaxInt) || !o.Szam(r.idoMp, 0, INT64_MAX) ||
+        !o.Szam(lejart, 0, 1) || !o.Szam(r.jo, 0, kMaxInt) || !o.Szam(r.ossz, 0, kMaxInt) ||
+        !o.Szam(r.szazalek, 0, 100) || !o.Szoveg(r.jegy) ||
         !o.Szam(n, 0, std::int64_t(o.Maradek())))
         return std::nullopt;
     r.lejart = lejart != 0;
@@ -459,14 +479,14 @@ bool Tar::Kapcsol() {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        hiba_ = db ? Ok(db, path_) : path_ + ": az adatbázis nem nyitható meg";
+        hiba_ = db ? Miert(db, path_) : path_ + ": az adatbázis nem nyitható meg";
         sqlite3_close_v2(db);
         return false;
     }
     sqlite3_busy_timeout(db, g_busyMs);
     std::string err;
     auto fail = [&] {
-        hiba_ = Ok(db, path_);
+        hiba_ = Miert(db, path_);
         sqlite3_close_v2(db);
         return false;
     };
@@ -515,15 +535,14 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
         return false;
     }
     auto fail = [&] {
-        error = Ok(db_, path_);
+        error = Miert(db_, path_);
         std::string ignored;
         Exec(db_, "ROLLBACK", ignored);
         return false;
     };
     if (!Exec(db_, "BEGIN IMMEDIATE", error)) return fail();
     {
-        Stmt e(db_,
-               "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         if (!e.ok()) return fail();
         e.Bind(1, r.id).Bind(2, r.kezdet).Bind(3, r.veg).Bind(4, r.felhasznalo).Bind(5, r.nev);
         e.Bind(6, r.gep).Bind(7, r.bank).Bind(8, r.bankSha256).Bind(9, r.szint);
@@ -681,8 +700,8 @@ std::vector<Osszegzes> Tar::Lista(const std::string& login) {
     if (!s.ok()) return out;
     s.Bind(1, login);
     while (s.Step() == SQLITE_ROW)
-        out.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(6), int(s.Int(4)),
-                       s.Text(5)});
+        out.push_back(
+            {s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(6), int(s.Int(4)), s.Text(5)});
     return out;
 }
 
@@ -695,8 +714,7 @@ std::vector<Pont> Tar::Haladas(const std::string& login) {
            " ORDER BY e.kezdet, e.id, t.sorszam");
     if (!s.ok()) return out;
     s.Bind(1, login);
-    while (s.Step() == SQLITE_ROW)
-        out.push_back({s.Text(0), s.Text(1), s.Text(2), int(s.Int(3))});
+    while (s.Step() == SQLITE_ROW) out.push_back({s.Text(0), s.Text(1), s.Text(2), int(s.Int(3))});
     return out;
 }
 
@@ -709,8 +727,8 @@ std::optional<Rekord> Tar::Betolt(const std::string& id) {
     e.Bind(1, id);
     if (e.Step() != SQLITE_ROW) return std::nullopt;
     Rekord r;
-    std::string* texts[] = {&r.id, &r.kezdet, &r.veg, &r.felhasznalo, &r.nev,
-                            &r.gep, &r.bank, &r.bankSha256, &r.szint};
+    std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
+                            &r.gep, &r.bank,   &r.bankSha256, &r.szint};
     for (int i = 0; i < 9; ++i) *texts[i] = e.Text(i);
     r.idokorlatPerc = std::int32_t(e.Int(9));
     r.idoMp = e.Int(10);

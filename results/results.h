@@ -35,7 +35,7 @@ struct KerdesEredmeny {
 };
 
 struct Rekord {
-    std::string id;          // a random UUID
+    std::string id;           // a random UUID
     std::string kezdet, veg;  // UTC, "2026-12-16T10:44:05Z"
     std::string felhasznalo, nev, gep;
     std::string bank, bankSha256;
@@ -138,6 +138,6 @@ namespace results_testing {
 void SetWriteFault(const char* message);
 // How long a write waits for another program's lock, in milliseconds.
 void SetBusyTimeout(int ms);
-}
+}  // namespace results_testing
 
 }  // namespace vemsa::results

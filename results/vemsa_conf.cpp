@@ -1,10 +1,11 @@
 #include "results/vemsa_conf.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
-#include <pwd.h>
 #include <sstream>
-#include <unistd.h>
 
 namespace vemsa::conf {
 

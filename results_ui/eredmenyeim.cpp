@@ -26,10 +26,13 @@ class ListaModell : public QAbstractTableModel {
         : QAbstractTableModel(parent), sorok_(std::move(sorok)) {
         std::reverse(sorok_.begin(), sorok_.end());
     }
-    int rowCount(const QModelIndex& p) const override { return p.isValid() ? 0 : int(sorok_.size()); }
+    int rowCount(const QModelIndex& p) const override {
+        return p.isValid() ? 0 : int(sorok_.size());
+    }
     int columnCount(const QModelIndex& p) const override { return p.isValid() ? 0 : 6; }
     QVariant headerData(int s, Qt::Orientation o, int role) const override {
-        static const char* const kCim[] = {"Dátum", "Bank", "Szint", "Témakörök", "Százalék", "Jegy"};
+        static const char* const kCim[] = {"Dátum",     "Bank",     "Szint",
+                                           "Témakörök", "Százalék", "Jegy"};
         if (o == Qt::Horizontal && role == Qt::DisplayRole && s >= 0 && s < 6)
             return QString::fromUtf8(kCim[s]);
         return QAbstractTableModel::headerData(s, o, role);
@@ -41,12 +44,18 @@ class ListaModell : public QAbstractTableModel {
             return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
         switch (i.column()) {
-            case 0: return HelyiIdo(s.kezdet);
-            case 1: return QString::fromStdString(s.bank);
-            case 2: return QString::fromStdString(s.szint);
-            case 3: return QString::fromStdString(s.temak);
-            case 4: return QString::number(s.szazalek) + "%";
-            default: return QString::fromStdString(s.jegy);
+            case 0:
+                return HelyiIdo(s.kezdet);
+            case 1:
+                return QString::fromStdString(s.bank);
+            case 2:
+                return QString::fromStdString(s.szint);
+            case 3:
+                return QString::fromStdString(s.temak);
+            case 4:
+                return QString::number(s.szazalek) + "%";
+            default:
+                return QString::fromStdString(s.jegy);
         }
     }
     const results::Osszegzes* Sor(int row) const {
@@ -92,8 +101,8 @@ QString THaladas::Leiras() const {
         int legjobb = 0;
         for (const P& p : pontok) legjobb = std::max(legjobb, p.p);
         s += nev + ": " + QString::number(pontok.size()) + " teszt, az első " +
-             QString::number(pontok.front().p) + "%, az utolsó " + QString::number(pontok.back().p) +
-             "%, a legjobb " + QString::number(legjobb) + "%. ";
+             QString::number(pontok.front().p) + "%, az utolsó " +
+             QString::number(pontok.back().p) + "%, a legjobb " + QString::number(legjobb) + "%. ";
     }
     return s.trimmed();
 }
@@ -111,10 +120,10 @@ QPointF THaladas::Hol(const P& p) const {
 
 namespace {
 QColor VonalSzin(std::size_t i) {
-    static const QColor kSzinek[] = {QColor(31, 119, 180), QColor(214, 39, 40), QColor(44, 160, 44),
-                                     QColor(255, 127, 14), QColor(148, 103, 189), QColor(140, 86, 75),
-                                     QColor(227, 119, 194), QColor(127, 127, 127), QColor(188, 189, 34),
-                                     QColor(23, 190, 207)};
+    static const QColor kSzinek[] = {
+        QColor(31, 119, 180),  QColor(214, 39, 40), QColor(44, 160, 44),   QColor(255, 127, 14),
+        QColor(148, 103, 189), QColor(140, 86, 75), QColor(227, 119, 194), QColor(127, 127, 127),
+        QColor(188, 189, 34),  QColor(23, 190, 207)};
     return kSzinek[i % std::size(kSzinek)];
 }
 }  // namespace

@@ -102,8 +102,8 @@ QString Lap::KerdesHtml(std::size_t i) const {
     h += "<table cellspacing=0 cellpadding=1 style='margin-left:12px'>";
     for (std::size_t a = 0; a < k.valaszok.size(); ++a)
         h += "<tr><td style='font-family:monospace'>" + QString(jelolt[a] ? "[X]" : "[&nbsp;]") +
-             "&nbsp;</td><td>" + (helyes[a] ? "<i>" + E(k.valaszok[a]) + " – helyes válasz</i>"
-                                             : E(k.valaszok[a])) +
+             "&nbsp;</td><td>" +
+             (helyes[a] ? "<i>" + E(k.valaszok[a]) + " – helyes válasz</i>" : E(k.valaszok[a])) +
              "</td></tr>";
     if (k.valaszok.empty()) h += "<tr><td><i>(a kérdésnek nincs válasza)</i></td></tr>";
     h += "</table>";
@@ -115,9 +115,12 @@ QString Lap::Html() const {
     h += "<table cellspacing=2 cellpadding=0 width='100%'>";
     for (const Oszlop& o : Oszlopok(r_)) {
         const int p = std::clamp(o.szazalek, 0, 100);
-        h += "<tr><td width='30%'>" + o.nev.toHtmlEscaped() + "</td><td width='40%'>"
+        h += "<tr><td width='30%'>" + o.nev.toHtmlEscaped() +
+             "</td><td width='40%'>"
              "<table cellspacing=0 cellpadding=0 width='100%' height=12><tr>";
-        if (p > 0) h += "<td width='" + QString::number(p) + "%' bgcolor='" + Szin(p).name() + "'>&nbsp;</td>";
+        if (p > 0)
+            h += "<td width='" + QString::number(p) + "%' bgcolor='" + Szin(p).name() +
+                 "'>&nbsp;</td>";
         if (p < 100)
             h += "<td width='" + QString::number(100 - p) + "%' bgcolor='" +
                  QColor(kPenzZold.r, kPenzZold.g, kPenzZold.b).name() + "'>&nbsp;</td>";
@@ -168,9 +171,11 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
     auto kerdes = [&](std::size_t i, QPainter* pt) {
         const auto& k = r_.kerdesek[i];
         double h = fm.height() * 0.5;
-        auto text = [&](const QFont& f, const QFontMetricsF& m, double x, double width, const QString& s) {
+        auto text = [&](const QFont& f, const QFontMetricsF& m, double x, double width,
+                        const QString& s) {
             const QRectF r(x, h, width, 1e7);
-            const double magas = std::max(m.height(), m.boundingRect(r, Qt::TextWordWrap, s).height());
+            const double magas =
+                std::max(m.height(), m.boundingRect(r, Qt::TextWordWrap, s).height());
             if (pt) {
                 pt->setFont(f);
                 pt->drawText(QRectF(x, h, width, magas), Qt::TextWordWrap, s);
@@ -180,17 +185,19 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
         QString tema;
         for (const auto& t : r_.temak)
             if (t.tema == k.tema) tema = QString::fromStdString(t.nev);
-        h += text(felkover, fb, 0, w,
-                  QString::number(i + 1) + ". kérdés" + (tema.isEmpty() ? QString() : " – " + tema) +
-                      " – " + (k.jo ? "helyes" : "hibás"));
+        h +=
+            text(felkover, fb, 0, w,
+                 QString::number(i + 1) + ". kérdés" + (tema.isEmpty() ? QString() : " – " + tema) +
+                     " – " + (k.jo ? "helyes" : "hibás"));
         h += text(font, fm, 0, w, QString::fromStdString(k.szoveg));
         const auto jelolt = results::Jelzok(k.jelolt, k.valaszok.size());
         const auto helyes = results::Jelzok(k.helyes, k.valaszok.size());
         const double bal = fm.horizontalAdvance("M") * 1.5, jel = fm.horizontalAdvance("[X]  ");
         for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
             text(font, fm, bal, jel, jelolt[a] ? "[X]" : "[  ]");
-            h += text(helyes[a] ? dolt : font, fm, bal + jel, w - bal - jel,
-                      QString::fromStdString(k.valaszok[a]) + (helyes[a] ? " – helyes válasz" : ""));
+            h +=
+                text(helyes[a] ? dolt : font, fm, bal + jel, w - bal - jel,
+                     QString::fromStdString(k.valaszok[a]) + (helyes[a] ? " – helyes válasz" : ""));
         }
         if (k.valaszok.empty()) h += text(dolt, fm, bal, w - bal, "(a kérdésnek nincs válasza)");
         return h;
@@ -212,7 +219,8 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
     for (std::size_t i = 0; i < blokkok.size(); ++i) {
         Blokk& b = blokkok[i];
         // The heading stays with the first question.
-        const double kell = b.magas + (i == cimsor && i + 1 < blokkok.size() ? blokkok[i + 1].magas : 0);
+        const double kell =
+            b.magas + (i == cimsor && i + 1 < blokkok.size() ? blokkok[i + 1].magas : 0);
         if (y > 0 && y + kell > hasznos) {
             ++oldal;
             y = 0;
@@ -238,8 +246,8 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
         p.setFont(kicsi);
         p.setPen(Qt::black);
         const QRectF r(0, page.height() - lablec * 0.7, page.width(), lablec * 0.7);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, "Vemsa eredménylap – " + kiCime + ", " +
-                                                            HelyiIdo(r_.kezdet));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   "Vemsa eredménylap – " + kiCime + ", " + HelyiIdo(r_.kezdet));
         p.drawText(r, Qt::AlignRight | Qt::AlignVCenter,
                    QString::number(n + 1) + "/" + QString::number(oldalak) + ". oldal");
     };
@@ -275,7 +283,8 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
         lapoz(b.oldal);
         // A bar: the name, the grade-coloured share, money green to 100, the figures.
         const Oszlop& o = *b.oszlop;
-        const QRectF nev(0, b.y, w * 0.28, sorMagas), sav(w * 0.29, b.y + mm, w * 0.3, sorMagas - 2 * mm),
+        const QRectF nev(0, b.y, w * 0.28, sorMagas),
+            sav(w * 0.29, b.y + mm, w * 0.3, sorMagas - 2 * mm),
             adat(w * 0.61, b.y, w * 0.39, sorMagas);
         p.setFont(font);
         p.setPen(Qt::black);
@@ -322,11 +331,12 @@ void Nyomtat(const Lap& lap, QWidget* parent) {
 
 void MentPdf(const Lap& lap, QWidget* parent) {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString nev = "eredmeny-" +
-                        QDateTime::fromString(QString::fromStdString(lap.Rekord().kezdet), Qt::ISODate)
-                            .toLocalTime()
-                            .toString("yyyy-MM-dd-HHmm") +
-                        ".pdf";
+    const QString nev =
+        "eredmeny-" +
+        QDateTime::fromString(QString::fromStdString(lap.Rekord().kezdet), Qt::ISODate)
+            .toLocalTime()
+            .toString("yyyy-MM-dd-HHmm") +
+        ".pdf";
     const QString path = QFileDialog::getSaveFileName(parent, "Mentés PDF-be", dir + "/" + nev,
                                                       "PDF-dokumentum (*.pdf)");
     if (path.isEmpty()) return;

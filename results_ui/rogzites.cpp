@@ -100,8 +100,9 @@ class ErtekeltEszkozok : public QObject {
             auto* b = new QToolButton(box_);
             b->setText(text);
             b->setShortcut(key);
-            b->setToolTip(text + (key.isEmpty() ? QString()
-                                                : " (" + key.toString(QKeySequence::NativeText) + ")"));
+            b->setToolTip(text + (key.isEmpty()
+                                      ? QString()
+                                      : " (" + key.toString(QKeySequence::NativeText) + ")"));
             b->setAccessibleName(text);
             l->addWidget(b);
             return b;
@@ -182,8 +183,8 @@ void Bekot(TVemsa0& vemsa0, TKerdes& kerdes, Bank& bank, Beallitasok& st, Rogzit
                                                 QString::fromStdString(w.uzenet) +
                                                 "); a következő indításkor bekerül.");
                          else if (w.hova == results::Iras::Sehova)
-                             Jelez(&kerdes, "Az eredmény nem menthető: " +
-                                                QString::fromStdString(w.uzenet));
+                             Jelez(&kerdes,
+                                   "Az eredmény nem menthető: " + QString::fromStdString(w.uzenet));
                      });
     new ErtekeltEszkozok(kerdes, rogzites);
     new BeallitoEszkoz(vemsa0, rogzites);

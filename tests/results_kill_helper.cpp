@@ -19,12 +19,19 @@ int main(int argc, char** argv) {
         r.felhasznalo = "proba";
         r.bank = "Vemsa.dat";
         r.szint = "Kezdő";
-        r.temak = {{0, "Első", 1, 2, 50, "elégséges (2)"}, {1, "Második", 0, 0, 0, "elégtelen (1)"}};
+        r.temak = {{0, "Első", 1, 2, 50, "elégséges (2)"},
+                   {1, "Második", 0, 0, 0, "elégtelen (1)"}};
         r.jo = 1;
         r.ossz = questions;
         for (int q = 0; q < questions; ++q)
-            r.kerdesek.push_back({0, q + 1, std::string(64, 'a'), "Kérdés\tsora\n" + std::to_string(q),
-                                  {"jó", "rossz"}, "1", "1", true});
+            r.kerdesek.push_back({0,
+                                  q + 1,
+                                  std::string(64, 'a'),
+                                  "Kérdés\tsora\n" + std::to_string(q),
+                                  {"jó", "rossz"},
+                                  "1",
+                                  "1",
+                                  true});
         vemsa::results::results_testing::SetWriteFault(n % 3 == 2 ? "próba" : nullptr);
         const Iras w = tar.Rogzit(r);
         if (w.hova == Iras::Sehova) return 1;

@@ -1,5 +1,7 @@
 // The results store: the digest, vemsa.conf, the spool's line form, the database with its
 // failures, and records that survive a kill at any moment.
+#include "results/results.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -13,7 +15,6 @@
 #include <thread>
 
 #include "bank/scoring.h"
-#include "results/results.h"
 #include "results/sha256.h"
 #include "results/vemsa_conf.h"
 #include "tests/bank_fixture.h"
@@ -73,7 +74,8 @@ TEST_F(ConfTest, ReadsKnownKeysKeepsUnknownOnesAndTheUserWins) {
 TEST(ResultsPlace, OffDefaultAndPaths) {
     ::setenv("XDG_DATA_HOME", "/adat", 1);
     EXPECT_EQ(AlapHely().utvonal, "/adat/vemsa/eredmenyek.sqlite");
-    for (const char* off : {"off", "OFF", "ki", "0", "no"}) EXPECT_TRUE(HelyBeallitasbol(off, "/e/v.conf").ki);
+    for (const char* off : {"off", "OFF", "ki", "0", "no"})
+        EXPECT_TRUE(HelyBeallitasbol(off, "/e/v.conf").ki);
     for (const char* def : {"", "on", "default"})
         EXPECT_EQ(HelyBeallitasbol(def, "/e/v.conf").utvonal, "/adat/vemsa/eredmenyek.sqlite");
     EXPECT_EQ(HelyBeallitasbol("/x/y.sqlite", "/e/v.conf").utvonal, "/x/y.sqlite");
@@ -96,10 +98,17 @@ Rekord Minta(int questions = 3) {
     r.szint = "Haladó";
     r.idokorlatPerc = 10;
     r.idoMp = 450;
-    r.temak = {{0, "Föld\trajz", 1, 2, 50, "elégséges (2)"}, {2, "Tört\\énelem", 0, 0, 0, "elégtelen (1)"}};
+    r.temak = {{0, "Föld\trajz", 1, 2, 50, "elégséges (2)"},
+               {2, "Tört\\énelem", 0, 0, 0, "elégtelen (1)"}};
     for (int q = 0; q < questions; ++q)
-        r.kerdesek.push_back({0, 7 + q, std::string(64, '0' + q % 10), "Melyik\r\nfolyó?\\n",
-                              {"Tisza", "", "Ma\tros"}, q ? "1,3" : "", "1,3", q != 0});
+        r.kerdesek.push_back({0,
+                              7 + q,
+                              std::string(64, '0' + q % 10),
+                              "Melyik\r\nfolyó?\\n",
+                              {"Tisza", "", "Ma\tros"},
+                              q ? "1,3" : "",
+                              "1,3",
+                              q != 0});
     r.jo = 1;
     r.ossz = questions;
     r.szazalek = 33;
@@ -126,9 +135,10 @@ TEST(Spool, RoundTripsAndRefusesEveryTornOrAlteredLine) {
 }
 
 TEST(Record, FromTheEvaluatedBank) {
-    Bank bank = test::Load(test::Source(
-        {"Egy", "Kett\xF5"}, {test::Q(0, "Els\xF5?", {"+a", "-b", "+c"}), test::Q(1, "M\xE1sodik?", {"-x", "+y"}),
-                           test::Q(0, "Harmadik?", {"+p"})}));
+    Bank bank =
+        test::Load(test::Source({"Egy", "Kett\xF5"}, {test::Q(0, "Els\xF5?", {"+a", "-b", "+c"}),
+                                                      test::Q(1, "M\xE1sodik?", {"-x", "+y"}),
+                                                      test::Q(0, "Harmadik?", {"+p"})}));
     Sorsol(bank, 3, KivalasztasLista({true, true}));
     // Question 1 answered right, question 2 wrongly, question 3 not at all.
     bank.Kerdesek[0].Jelolt[0] = bank.Kerdesek[0].Jelolt[2] = 1;
@@ -247,8 +257,7 @@ TEST_F(StoreTest, DatabasesItCannotWriteSendRecordsToTheSpool) {
         const char* says;
     };
     const Case cases[] = {
-        {"damaged", [this] { Write("a/b/eredmenyek.sqlite", std::string(8192, 'x')); },
-         "sérült"},
+        {"damaged", [this] { Write("a/b/eredmenyek.sqlite", std::string(8192, 'x')); }, "sérült"},
         {"newer schema",
          [this] {
              sqlite3* db = nullptr;
@@ -257,8 +266,7 @@ TEST_F(StoreTest, DatabasesItCannotWriteSendRecordsToTheSpool) {
              sqlite3_close(db);
          },
          "újabb változata"},
-        {"a folder in its place",
-         [this] { std::filesystem::create_directories(Db()); }, "nem"},
+        {"a folder in its place", [this] { std::filesystem::create_directories(Db()); }, "nem"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,8 +279,8 @@ TEST_F(StoreTest, DatabasesItCannotWriteSendRecordsToTheSpool) {
         const Iras w = tar.Rogzit(r);
         EXPECT_EQ(w.hova, Iras::Spool);
         EXPECT_NE(w.uzenet.find(c.says), std::string::npos) << w.uzenet;
-        EXPECT_TRUE(SpoolOlvas(test::Slurp(tar.SpoolUtvonal()).substr(
-            0, test::Slurp(tar.SpoolUtvonal()).size() - 1)));
+        EXPECT_TRUE(SpoolOlvas(
+            test::Slurp(tar.SpoolUtvonal()).substr(0, test::Slurp(tar.SpoolUtvonal()).size() - 1)));
     }
 }
 

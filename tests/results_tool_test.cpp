@@ -26,7 +26,8 @@ class ResultsToolTest : public TempDirTest {
             r.nev = "Kovács; \"Kati\"";
             r.bank = "/b/Vemsa.dat";
             r.szint = "Kezdő";
-            r.temak = {{0, "Földrajz", 1, 2, 50, "elégséges (2)"}, {2, "Kémia", 1, 1, 100, "jeles (5)"}};
+            r.temak = {{0, "Földrajz", 1, 2, 50, "elégséges (2)"},
+                       {2, "Kémia", 1, 1, 100, "jeles (5)"}};
             r.jo = 2;
             r.ossz = 3;
             r.szazalek = 67;
@@ -63,11 +64,13 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
          "azonosító;kezdés;befejezés;felhasználó;név;gép;bank;bank_sha256;szint;időkorlát_perc;"
          "idő_mp;lejárt;témakörök;jó;összes;százalék;jegy",
          2},
-        {"topic", "azonosító;kezdés;felhasználó;név;bank;szint;témakör_sorszám;témakör;jó;összes;"
-                  "százalék;jegy",
+        {"topic",
+         "azonosító;kezdés;felhasználó;név;bank;szint;témakör_sorszám;témakör;jó;összes;"
+         "százalék;jegy",
          4},
-        {"question", "azonosító;kezdés;felhasználó;név;bank;sorszám;témakör;hely;kérdés_hash;"
-                     "kérdés;jelölt;helyes;jó",
+        {"question",
+         "azonosító;kezdés;felhasználó;név;bank;sorszám;témakör;hely;kérdés_hash;"
+         "kérdés;jelölt;helyes;jó",
          6},
     };
     for (const Case& c : cases) {
@@ -77,23 +80,26 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
         ASSERT_EQ(csv.out.rfind("\xEF\xBB\xBF", 0), 0u);
         EXPECT_EQ(csv.out.substr(3, csv.out.find("\r\n") - 3), c.header);
         int lines = 0;
-        for (std::size_t at = 0; (at = csv.out.find("\r\nid-", at)) != std::string::npos; ++at) ++lines;
+        for (std::size_t at = 0; (at = csv.out.find("\r\nid-", at)) != std::string::npos; ++at)
+            ++lines;
         EXPECT_EQ(lines, c.rows);
         // A field with the separator or a quote is quoted, its quotes doubled.
         EXPECT_NE(csv.out.find(";\"Kovács; \"\"Kati\"\"\";"), std::string::npos);
     }
     const auto q = Tool(Db() + " --per question -o " + (dir / "k.csv").string());
     ASSERT_EQ(q.status, 0) << Err();
-    EXPECT_NE(Slurp(dir / "k.csv").find("id-1;2026-12-11T10:00:00Z;kati;\"Kovács; \"\"Kati\"\"\";"
-                                        "/b/Vemsa.dat;2;Földrajz;6;h2;Második;;2;0\r\n"),
+    EXPECT_NE(Slurp(dir / "k.csv")
+                  .find("id-1;2026-12-11T10:00:00Z;kati;\"Kovács; \"\"Kati\"\"\";"
+                        "/b/Vemsa.dat;2;Földrajz;6;h2;Második;;2;0\r\n"),
               std::string::npos);
 
     const auto x = Tool(Db() + " --per topic --format xlsx -o " + (dir / "t.xlsx").string());
     ASSERT_EQ(x.status, 0) << Err();
-    const auto sheet = RunShell("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                                "print(z.read('xl/worksheets/sheet1.xml').decode()); "
-                                "print(z.read('[Content_Types].xml').decode())\" " +
-                                (dir / "t.xlsx").string());
+    const auto sheet = RunShell(
+        "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+        "print(z.read('xl/worksheets/sheet1.xml').decode()); "
+        "print(z.read('[Content_Types].xml').decode())\" " +
+        (dir / "t.xlsx").string());
     ASSERT_EQ(sheet.status, 0);
     EXPECT_NE(sheet.out.find("<t xml:space=\"preserve\">témakör_sorszám</t>"), std::string::npos);
     EXPECT_NE(sheet.out.find("<c r=\"G3\"><v>3</v></c>"), std::string::npos);  // Kémia is topic 3
@@ -125,7 +131,8 @@ TEST_F(ResultsToolTest, WrongInputsAreNamed) {
     Write("szemet.sqlite", std::string(5000, 'x'));
     EXPECT_EQ(Tool((dir / "szemet.sqlite").string()).status, 1);
     EXPECT_NE(Err().find("sérült"), std::string::npos) << Err();
-    EXPECT_EQ(RunShell(std::string(VEMSA_BANK_TOOL) + " results " + Db() + " > /dev/full").status, 1);
+    EXPECT_EQ(RunShell(std::string(VEMSA_BANK_TOOL) + " results " + Db() + " > /dev/full").status,
+              1);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The results in the program: each evaluation recorded as shown, a failed write told and
 // spooled, the printed sheet's text, and "Eredményeim".
 #include <QApplication>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -45,7 +45,8 @@ struct Program {
     explicit Program(const Forras& bank) {
         WriteFile(dir.filePath("Vemsa.dat"), Kodol(bank));
         v = std::make_unique<TVemsa0>(b, s, u, dir.path().toStdString() + "/");
-        q = std::make_unique<TKerdes>(b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
+        q = std::make_unique<TKerdes>(
+            b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
         v->KerdesMutat = [this] { q->exec(); };
         r = std::make_unique<Rogzites>(results::Hely{false, Db()});
         r->BankFajl(dir.filePath("Vemsa.dat").toStdString());
@@ -156,8 +157,8 @@ class ResultsUiTest : public QObject {
             before = print->isVisible();
             w.u.answers = {true, true};
             w.q->KiertB->click();
-            after = print->isVisible() && w.q->Chart->geometry().contains(
-                                              print->mapTo(w.q.get(), QPoint(0, 0)));
+            after = print->isVisible() &&
+                    w.q->Chart->geometry().contains(print->mapTo(w.q.get(), QPoint(0, 0)));
             w.q->UjB->click();
         });
         w.v->StartG->click();
@@ -178,26 +179,33 @@ class ResultsUiTest : public QObject {
         r.szint = "Haladó";
         r.idokorlatPerc = 20;
         r.idoMp = 725;
-        r.temak = {{0, "Földrajz", 40, 60, 67, "közepes (3)"}, {3, "Történelem", 0, 0, 0, "elégtelen (1)"}};
+        r.temak = {{0, "Földrajz", 40, 60, 67, "közepes (3)"},
+                   {3, "Történelem", 0, 0, 0, "elégtelen (1)"}};
         r.jo = 40;
         r.ossz = 60;
         r.szazalek = 67;
         r.jegy = "közepes (3)";
         for (int i = 0; i < 60; ++i)
-            r.kerdesek.push_back({0, i + 10, std::string(64, 'a'),
-                                  "Melyik folyó a " + std::to_string(i + 1) + ". számú?\nMásodik sor.",
-                                  {"Tisza " + std::to_string(i + 1), "Duna", "Maros"},
-                                  i < 40 ? "1" : "2", "1", i < 40});
+            r.kerdesek.push_back(
+                {0,
+                 i + 10,
+                 std::string(64, 'a'),
+                 "Melyik folyó a " + std::to_string(i + 1) + ". számú?\nMásodik sor.",
+                 {"Tisza " + std::to_string(i + 1), "Duna", "Maros"},
+                 i < 40 ? "1" : "2",
+                 "1",
+                 i < 40});
         QTemporaryDir d;
         const QString pdf = d.filePath("lap.pdf");
         QString error;
         QVERIFY2(Lap(r).Pdf(pdf, error), qPrintable(error));
-        if (qEnvironmentVariableIsSet("VEMSA_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("VEMSA_KEEP_PDF"));
+        if (qEnvironmentVariableIsSet("VEMSA_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("VEMSA_KEEP_PDF"));
         const QString text = PdfText(pdf);
         for (const char* s : {"Eredménylap", "Kovács Katalin (kati)", "2026.12.16.", "Haladó",
-                                 "/usr/lib/vemsa/Vemsa.dat", "20 perc", "12 perc 5 mp",
-                                 "Az eredmény: 67%, közepes (3)", "Földrajz", "40/60 helyes, 67%",
-                                 "Történelem", "0/0 helyes, 0%, elégtelen (1)", "Összesen"})
+                              "/usr/lib/vemsa/Vemsa.dat", "20 perc", "12 perc 5 mp",
+                              "Az eredmény: 67%, közepes (3)", "Földrajz", "40/60 helyes, 67%",
+                              "Történelem", "0/0 helyes, 0%, elégtelen (1)", "Összesen"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
         const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
         QVERIFY(pages.size() > 2);
@@ -238,13 +246,15 @@ class ResultsUiTest : public QObject {
                 r.szint = "Kezdő";
                 r.temak = {{0, "Földrajz", i, 2, 50 * i, "x"}};
                 r.szazalek = 50 * i;
-                r.kerdesek = {{0, 1, "h", "Kérdés " + std::to_string(i), {"a", "b"}, "1", "1", true}};
+                r.kerdesek = {
+                    {0, 1, "h", "Kérdés " + std::to_string(i), {"a", "b"}, "1", "1", true}};
                 QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
             }
             results::Tar* t = &tar;
             TEredmenyeim w(t, "kati");
             QCOMPARE(w.Lista->model()->rowCount(), 2);
-            QCOMPARE(w.Lista->model()->index(0, 0).data().toString(), HelyiIdo("2026-12-12T10:00:00Z"));
+            QCOMPARE(w.Lista->model()->index(0, 0).data().toString(),
+                     HelyiIdo("2026-12-12T10:00:00Z"));
             QCOMPARE(w.Lista->model()->index(0, 3).data().toString(), QString("Földrajz"));
             QCOMPARE(w.Lista->model()->index(0, 4).data().toString(), QString("100%"));
             QVERIFY2(w.Haladas->accessibleDescription().contains(

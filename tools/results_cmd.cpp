@@ -39,22 +39,21 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
     Tabla t;
     auto n = [](std::int64_t v) { return std::to_string(v); };
     if (per == "test") {
-        t.fejlec = {"azonosító", "kezdés",   "befejezés",      "felhasználó", "név",
-                    "gép",       "bank",     "bank_sha256",    "szint",       "időkorlát_perc",
-                    "idő_mp",    "lejárt",   "témakörök",      "jó",          "összes",
-                    "százalék",  "jegy"};
+        t.fejlec = {"azonosító", "kezdés",      "befejezés", "felhasználó",    "név",    "gép",
+                    "bank",      "bank_sha256", "szint",     "időkorlát_perc", "idő_mp", "lejárt",
+                    "témakörök", "jó",          "összes",    "százalék",       "jegy"};
         t.szam = {false, false, false, false, false, false, false, false, false,
                   true,  true,  true,  false, true,  true,  true,  false};
         for (const auto& r : rs) {
             std::string temak;
             for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
             t.sorok.push_back({r.id, r.kezdet, r.veg, r.felhasznalo, r.nev, r.gep, r.bank,
-                               r.bankSha256, r.szint, n(r.idokorlatPerc), n(r.idoMp),
-                               n(r.lejart), temak, n(r.jo), n(r.ossz), n(r.szazalek), r.jegy});
+                               r.bankSha256, r.szint, n(r.idokorlatPerc), n(r.idoMp), n(r.lejart),
+                               temak, n(r.jo), n(r.ossz), n(r.szazalek), r.jegy});
         }
     } else if (per == "topic") {
-        t.fejlec = {"azonosító", "kezdés", "felhasználó", "név", "bank", "szint",
-                    "témakör_sorszám", "témakör", "jó", "összes", "százalék", "jegy"};
+        t.fejlec = {"azonosító",       "kezdés",  "felhasználó", "név",    "bank",     "szint",
+                    "témakör_sorszám", "témakör", "jó",          "összes", "százalék", "jegy"};
         t.szam = {false, false, false, false, false, false, true, false, true, true, true, false};
         for (const auto& r : rs)
             for (const auto& x : r.temak)
@@ -62,18 +61,19 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
                                    n(x.tema + 1), x.nev, n(x.jo), n(x.ossz), n(x.szazalek),
                                    x.jegy});
     } else {
-        t.fejlec = {"azonosító", "kezdés", "felhasználó", "név",    "bank",   "sorszám",
-                    "témakör",   "hely",   "kérdés_hash", "kérdés", "jelölt", "helyes", "jó"};
-        t.szam = {false, false, false, false, false, true, false, true, false, false, false,
-                  false, true};
+        t.fejlec = {"azonosító", "kezdés",  "felhasználó", "név",         "bank",
+                    "sorszám",   "témakör", "hely",        "kérdés_hash", "kérdés",
+                    "jelölt",    "helyes",  "jó"};
+        t.szam = {false, false, false, false, false, true, false,
+                  true,  false, false, false, false, true};
         for (const auto& r : rs) {
             std::map<std::int32_t, std::string> nevek;
             for (const auto& x : r.temak) nevek[x.tema] = x.nev;
             for (std::size_t i = 0; i < r.kerdesek.size(); ++i) {
                 const auto& k = r.kerdesek[i];
                 t.sorok.push_back({r.id, r.kezdet, r.felhasznalo, r.nev, r.bank, n(i + 1),
-                                   nevek[k.tema], n(k.hely), k.hash, k.szoveg, k.jelolt,
-                                   k.helyes, n(k.jo)});
+                                   nevek[k.tema], n(k.hely), k.hash, k.szoveg, k.jelolt, k.helyes,
+                                   n(k.jo)});
             }
         }
     }
@@ -108,14 +108,24 @@ std::string Xml(std::string_view s) {
     std::string out;
     for (unsigned char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
                 // XML 1.0 has no place for other control characters.
-                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') out += "\xEF\xBF\xBD";
-                else out += char(c);
+                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    out += "\xEF\xBF\xBD";
+                else
+                    out += char(c);
         }
     }
     return out;
@@ -242,16 +252,15 @@ std::string Kiir(const std::vector<results::Rekord>& rs, const std::string& per)
             std::string temak;
             for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
             t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, r.bank,
-                               r.szint, temak,
-                               std::to_string(r.jo) + "/" + std::to_string(r.ossz),
+                               r.szint, temak, std::to_string(r.jo) + "/" + std::to_string(r.ossz),
                                std::to_string(r.szazalek) + "%", r.jegy});
         }
     } else if (per == "topic") {
         t.fejlec = {"kezdés", "név", "témakör", "jó/összes", "százalék", "jegy"};
         for (const auto& r : rs)
             for (const auto& x : r.temak)
-                t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev,
-                                   x.nev, std::to_string(x.jo) + "/" + std::to_string(x.ossz),
+                t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, x.nev,
+                                   std::to_string(x.jo) + "/" + std::to_string(x.ossz),
                                    std::to_string(x.szazalek) + "%", x.jegy});
     } else {
         t.fejlec = {"kezdés", "név", "sorszám", "hely", "jelölt", "helyes", "jó", "kérdés"};
@@ -335,8 +344,12 @@ int Results(const std::vector<std::string>& args) {
     if (format.empty() && !output.empty()) {
         const auto dot = output.rfind('.');
         const std::string ext = dot == std::string::npos ? "" : output.substr(dot + 1);
-        if (ext == "csv" || ext == "xlsx") format = ext;
-        else return Hiba("a kimenet formátuma nem derül ki a nevéből: adja meg --format csv|xlsx alakban", kBadUsage);
+        if (ext == "csv" || ext == "xlsx")
+            format = ext;
+        else
+            return Hiba(
+                "a kimenet formátuma nem derül ki a nevéből: adja meg --format csv|xlsx alakban",
+                kBadUsage);
     }
     if (format == "xlsx" && output.empty())
         return Hiba("az XLSX kimenethez fájlnév kell: -o KIMENET.xlsx", kBadUsage);
@@ -346,7 +359,8 @@ int Results(const std::vector<std::string>& args) {
     }
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
-        return Hiba(file + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)", kBadInput);
+        return Hiba(file + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)",
+                    kBadInput);
     if (!S_ISREG(st.st_mode)) return Hiba(file + ": nem közönséges fájl", kBadInput);
     results::Tar tar(file);
     if (!tar.Nyitva()) return Hiba(tar.Hiba(), kBadInput);
@@ -357,8 +371,10 @@ int Results(const std::vector<std::string>& args) {
         data = Kiir(rs, per);
     } else {
         const Tabla t = Keszit(rs, per);
-        if (format == "csv") data = Csv(t);
-        else if (!Xlsx(t, data, error)) return Hiba(error, kBadInput);
+        if (format == "csv")
+            data = Csv(t);
+        else if (!Xlsx(t, data, error))
+            return Hiba(error, kBadInput);
     }
     if (output.empty() || output == "-") return Stdout(data) ? kOk : kBadInput;
     const SaveResult saved = SafeWrite(output, data, {file});
