@@ -7,6 +7,7 @@
 #include "bank/bank.h"
 #include "controls/dialogs.h"
 #include "quiz/kerdes.h"
+#include "results_ui/rogzites.h"
 #include "setup/vemsa0.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,10 @@ int main(int argc, char** argv) {
     vemsa::TKerdes kerdes(
         bank, beallitasok, [&vemsa0] { return vemsa0.TemaKivalasztas(); }, uzenetek, &vemsa0);
     vemsa0.KerdesMutat = [&kerdes] { kerdes.exec(); };
+    // Every evaluated test is recorded; its sheet and earlier results are a key away.
+    vemsa::eredmeny::Rogzites rogzites;
+    rogzites.BankFajl(exeDir + "Vemsa.dat");
+    vemsa::eredmeny::Bekot(vemsa0, kerdes, bank, beallitasok, rogzites);
     vemsa0.show();
     return app.exec();
 }

@@ -375,6 +375,7 @@ void TKerdes::KiertBClick(QObject* Sender) {
     Kitesz();
     Bejelent((idoLejart ? QStringLiteral("Lejárt az idő. ") : QString()) + "Kiértékelve. " +
              cim.mid(cim.indexOf("Az eredmény")));
+    emit Ertekelve(e, idoLejart);
 }
 
 void TKerdes::closeEvent(QCloseEvent* e) {

@@ -8,6 +8,7 @@
 
 #include "bank/bank.h"
 #include "bank/drawing.h"
+#include "bank/scoring.h"
 #include "bank/setup_state.h"
 
 class QFrame;
@@ -73,6 +74,10 @@ class TKerdes : public QDialog {
     void AllapotChange();
     void EloreClick();
     void ValaszokClick();
+
+  signals:
+    // The test was evaluated, by the button or by the time-out, with the result shown.
+    void Ertekelve(const vemsa::Eredmeny& e, bool idoLejart);
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -23,7 +23,11 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
                 # the import formats: XML, zip containers, CSV
                 libpugixml-dev libzip-dev libcsv-dev
                 # the man pages, made from the programs' --help
-                help2man)
+                help2man
+                # the results of evaluated tests
+                libsqlite3-dev
+                # the printed result sheet's text, checked by the tests
+                poppler-utils)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The program: Qt Widgets, the SVG icon plugins, Qt's Hungarian translations,
 # and the platform plugins (offscreen for the tests, xcb for a desktop).

@@ -18,6 +18,7 @@
 #include "formats/formats.h"
 #include "formats/text_form.h"
 #include "tools/import_export.h"
+#include "tools/results_cmd.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {
         Out out;
-        out << kUsage << "\n" << vemsa::tool::kImportExportUsage;
+        out << kUsage << "\n" << vemsa::tool::kImportExportUsage << vemsa::tool::kResultsUsage;
         return out.Finish(kOk);
     }
     if (cmd == "--version") {
@@ -228,6 +229,7 @@ int Run(const std::vector<std::string>& args) {
     }
     if (cmd == "import") return vemsa::tool::Import({args.begin() + 1, args.end()});
     if (cmd == "export") return vemsa::tool::Export({args.begin() + 1, args.end()});
+    if (cmd == "results") return vemsa::tool::Results({args.begin() + 1, args.end()});
     if (cmd == "build") {
         if (args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
         if (args.size() == 4 && args[1] == "-o") return Build(args[3], args[2]);

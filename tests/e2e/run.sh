@@ -24,6 +24,8 @@ if [ "$mode" = "--installed" ]; then
     exit
 fi
 "$tool" build "$here/fixture.txt" -o "$work/Vemsa.dat"
+# Results go to the scratch folder, and each evaluation below must be found there.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 cp "$program" "$work/vemsa"
 
 desktop_start 1280x800
@@ -38,3 +40,6 @@ mkdir "$work/damaged"
 cp "$program" "$work/damaged/vemsa"
 head -c 40 "$work/Vemsa.dat" > "$work/damaged/Vemsa.dat"
 drive --damaged "$work/damaged/vemsa"
+
+tests=$("$tool" results "$work/data/vemsa/eredmenyek.sqlite" --format csv | grep -c '^[0-9a-f]\{8\}-' || true)
+[ "$tests" -ge 4 ] || { echo "e2e: $tests evaluated tests recorded, expected at least 4" >&2; exit 1; }

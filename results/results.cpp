@@ -1,0 +1,784 @@
+#include "results/results.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "bank/codepage.h"
+#include "bank/safe_file.h"
+#include "results/sha256.h"
+#include "results/vemsa_conf.h"
+
+namespace vemsa::results {
+
+namespace {
+
+const char* g_fault = nullptr;
+// Two programs of one user may evaluate at the same moment; a write waits its turn.
+int g_busyMs = 2000;
+
+std::string Utf8(std::string_view bank) {
+    return cp1250::ToUtf8(cp1250::Display(bank));
+}
+
+// Creates every missing folder of `dir`.
+bool Mappak(const std::string& dir, std::string& error) {
+    for (std::size_t at = 1; at <= dir.size(); ++at) {
+        if (at != dir.size() && dir[at] != '/') continue;
+        const std::string part = dir.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "a(z) " + part + " mappa nem hozható létre: " + WriteFailureReason(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Mappa(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// --- the spool's line form -------------------------------------------------------------
+
+void Mezo(std::string& out, std::string_view s) {
+    for (char c : s) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    out += '\t';
+}
+void Mezo(std::string& out, std::int64_t v) {
+    Mezo(out, std::to_string(v));
+}
+
+class Olvaso {
+  public:
+    explicit Olvaso(std::string_view s) : s_(s) {}
+    bool Szoveg(std::string& out) {
+        if (at_ >= s_.size()) return false;
+        out.clear();
+        for (; at_ < s_.size() && s_[at_] != '\t'; ++at_) {
+            char c = s_[at_];
+            if (c == '\\') {
+                if (++at_ >= s_.size()) return false;
+                switch (s_[at_]) {
+                    case '\\':
+                        c = '\\';
+                        break;
+                    case 't':
+                        c = '\t';
+                        break;
+                    case 'n':
+                        c = '\n';
+                        break;
+                    case 'r':
+                        c = '\r';
+                        break;
+                    default:
+                        return false;
+                }
+            }
+            out += c;
+        }
+        if (at_ >= s_.size()) return false;
+        ++at_;
+        return true;
+    }
+    template <class T>
+    bool Szam(T& out, std::int64_t min, std::int64_t max) {
+        std::string t;
+        if (!Szoveg(t) || t.empty() || t.size() > 19) return false;
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(t.c_str(), &end, 10);
+        if (errno || *end || v < min || v > max) return false;
+        out = T(v);
+        return true;
+    }
+    bool Vege() const { return at_ == s_.size(); }
+    std::size_t Maradek() const { return s_.size() - at_; }
+
+  private:
+    std::string_view s_;
+    std::size_t at_ = 0;
+};
+
+constexpr std::int64_t kMaxInt = 2147483647;
+constexpr char kSpoolForma[] = "vemsa-eredmeny-1";
+
+// --- SQLite ---------------------------------------------------------------------------
+
+class Stmt {
+  public:
+    Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+    ~Stmt() { sqlite3_finalize(s_); }
+    bool ok() const { return rc_ == SQLITE_OK; }
+    Stmt& Bind(int i, std::string_view v) {
+        sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_STATIC);
+        return *this;
+    }
+    Stmt& Bind(int i, std::int64_t v) {
+        sqlite3_bind_int64(s_, i, v);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int Step() { return sqlite3_step(s_); }
+    void Reset() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    std::string Text(int i) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+        return p ? std::string(p, std::size_t(sqlite3_column_bytes(s_, i))) : std::string();
+    }
+    std::int64_t Int(int i) const { return sqlite3_column_int64(s_, i); }
+
+  private:
+    sqlite3_stmt* s_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+    error = msg ? msg : sqlite3_errmsg(db);
+    sqlite3_free(msg);
+    return false;
+}
+
+// Why the last call failed, in Hungarian, after the database's path.
+std::string Miert(sqlite3* db, const std::string& path) {
+    const int rc = sqlite3_extended_errcode(db);
+    const int base = rc & 0xFF;
+    std::string why;
+    if (base == SQLITE_BUSY || base == SQLITE_LOCKED)
+        why = "az adatbázist egy másik program zárolja";
+    else if (base == SQLITE_NOTADB || base == SQLITE_CORRUPT)
+        why = "az adatbázis sérült";
+    else if (base == SQLITE_FULL)
+        why = "megtelt a lemez";
+    else if (base == SQLITE_READONLY || base == SQLITE_PERM || base == SQLITE_CANTOPEN)
+        why = "az adatbázis nem írható";
+    else
+        why = sqlite3_errmsg(db);
+    return path + ": " + why;
+}
+
+// Each step brings the schema from its index to the next version.
+const char* const kMigraciok[] = {
+    R"(CREATE TABLE eredmeny(
+         id TEXT PRIMARY KEY NOT NULL, kezdet TEXT NOT NULL, veg TEXT NOT NULL,
+         felhasznalo TEXT NOT NULL, nev TEXT NOT NULL, gep TEXT NOT NULL,
+         bank TEXT NOT NULL, bank_sha256 TEXT NOT NULL, szint TEXT NOT NULL,
+         idokorlat_perc INTEGER NOT NULL, ido_mp INTEGER NOT NULL, lejart INTEGER NOT NULL,
+         jo INTEGER NOT NULL, ossz INTEGER NOT NULL, szazalek INTEGER NOT NULL,
+         jegy TEXT NOT NULL, temak TEXT NOT NULL);
+       CREATE INDEX eredmeny_felhasznalo ON eredmeny(felhasznalo, kezdet);
+       CREATE TABLE tema(
+         eredmeny TEXT NOT NULL, sorszam INTEGER NOT NULL, tema INTEGER NOT NULL,
+         nev TEXT NOT NULL, jo INTEGER NOT NULL, ossz INTEGER NOT NULL,
+         szazalek INTEGER NOT NULL, jegy TEXT NOT NULL,
+         PRIMARY KEY(eredmeny, sorszam)) WITHOUT ROWID;
+       CREATE TABLE kerdes(
+         eredmeny TEXT NOT NULL, sorszam INTEGER NOT NULL, tema INTEGER NOT NULL,
+         hely INTEGER NOT NULL, hash TEXT NOT NULL, szoveg TEXT NOT NULL,
+         jelolt TEXT NOT NULL, helyes TEXT NOT NULL, jo INTEGER NOT NULL,
+         PRIMARY KEY(eredmeny, sorszam)) WITHOUT ROWID;
+       CREATE TABLE valasz(
+         eredmeny TEXT NOT NULL, kerdes INTEGER NOT NULL, sorszam INTEGER NOT NULL,
+         szoveg TEXT NOT NULL,
+         PRIMARY KEY(eredmeny, kerdes, sorszam)) WITHOUT ROWID;)",
+};
+static_assert(std::size(kMigraciok) == Tar::kSemaVerzio);
+
+}  // namespace
+
+namespace results_testing {
+void SetWriteFault(const char* message) {
+    g_fault = message;
+}
+void SetBusyTimeout(int ms) {
+    g_busyMs = ms;
+}
+}  // namespace results_testing
+
+std::string Sorszamok(const std::vector<bool>& flags) {
+    std::string out;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i]) out += (out.empty() ? "" : ",") + std::to_string(i + 1);
+    return out;
+}
+
+std::vector<bool> Jelzok(const std::string& numbers, std::size_t n) {
+    std::vector<bool> out(n, false);
+    std::size_t at = 0;
+    while (at < numbers.size()) {
+        const std::size_t v = std::strtoul(numbers.c_str() + at, nullptr, 10);
+        if (v >= 1 && v <= n) out[v - 1] = true;
+        const auto comma = numbers.find(',', at);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return out;
+}
+
+std::string UjAzonosito() {
+    unsigned char b[16];
+    std::size_t got = 0;
+    while (got < sizeof b) {
+        const ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
+        if (n > 0)
+            got += std::size_t(n);
+        else if (errno != EINTR) {
+            // No kernel randomness: time and process still make the id unique on this machine.
+            const auto t = std::chrono::system_clock::now().time_since_epoch().count();
+            for (std::size_t i = 0; i < sizeof b; ++i)
+                b[i] = static_cast<unsigned char>((t >> (8 * (i % 8))) ^ (::getpid() >> (i % 4)));
+            break;
+        }
+    }
+    b[6] = (b[6] & 0x0F) | 0x40;
+    b[8] = (b[8] & 0x3F) | 0x80;
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
+        s += kHex[b[i] >> 4];
+        s += kHex[b[i] & 0xF];
+    }
+    return s;
+}
+
+std::string UtcIdo(std::int64_t unixSeconds) {
+    const std::time_t t = std::time_t(unixSeconds);
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+std::string UtcMost() {
+    return UtcIdo(std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count());
+}
+
+void Fiok(std::string& login, std::string& fullName, std::string& machine) {
+    login.clear();
+    fullName.clear();
+    if (const passwd* pw = ::getpwuid(::getuid())) {
+        if (pw->pw_name) login = pw->pw_name;
+        if (pw->pw_gecos) {
+            fullName = pw->pw_gecos;
+            fullName = fullName.substr(0, fullName.find(','));
+        }
+    }
+    if (login.empty()) login = std::to_string(::getuid());
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    machine = host;
+}
+
+Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
+    Rekord r;
+    for (const Oszlop& o : e.temak)
+        r.temak.push_back(
+            {o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz, o.szazalek, o.jegy});
+    r.jo = e.osszesen.jo;
+    r.ossz = e.osszesen.ossz;
+    r.szazalek = e.osszesen.szazalek;
+    r.jegy = e.osszesen.jegy;
+    r.kerdesek.reserve(bank.Sorsolt.size());
+    std::vector<bool> jelolt, helyes;
+    for (std::int32_t i : bank.Sorsolt) {
+        const TKerdesek q = bank.Kerdesek[std::size_t(i)];
+        KerdesEredmeny k;
+        k.tema = q.Tema;
+        k.hely = std::int64_t(i) + 1;
+        // Lengths frame every piece, so that moving text between the question and an
+        // answer changes the hash; the key is part of the question.
+        Sha256 h;
+        auto add = [&h](std::string_view s) {
+            const std::uint32_t n = std::uint32_t(s.size());
+            const char len[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+            h.Add({len, 4});
+            h.Add(s);
+        };
+        add(q.Szoveg);
+        k.szoveg = Utf8(q.Szoveg);
+        jelolt.assign(q.ValaszLista.size(), false);
+        helyes.assign(q.ValaszLista.size(), false);
+        bool jo = true;
+        for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) {
+            add(q.ValaszLista[a]);
+            h.Add(q.Helyes[a] ? "+" : "-");
+            k.valaszok.push_back(Utf8(q.ValaszLista[a]));
+            jelolt[a] = q.Jelolt[a] != 0;
+            helyes[a] = q.Helyes[a] != 0;
+            if (jelolt[a] != helyes[a]) jo = false;
+        }
+        k.hash = h.Hex();
+        k.jelolt = Sorszamok(jelolt);
+        k.helyes = Sorszamok(helyes);
+        k.jo = jo;
+        r.kerdesek.push_back(std::move(k));
+    }
+    return r;
+}
+
+std::string SpoolSor(const Rekord& r) {
+    std::string s;
+    Mezo(s, kSpoolForma);
+    for (const std::string* f : {&r.id, &r.kezdet, &r.veg, &r.felhasznalo, &r.nev, &r.gep, &r.bank,
+                                 &r.bankSha256, &r.szint})
+        Mezo(s, *f);
+    Mezo(s, r.idokorlatPerc);
+    Mezo(s, r.idoMp);
+    Mezo(s, r.lejart ? 1 : 0);
+    Mezo(s, r.jo);
+    Mezo(s, r.ossz);
+    Mezo(s, r.szazalek);
+    Mezo(s, r.jegy);
+    Mezo(s, std::int64_t(r.temak.size()));
+    for (const auto& t : r.temak) {
+        Mezo(s, t.tema);
+        Mezo(s, t.nev);
+        Mezo(s, t.jo);
+        Mezo(s, t.ossz);
+        Mezo(s, t.szazalek);
+        Mezo(s, t.jegy);
+    }
+    Mezo(s, std::int64_t(r.kerdesek.size()));
+    for (const auto& k : r.kerdesek) {
+        Mezo(s, k.tema);
+        Mezo(s, k.hely);
+        Mezo(s, k.hash);
+        Mezo(s, k.szoveg);
+        Mezo(s, std::int64_t(k.valaszok.size()));
+        for (const auto& v : k.valaszok) Mezo(s, v);
+        Mezo(s, k.jelolt);
+        Mezo(s, k.helyes);
+        Mezo(s, k.jo ? 1 : 0);
+    }
+    s += Sha256Hex(s);
+    return s;
+}
+
+std::optional<Rekord> SpoolOlvas(const std::string& line) {
+    if (line.size() < 64) return std::nullopt;
+    const std::string_view body(line.data(), line.size() - 64);
+    if (Sha256Hex(body) != line.substr(line.size() - 64)) return std::nullopt;
+    Olvaso o(body);
+    Rekord r;
+    std::string forma;
+    if (!o.Szoveg(forma) || forma != kSpoolForma) return std::nullopt;
+    for (std::string* f : {&r.id, &r.kezdet, &r.veg, &r.felhasznalo, &r.nev, &r.gep, &r.bank,
+                           &r.bankSha256, &r.szint})
+        if (!o.Szoveg(*f)) return std::nullopt;
+    int lejart = 0;
+    std::size_t n = 0;
+    if (r.id.empty() || !o.Szam(r.idokorlatPerc, 0, kMaxInt) || !o.Szam(r.idoMp, 0, INT64_MAX) ||
+        !o.Szam(lejart, 0, 1) || !o.Szam(r.jo, 0, kMaxInt) || !o.Szam(r.ossz, 0, kMaxInt) ||
+        !o.Szam(r.szazalek, 0, 100) || !o.Szoveg(r.jegy) ||
+        !o.Szam(n, 0, std::int64_t(o.Maradek())))
+        return std::nullopt;
+    r.lejart = lejart != 0;
+    r.temak.resize(n);
+    for (auto& t : r.temak)
+        if (!o.Szam(t.tema, 0, kMaxInt) || !o.Szoveg(t.nev) || !o.Szam(t.jo, 0, kMaxInt) ||
+            !o.Szam(t.ossz, 0, kMaxInt) || !o.Szam(t.szazalek, 0, 100) || !o.Szoveg(t.jegy))
+            return std::nullopt;
+    if (!o.Szam(n, 0, std::int64_t(o.Maradek()))) return std::nullopt;
+    r.kerdesek.resize(n);
+    for (auto& k : r.kerdesek) {
+        std::size_t v = 0;
+        int jo = 0;
+        if (!o.Szam(k.tema, 0, kMaxInt) || !o.Szam(k.hely, 1, INT64_MAX) || !o.Szoveg(k.hash) ||
+            !o.Szoveg(k.szoveg) || !o.Szam(v, 0, std::int64_t(o.Maradek())))
+            return std::nullopt;
+        k.valaszok.resize(v);
+        for (auto& a : k.valaszok)
+            if (!o.Szoveg(a)) return std::nullopt;
+        if (!o.Szoveg(k.jelolt) || !o.Szoveg(k.helyes) || !o.Szam(jo, 0, 1)) return std::nullopt;
+        k.jo = jo != 0;
+    }
+    if (!o.Vege()) return std::nullopt;
+    return r;
+}
+
+Hely AlapHely() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string dir = data && data[0] == '/' ? data : conf::Haz() + "/.local/share";
+    return {false, dir + "/vemsa/eredmenyek.sqlite"};
+}
+
+Hely HelyBeallitasbol(const std::string& value, const std::string& confFile) {
+    std::string v = value;
+    std::string lower;
+    for (char c : v) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    if (lower == "off" || lower == "ki" || lower == "no" || lower == "0" || lower == "false")
+        return {true, {}};
+    if (v.empty() || lower == "on" || lower == "be" || lower == "yes" || lower == "1" ||
+        lower == "true" || lower == "default")
+        return AlapHely();
+    if (v.rfind("~/", 0) == 0) v = conf::Haz() + v.substr(1);
+    // A relative path is taken from the folder of the file that names it.
+    if (v[0] != '/') v = Mappa(confFile) + "/" + v;
+    return {false, v};
+}
+
+Hely KonfiguraltHely() {
+    const conf::Beallitasok b = conf::Betolt();
+    const auto it = b.find("results");
+    if (it == b.end()) return AlapHely();
+    return HelyBeallitasbol(it->second.ertek, it->second.fajl);
+}
+
+// --- the store ------------------------------------------------------------------------
+
+Tar::Tar(std::string path) : path_(std::move(path)) {
+    Kapcsol();
+    Bevesz();
+}
+
+Tar::~Tar() {
+    sqlite3_close_v2(db_);
+}
+
+bool Tar::Kapcsol() {
+    if (db_) return true;
+    hiba_.clear();
+    if (!Mappak(Mappa(path_), hiba_)) return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        hiba_ = db ? Miert(db, path_) : path_ + ": az adatbázis nem nyitható meg";
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, g_busyMs);
+    std::string err;
+    auto fail = [&] {
+        hiba_ = Miert(db, path_);
+        sqlite3_close_v2(db);
+        return false;
+    };
+    // In WAL mode NORMAL keeps every commit through a kill of the program; only a power cut
+    // can take the last ones, never the database. FULL would sync at every record.
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", err)) return fail();
+    int version = 0;
+    {
+        Stmt s(db, "PRAGMA user_version");
+        if (!s.ok() || s.Step() != SQLITE_ROW) return fail();
+        version = int(s.Int(0));
+    }
+    if (version < kSemaVerzio) {
+        if (!Exec(db, "BEGIN IMMEDIATE", err)) return fail();
+        // Another program may have migrated it while this one waited.
+        Stmt s(db, "PRAGMA user_version");
+        if (!s.ok() || s.Step() != SQLITE_ROW) {
+            Exec(db, "ROLLBACK", err);
+            return fail();
+        }
+        version = int(s.Int(0));
+        s.Reset();
+        for (; version < kSemaVerzio; ++version)
+            if (!Exec(db, kMigraciok[version], err)) {
+                Exec(db, "ROLLBACK", err);
+                return fail();
+            }
+        const std::string set = "PRAGMA user_version=" + std::to_string(kSemaVerzio);
+        if (!Exec(db, set.c_str(), err) || !Exec(db, "COMMIT", err)) {
+            Exec(db, "ROLLBACK", err);
+            return fail();
+        }
+    } else if (version > kSemaVerzio) {
+        hiba_ = path_ + ": az adatbázist a program egy újabb változata írta (" +
+                std::to_string(version) + ". változat), ez a változat nem ír bele";
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    return true;
+}
+
+bool Tar::Beir(const Rekord& r, std::string& error) {
+    if (g_fault) {
+        error = path_ + ": " + g_fault;
+        return false;
+    }
+    auto fail = [&] {
+        error = Miert(db_, path_);
+        std::string ignored;
+        Exec(db_, "ROLLBACK", ignored);
+        return false;
+    };
+    if (!Exec(db_, "BEGIN IMMEDIATE", error)) return fail();
+    {
+        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        if (!e.ok()) return fail();
+        e.Bind(1, r.id).Bind(2, r.kezdet).Bind(3, r.veg).Bind(4, r.felhasznalo).Bind(5, r.nev);
+        e.Bind(6, r.gep).Bind(7, r.bank).Bind(8, r.bankSha256).Bind(9, r.szint);
+        e.Bind(10, r.idokorlatPerc).Bind(11, r.idoMp).Bind(12, r.lejart ? 1 : 0);
+        e.Bind(13, r.jo).Bind(14, r.ossz).Bind(15, r.szazalek).Bind(16, r.jegy);
+        // The topics' names once more, so that the list of 10 000 tests reads one table.
+        std::string temak;
+        for (const auto& t : r.temak) temak += (temak.empty() ? "" : ", ") + t.nev;
+        e.Bind(17, std::string_view(temak));
+        if (e.Step() != SQLITE_DONE) return fail();
+    }
+    // Already there (a spooled record added twice): the first copy stands.
+    if (sqlite3_changes(db_) == 0) return Exec(db_, "COMMIT", error) || fail();
+    {
+        Stmt t(db_, "INSERT INTO tema VALUES(?,?,?,?,?,?,?,?)");
+        if (!t.ok()) return fail();
+        for (std::size_t i = 0; i < r.temak.size(); ++i) {
+            const auto& x = r.temak[i];
+            t.Bind(1, r.id).Bind(2, std::int64_t(i + 1)).Bind(3, x.tema).Bind(4, x.nev);
+            t.Bind(5, x.jo).Bind(6, x.ossz).Bind(7, x.szazalek).Bind(8, x.jegy);
+            if (t.Step() != SQLITE_DONE) return fail();
+            t.Reset();
+        }
+    }
+    {
+        Stmt k(db_, "INSERT INTO kerdes VALUES(?,?,?,?,?,?,?,?,?)");
+        Stmt v(db_, "INSERT INTO valasz VALUES(?,?,?,?)");
+        if (!k.ok() || !v.ok()) return fail();
+        for (std::size_t i = 0; i < r.kerdesek.size(); ++i) {
+            const auto& x = r.kerdesek[i];
+            k.Bind(1, r.id).Bind(2, std::int64_t(i + 1)).Bind(3, x.tema).Bind(4, x.hely);
+            k.Bind(5, x.hash).Bind(6, x.szoveg).Bind(7, x.jelolt).Bind(8, x.helyes);
+            k.Bind(9, x.jo ? 1 : 0);
+            if (k.Step() != SQLITE_DONE) return fail();
+            k.Reset();
+            for (std::size_t a = 0; a < x.valaszok.size(); ++a) {
+                v.Bind(1, r.id).Bind(2, std::int64_t(i + 1)).Bind(3, std::int64_t(a + 1));
+                v.Bind(4, x.valaszok[a]);
+                if (v.Step() != SQLITE_DONE) return fail();
+                v.Reset();
+            }
+        }
+    }
+    if (!Exec(db_, "COMMIT", error)) return fail();
+    return true;
+}
+
+bool Tar::Spoolba(const Rekord& r, std::string& error) {
+    const std::string path = SpoolUtvonal();
+    if (!Mappak(Mappa(path), error)) return false;
+    const std::string line = SpoolSor(r) + "\n";
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = path + ": " + WriteFailureReason(errno);
+            return false;
+        }
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat st {};
+        // Emptied and removed by a drain while this one waited for the lock: a new file.
+        if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        std::string out;
+        // A line torn by a kill stays a line of its own, refused by its checksum.
+        char last = '\n';
+        if (st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) != 1) last = '\n';
+        if (last != '\n') out += '\n';
+        out += line;
+        std::size_t done = 0;
+        int err = 0;
+        while (done < out.size()) {
+            const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += std::size_t(n);
+        }
+        if (!err && ::fsync(fd) != 0) err = errno;
+        ::close(fd);
+        if (err) {
+            error = path + ": " + WriteFailureReason(err);
+            return false;
+        }
+        return true;
+    }
+    error = path + ": a várakozó eredmények fájlja nem írható";
+    return false;
+}
+
+Iras Tar::Rogzit(const Rekord& r) {
+    std::string error;
+    if (Kapcsol()) {
+        Bevesz();
+        if (Beir(r, error)) return {};
+    } else {
+        error = hiba_;
+    }
+    std::string spoolError;
+    if (Spoolba(r, spoolError)) return {Iras::Spool, error};
+    return {Iras::Sehova, error + "; " + spoolError};
+}
+
+int Tar::Bevesz() {
+    if (!db_) return 0;
+    const std::string path = SpoolUtvonal();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return 0;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buf, std::size_t(n));
+    }
+    int added = 0;
+    bool all = true;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        auto nl = data.find('\n', at);
+        if (nl == std::string::npos) nl = data.size();
+        const std::string line = data.substr(at, nl - at);
+        at = nl + 1;
+        // A torn or altered line is what a kill left of a record never acknowledged.
+        const auto r = SpoolOlvas(line);
+        if (!r) continue;
+        const int before = sqlite3_total_changes(db_);
+        std::string error;
+        if (!Beir(*r, error)) {
+            all = false;
+            break;
+        }
+        if (sqlite3_total_changes(db_) != before) ++added;
+    }
+    // Every record is in the database now; a kill before this line leaves the spool to be
+    // added again, which the ids make harmless.
+    if (all) ::unlink(path.c_str());
+    ::close(fd);
+    return added;
+}
+
+std::vector<Osszegzes> Tar::Lista(const std::string& login) {
+    std::vector<Osszegzes> out;
+    if (!Kapcsol()) return out;
+    Stmt s(db_,
+           "SELECT e.id, e.kezdet, e.bank, e.szint, e.szazalek, e.jegy, e.temak"
+           " FROM eredmeny e WHERE ?1 = '' OR e.felhasznalo = ?1 ORDER BY e.kezdet, e.id");
+    if (!s.ok()) return out;
+    s.Bind(1, login);
+    while (s.Step() == SQLITE_ROW)
+        out.push_back(
+            {s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(6), int(s.Int(4)), s.Text(5)});
+    return out;
+}
+
+std::vector<Pont> Tar::Haladas(const std::string& login) {
+    std::vector<Pont> out;
+    if (!Kapcsol()) return out;
+    Stmt s(db_,
+           "SELECT e.id, e.kezdet, t.nev, t.szazalek FROM eredmeny e JOIN tema t"
+           " ON t.eredmeny = e.id WHERE (?1 = '' OR e.felhasznalo = ?1) AND t.ossz > 0"
+           " ORDER BY e.kezdet, e.id, t.sorszam");
+    if (!s.ok()) return out;
+    s.Bind(1, login);
+    while (s.Step() == SQLITE_ROW) out.push_back({s.Text(0), s.Text(1), s.Text(2), int(s.Int(3))});
+    return out;
+}
+
+std::optional<Rekord> Tar::Betolt(const std::string& id) {
+    if (!Kapcsol()) return std::nullopt;
+    Stmt e(db_,
+           "SELECT id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,"
+           " idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy FROM eredmeny WHERE id = ?");
+    if (!e.ok()) return std::nullopt;
+    e.Bind(1, id);
+    if (e.Step() != SQLITE_ROW) return std::nullopt;
+    Rekord r;
+    std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
+                            &r.gep, &r.bank,   &r.bankSha256, &r.szint};
+    for (int i = 0; i < 9; ++i) *texts[i] = e.Text(i);
+    r.idokorlatPerc = std::int32_t(e.Int(9));
+    r.idoMp = e.Int(10);
+    r.lejart = e.Int(11) != 0;
+    r.jo = std::int32_t(e.Int(12));
+    r.ossz = std::int32_t(e.Int(13));
+    r.szazalek = std::int32_t(e.Int(14));
+    r.jegy = e.Text(15);
+    Stmt t(db_,
+           "SELECT tema, nev, jo, ossz, szazalek, jegy FROM tema WHERE eredmeny = ?"
+           " ORDER BY sorszam");
+    t.Bind(1, id);
+    while (t.Step() == SQLITE_ROW)
+        r.temak.push_back({std::int32_t(t.Int(0)), t.Text(1), std::int32_t(t.Int(2)),
+                           std::int32_t(t.Int(3)), std::int32_t(t.Int(4)), t.Text(5)});
+    Stmt k(db_,
+           "SELECT tema, hely, hash, szoveg, jelolt, helyes, jo FROM kerdes WHERE eredmeny = ?"
+           " ORDER BY sorszam");
+    k.Bind(1, id);
+    while (k.Step() == SQLITE_ROW) {
+        KerdesEredmeny q;
+        q.tema = std::int32_t(k.Int(0));
+        q.hely = k.Int(1);
+        q.hash = k.Text(2);
+        q.szoveg = k.Text(3);
+        q.jelolt = k.Text(4);
+        q.helyes = k.Text(5);
+        q.jo = k.Int(6) != 0;
+        r.kerdesek.push_back(std::move(q));
+    }
+    Stmt v(db_, "SELECT kerdes, szoveg FROM valasz WHERE eredmeny = ? ORDER BY kerdes, sorszam");
+    v.Bind(1, id);
+    while (v.Step() == SQLITE_ROW) {
+        const auto q = std::size_t(v.Int(0));
+        if (q >= 1 && q <= r.kerdesek.size()) r.kerdesek[q - 1].valaszok.push_back(v.Text(1));
+    }
+    return r;
+}
+
+std::vector<Rekord> Tar::Mind() {
+    std::vector<Rekord> out;
+    if (!Kapcsol()) return out;
+    std::vector<std::string> ids;
+    {
+        Stmt s(db_, "SELECT id FROM eredmeny ORDER BY kezdet, id");
+        while (s.Step() == SQLITE_ROW) ids.push_back(s.Text(0));
+    }
+    for (const auto& id : ids)
+        if (auto r = Betolt(id)) out.push_back(std::move(*r));
+    return out;
+}
+
+}  // namespace vemsa::results

@@ -1,0 +1,143 @@
+#pragma once
+// Results that last: one record per evaluated test, kept in an SQLite database (by default
+// ~/.local/share/vemsa/eredmenyek.sqlite). A record that cannot be written goes to a spool
+// file beside the database, one line per record, and is added at the next opening; the
+// record's unique id keeps it from ever being counted twice. No Qt here.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bank/bank.h"
+#include "bank/scoring.h"
+
+struct sqlite3;
+
+namespace vemsa::results {
+
+struct TemaEredmeny {
+    std::int32_t tema = 0;  // index of the topic in the bank
+    std::string nev;        // UTF-8
+    std::int32_t jo = 0, ossz = 0, szazalek = 0;
+    std::string jegy;  // the grade's label as shown
+};
+
+struct KerdesEredmeny {
+    std::int32_t tema = 0;  // index of the topic in the bank
+    std::int64_t hely = 0;  // the question's place in the bank, from 1
+    std::string hash;       // SHA-256 of its text and answers as the bank holds them
+    std::string szoveg;     // UTF-8
+    std::vector<std::string> valaszok;
+    std::string jelolt;  // the ticked answers' numbers from 1, "1,3"; empty for none
+    std::string helyes;  // the correct answers' numbers, the same way
+    bool jo = false;
+};
+
+struct Rekord {
+    std::string id;           // a random UUID
+    std::string kezdet, veg;  // UTC, "2026-12-16T10:44:05Z"
+    std::string felhasznalo, nev, gep;
+    std::string bank, bankSha256;
+    std::string szint;               // the level's tab as shown
+    std::int32_t idokorlatPerc = 0;  // 0: no time limit
+    std::int64_t idoMp = 0;          // time used, seconds
+    bool lejart = false;             // evaluated by the time-out
+    std::vector<TemaEredmeny> temak;
+    std::int32_t jo = 0, ossz = 0, szazalek = 0;
+    std::string jegy;
+    std::vector<KerdesEredmeny> kerdesek;
+};
+
+// "1,3" from per-answer flags, and back.
+std::string Sorszamok(const std::vector<bool>& flags);
+std::vector<bool> Jelzok(const std::string& numbers, std::size_t n);
+
+// A new random UUID (version 4).
+std::string UjAzonosito();
+// Now, or a given time, as "YYYY-MM-DDTHH:MM:SSZ".
+std::string UtcIdo(std::int64_t unixSeconds);
+std::string UtcMost();
+// Login name, full name (the account's comment field up to its first comma), machine.
+void Fiok(std::string& login, std::string& fullName, std::string& machine);
+
+// The record of an evaluated test from the bank's drawn test and the evaluation shown; the
+// caller fills id, times, candidate, bank and level.
+Rekord Osszeallit(const Bank& bank, const Eredmeny& eredmeny);
+
+// One line of the spool: the record, escaped, ending in a checksum of the line. Parse gives
+// nothing for a line that is torn, altered or of an unknown form.
+std::string SpoolSor(const Rekord& r);
+std::optional<Rekord> SpoolOlvas(const std::string& line);
+
+// Where results go, from vemsa.conf's `results` key: off, a path, or the default.
+struct Hely {
+    bool ki = false;
+    std::string utvonal;
+};
+Hely AlapHely();  // $XDG_DATA_HOME/vemsa/eredmenyek.sqlite
+Hely HelyBeallitasbol(const std::string& value, const std::string& confFile);
+Hely KonfiguraltHely();  // from the vemsa.conf files
+
+// One line of the list of earlier tests.
+struct Osszegzes {
+    std::string id, kezdet, bank, szint, temak;  // temak: names joined by ", "
+    std::int32_t szazalek = 0;
+    std::string jegy;
+};
+// One point of the progress per topic.
+struct Pont {
+    std::string id, kezdet, tema;
+    std::int32_t szazalek = 0;
+};
+
+struct Iras {
+    enum Hova { Adatbazis, Spool, Sehova } hova = Adatbazis;
+    std::string uzenet;  // Hungarian, why the database could not take it
+};
+
+class Tar {
+  public:
+    // Opens (creating it and its folder if need be) and adds the spool. Never throws; a
+    // database that cannot be opened leaves Hiba() set and every record going to the spool.
+    explicit Tar(std::string path);
+    ~Tar();
+    Tar(const Tar&) = delete;
+    Tar& operator=(const Tar&) = delete;
+
+    const std::string& Utvonal() const { return path_; }
+    std::string SpoolUtvonal() const { return path_ + ".spool"; }
+    bool Nyitva() const { return db_ != nullptr; }
+    const std::string& Hiba() const { return hiba_; }
+
+    // Writes the record in one transaction; on any failure, appends it to the spool.
+    Iras Rogzit(const Rekord& r);
+    // Moves the spooled records into the database; returns how many were new.
+    int Bevesz();
+
+    // Read side; `login` empty for everyone's.
+    std::vector<Osszegzes> Lista(const std::string& login = {});
+    std::vector<Pont> Haladas(const std::string& login = {});
+    std::optional<Rekord> Betolt(const std::string& id);
+    // Every record with its topics and questions, oldest first.
+    std::vector<Rekord> Mind();
+
+    static constexpr int kSemaVerzio = 1;
+
+  private:
+    bool Kapcsol();
+    bool Beir(const Rekord& r, std::string& error);
+    bool Spoolba(const Rekord& r, std::string& error);
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::string hiba_;
+};
+
+// Fault injection for tests: when set, the database write fails with this message.
+namespace results_testing {
+void SetWriteFault(const char* message);
+// How long a write waits for another program's lock, in milliseconds.
+void SetBusyTimeout(int ms);
+}  // namespace results_testing
+
+}  // namespace vemsa::results

@@ -1,0 +1,193 @@
+#include "results_ui/rogzites.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "controls/bar_chart.h"
+#include "quiz/kerdes.h"
+#include "results/sha256.h"
+#include "results_ui/eredmenyeim.h"
+#include "results_ui/lap.h"
+#include "setup/vemsa0.h"
+
+namespace vemsa::eredmeny {
+
+Rogzites::Rogzites(results::Hely hely) : hely_(std::move(hely)) {
+    results::Fiok(login_, nev_, gep_);
+    if (!hely_.ki) tar_ = std::make_unique<results::Tar>(hely_.utvonal);
+    Kezd({}, 0);
+}
+
+Rogzites::~Rogzites() = default;
+
+void Rogzites::BankFajl(const std::string& path) {
+    bank_ = path;
+    // A bank of 300 MB takes a second to digest; the first evaluation is minutes away.
+    bankSha_ = std::async(std::launch::async, [path] {
+                   std::string error;
+                   return results::Sha256File(path, error);
+               }).share();
+}
+
+void Rogzites::Kezd(const std::string& szint, std::int32_t idokorlatPerc) {
+    szint_ = szint;
+    idokorlat_ = idokorlatPerc;
+    kezdet_ = results::UtcMost();
+    kezdetOra_ = std::chrono::steady_clock::now();
+    rogzitve_ = false;
+}
+
+results::Iras Rogzites::Rogzit(const Bank& bank, const Eredmeny& e, bool lejart) {
+    if (rogzitve_ && utolso_) return {};
+    rogzitve_ = true;
+    results::Rekord r = results::Osszeallit(bank, e);
+    r.id = results::UjAzonosito();
+    r.kezdet = kezdet_;
+    r.veg = results::UtcMost();
+    r.idoMp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                               kezdetOra_)
+                  .count();
+    r.felhasznalo = login_;
+    r.nev = nev_;
+    r.gep = gep_;
+    r.bank = bank_;
+    r.bankSha256 = bankSha_.valid() ? bankSha_.get() : std::string();
+    r.szint = szint_;
+    r.idokorlatPerc = idokorlat_;
+    r.lejart = lejart;
+    utolso_ = std::move(r);
+    if (!tar_) return {};
+    return tar_->Rogzit(*utolso_);
+}
+
+void Jelez(QWidget* window, const QString& text) {
+    auto* note = new QLabel(text, window);
+    note->setObjectName("RogzitesJelzes");
+    note->setWordWrap(true);
+    note->setAutoFillBackground(true);
+    note->setFrameStyle(QFrame::Box | QFrame::Plain);
+    note->setStyleSheet("QLabel { background: #ffffe1; color: black; padding: 4px; }");
+    note->setAccessibleName("Értesítés");
+    const int w = qMin(window->width() - 8, 480);
+    note->setFixedWidth(qMax(100, w));
+    note->adjustSize();
+    note->move(window->width() - note->width() - 4, window->height() - note->height() - 40);
+    note->show();
+    note->raise();
+    QAccessibleEvent ev(note, QAccessible::Alert);
+    QAccessible::updateAccessibility(&ev);
+    QTimer::singleShot(8000, note, &QObject::deleteLater);
+}
+
+namespace {
+
+// The tools of the evaluated test, in the chart's top right corner: the chart is shown only
+// once the test is evaluated, and the tool bar's layout stays as it is.
+class ErtekeltEszkozok : public QObject {
+  public:
+    ErtekeltEszkozok(TKerdes& k, Rogzites& r) : QObject(&k), k_(k), r_(r) {
+        box_ = new QWidget(k.Chart);
+        auto* l = new QHBoxLayout(box_);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        auto gomb = [&](const QString& text, const QKeySequence& key) {
+            auto* b = new QToolButton(box_);
+            b->setText(text);
+            b->setShortcut(key);
+            b->setToolTip(text + (key.isEmpty()
+                                      ? QString()
+                                      : " (" + key.toString(QKeySequence::NativeText) + ")"));
+            b->setAccessibleName(text);
+            l->addWidget(b);
+            return b;
+        };
+        nyomtat_ = gomb("Nyomtatás", QKeySequence(Qt::CTRL | Qt::Key_P));
+        pdf_ = gomb("Mentés PDF-be", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+        lista_ = gomb("Eredményeim", QKeySequence(Qt::CTRL | Qt::Key_E));
+        connect(nyomtat_, &QToolButton::clicked, this, [this] {
+            if (const auto* rec = r_.Utolso()) Nyomtat(Lap(*rec), &k_);
+        });
+        connect(pdf_, &QToolButton::clicked, this, [this] {
+            if (const auto* rec = r_.Utolso()) MentPdf(Lap(*rec), &k_);
+        });
+        connect(lista_, &QToolButton::clicked, this, [this] { Eredmenyeim(r_, &k_); });
+        k.Chart->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == k_.Chart && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
+            box_->adjustSize();
+            box_->move(k_.Chart->width() - box_->width() - 4, 4);
+            box_->raise();
+        }
+        return false;
+    }
+
+  private:
+    TKerdes& k_;
+    Rogzites& r_;
+    QWidget* box_;
+    QToolButton *nyomtat_, *pdf_, *lista_;
+};
+
+// The setup window's way in: a small button in the corner of the picture panel and Ctrl+E.
+class BeallitoEszkoz : public QObject {
+  public:
+    BeallitoEszkoz(TVemsa0& v, Rogzites& r) : QObject(&v), v_(v) {
+        b_ = new QToolButton(v.Kep);
+        b_->setObjectName("EredmenyeimG");
+        b_->setText("Eredményeim");
+        b_->setAutoRaise(true);
+        // Like Start, it takes no keyboard focus: the keyboard order of the window stays.
+        b_->setFocusPolicy(Qt::NoFocus);
+        b_->setToolTip("Eredményeim (Ctrl+E)");
+        b_->setAccessibleName("Eredményeim");
+        auto* sc = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), &v);
+        auto open = [&v, &r] { Eredmenyeim(r, &v); };
+        connect(b_, &QToolButton::clicked, this, open);
+        connect(sc, &QShortcut::activated, this, open);
+        v.Kep->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == v_.Kep && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
+            b_->adjustSize();
+            b_->move(v_.Kep->width() - b_->width() - 4, v_.Kep->height() - b_->height() - 4);
+        }
+        return false;
+    }
+
+  private:
+    TVemsa0& v_;
+    QToolButton* b_;
+};
+
+}  // namespace
+
+void Bekot(TVemsa0& vemsa0, TKerdes& kerdes, Bank& bank, Beallitasok& st, Rogzites& rogzites) {
+    auto mutat = vemsa0.KerdesMutat;
+    vemsa0.KerdesMutat = [&vemsa0, &st, &rogzites, mutat] {
+        rogzites.Kezd(vemsa0.Szint->tabText(vemsa0.Szint->currentIndex()).remove('&').toStdString(),
+                      st.VanIdokorlat ? st.IdoPerc : 0);
+        if (mutat) mutat();
+    };
+    QObject::connect(&kerdes, &TKerdes::Ertekelve, &kerdes,
+                     [&kerdes, &bank, &rogzites](const Eredmeny& e, bool lejart) {
+                         const results::Iras w = rogzites.Rogzit(bank, e, lejart);
+                         if (w.hova == results::Iras::Spool)
+                             Jelez(&kerdes, "Az eredmény most nem került az eredmények közé (" +
+                                                QString::fromStdString(w.uzenet) +
+                                                "); a következő indításkor bekerül.");
+                         else if (w.hova == results::Iras::Sehova)
+                             Jelez(&kerdes,
+                                   "Az eredmény nem menthető: " + QString::fromStdString(w.uzenet));
+                     });
+    new ErtekeltEszkozok(kerdes, rogzites);
+    new BeallitoEszkoz(vemsa0, rogzites);
+}
+
+}  // namespace vemsa::eredmeny

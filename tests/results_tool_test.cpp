@@ -1,0 +1,138 @@
+// `vemsa-bank results`: the table, CSV and XLSX with their stable columns, and its errors.
+#include <gtest/gtest.h>
+
+#include "results/results.h"
+#include "tests/temp_dir.h"
+
+using namespace vemsa::results;
+using vemsa::test::RunShell;
+using vemsa::test::Slurp;
+using vemsa::test::TempDirTest;
+
+namespace {
+
+class ResultsToolTest : public TempDirTest {
+  protected:
+    ResultsToolTest() : TempDirTest("vemsa_results_tool_test") {}
+    void SetUp() override {
+        TempDirTest::SetUp();
+        Tar tar(Db());
+        for (int i = 0; i < 2; ++i) {
+            Rekord r;
+            r.id = "id-" + std::to_string(i);
+            r.kezdet = "2026-12-1" + std::to_string(i) + "T10:00:00Z";
+            r.veg = "2026-12-1" + std::to_string(i) + "T10:05:00Z";
+            r.felhasznalo = "kati";
+            r.nev = "Kovács; \"Kati\"";
+            r.bank = "/b/Vemsa.dat";
+            r.szint = "Kezdő";
+            r.temak = {{0, "Földrajz", 1, 2, 50, "elégséges (2)"},
+                       {2, "Kémia", 1, 1, 100, "jeles (5)"}};
+            r.jo = 2;
+            r.ossz = 3;
+            r.szazalek = 67;
+            r.jegy = "közepes (3)";
+            r.kerdesek = {{0, 5, "h1", "Első\nsor", {"a", "b"}, "1", "1", true},
+                          {0, 6, "h2", "Második", {"a", "b"}, "", "2", false},
+                          {2, 9, "h3", "Harmadik", {"x"}, "1", "1", true}};
+            tar.Rogzit(r);
+        }
+    }
+    std::string Db() const { return (dir / "e.sqlite").string(); }
+    vemsa::test::ShellRun Tool(const std::string& args) {
+        return RunShell(std::string(VEMSA_BANK_TOOL) + " results " + args + " 2>" +
+                        (dir / "err").string());
+    }
+    std::string Err() { return Slurp(dir / "err"); }
+};
+
+TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
+    const auto table = Tool(Db());
+    ASSERT_EQ(table.status, 0) << Err();
+    EXPECT_EQ(table.out.substr(0, table.out.find('\n')).find("kezdés"), 0u);
+    EXPECT_NE(table.out.find("Földrajz, Kémia"), std::string::npos);
+    EXPECT_NE(table.out.find("2/3"), std::string::npos);
+    EXPECT_NE(table.out.find("67%"), std::string::npos);
+
+    struct Case {
+        const char* per;
+        const char* header;
+        int rows;
+    };
+    const Case cases[] = {
+        {"test",
+         "azonosító;kezdés;befejezés;felhasználó;név;gép;bank;bank_sha256;szint;időkorlát_perc;"
+         "idő_mp;lejárt;témakörök;jó;összes;százalék;jegy",
+         2},
+        {"topic",
+         "azonosító;kezdés;felhasználó;név;bank;szint;témakör_sorszám;témakör;jó;összes;"
+         "százalék;jegy",
+         4},
+        {"question",
+         "azonosító;kezdés;felhasználó;név;bank;sorszám;témakör;hely;kérdés_hash;"
+         "kérdés;jelölt;helyes;jó",
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.per);
+        const auto csv = Tool(Db() + " --per " + c.per + " --format csv");
+        ASSERT_EQ(csv.status, 0) << Err();
+        ASSERT_EQ(csv.out.rfind("\xEF\xBB\xBF", 0), 0u);
+        EXPECT_EQ(csv.out.substr(3, csv.out.find("\r\n") - 3), c.header);
+        int lines = 0;
+        for (std::size_t at = 0; (at = csv.out.find("\r\nid-", at)) != std::string::npos; ++at)
+            ++lines;
+        EXPECT_EQ(lines, c.rows);
+        // A field with the separator or a quote is quoted, its quotes doubled.
+        EXPECT_NE(csv.out.find(";\"Kovács; \"\"Kati\"\"\";"), std::string::npos);
+    }
+    const auto q = Tool(Db() + " --per question -o " + (dir / "k.csv").string());
+    ASSERT_EQ(q.status, 0) << Err();
+    EXPECT_NE(Slurp(dir / "k.csv")
+                  .find("id-1;2026-12-11T10:00:00Z;kati;\"Kovács; \"\"Kati\"\"\";"
+                        "/b/Vemsa.dat;2;Földrajz;6;h2;Második;;2;0\r\n"),
+              std::string::npos);
+
+    const auto x = Tool(Db() + " --per topic --format xlsx -o " + (dir / "t.xlsx").string());
+    ASSERT_EQ(x.status, 0) << Err();
+    const auto sheet = RunShell(
+        "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+        "print(z.read('xl/worksheets/sheet1.xml').decode()); "
+        "print(z.read('[Content_Types].xml').decode())\" " +
+        (dir / "t.xlsx").string());
+    ASSERT_EQ(sheet.status, 0);
+    EXPECT_NE(sheet.out.find("<t xml:space=\"preserve\">témakör_sorszám</t>"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<c r=\"G3\"><v>3</v></c>"), std::string::npos);  // Kémia is topic 3
+    EXPECT_NE(sheet.out.find("Kovács; &quot;Kati&quot;"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<row r=\"5\">"), std::string::npos);
+}
+
+TEST_F(ResultsToolTest, WrongInputsAreNamed) {
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {(dir / "nincs.sqlite").string(), 1, "nincs ilyen eredményfájl"},
+        {dir.string(), 1, "nem közönséges fájl"},
+        {Db() + " --per valami", 2, "--per"},
+        {Db() + " --format ods", 2, "--format"},
+        {Db() + " --format xlsx", 2, "fájlnév kell"},
+        {Db() + " -o ki.txt", 2, "formátuma nem derül ki"},
+        {Db() + " " + Db(), 2, "csak egy"},
+        {Db() + " --format csv -o " + (dir / "nincs/ki.csv").string(), 1, "ki.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Tool(c.args).status, c.status);
+        EXPECT_NE(Err().find(c.says), std::string::npos) << Err();
+    }
+    Write("szemet.sqlite", std::string(5000, 'x'));
+    EXPECT_EQ(Tool((dir / "szemet.sqlite").string()).status, 1);
+    EXPECT_NE(Err().find("sérült"), std::string::npos) << Err();
+    EXPECT_EQ(RunShell(std::string(VEMSA_BANK_TOOL) + " results " + Db() + " > /dev/full").status,
+              1);
+}
+
+}  // namespace

@@ -1,0 +1,386 @@
+#include "tools/results_cmd.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <map>
+
+#include "bank/safe_file.h"
+#include "results/results.h"
+#include "tools/import_export.h"
+
+namespace vemsa::tool {
+
+const char* const kResultsUsage =
+    "  vemsa-bank results [FÁJL] [--per test|topic|question] [--format csv|xlsx] [-o KIMENET]\n"
+    "                                       a kiértékelt tesztek eredményei táblázatként,\n"
+    "                                       vagy CSV / XLSX fájlba; FÁJL nélkül a program\n"
+    "                                       saját eredményfájlja\n";
+
+namespace {
+
+constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
+
+using Sor = std::vector<std::string>;
+
+struct Tabla {
+    Sor fejlec;
+    std::vector<Sor> sorok;
+    std::vector<bool> szam;  // columns written as numbers in a workbook
+};
+
+// The columns are part of the tool's interface: scripts read them by name.
+Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
+    Tabla t;
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    if (per == "test") {
+        t.fejlec = {"azonosító", "kezdés",      "befejezés", "felhasználó",    "név",    "gép",
+                    "bank",      "bank_sha256", "szint",     "időkorlát_perc", "idő_mp", "lejárt",
+                    "témakörök", "jó",          "összes",    "százalék",       "jegy"};
+        t.szam = {false, false, false, false, false, false, false, false, false,
+                  true,  true,  true,  false, true,  true,  true,  false};
+        for (const auto& r : rs) {
+            std::string temak;
+            for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
+            t.sorok.push_back({r.id, r.kezdet, r.veg, r.felhasznalo, r.nev, r.gep, r.bank,
+                               r.bankSha256, r.szint, n(r.idokorlatPerc), n(r.idoMp), n(r.lejart),
+                               temak, n(r.jo), n(r.ossz), n(r.szazalek), r.jegy});
+        }
+    } else if (per == "topic") {
+        t.fejlec = {"azonosító",       "kezdés",  "felhasználó", "név",    "bank",     "szint",
+                    "témakör_sorszám", "témakör", "jó",          "összes", "százalék", "jegy"};
+        t.szam = {false, false, false, false, false, false, true, false, true, true, true, false};
+        for (const auto& r : rs)
+            for (const auto& x : r.temak)
+                t.sorok.push_back({r.id, r.kezdet, r.felhasznalo, r.nev, r.bank, r.szint,
+                                   n(x.tema + 1), x.nev, n(x.jo), n(x.ossz), n(x.szazalek),
+                                   x.jegy});
+    } else {
+        t.fejlec = {"azonosító", "kezdés",  "felhasználó", "név",         "bank",
+                    "sorszám",   "témakör", "hely",        "kérdés_hash", "kérdés",
+                    "jelölt",    "helyes",  "jó"};
+        t.szam = {false, false, false, false, false, true, false,
+                  true,  false, false, false, false, true};
+        for (const auto& r : rs) {
+            std::map<std::int32_t, std::string> nevek;
+            for (const auto& x : r.temak) nevek[x.tema] = x.nev;
+            for (std::size_t i = 0; i < r.kerdesek.size(); ++i) {
+                const auto& k = r.kerdesek[i];
+                t.sorok.push_back({r.id, r.kezdet, r.felhasznalo, r.nev, r.bank, n(i + 1),
+                                   nevek[k.tema], n(k.hely), k.hash, k.szoveg, k.jelolt, k.helyes,
+                                   n(k.jo)});
+            }
+        }
+    }
+    return t;
+}
+
+std::string Csv(const Tabla& t) {
+    std::string out = "\xEF\xBB\xBF";  // spreadsheet programs take the file as UTF-8 by it
+    auto sor = [&out](const Sor& s) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (i) out += ';';
+            const std::string& f = s[i];
+            if (f.find_first_of(";\"\r\n") == std::string::npos) {
+                out += f;
+                continue;
+            }
+            out += '"';
+            for (char c : f) {
+                if (c == '"') out += '"';
+                out += c;
+            }
+            out += '"';
+        }
+        out += "\r\n";
+    };
+    sor(t.fejlec);
+    for (const auto& s : t.sorok) sor(s);
+    return out;
+}
+
+std::string Xml(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                // XML 1.0 has no place for other control characters.
+                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    out += "\xEF\xBF\xBD";
+                else
+                    out += char(c);
+        }
+    }
+    return out;
+}
+
+std::string Oszlop(std::size_t i) {
+    std::string s;
+    for (++i; i > 0; i = (i - 1) / 26) s.insert(s.begin(), char('A' + (i - 1) % 26));
+    return s;
+}
+
+bool Xlsx(const Tabla& t, std::string& out, std::string& error) {
+    std::string sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData>";
+    auto sor = [&](const Sor& s, std::size_t r, bool fejlec) {
+        sheet += "<row r=\"" + std::to_string(r) + "\">";
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const std::string ref = Oszlop(i) + std::to_string(r);
+            if (!fejlec && t.szam[i] && !s[i].empty())
+                sheet += "<c r=\"" + ref + "\"><v>" + s[i] + "</v></c>";
+            else
+                sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                         Xml(s[i]) + "</t></is></c>";
+        }
+        sheet += "</row>";
+    };
+    sor(t.fejlec, 1, true);
+    for (std::size_t r = 0; r < t.sorok.size(); ++r) sor(t.sorok[r], r + 2, false);
+    sheet += "</sheetData></worksheet>";
+    const std::pair<const char*, std::string> files[] = {
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
+         "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"Eredmények\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+         "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+    };
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* buf = zip_source_buffer_create(nullptr, 0, 0, &ze);
+    if (!buf) {
+        error = zip_error_strerror(&ze);
+        zip_error_fini(&ze);
+        return false;
+    }
+    zip_source_keep(buf);
+    zip_t* za = zip_open_from_source(buf, ZIP_TRUNCATE, &ze);
+    bool ok = za != nullptr;
+    for (const auto& [name, data] : files) {
+        if (!ok) break;
+        zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
+        ok = s && zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8) >= 0;
+        if (s && !ok) zip_source_free(s);
+    }
+    if (!ok || zip_close(za) != 0) {
+        error = za ? zip_strerror(za) : zip_error_strerror(&ze);
+        if (za) zip_discard(za);
+        zip_source_free(buf);
+        zip_error_fini(&ze);
+        return false;
+    }
+    zip_error_fini(&ze);
+    if (zip_source_open(buf) == 0) {
+        zip_source_seek(buf, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(buf);
+        zip_source_seek(buf, 0, SEEK_SET);
+        out.resize(std::size_t(size));
+        ok = zip_source_read(buf, out.data(), zip_uint64_t(size)) == size;
+        zip_source_close(buf);
+    } else {
+        ok = false;
+    }
+    zip_source_free(buf);
+    if (!ok) error = "a munkafüzet nem állítható össze";
+    return ok;
+}
+
+// Characters as a terminal counts them, for the columns of the table.
+std::size_t Szelesseg(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string HelyiIdo(const std::string& utc) {
+    std::tm tm{};
+    if (!::strptime(utc.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm)) return utc;
+    const std::time_t t = ::timegm(&tm);
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y.%m.%d. %H:%M", &local);
+    return buf;
+}
+
+// The terminal's table: fewer columns than the export, times in local time.
+std::string Kiir(const std::vector<results::Rekord>& rs, const std::string& per) {
+    Tabla t;
+    if (per == "test") {
+        t.fejlec = {"kezdés", "név", "bank", "szint", "témakörök", "jó/összes", "százalék", "jegy"};
+        for (const auto& r : rs) {
+            std::string temak;
+            for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
+            t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, r.bank,
+                               r.szint, temak, std::to_string(r.jo) + "/" + std::to_string(r.ossz),
+                               std::to_string(r.szazalek) + "%", r.jegy});
+        }
+    } else if (per == "topic") {
+        t.fejlec = {"kezdés", "név", "témakör", "jó/összes", "százalék", "jegy"};
+        for (const auto& r : rs)
+            for (const auto& x : r.temak)
+                t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, x.nev,
+                                   std::to_string(x.jo) + "/" + std::to_string(x.ossz),
+                                   std::to_string(x.szazalek) + "%", x.jegy});
+    } else {
+        t.fejlec = {"kezdés", "név", "sorszám", "hely", "jelölt", "helyes", "jó", "kérdés"};
+        for (const auto& r : rs)
+            for (std::size_t i = 0; i < r.kerdesek.size(); ++i) {
+                const auto& k = r.kerdesek[i];
+                std::string q = k.szoveg.substr(0, k.szoveg.find_first_of("\r\n"));
+                t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev,
+                                   std::to_string(i + 1), std::to_string(k.hely), k.jelolt,
+                                   k.helyes, k.jo ? "igen" : "nem", q});
+            }
+    }
+    std::vector<std::size_t> w(t.fejlec.size());
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] = Szelesseg(t.fejlec[i]);
+    for (auto& s : t.sorok)
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            s[i] = Printable(s[i]);
+            w[i] = std::max(w[i], Szelesseg(s[i]));
+        }
+    std::string out;
+    auto sor = [&](const Sor& s) {
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            out += s[i];
+            if (i + 1 < s.size()) out += std::string(w[i] - Szelesseg(s[i]) + 2, ' ');
+        }
+        out += '\n';
+    };
+    sor(t.fejlec);
+    for (const auto& s : t.sorok) sor(s);
+    if (t.sorok.empty()) out += "(nincs rögzített eredmény)\n";
+    return out;
+}
+
+int Hiba(const std::string& m, int status) {
+    std::cerr << "vemsa-bank results: " << Printable(m) << "\n";
+    return status;
+}
+
+bool Stdout(const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(1, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::cerr << "vemsa-bank: a kimenet nem írható: "
+                      << WriteFailureReason(n < 0 ? errno : ENOSPC) << "\n";
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int Results(const std::vector<std::string>& args) {
+    std::string file, per = "test", format, output;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--per") {
+            if (!value(per) || (per != "test" && per != "topic" && per != "question"))
+                return Hiba("a --per értéke test, topic vagy question lehet", kBadUsage);
+        } else if (a == "--format") {
+            if (!value(format) || (format != "csv" && format != "xlsx"))
+                return Hiba("a --format értéke csv vagy xlsx lehet", kBadUsage);
+        } else if (a == "-o") {
+            if (!value(output)) return Hiba("a -o után a kimenet neve jön", kBadUsage);
+        } else if (!a.empty() && a[0] == '-' && a != "-") {
+            return Hiba("ismeretlen kapcsoló: " + a, kBadUsage);
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            return Hiba("csak egy eredményfájl adható meg", kBadUsage);
+        }
+    }
+    if (format.empty() && !output.empty()) {
+        const auto dot = output.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : output.substr(dot + 1);
+        if (ext == "csv" || ext == "xlsx")
+            format = ext;
+        else
+            return Hiba(
+                "a kimenet formátuma nem derül ki a nevéből: adja meg --format csv|xlsx alakban",
+                kBadUsage);
+    }
+    if (format == "xlsx" && output.empty())
+        return Hiba("az XLSX kimenethez fájlnév kell: -o KIMENET.xlsx", kBadUsage);
+    if (file.empty()) {
+        const results::Hely h = results::KonfiguraltHely();
+        file = h.ki ? results::AlapHely().utvonal : h.utvonal;
+    }
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return Hiba(file + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)",
+                    kBadInput);
+    if (!S_ISREG(st.st_mode)) return Hiba(file + ": nem közönséges fájl", kBadInput);
+    results::Tar tar(file);
+    if (!tar.Nyitva()) return Hiba(tar.Hiba(), kBadInput);
+    const std::vector<results::Rekord> rs = tar.Mind();
+
+    std::string data, error;
+    if (format.empty()) {
+        data = Kiir(rs, per);
+    } else {
+        const Tabla t = Keszit(rs, per);
+        if (format == "csv")
+            data = Csv(t);
+        else if (!Xlsx(t, data, error))
+            return Hiba(error, kBadInput);
+    }
+    if (output.empty() || output == "-") return Stdout(data) ? kOk : kBadInput;
+    const SaveResult saved = SafeWrite(output, data, {file});
+    if (!saved.ok) return Hiba(saved.message, kBadInput);
+    std::cout << output << ": " << rs.size() << " teszt eredménye kiírva.\n";
+    return kOk;
+}
+
+}  // namespace vemsa::tool
