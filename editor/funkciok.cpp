@@ -543,10 +543,9 @@ void Szerkeszto::Masolas() {
     auto* mime = new QMimeData;
     mime->setData(kMime, Csomagol(kerdesek));
     // The bank's text form, for any program; and back, for a paste from one.
-    if (auto fajlban = FajlForma(resz)) {
-        fajlban->SzamolDb();
-        mime->setText(QString::fromStdString(source::Dump(*fajlban)));
-    }
+    Forras fajlban = FajlForma(resz);
+    fajlban.SzamolDb();
+    mime->setText(QString::fromStdString(source::Dump(fajlban)));
     QGuiApplication::clipboard()->setMimeData(mime);
     statusBar()->showMessage(QStringLiteral("%L1 kérdés a vágólapon.").arg(qulonglong(qs.size())), 5000);
 }
