@@ -1,6 +1,13 @@
 #include "editor/fajl.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 #include "bank/loader.h"
 #include "bank/safe_file.h"
@@ -43,6 +50,49 @@ QString MiertNem(const QString& path) {
 
 }  // namespace
 
+namespace fajl_testing {
+namespace {
+int hiba = 0;  // 1: out of memory, 2: another exception, at the next open or save
+void Dob() {
+    const int h = std::exchange(hiba, 0);
+    if (h == 1) throw std::bad_alloc();
+    if (h == 2) throw std::runtime_error("teszt");
+}
+}  // namespace
+void HibaKovetkezore(bool memoria) { hiba = memoria ? 1 : 2; }
+}  // namespace fajl_testing
+
+QString NemFajl(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    QString mi;
+    if (S_ISDIR(st.st_mode)) mi = QStringLiteral("egy mappa");
+    else if (S_ISFIFO(st.st_mode)) mi = QStringLiteral("egy névvel ellátott csővezeték (FIFO)");
+    else if (S_ISCHR(st.st_mode)) mi = QStringLiteral("egy karakteres eszköz");
+    else if (S_ISBLK(st.st_mode)) mi = QStringLiteral("egy blokkeszköz");
+    else if (S_ISSOCK(st.st_mode)) mi = QStringLiteral("egy socket");
+    else mi = QStringLiteral("nem közönséges fájl");
+    return QStringLiteral("A(z) %1 %2, nem fájl: ide nem menthető. Válasszon egy fájlnevet.").arg(path, mi);
+}
+
+int Nevei(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+    return int(st.st_nlink);
+}
+
+Pecset Pecset::Olvas(const QString& path) {
+    Pecset p;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return p;
+    p.van = true;
+    p.eszkoz = st.st_dev;
+    p.inode = st.st_ino;
+    p.meret = st.st_size;
+    p.ido = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    return p;
+}
+
 std::optional<formats::Format> FormatumNevbol(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == "dat") return formats::Format::Dat;
@@ -50,7 +100,56 @@ std::optional<formats::Format> FormatumNevbol(const QString& path) {
     return formats::ByExtension(path.toStdString());
 }
 
+namespace {
+Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format);
+Mentve MentFn(const Forras& kept, const QString& path, formats::Format format);
+
+// Out of memory or any other failure of a reader or writer: a message, and the window and
+// the file as they were.
+QString Kivetel(const QString& path, const std::exception_ptr& e, bool mentes) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        return mentes ? QStringLiteral("A(z) %1 mentéséhez nincs elég memória; a fájl nem változott. "
+                                       "Zárjon be más programokat, majd mentse újra.").arg(path)
+                      : QStringLiteral("A(z) %1 megnyitásához nincs elég memória: a fájl túl nagy, vagy "
+                                       "olyat ír le, ami túl nagy. A szerkesztőben lévő kérdésbank nem változott.")
+                            .arg(path);
+    } catch (const std::exception& x) {
+        return QStringLiteral("A(z) %1 %2 nem sikerült: %3. A szerkesztőben lévő kérdésbank nem változott.")
+            .arg(path, mentes ? QStringLiteral("mentése") : QStringLiteral("megnyitása"), QString::fromLocal8Bit(x.what()));
+    } catch (...) {
+        return QStringLiteral("A(z) %1 %2 ismeretlen okból nem sikerült.")
+            .arg(path, mentes ? QStringLiteral("mentése") : QStringLiteral("megnyitása"));
+    }
+}
+}  // namespace
+
 Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
+    try {
+        fajl_testing::Dob();
+        return MegnyitFn(path, format);
+    } catch (...) {
+        Megnyitott m;
+        m.hiba = Kivetel(path, std::current_exception(), false);
+        return m;
+    }
+}
+
+Mentve Ment(const Forras& kept, const QString& path, formats::Format format) {
+    try {
+        fajl_testing::Dob();
+        return MentFn(kept, path, format);
+    } catch (...) {
+        Mentve m;
+        m.hiba = Kivetel(path, std::current_exception(), true);
+        return m;
+    }
+}
+
+namespace {
+
+Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format) {
     Megnyitott m;
     if (!format) format = FormatumNevbol(path);
     if (!format) {
@@ -92,6 +191,8 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
     return m;
 }
 
+}  // namespace
+
 std::optional<Forras> FajlForma(const Forras& kept) {
     Forras f = kept;
     bool ok = true;
@@ -104,7 +205,9 @@ std::optional<Forras> FajlForma(const Forras& kept) {
     return f;
 }
 
-Mentve Ment(const Forras& kept, const QString& path, formats::Format format) {
+namespace {
+
+Mentve MentFn(const Forras& kept, const QString& path, formats::Format format) {
     Mentve m;
     std::optional<Forras> converted;
     if (AnyMarked(kept)) {
@@ -147,5 +250,7 @@ Mentve Ment(const Forras& kept, const QString& path, formats::Format format) {
     m.ok = true;
     return m;
 }
+
+}  // namespace
 
 }  // namespace vemsa::editor

@@ -29,6 +29,7 @@
 #include <random>
 
 #include "bank/loader.h"
+#include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "editor/ablak.h"
 #include "editor/dokumentum.h"
@@ -55,9 +56,16 @@ class FakeParbeszedek : public Parbeszedek {
         return igen;
     }
     void Hiba(QWidget*, const QString& text) override { hibak << text; }
+    int Valasztas(QWidget*, const QString& text, const QStringList& gombok) override {
+        valasztasok << text;
+        valasztasGombok << gombok;
+        // Scripted answers in turn; then the last button, as Escape gives.
+        return valasztas.isEmpty() ? int(gombok.size()) - 1 : valasztas.takeFirst();
+    }
     QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
         ++fajlKerdes;
-        if (szuro) *szuro = fajlSzuro;
+        // An empty filter: the teacher left the type offered.
+        if (szuro && !fajlSzuro.isEmpty()) *szuro = fajlSzuro;
         return fajl;
     }
     int Tema(QWidget*, const QStringList&, int) override { return tema; }
@@ -67,7 +75,9 @@ class FakeParbeszedek : public Parbeszedek {
     QString fajl, fajlSzuro;
     int tema = -1;
     int fajlKerdes = 0;  // file dialogs shown
-    QStringList mentsukE, kerdesek, hibak;
+    QStringList mentsukE, kerdesek, hibak, valasztasok;
+    QList<int> valasztas;
+    QList<QStringList> valasztasGombok;
 };
 
 // A bank from the text form, in the editor's kept form.
@@ -637,6 +647,108 @@ class EditorTest : public QObject {
         QVERIFY(QFileInfo::exists(dir.filePath("kiirva.gift")));
     }
 
+    // Exportálás writes the format the typed extension names; when the teacher also chose
+    // another type in the box, the window asks which.
+    void exportFollowsTheExtension_data() {
+        QTest::addColumn<QString>("szuro");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");  // -1: not asked
+        QTest::addColumn<int>("expected");  // -1: nothing written
+        const int gift = int(formats::Format::Gift), csv = int(formats::Format::Csv), dat = int(formats::Format::Dat);
+        QTest::newRow("type left at the bank, .gift typed") << "" << "osszes.gift" << -1 << gift;
+        QTest::newRow("type left at the bank, .csv typed") << "" << "osszes.csv" << -1 << csv;
+        QTest::newRow("the same both ways") << "GIFT (*.gift)" << "osszes.gift" << -1 << gift;
+        QTest::newRow("unknown extension: the type chosen") << "CSV (*.csv)" << "osszes.v2" << -1 << csv;
+        QTest::newRow("disagree, the extension's taken") << "CSV (*.csv)" << "osszes.gift" << 0 << gift;
+        QTest::newRow("disagree, the type's taken") << "GIFT (*.gift)" << "osszes.csv" << 1 << gift;
+        QTest::newRow("type left at the bank, no extension") << "" << "osszes" << -1 << dat;
+        QTest::newRow("disagree, cancelled") << "CSV (*.csv)" << "osszes.gift" << 2 << -1;
+    }
+    void exportFollowsTheExtension() {
+        QFETCH(QString, szuro);
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        const Forras bank = FromText(kBank);
+        w.dokumentum().Csere(bank);
+        p.fajl = dir.filePath(name);
+        p.fajlSzuro = szuro;
+        if (answer >= 0) p.valasztas = {answer};
+        w.Muvelet("exportalas")->trigger();
+        QCOMPARE(p.valasztasok.size(), qsizetype(answer >= 0 ? 1 : 0));
+        if (answer >= 0) QVERIFY2(p.valasztasok[0].contains(name), qPrintable(p.valasztasok[0]));
+        if (expected < 0) {
+            QVERIFY(!QFileInfo::exists(p.fajl));
+            return;
+        }
+        const QString written = QFileInfo(name).suffix().isEmpty() ? p.fajl + ".dat" : p.fajl;
+        const std::string want = formats::Format(expected) == formats::Format::Dat
+                                     ? Kodol(bank)
+                                     : formats::Export(bank, formats::Format(expected)).data;
+        QCOMPARE(ReadAll(written), want);
+    }
+
+    // A bank file changed on disk since it was read (the tool's import into it, another
+    // window's save) is never overwritten unseen: the change is noticed when it happens,
+    // and again at the save, which asks to reload, overwrite or cancel.
+    void changedOnDisk_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("reload") << 0;
+        QTest::newRow("overwrite") << 1;
+        QTest::newRow("cancel") << 2;
+    }
+    void changedOnDisk() {
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kis.dat");
+        { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(kBank)); }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        const auto n = w.dokumentum().bank().temak.size();
+        // A save of the window's own is not another's change.
+        w.Muvelet("ujTema")->trigger();
+        QVERIFY(w.Mentes());
+        QTest::qWait(50);
+        QVERIFY(p.valasztasok.isEmpty());
+
+        // Another program replaces it, as the tool's import does (a new file renamed over).
+        const std::string other = Kodol(FromText("= Más\n? Kívülről\n+ igen\n"));
+        QVERIFY(SafeWrite(path.toStdString(), other).ok);
+        QTRY_COMPARE(p.valasztasok.size(), qsizetype(1));  // noticed; the teacher keeps the edits
+        QVERIFY2(p.valasztasok[0].contains("kis.dat"), qPrintable(p.valasztasok[0]));
+        QCOMPARE(w.dokumentum().bank().temak.size(), n + 1);
+        w.Muvelet("ujTema")->trigger();
+
+        p.valasztas = {answer};
+        const bool saved = w.Mentes();
+        QCOMPARE(p.valasztasok.size(), qsizetype(2));
+        QCOMPARE(p.valasztasGombok.last(),
+                 (QStringList{QStringLiteral("Újratöltés"), QStringLiteral("Felülírás"), QStringLiteral("Mégse")}));
+        QCOMPARE(saved, answer == 1);
+        QCOMPARE(ReadAll(path) == other, answer != 1);
+        if (answer == 0) QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(other));
+        else QCOMPARE(w.dokumentum().bank().temak.size(), n + 2);
+        if (answer == 2) {
+            // Still not overwritten unseen: the next save asks again.
+            QVERIFY(!w.Mentes());
+            QCOMPARE(p.valasztasok.size(), qsizetype(3));
+            QCOMPARE(ReadAll(path), other);
+        }
+
+        // An in-place change of the same size is seen too.
+        if (answer == 1) {
+            std::string same = ReadAll(path);
+            { std::ofstream(path.toStdString(), std::ios::binary) << same; }
+            w.Muvelet("ujTema")->trigger();
+            QVERIFY(!w.Mentes());  // the script is spent: Mégse
+            QCOMPARE(p.valasztasGombok.last().size(), qsizetype(3));
+        }
+    }
+
     void damagedBankRefused() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Vemsa.dat");
@@ -824,9 +936,13 @@ class EditorTest : public QObject {
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
         const auto answers = w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size();
         QTest::keyClick(kerdesek, Qt::Key_Insert, Qt::AltModifier);
-        QCOMPARE(w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size(), answers + 1);
-        QTest::keyClick(&w, Qt::Key_Escape);  // leaves the new answer's field
-        w.dokumentum().verem().undo();
+        const std::size_t copy = std::size_t(w.AktKerdes());
+        QCOMPARE(w.dokumentum().bank().kerdesek[copy].valaszok.size(), answers + 1);
+        // Escape in the new answer's field leaves no empty answer, nor its step.
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(w.dokumentum().bank().kerdesek[copy].valaszok.size(), answers);
+        QCOMPARE(w.dokumentum().verem().undoText(), QStringLiteral("kérdés másolata"));
         w.dokumentum().verem().undo();
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
 
