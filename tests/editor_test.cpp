@@ -27,6 +27,8 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "bank/loader.h"
 #include "bank/safe_file.h"
@@ -746,6 +748,85 @@ class EditorTest : public QObject {
             w.Muvelet("ujTema")->trigger();
             QVERIFY(!w.Mentes());  // the script is spent: Mégse
             QCOMPARE(p.valasztasGombok.last().size(), qsizetype(3));
+        }
+    }
+
+    // A save goes only to a file: a named pipe held the window until a reader came, then
+    // marked nothing on disk saved; the imported source is no bank's target; a file of
+    // several names is saved only after the teacher hears what happens to the others.
+    void saveTargets() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("forras.txt");
+        { std::ofstream(source.toStdString(), std::ios::binary) << kBank; }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(source));
+        w.Muvelet("ujTema")->trigger();
+        const QString fifo = dir.filePath("cso.dat");
+        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        struct Case {
+            QString path;
+            const char* said;
+        };
+        for (const Case& c : {Case{fifo, "csővezeték (FIFO)"}, Case{"/dev/null", "karakteres eszköz"},
+                              Case{dir.path(), "mappa"}, Case{source, "importált forrásfájl"}}) {
+            p.hibak.clear();
+            QVERIFY2(!w.MentesMaskent(c.path), qPrintable(c.path));
+            QCOMPARE(p.hibak.size(), qsizetype(1));
+            QVERIFY2(p.hibak[0].contains(QString::fromUtf8(c.said)), qPrintable(p.hibak[0]));
+            QVERIFY(w.isWindowModified());
+        }
+        p.hibak.clear();
+        QVERIFY(!w.Exportalas(fifo, formats::Format::Gift));
+        QVERIFY2(p.hibak.value(0).contains("FIFO"), qPrintable(p.hibak.value(0)));
+        QCOMPARE(ReadAll(source), std::string(kBank));
+        // An export over the source is the teacher's to choose (a GIFT file back to GIFT).
+        QVERIFY(w.Exportalas(source, formats::Format::Vemsa));
+
+        const QString bank = dir.filePath("Vemsa.dat"), other = dir.filePath("Masolat.dat");
+        QVERIFY(w.MentesMaskent(bank));
+        QCOMPARE(::link(bank.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
+        const std::string before = ReadAll(bank);
+        w.Muvelet("ujTema")->trigger();
+        p.igen = false;
+        QVERIFY(!w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(1));
+        QVERIFY2(p.kerdesek[0].contains("2 neve van"), qPrintable(p.kerdesek[0]));
+        QCOMPARE(ReadAll(bank), before);
+        p.igen = true;
+        QVERIFY(w.Mentes());
+        QCOMPARE(ReadAll(other), before);  // the other name keeps the old bank, as told
+        w.Muvelet("ujTema")->trigger();
+        QVERIFY(w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(2));  // asked once for the file
+    }
+
+    // Running out of memory (an archive that unpacks to gigabytes) or any other failure in
+    // a reader or writer ends in a message; the window and the file stay as they were.
+    void failuresEndInAMessage() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vemsa.dat");
+        { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(kBank)); }
+        const std::string before = ReadAll(path);
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        w.Muvelet("ujTema")->trigger();
+        const auto n = w.dokumentum().bank().temak.size();
+        p.mentes = Parbeszedek::Valasz::Elvetes;  // the open goes ahead
+        for (bool memoria : {true, false}) {
+            p.hibak.clear();
+            fajl_testing::HibaKovetkezore(memoria);
+            QVERIFY(!w.Megnyitas(dir.filePath("masik.gift")));
+            QCOMPARE(p.hibak.size(), qsizetype(1));
+            QVERIFY2(p.hibak[0].contains(memoria ? "nincs elég memória" : "nem sikerült"), qPrintable(p.hibak[0]));
+            QCOMPARE(w.dokumentum().bank().temak.size(), n);
+            fajl_testing::HibaKovetkezore(memoria);
+            QVERIFY(!w.Mentes());
+            QVERIFY2(p.hibak.last().contains("a fájl nem változott") || p.hibak.last().contains("nem sikerült"),
+                     qPrintable(p.hibak.last()));
+            QCOMPARE(ReadAll(path), before);
+            QVERIFY(w.isWindowModified());
         }
     }
 
