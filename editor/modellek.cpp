@@ -240,6 +240,12 @@ QString EllenorzesModel::Szoveg(int row) const {
     QString uzenet;
     switch (e->gond) {
         case Gond::UresTema: uzenet = QStringLiteral("a témakörnek nincs neve"); break;
+        case Gond::AzonosNev:
+            uzenet = QStringLiteral("ugyanilyen nevű témakör már van (%1. témakör): a vizsgázó két "
+                                    "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit")
+                         .arg(e->masik + 1);
+            break;
+        case Gond::UresTemakor: uzenet = QStringLiteral("a témakörben nincs kérdés"); break;
         case Gond::UresKerdes: uzenet = QStringLiteral("a kérdésnek nincs szövege"); break;
         case Gond::UresValasz: uzenet = QStringLiteral("a válasznak nincs szövege"); break;
         case Gond::NincsValasz: uzenet = QStringLiteral("a kérdésnek nincs válasza"); break;

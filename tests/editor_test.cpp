@@ -262,11 +262,30 @@ class EditorTest : public QObject {
             [](Dokumentum& d) {
                 d.verem().push(ValaszHelyes(d, 2, 0, false));
                 d.verem().push(TemaMozgatas(d, 1, 0));
-                d.verem().push(UjTema(d, "Új"));
+                d.verem().push(UjTema(d, Tarol(QStringLiteral("Új"))));
                 d.verem().push(TemaTorles(d, 1));
             },
             {"Béta, 1. kérdés: figyelmeztetés: nincs helyes válasz: a program akkor fogadja el, "
-             "ha a vizsgázó egyik választ sem jelöli meg"});
+             "ha a vizsgázó egyik választ sem jelöli meg",
+             "Új: figyelmeztetés: a témakörben nincs kérdés"});
+        // The candidate would see the name twice, or a topic that gives no question.
+        row("two topics of one name, an empty topic",
+            [](Dokumentum& d) {
+                d.verem().push(UjTema(d, "Alfa"));
+                d.verem().push(TemaAtnevezes(d, 1, "Alfa"));
+            },
+            {"Alfa: figyelmeztetés: ugyanilyen nevű témakör már van (1. témakör): a vizsgázó két "
+             "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit",
+             "Alfa: figyelmeztetés: ugyanilyen nevű témakör már van (1. témakör): a vizsgázó két "
+             "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit",
+             "Alfa: figyelmeztetés: a témakörben nincs kérdés"});
+        row("renamed apart, given a question",
+            [](Dokumentum& d) {
+                d.verem().push(UjTema(d, "Alfa"));
+                d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(2, -1), {2, "K", {{1, "v"}}}, "új"));
+                d.verem().push(TemaAtnevezes(d, 0, "Gamma"));
+            },
+            {});
     }
     void checks() {
         QFETCH(Edit, edit);
