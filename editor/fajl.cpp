@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -46,6 +47,72 @@ QString MiertNem(const QString& path) {
     if (f.isDir()) return QStringLiteral("ez egy mappa, nem fájl");
     if (!f.isReadable()) return QStringLiteral("a fájl nem nyitható meg: nincs olvasási jog");
     return QStringLiteral("a fájl nem nyitható meg");
+}
+
+// What a file that is not a sound bank most likely is, from its first bytes and the
+// loader's finding, and what the teacher can do about it.
+QString Magyarazat(const QString& path, const LoadResult& r) {
+    if (r.status == LoadStatus::FileTooLarge || r.status == LoadStatus::OutOfMemory ||
+        r.status == LoadStatus::ReadFailed)
+        return {};  // the finding says it all
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = f.size();
+    QByteArray head = f.read(4096);
+    if (size == 0)
+        return QStringLiteral("A fájl üres (0 bájt), nincs benne kérdésbank. Ha egy mentés vagy másolás "
+                              "szakadt meg, keressen egy korábbi másolatot; új kérdésbankot a Fájl → Új "
+                              "kérdésbank kezd.");
+    if (head.startsWith("PK\x03\x04"))
+        return QStringLiteral("Ez egy tömörített fájl (például XLSX- vagy ODS-táblázat), nem kérdésbank: "
+                              "nevezze át a megfelelő kiterjesztésre (.xlsx, .ods), és úgy nyissa meg.");
+    const bool bom16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
+    if (head.startsWith("\xEF\xBB\xBF")) head.remove(0, 3);
+    // Text: no NUL and no control byte but tab and line ends, in what was read.
+    const bool szoveg = bom16 || std::none_of(head.begin(), head.end(), [](char c) {
+                            const auto u = static_cast<unsigned char>(c);
+                            return u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+                        });
+    if (szoveg) {
+        const QString text = bom16 ? QString() : QString::fromUtf8(head);
+        QString elso;  // the first line that says something
+        for (const QString& l : text.split(QLatin1Char('\n'))) {
+            const QString t = l.trimmed();
+            if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')) && !t.startsWith(QStringLiteral("//"))) {
+                elso = t;
+                break;
+            }
+        }
+        const QString mint = QStringLiteral("nevezze át a megfelelő kiterjesztésre (%1), vagy a Megnyitás "
+                                            "ablakában válassza ki a típusát; a Mentés ezután kérdésbankot "
+                                            "ír belőle.");
+        if (elso.startsWith(QStringLiteral("= ")) || elso.startsWith(QStringLiteral("? ")))
+            return QStringLiteral("Ez a kérdésbank szöveges formája (szövegfájl), nem a program kérdésbankja. "
+                                  "Nyissa meg szöveges forrásként (nevezze át .txt-re, vagy a Megnyitás "
+                                  "ablakában válassza a „Vemsa szöveges forrás” típust), vagy fordítsa "
+                                  "kérdésbankká: vemsa-bank build %1 -o Vemsa.dat")
+                .arg(QFileInfo(path).fileName());
+        if (elso.startsWith(QStringLiteral("<?xml")) || elso.startsWith(QStringLiteral("<quiz")))
+            return QStringLiteral("Ez egy XML-fájl (például Moodle XML), nem kérdésbank: ") + mint.arg(QStringLiteral(".xml"));
+        if (text.contains(QStringLiteral("::")) || elso.startsWith(QStringLiteral("$CATEGORY")) ||
+            (text.contains(QLatin1Char('{')) && text.contains(QLatin1Char('}'))))
+            return QStringLiteral("Ez egy GIFT-fájl, nem kérdésbank: ") + mint.arg(QStringLiteral(".gift"));
+        if (elso.contains(QLatin1Char(';')) || elso.contains(QLatin1Char('\t')) || elso.contains(QLatin1Char(',')))
+            return QStringLiteral("Ez egy CSV-táblázat (szövegfájl), nem kérdésbank: ") + mint.arg(QStringLiteral(".csv"));
+        return QStringLiteral("Ez egy szövegfájl, nem a program kérdésbankja: ha kérdések vannak benne, a "
+                              "Megnyitás ablakában válassza ki a formátumát (GIFT, Aiken, szöveges forrás).");
+    }
+    switch (r.status) {
+        case LoadStatus::UnexpectedEnd:
+        case LoadStatus::CountBeyondEnd:
+        case LoadStatus::LengthBeyondEnd:
+            return QStringLiteral("A fájl idő előtt véget ér: valószínűleg csonka (megszakadt másolás, "
+                                  "letöltés vagy mentés). Keressen egy korábbi, ép másolatot (biztonsági "
+                                  "mentés, a fájl eredeti helye).");
+        default:
+            return QStringLiteral("A fájl sérült, vagy nem a program kérdésbankja. Keressen egy korábbi, ép "
+                                  "másolatot.");
+    }
 }
 
 }  // namespace
@@ -161,10 +228,13 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format)
         // The program's own walk of the file: a bank the editor opens is one the program reads.
         const auto r = BeolvasForrasDat(m.bank, path.toStdString());
         if (!r.ok()) {
-            m.hiba = r.damaged()
-                         ? QStringLiteral("%1: sérült kérdésbank: %2")
-                               .arg(path, QString::fromStdString(r.offset >= 0 ? r.message : r.leiras))
-                         : QStringLiteral("%1: %2.").arg(path, MiertNem(path));
+            // What it means and what to do, then the precise finding.
+            const QString reszlet = QString::fromStdString(r.offset >= 0 ? r.message : r.leiras);
+            const QString mit = r.damaged() ? Magyarazat(path, r) : QString();
+            m.hiba = !r.damaged()     ? QStringLiteral("%1: %2.").arg(path, MiertNem(path))
+                     : mit.isEmpty() ? QStringLiteral("%1 nem nyitható meg: %2").arg(path, reszlet)
+                                     : QStringLiteral("%1 nem nyitható meg kérdésbankként.\n\n%2\n\nRészletek: %3")
+                                           .arg(path, mit, reszlet);
             m.diagnostics.Add(r.ToDiagnostic(path.toStdString()));
             return m;
         }

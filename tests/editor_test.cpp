@@ -858,7 +858,7 @@ class EditorTest : public QObject {
         Szerkeszto w(p);
         QVERIFY(!w.Megnyitas(path));
         QCOMPARE(p.hibak.size(), qsizetype(1));
-        QVERIFY2(p.hibak[0].contains("sérült") && p.hibak[0].contains("bájt"), qPrintable(p.hibak[0]));
+        QVERIFY2(p.hibak[0].contains("csonka") && p.hibak[0].contains("bájt"), qPrintable(p.hibak[0]));
         QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(0));
         // A bank that cannot be read says why (a file without the right to read it says
         // "nincs olvasási jog"; as root every file is readable, so not tried here).
@@ -867,6 +867,41 @@ class EditorTest : public QObject {
         QDir(dir.path()).mkdir("Mappa.dat");
         QVERIFY(!w.Megnyitas(dir.filePath("Mappa.dat")));
         QVERIFY2(p.hibak.last().endsWith("ez egy mappa, nem fájl."), qPrintable(p.hibak.last()));
+    }
+
+    // A file that is no bank says what it most likely is and what to do, then the loader's
+    // precise finding.
+    void loadErrorsSayWhatToDo_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << QByteArray() << "A fájl üres (0 bájt)";
+        QTest::newRow("text form") << QByteArray("# jegyzet\n= Alfa\n? K\n+ a\n")
+                                   << "a kérdésbank szöveges formája";
+        QTest::newRow("text form with a BOM") << QByteArray("\xEF\xBB\xBF= Alfa\n? K\n+ a\n")
+                                              << "vemsa-bank build Vemsa.dat -o Vemsa.dat";
+        QTest::newRow("gift") << QByteArray("::Q1:: Mi? {=a ~b}\n") << "GIFT-fájl";
+        QTest::newRow("csv") << QByteArray("Kérdés;Válasz 1;Helyes\nMi?;a;1\n") << "CSV-táblázat";
+        QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\"?>\n<quiz></quiz>\n") << "XML-fájl";
+        QTest::newRow("xlsx") << QByteArray("PK\x03\x04\x14\x00\x00\x00", 8) << "XLSX";
+        QTest::newRow("truncated bank") << QByteArray::fromStdString(Kodol(FromText(kBank)).substr(0, 30))
+                                        << "csonka";
+    }
+    void loadErrorsSayWhatToDo() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vemsa.dat");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(!w.Megnyitas(path));
+        QCOMPARE(p.hibak.size(), qsizetype(1));
+        QVERIFY2(p.hibak[0].contains(says), qPrintable(p.hibak[0]));
+        QVERIFY2(p.hibak[0].contains("Részletek: "), qPrintable(p.hibak[0]));
     }
 
     void importTextForm() {
