@@ -449,6 +449,7 @@ void Szerkeszto::Epit() {
     keresett_->setAccessibleName(QStringLiteral("Keresett szöveg"));
     keresett_->setPlaceholderText(QStringLiteral("Keresett szöveg, majd Enter"));
     talalatCim_ = new QLabel;
+    talalatCim_->setObjectName(QStringLiteral("talalatCim"));
     talalatok_ = new QListView;
     talalatok_->setObjectName(QStringLiteral("talalatok"));
     talalatok_->setAccessibleName(QStringLiteral("Találatok"));
@@ -456,6 +457,16 @@ void Szerkeszto::Epit() {
     talalatok_->setUniformItemSizes(true);
     talalatok_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(keresett_, &QLineEdit::returnPressed, this, [this] { Kereses(keresett_->text()); });
+    // The count always describes the list shown: an edit that empties the list says so.
+    connect(talalatModel_, &QAbstractItemModel::modelReset, this, [this] {
+        const auto& k = talalatModel_->keresett();
+        const QString n = QLocale().toString(qlonglong(k.talalatok.size()));
+        talalatCim_->setText(k.elavult ? QStringLiteral("A kérdésbank változott, a találatok listája kiürült: "
+                                                        "Enter a keresőmezőben újra keres.")
+                             : k.tobb  ? QStringLiteral("Több mint %1 találat; az első %1 látszik.").arg(n)
+                                       : QStringLiteral("%1 találat").arg(n));
+        talalatok_->setAccessibleDescription(talalatCim_->text());
+    });
     for (auto sig : {&QListView::activated, &QListView::clicked})
         connect(talalatok_, sig, this,
                 [this](const QModelIndex& i) { Mutasd(talalatModel_->HelyE(i.row())); });
@@ -1347,10 +1358,7 @@ void Szerkeszto::Kereses(const QString& needle) {
     timer.start();
     auto k = Keres(doc_.bank(), needle, kTalalatMax);
     const auto n = k.talalatok.size();
-    const bool tobb = k.tobb;
     talalatModel_->Set(std::move(k));
-    talalatCim_->setText(tobb ? QStringLiteral("Több mint %1 találat; az első %1 látszik.").arg(n)
-                              : QStringLiteral("%1 találat").arg(n));
     fulek_->setCurrentIndex(0);
     if (n > 0) talalatok_->setCurrentIndex(talalatModel_->index(0));
 }

@@ -327,10 +327,16 @@ Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
 }
 
 TalalatModel::TalalatModel(Dokumentum& d, QObject* parent) : QAbstractListModel(parent), d_(d) {
-    connect(&d_, &Dokumentum::Szerkezet, this, [this] { Set({}); });
+    connect(&d_, &Dokumentum::Szerkezet, this, [this] {
+        if (!keresve_) return;
+        Keresett k;
+        k.elavult = true;
+        Set(std::move(k));
+    });
 }
 
 void TalalatModel::Set(Keresett k) {
+    keresve_ = true;
     beginResetModel();
     k_ = std::move(k);
     endResetModel();

@@ -1307,6 +1307,32 @@ class EditorTest : public QObject {
         QCOMPARE(real.Tema(nullptr, {"Vegyes", "Más", "Vegyes"}, 0), 2);
     }
 
+    // The search's count always describes the list shown, grouped as Hungarian writes it.
+    void searchCountFollowsTheList() {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Forras f;
+        f.temak = {{"Nagy", 0}};
+        f.kerdesek.assign(100001, ForrasKerdes{0, "x", {}});
+        f.SzamolDb();
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({0, 0});
+        auto* cim = w.findChild<QLabel*>("talalatCim");
+        auto* lista = w.findChild<QListView*>("talalatok");
+        w.Kereses(QStringLiteral("x"));
+        QCOMPARE(cim->text(), QStringLiteral("Több mint 100\u00a0000 találat; az első 100\u00a0000 látszik."));
+        QCOMPARE(lista->model()->rowCount(), 100000);
+        w.Muvelet("ujKerdes")->trigger();
+        QCOMPARE(lista->model()->rowCount(), 0);
+        QVERIFY2(cim->text().contains("kiürült"), qPrintable(cim->text()));
+        QCOMPARE(lista->accessibleDescription(), cim->text());
+        w.Kereses(QStringLiteral("nincs ilyen"));
+        QCOMPARE(cim->text(), QStringLiteral("0 találat"));
+    }
+
     void moveToAnotherTopicAndSearchHits() {
         FakeParbeszedek p;
         Szerkeszto w(p);
