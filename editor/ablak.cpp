@@ -133,9 +133,19 @@ std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
 // field's. Keys a line has no use for (Up, Down, Ctrl+End) went on to the table, which
 // moved to another answer and took the next keys as that answer's; window shortcuts
 // (Ctrl+Up, Ctrl+H, Insert) acted on the table behind the field.
+//
+// In a list it also sets the one rule for long rows: a row is as wide as the list and its
+// text is cut with "…" at the edge (the whole text in its tooltip and for a screen reader).
+// A row as wide as its text made the list's width follow its first row: a long first row
+// brought a horizontal scroll bar, a short one cut the rest.
 class MezoDelegate : public QStyledItemDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit MezoDelegate(QObject* parent, bool sor = false) : QStyledItemDelegate(parent), sor_(sor) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        if (sor_) s.setWidth(1);
+        return s;
+    }
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -177,7 +187,18 @@ class MezoDelegate : public QStyledItemDelegate {
         e->accept();  // what the line does not use goes nowhere
         return true;
     }
+
+  private:
+    bool sor_;
 };
+
+// A list of one-line rows under that rule.
+void Sorok(QListView* v) {
+    v->setItemDelegate(new MezoDelegate(v, true));
+    v->setTextElideMode(Qt::ElideRight);
+    v->setWordWrap(false);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 // In the question's text the keys a text field has for itself come before the window's
 // shortcuts: Ctrl with an arrow, Home, End, Backspace or Delete moves or deletes in the
@@ -371,7 +392,7 @@ void Szerkeszto::Epit() {
     temak_->setObjectName(QStringLiteral("temak"));
     temak_->setAccessibleName(QStringLiteral("Témakörök"));
     temak_->setModel(temaModel_);
-    temak_->setItemDelegate(new MezoDelegate(temak_));
+    Sorok(temak_);
     temak_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
     temak_->setUniformItemSizes(true);
 
@@ -381,6 +402,7 @@ void Szerkeszto::Epit() {
     kerdesek_->setModel(kerdesModel_);
     kerdesek_->setUniformItemSizes(true);
     kerdesek_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(kerdesek_);
 
     szoveg_ = new QPlainTextEdit;
     szoveg_->setObjectName(QStringLiteral("szoveg"));
@@ -426,6 +448,7 @@ void Szerkeszto::Epit() {
     ellenorzes_->setModel(ellenorzesModel_);
     ellenorzes_->setUniformItemSizes(true);
     ellenorzes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(ellenorzes_);
     // The message boxes' icons at their own size would make each line three lines tall.
     const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
     ellenorzes_->setIconSize(QSize(icon, icon));
@@ -456,6 +479,7 @@ void Szerkeszto::Epit() {
     talalatok_->setModel(talalatModel_);
     talalatok_->setUniformItemSizes(true);
     talalatok_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(talalatok_);
     connect(keresett_, &QLineEdit::returnPressed, this, [this] { Kereses(keresett_->text()); });
     // The count always describes the list shown: an edit that empties the list says so.
     connect(talalatModel_, &QAbstractItemModel::modelReset, this, [this] {
@@ -476,6 +500,7 @@ void Szerkeszto::Epit() {
     importLista_->setAccessibleName(QStringLiteral("Importálási üzenetek"));
     importLista_->setModel(importModel_);
     importLista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(importLista_);
     for (auto sig : {&QListView::activated, &QListView::clicked})
         connect(importLista_, sig, this, &Szerkeszto::ImportHely);
     importForras_ = new QPlainTextEdit;
@@ -486,6 +511,8 @@ void Szerkeszto::Epit() {
     auto* importSplit = new QSplitter(Qt::Vertical);
     importSplit->addWidget(importLista_);
     importSplit->addWidget(importForras_);
+    importSplit->setStretchFactor(0, 1);
+    importSplit->setStretchFactor(1, 1);
     importOldal_ = importSplit;
 
     fulek_ = new QTabWidget;
@@ -502,8 +529,10 @@ void Szerkeszto::Epit() {
     auto* main = new QSplitter(Qt::Vertical);
     main->addWidget(top);
     main->addWidget(bottom);
+    // At 1366x768 the checks and the import's messages showed two rows: the lists below
+    // get two fifths of the height.
     main->setStretchFactor(0, 3);
-    main->setStretchFactor(1, 1);
+    main->setStretchFactor(1, 2);
     setCentralWidget(main);
 
     connect(temak_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -844,6 +873,8 @@ void Szerkeszto::Uzenetek(const QString& path, const Diagnostics& diagnostics, b
     importBetoltve_ = false;
     for (const auto& d : diagnostics.items()) {
         auto* item = new QStandardItem(QString::fromStdString(d.Format()));
+        item->setToolTip(item->text());
+        item->setData(item->text(), Qt::AccessibleTextRole);
         item->setIcon(style()->standardIcon(d.error() ? QStyle::SP_MessageBoxCritical
                                                       : QStyle::SP_MessageBoxWarning));
         item->setData(qlonglong(d.line), kSorSzerep);

@@ -66,7 +66,9 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:
-            return QStringLiteral("%L1 kérdés").arg(t.db);
+        case Qt::AccessibleTextRole:
+            // The whole name, which the row may cut.
+            return QStringLiteral("%1 (%2 kérdés)").arg(Megjelenit(t.nev), QLocale().toString(t.db));
         default:
             return {};
     }
@@ -128,6 +130,8 @@ QVariant KerdesModel::data(const QModelIndex& index, int role) const {
         return QStringLiteral("%1. %2").arg(index.row() + 1).arg(line);
     }
     if (role == Qt::ToolTipRole) return Megjelenit(k.szoveg);
+    if (role == Qt::AccessibleTextRole)
+        return QStringLiteral("%1. %2").arg(index.row() + 1).arg(Megjelenit(k.szoveg));
     return {};
 }
 
@@ -270,7 +274,8 @@ QString EllenorzesModel::Szoveg(int row) const {
 
 QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole) return Szoveg(index.row());
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+        return Szoveg(index.row());
     if (role == Qt::DecorationRole) {
         const auto [t, e] = d_.ellenorzes().Sor(std::size_t(index.row()));
         if (!e) return {};
@@ -353,14 +358,15 @@ Hely TalalatModel::HelyE(int row) const {
 }
 
 QVariant TalalatModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const bool egesz = role == Qt::ToolTipRole || role == Qt::AccessibleTextRole;
+    if ((role != Qt::DisplayRole && !egesz) || !index.isValid()) return {};
     const auto& t = k_.talalatok[std::size_t(index.row())];
     if (t.kerdes >= d_.bank().kerdesek.size()) return {};
     const auto& q = d_.bank().kerdesek[t.kerdes];
     if (t.valasz >= int(q.valaszok.size())) return {};  // the answer was deleted since
     const auto& s = t.valasz < 0 ? q.szoveg : q.valaszok[std::size_t(t.valasz)].szoveg;
     return QStringLiteral("%1: %2").arg(HelyNev(d_, q.tema, d_.Pozicio(t.kerdes), t.valasz),
-                                        EgySor(s, 120));
+                                        egesz ? Megjelenit(s) : EgySor(s, 120));
 }
 
 }  // namespace vemsa::editor

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTimer>
@@ -1177,6 +1178,53 @@ class EditorTest : public QObject {
         const QSize least = w.minimumSizeHint();
         QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
                  qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
+    }
+
+    // At 1366x768 every list shows rows enough to work in, a long row is cut at the list's
+    // edge by one rule (no horizontal scroll bar whichever row comes first), and a cut text
+    // has its whole text in its tooltip and for a screen reader.
+    void fitsA1366Screen() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        const QString nev = QStringLiteral("Földrajz – Magyarország tájai, vizei és éghajlata, a Kárpát-medence");
+        Forras f;
+        f.temak = {{Tarol(nev), 0}, {"Rövid", 0}};
+        const QString hosszu = QString(40, QLatin1Char('x')) + QStringLiteral(" hosszú kérdés ") + QString(200, 'y');
+        f.kerdesek.push_back({0, Tarol(hosszu), {}});  // a long first row, and a check about it
+        for (int i = 0; i < 30; ++i) f.kerdesek.push_back({i % 2, "K" + std::to_string(i), {}});
+        f.SzamolDb();
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({0, 0});
+        w.show();
+        w.resize(1366, 768 - 60);  // the screen less a panel and the title bar
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        for (const char* name : {"temak", "kerdesek", "ellenorzes", "import", "talalatok"}) {
+            auto* v = w.findChild<QListView*>(name);
+            QVERIFY2(v->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff, name);
+            if (v->model()->rowCount() == 0) continue;
+            QVERIFY2(v->visualRect(v->model()->index(0, 0)).width() <= v->viewport()->width(), name);
+        }
+        auto* temak = w.findChild<QListView*>("temak");
+        const QModelIndex t0 = temak->model()->index(0, 0);
+        QVERIFY(temak->fontMetrics().horizontalAdvance(t0.data().toString()) > temak->viewport()->width());
+        QCOMPARE(t0.data(Qt::ToolTipRole).toString(), nev + QStringLiteral(" (16 kérdés)"));
+        QCOMPARE(t0.data(Qt::AccessibleTextRole).toString(), t0.data(Qt::ToolTipRole).toString());
+        auto* kerdesek = w.findChild<QListView*>("kerdesek");
+        QCOMPARE(kerdesek->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "1. " + hosszu);
+        auto* ellenorzes = w.findChild<QListView*>("ellenorzes");
+        const QModelIndex c0 = ellenorzes->model()->index(0, 0);
+        QCOMPARE(c0.data(Qt::ToolTipRole).toString(), c0.data().toString());
+        // Rows to work down: the checks and the import's messages show more than a few.
+        const int row = ellenorzes->sizeHintForRow(0);
+        QVERIFY2(ellenorzes->viewport()->height() >= 7 * row,
+                 qPrintable(QStringLiteral("%1 px for rows of %2").arg(ellenorzes->viewport()->height()).arg(row)));
+        auto* fulek = w.findChild<QTabWidget*>("fulek");
+        fulek->setCurrentIndex(1);
+        QTest::qWait(20);
+        auto* import = w.findChild<QListView*>("import");
+        QVERIFY2(import->viewport()->height() >= 4 * row,
+                 qPrintable(QStringLiteral("%1 px for rows of %2").arg(import->viewport()->height()).arg(row)));
     }
 
     // A check in the list takes the window to its question and answer.
