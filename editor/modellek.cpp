@@ -66,8 +66,7 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:
-        case Qt::AccessibleTextRole:
-            // The whole name, which the row may cut.
+            // The whole name, which the row may cut (a screen reader reads the row's whole text).
             return QStringLiteral("%1 (%2 kérdés)").arg(Megjelenit(t.nev), QLocale().toString(t.db));
         default:
             return {};

@@ -1209,7 +1209,8 @@ class EditorTest : public QObject {
         const QModelIndex t0 = temak->model()->index(0, 0);
         QVERIFY(temak->fontMetrics().horizontalAdvance(t0.data().toString()) > temak->viewport()->width());
         QCOMPARE(t0.data(Qt::ToolTipRole).toString(), nev + QStringLiteral(" (16 kérdés)"));
-        QCOMPARE(t0.data(Qt::AccessibleTextRole).toString(), t0.data(Qt::ToolTipRole).toString());
+        QVERIFY(t0.data(Qt::AccessibleTextRole).isNull());  // the row's whole text, not the cut one
+        QCOMPARE(t0.data().toString(), nev + QStringLiteral(" (16)"));
         auto* kerdesek = w.findChild<QListView*>("kerdesek");
         QCOMPARE(kerdesek->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "1. " + hosszu);
         auto* ellenorzes = w.findChild<QListView*>("ellenorzes");
