@@ -921,7 +921,7 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
 bool Szerkeszto::Mentheto() {
     const auto hibak = doc_.ellenorzes().Hibak();
     if (hibak == 0) return true;
-    p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %1 hiba van benne (az Ellenőrzés "
+    p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %L1 hiba van benne (az Ellenőrzés "
                                  "listában). Javítsa ki őket, majd mentse újra.")
                       .arg(hibak));
     return false;
@@ -1068,7 +1068,7 @@ bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
     }
     QString msg = QStringLiteral("Exportálva: %1").arg(path);
     if (r.diagnostics.WarningCount() > 0)
-        msg += QStringLiteral(" (%1 figyelmeztetés)").arg(r.diagnostics.WarningCount());
+        msg += QStringLiteral(" (%L1 figyelmeztetés)").arg(r.diagnostics.WarningCount());
     statusBar()->showMessage(msg, 8000);
     return true;
 }
