@@ -18,7 +18,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402  the shared helpers of the program's own run
-from e2e import check, find, press, showing, states, step, wait_for, walk  # noqa: E402
+from e2e import Failure, check, find, press, showing, states, step, wait_for, walk  # noqa: E402
 
 
 def key(*keys):
@@ -31,20 +31,24 @@ def type_keys(value):
     subprocess.run(["xdotool", "key", "--delay", "60", *syms], check=True)
 
 
-def set_focused(root, value, what):
-    """Types into the field that has the focus, as a teacher does, and commits it."""
-    time.sleep(0.3)  # the item editor opens on the next turn of the event loop
+def set_focused(root, value, what, done):
+    """Types into the field that has the focus, as a teacher does, and commits it; done()
+    tells that the value arrived."""
     # One key at a time by its keysym: typing a whole string drops the accented letters,
-    # which need a keycode mapped for them first. On a busy machine the program may read
-    # such a key after xdotool has unmapped it again, so what arrived is read back.
-    for _ in range(3):
+    # which need a keycode mapped for them first. On a busy machine the program may still
+    # read such a key after xdotool has unmapped it again: the field is opened again by F2
+    # (its text selected) and typed anew.
+    for attempt in range(3):
+        time.sleep(0.3)  # the item editor opens on the next turn of the event loop
         type_keys(value)
-        time.sleep(0.2)
-        field = find(root, "text", pred=lambda a: states(a).contains(pyatspi.STATE_FOCUSED))
-        if field is None or field.queryText().getText(0, -1) == value:
-            break
-        key("ctrl+a")
-    key("Return")
+        key("Return")
+        try:
+            return wait_for(done, what, 5)
+        except Failure:
+            if attempt == 2:
+                raise
+            print(f"e2e: {what}: a key was lost, typed again", flush=True)
+            key("F2")
 
 
 def button(root, name):
@@ -66,8 +70,7 @@ def edit(app, bank):
 
     step("Új téma, named Kémia")
     press(button(win, "Új téma"))
-    set_focused(win, "Kémia", "the new topic's name field")
-    wait_for(lambda: "Kémia (0)" in items(topics), "the topic Kémia in the list")
+    set_focused(win, "Kémia", "the topic Kémia in the list", lambda: "Kémia (0)" in items(topics))
     check(len(items(topics)) == len(before) + 1, f"topics now {items(topics)}")
     wait_for(lambda: "*" in win.name, "the unsaved mark in the title")
 
@@ -81,10 +84,12 @@ def edit(app, bank):
 
     step("three answers, two of them correct")
     answers = wait_for(lambda: find(win, "table", "Válaszok"), "the answer table")
+    table = answers.queryTable()
+    cells = lambda: [table.getAccessibleAt(r, c).name for r in range(table.nRows)  # noqa: E731
+                     for c in range(table.nColumns)]
     for t in ("H2O", "hidrogén-oxid", "CO2"):
         press(button(win, "Új válasz"))
-        set_focused(win, t, f"the field of answer {t!r}")
-    table = answers.queryTable()
+        set_focused(win, t, f"the answer {t!r}", lambda: t in cells())
     wait_for(lambda: table.nRows == 3, "three answer rows")
     helyes = [table.getColumnDescription(c) for c in range(table.nColumns)].index("Helyes")
     for r in (0, 1):
