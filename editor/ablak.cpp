@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -25,12 +26,14 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QUndoCommand>
 #include <algorithm>
 
 #include "editor/fajl.h"
@@ -133,6 +136,99 @@ std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
 }
 
 namespace {
+// The field of a topic's name or an answer's text while it is edited: every key is the
+// field's. Keys a line has no use for (Up, Down, Ctrl+End) went on to the table, which
+// moved to another answer and took the next keys as that answer's; window shortcuts
+// (Ctrl+Up, Ctrl+H, Insert) acted on the table behind the field.
+//
+// In a list it also sets the one rule for long rows: a row is as wide as the list and its
+// text is cut with "…" at the edge (the whole text in its tooltip and for a screen reader).
+// A row as wide as its text made the list's width follow its first row: a long first row
+// brought a horizontal scroll bar, a short one cut the rest.
+class MezoDelegate : public QStyledItemDelegate {
+  public:
+    explicit MezoDelegate(QObject* parent, bool sor = false) : QStyledItemDelegate(parent), sor_(sor) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        if (sor_) s.setWidth(1);
+        return s;
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        auto* mezo = qobject_cast<QLineEdit*>(o);
+        if (!mezo) return QStyledItemDelegate::eventFilter(o, e);
+        if (e->type() == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        if (e->type() != QEvent::KeyPress) return QStyledItemDelegate::eventFilter(o, e);
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool shift = k->modifiers() & Qt::ShiftModifier;
+        switch (k->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                return QStyledItemDelegate::eventFilter(o, e);  // commit, move on or cancel
+            case Qt::Key_Up:
+            case Qt::Key_PageUp:
+                mezo->home(shift);
+                return true;
+            case Qt::Key_Down:
+            case Qt::Key_PageDown:
+                mezo->end(shift);
+                return true;
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                if (k->modifiers() & Qt::ControlModifier) {
+                    k->key() == Qt::Key_Home ? mezo->home(shift) : mezo->end(shift);
+                    return true;
+                }
+                break;
+            default:
+                break;
+        }
+        static_cast<QObject*>(mezo)->event(e);
+        e->accept();  // what the line does not use goes nowhere
+        return true;
+    }
+
+  private:
+    bool sor_;
+};
+
+// A list of one-line rows under that rule.
+void Sorok(QListView* v) {
+    v->setItemDelegate(new MezoDelegate(v, true));
+    v->setTextElideMode(Qt::ElideRight);
+    v->setWordWrap(false);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// In the question's text the keys a text field has for itself come before the window's
+// shortcuts: Ctrl with an arrow, Home, End, Backspace or Delete moves or deletes in the
+// text, Ctrl+Z and Ctrl+Y undo and redo its typing, Ctrl+D is the field's.
+bool SzovegSajatja(const QKeyEvent* k) {
+    if ((k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::ControlModifier) return false;
+    switch (k->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Z:
+        case Qt::Key_Y:
+        case Qt::Key_D:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // A selection in a list without the focus is drawn pale: Delete and Ctrl+Up act on the
 // list that has it, and the teacher sees which one that is.
@@ -194,6 +290,20 @@ QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
     return {};
 }
 
+int QtParbeszedek::Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) {
+    QMessageBox box(QMessageBox::Warning, kCim, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> b;
+    for (qsizetype i = 0; i < gombok.size(); ++i)
+        b << box.addButton(gombok[i], i + 1 == gombok.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!b.isEmpty()) {
+        box.setEscapeButton(b.last());
+        box.setDefaultButton(qobject_cast<QPushButton*>(b.last()));
+    }
+    box.exec();
+    const auto i = b.indexOf(box.clickedButton());
+    return i >= 0 ? int(i) : int(gombok.size()) - 1;
+}
+
 int QtParbeszedek::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) {
     // Numbered: two topics may share a name, and the dialog answers with the text chosen.
     QStringList sorok;
@@ -221,6 +331,8 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     ellenorzesModel_ = new EllenorzesModel(doc_, this);
     talalatModel_ = new TalalatModel(doc_, this);
     importModel_ = new QStandardItemModel(this);
+    figyelo_ = new QFileSystemWatcher(this);
+    connect(figyelo_, &QFileSystemWatcher::fileChanged, this, &Szerkeszto::LemezenValtozott);
     Epit();
     Muveletek();
     Funkciok();
@@ -290,6 +402,7 @@ void Szerkeszto::Epit() {
     temak_->setObjectName(QStringLiteral("temak"));
     temak_->setAccessibleName(QStringLiteral("Témakörök"));
     temak_->setModel(temaModel_);
+    Sorok(temak_);
     temak_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
     temak_->setUniformItemSizes(true);
 
@@ -299,6 +412,7 @@ void Szerkeszto::Epit() {
     kerdesek_->setModel(kerdesModel_);
     kerdesek_->setUniformItemSizes(true);
     kerdesek_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(kerdesek_);
 
     szoveg_ = new QPlainTextEdit;
     szoveg_->setObjectName(QStringLiteral("szoveg"));
@@ -313,6 +427,9 @@ void Szerkeszto::Epit() {
     valaszok_->setObjectName(QStringLiteral("valaszok"));
     valaszok_->setAccessibleName(QStringLiteral("Válaszok"));
     valaszok_->setModel(valaszModel_);
+    valaszok_->setItemDelegate(new MezoDelegate(valaszok_));
+    connect(valaszok_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { QTimer::singleShot(0, this, &Szerkeszto::UjValaszVege); });
     valaszok_->setSelectionBehavior(QAbstractItemView::SelectRows);
     valaszok_->setSelectionMode(QAbstractItemView::SingleSelection);
     valaszok_->setTabKeyNavigation(false);
@@ -341,6 +458,7 @@ void Szerkeszto::Epit() {
     ellenorzes_->setModel(ellenorzesModel_);
     ellenorzes_->setUniformItemSizes(true);
     ellenorzes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(ellenorzes_);
     // The message boxes' icons at their own size would make each line three lines tall.
     const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
     ellenorzes_->setIconSize(QSize(icon, icon));
@@ -364,13 +482,25 @@ void Szerkeszto::Epit() {
     keresett_->setAccessibleName(QStringLiteral("Keresett szöveg"));
     keresett_->setPlaceholderText(QStringLiteral("Keresett szöveg, majd Enter"));
     talalatCim_ = new QLabel;
+    talalatCim_->setObjectName(QStringLiteral("talalatCim"));
     talalatok_ = new QListView;
     talalatok_->setObjectName(QStringLiteral("talalatok"));
     talalatok_->setAccessibleName(QStringLiteral("Találatok"));
     talalatok_->setModel(talalatModel_);
     talalatok_->setUniformItemSizes(true);
     talalatok_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(talalatok_);
     connect(keresett_, &QLineEdit::returnPressed, this, [this] { Kereses(keresett_->text()); });
+    // The count always describes the list shown: an edit that empties the list says so.
+    connect(talalatModel_, &QAbstractItemModel::modelReset, this, [this] {
+        const auto& k = talalatModel_->keresett();
+        const QString n = QLocale().toString(qlonglong(k.talalatok.size()));
+        talalatCim_->setText(k.elavult ? QStringLiteral("A kérdésbank változott, a találatok listája kiürült: "
+                                                        "Enter a keresőmezőben újra keres.")
+                             : k.tobb  ? QStringLiteral("Több mint %1 találat; az első %1 látszik.").arg(n)
+                                       : QStringLiteral("%1 találat").arg(n));
+        talalatok_->setAccessibleDescription(talalatCim_->text());
+    });
     for (auto sig : {&QListView::activated, &QListView::clicked})
         connect(talalatok_, sig, this,
                 [this](const QModelIndex& i) { Mutasd(talalatModel_->HelyE(i.row())); });
@@ -380,6 +510,7 @@ void Szerkeszto::Epit() {
     importLista_->setAccessibleName(QStringLiteral("Importálási üzenetek"));
     importLista_->setModel(importModel_);
     importLista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Sorok(importLista_);
     for (auto sig : {&QListView::activated, &QListView::clicked})
         connect(importLista_, sig, this, &Szerkeszto::ImportHely);
     importForras_ = new QPlainTextEdit;
@@ -390,6 +521,8 @@ void Szerkeszto::Epit() {
     auto* importSplit = new QSplitter(Qt::Vertical);
     importSplit->addWidget(importLista_);
     importSplit->addWidget(importForras_);
+    importSplit->setStretchFactor(0, 1);
+    importSplit->setStretchFactor(1, 1);
     importOldal_ = importSplit;
 
     fulek_ = new QTabWidget;
@@ -406,8 +539,10 @@ void Szerkeszto::Epit() {
     auto* main = new QSplitter(Qt::Vertical);
     main->addWidget(top);
     main->addWidget(bottom);
+    // At 1366x768 the checks and the import's messages showed two rows: the lists below
+    // get two fifths of the height.
     main->setStretchFactor(0, 3);
-    main->setStretchFactor(1, 1);
+    main->setStretchFactor(1, 2);
     setCentralWidget(main);
 
     connect(temak_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -695,6 +830,7 @@ bool Szerkeszto::Uj() {
     if (!Elhagyhato()) return false;
     fajl_.clear();
     forras_.clear();
+    Figyel();
     Uzenetek({}, {}, true);
     doc_.Csere({});
     ImportHibak({}, {}, true);
@@ -717,10 +853,25 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
         p_.Hiba(this, m.hiba);
         return false;
     }
+    try {
+        doc_.Csere(std::move(m.bank));
+    } catch (const std::bad_alloc&) {
+        // The views' index of a bank too large for the memory left: an empty bank instead.
+        doc_.Csere({});
+        fajl_.clear();
+        forras_.clear();
+        Figyel();
+        Mutasd({});
+        Cim();
+        p_.Hiba(this, QStringLiteral("A(z) %1 megnyitásához nincs elég memória: a fájl túl nagy. "
+                                     "A szerkesztő egy üres kérdésbankkal folytatja.")
+                          .arg(path));
+        return false;
+    }
     fajl_ = m.bankfajl ? path : QString();
     forras_ = path;
-    doc_.Csere(std::move(m.bank));
     ImportHibak(path, m.diagnostics, true);
+    Figyel();
     Mutasd({});
     Cim();
     LegutobbiHozzaad(path, format);
@@ -734,6 +885,8 @@ void Szerkeszto::Uzenetek(const QString& path, const Diagnostics& diagnostics, b
     importBetoltve_ = false;
     for (const auto& d : diagnostics.items()) {
         auto* item = new QStandardItem(QString::fromStdString(d.Format()));
+        item->setToolTip(item->text());
+        item->setData(item->text(), Qt::AccessibleTextRole);
         item->setIcon(style()->standardIcon(d.error() ? QStyle::SP_MessageBoxCritical
                                                       : QStyle::SP_MessageBoxWarning));
         item->setData(qlonglong(d.line), kSorSzerep);
@@ -780,14 +933,45 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
 bool Szerkeszto::Mentheto() {
     const auto hibak = doc_.ellenorzes().Hibak() + ImportHibakSzama();
     if (hibak == 0) return true;
-    p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %1 hiba van benne (az Ellenőrzés "
+    p_.Hiba(this, QStringLiteral("A kérdésbank nem menthető: %L1 hiba van benne (az Ellenőrzés "
                                  "listában). Javítsa ki őket, majd mentse újra.")
                       .arg(hibak));
     return false;
 }
 
+bool Szerkeszto::Celhely(const QString& path, bool bank) {
+    if (const QString miert = NemFajl(path); !miert.isEmpty()) {
+        p_.Hiba(this, miert);
+        return false;
+    }
+    // The imported file (a CSV, a GIFT file) is not a bank: a bank written over it would
+    // lose it, as the tool refuses an output that is one of its inputs.
+    if (bank && fajl_.isEmpty() && !forras_.isEmpty()) {
+        const Pecset cel = Pecset::Olvas(path), forras = Pecset::Olvas(forras_);
+        if (cel.van && forras.van && cel.eszkoz == forras.eszkoz && cel.inode == forras.inode) {
+            p_.Hiba(this, QStringLiteral("A(z) %1 az importált forrásfájl, nem kérdésbank: a kérdésbank "
+                                         "nem menthető a helyére, mert az eredeti elveszne. Válasszon más "
+                                         "nevet (például Vemsa.dat).")
+                              .arg(path));
+            return false;
+        }
+    }
+    const int nevek = Nevei(path);
+    if (nevek > 1 && !linkKerdezve_.contains(QFileInfo(path).absoluteFilePath())) {
+        // A save writes a new file under this name; the file's other names keep the old one.
+        if (!p_.Kerdes(this, QStringLiteral("A(z) %1 fájlnak %2 neve van (hard link). A mentés csak ezt a "
+                                            "nevet írja felül: a többi név a régi változatot mutatja "
+                                            "tovább. Menti így?")
+                                 .arg(path)
+                                 .arg(nevek)))
+            return false;
+        linkKerdezve_ << QFileInfo(path).absoluteFilePath();
+    }
+    return true;
+}
+
 bool Szerkeszto::Ir(const QString& path) {
-    if (!Mentheto()) return false;
+    if (!Mentheto() || !Celhely(path, true) || !LemezEllenoriz(path)) return false;
     if (!MasolatEloszor(path)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto r = editor::Ment(doc_.bank(), path);
@@ -798,11 +982,65 @@ bool Szerkeszto::Ir(const QString& path) {
     }
     fajl_ = path;
     forras_ = path;
+    Figyel();
     doc_.verem().setClean();
     Cim();
     LegutobbiHozzaad(path);
     statusBar()->showMessage(QStringLiteral("Mentve: %1").arg(path), 5000);
     return true;
+}
+
+void Szerkeszto::Figyel() {
+    if (!figyelo_->files().isEmpty()) figyelo_->removePaths(figyelo_->files());
+    pecset_ = fajl_.isEmpty() ? Pecset{} : Pecset::Olvas(fajl_);
+    lattuk_ = pecset_;
+    if (pecset_.van) figyelo_->addPath(fajl_);
+}
+
+bool Szerkeszto::LemezEllenoriz(const QString& path) {
+    if (fajl_.isEmpty() || !pecset_.van || QFileInfo(path).absoluteFilePath() != QFileInfo(fajl_).absoluteFilePath())
+        return true;
+    const Pecset most = Pecset::Olvas(fajl_);
+    if (!most.van || most == pecset_) return true;  // as read, or gone: nothing of another's is lost
+    const QString nev = QFileInfo(fajl_).fileName();
+    switch (p_.Valasztas(this,
+                         QStringLiteral("A(z) %1 fájlt a megnyitása óta egy másik program megváltoztatta "
+                                        "a lemezen (például a vemsa-bank vagy egy másik szerkesztőablak). "
+                                        "A felülírással az a változás elvész; az újratöltéssel az itt el "
+                                        "nem mentett változások vesznek el. A Mégse után a Mentés másként "
+                                        "más néven is mentheti.")
+                             .arg(nev),
+                         {QStringLiteral("Újratöltés"), QStringLiteral("Felülírás"), QStringLiteral("Mégse")})) {
+        case 0: Betolt(fajl_, std::nullopt); return false;
+        case 1: return true;
+        default: return false;
+    }
+}
+
+void Szerkeszto::LemezenValtozott() {
+    if (fajl_.isEmpty() || !pecset_.van) return;
+    // A file replaced by a rename (every safe save) is no longer watched under its name.
+    if (QFileInfo::exists(fajl_) && !figyelo_->files().contains(fajl_)) figyelo_->addPath(fajl_);
+    const Pecset most = Pecset::Olvas(fajl_);
+    if (most == pecset_ || most == lattuk_ || lemezKerdes_) return;
+    lattuk_ = most;
+    const QString nev = QFileInfo(fajl_).fileName();
+    if (!most.van) {
+        statusBar()->showMessage(QStringLiteral("A(z) %1 fájlt egy másik program törölte; a Mentés újra létrehozza.").arg(nev));
+        return;
+    }
+    lemezKerdes_ = true;
+    const int v = p_.Valasztas(
+        this,
+        QStringLiteral("A(z) %1 fájlt egy másik program megváltoztatta a lemezen. Újratölti? %2")
+            .arg(nev, doc_.verem().isClean()
+                          ? QStringLiteral("Itt nincs mentetlen változás.")
+                          : QStringLiteral("Az újratöltéssel az itt el nem mentett változások elvesznek; "
+                                           "megtartásuk esetén a Mentés előtt újra rákérdezek.")),
+        {QStringLiteral("Újratöltés"), QStringLiteral("Megtartás")});
+    lemezKerdes_ = false;
+    if (v == 0) Betolt(fajl_, std::nullopt);
+    else statusBar()->showMessage(QStringLiteral("A(z) %1 a lemezen más, mint itt; mentés előtt rákérdezek.").arg(nev));
 }
 
 bool Szerkeszto::Mentes() {
@@ -833,7 +1071,7 @@ bool Szerkeszto::Exportalhato() {
 }
 
 bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
-    if (!Exportalhato()) return false;
+    if (!Exportalhato() || !Celhely(path, format == formats::Format::Dat)) return false;
     const auto r = editor::Ment(doc_.bank(), path, format);
     // What the format could not hold is listed with the import's messages.
     Uzenetek(path, r.diagnostics, true);
@@ -843,7 +1081,7 @@ bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
     }
     QString msg = QStringLiteral("Exportálva: %1").arg(path);
     if (r.diagnostics.WarningCount() > 0)
-        msg += QStringLiteral(" (%1 figyelmeztetés)").arg(r.diagnostics.WarningCount());
+        msg += QStringLiteral(" (%L1 figyelmeztetés)").arg(r.diagnostics.WarningCount());
     statusBar()->showMessage(msg, 8000);
     return true;
 }
@@ -861,24 +1099,34 @@ void Szerkeszto::Exportal() {
     if (!Exportalhato()) return;  // before a name is asked for that could not be used
     QStringList szurok;
     for (const auto& e : ExportSzurok()) szurok << e.szuro;
-    QString szuro;
+    const QString kezdo = szurok.first();
+    QString szuro = kezdo;
     QString path = p_.Fajl(this, Parbeszedek::Cel::Exportalas, {}, szurok, &szuro);
     if (path.isEmpty()) return;
-    formats::Format format = formats::Format::Dat;
-    bool found = false;
-    for (const auto& e : ExportSzurok())
-        if (e.szuro == szuro) {
-            format = e.format;
-            found = true;
-        }
-    if (!found) {
-        if (auto f = FormatumNevbol(path)) format = *f;
+    const ExportSzuro* valasztott = nullptr;  // the file-type box
+    const ExportSzuro* nevbol = nullptr;      // the typed extension
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const auto& e : ExportSzurok()) {
+        if (e.szuro == szuro) valasztott = &e;
+        if (suffix == e.kiterjesztes) nevbol = &e;
     }
+    const ExportSzuro* cel = nevbol ? nevbol : valasztott;
+    if (nevbol && valasztott && nevbol != valasztott && szuro != kezdo) {
+        // Both chosen, and they disagree: the teacher says which.
+        const QString nev = QFileInfo(path).fileName();
+        const int v = p_.Valasztas(
+            this,
+            QStringLiteral("A(z) „%1” név kiterjesztése szerint %2 fájl, a választott fájltípus %3. "
+                           "Melyik formátumban exportáljam a(z) „%1” fájlba?")
+                .arg(nev, nevbol->szuro, valasztott->szuro),
+            {nevbol->szuro, valasztott->szuro, QStringLiteral("Mégse")});
+        if (v != 0 && v != 1) return;
+        cel = v == 0 ? nevbol : valasztott;
+    }
+    if (!cel) cel = &ExportSzurok().front();
     // A name typed without an extension gets the chosen format's, as Mentés másként does.
-    if (QFileInfo(path).suffix().isEmpty())
-        for (const auto& e : ExportSzurok())
-            if (e.format == format) path += QLatin1Char('.') + e.kiterjesztes;
-    Exportalas(path, format);
+    if (suffix.isEmpty()) path += QLatin1Char('.') + cel->kiterjesztes;
+    Exportalas(path, cel->format);
 }
 
 QStringList Szerkeszto::Legutobbiak() const {
@@ -942,18 +1190,54 @@ bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     }
-    if (o == szoveg_ && e->type() == QEvent::ShortcutOverride) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const QKeySequence seq(k->keyCombination());
-        for (auto* a : {Muvelet(QStringLiteral("visszavonas")), Muvelet(QStringLiteral("ujra"))})
-            for (const auto& s : a->shortcuts())
-                if (s == seq) {
-                    // Not the field's: the window's undo and redo take the keys.
-                    e->ignore();
-                    return true;
-                }
+    if (o == szoveg_ && e->type() == QEvent::ShortcutOverride && SzovegSajatja(static_cast<QKeyEvent*>(e))) {
+        e->accept();  // the field's key, not the window's shortcut
+        return true;
     }
+    if (o == szoveg_ && e->type() == QEvent::KeyPress && SzovegBillentyu(static_cast<QKeyEvent*>(e)))
+        return true;
     return QMainWindow::eventFilter(o, e);
+}
+
+bool Szerkeszto::SzovegBillentyu(QKeyEvent* k) {
+    if (!SzovegSajatja(k)) return false;
+    const bool shift = k->modifiers() & Qt::ShiftModifier;
+    const auto mode = shift ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    switch (k->key()) {
+        case Qt::Key_Z:
+        case Qt::Key_Y: {
+            // The field's own typing, one step on the window's stack: never another
+            // question's change, which the Szerkesztés menu still undoes.
+            auto& v = doc_.verem();
+            const bool vissza = k->key() == Qt::Key_Z && !shift;
+            const int i = vissza ? v.index() - 1 : v.index();
+            const auto q = AktKerdes();
+            if (q >= 0 && i >= 0 && i < v.count() && SzovegLepes(v.command(i), std::size_t(q), -1)) {
+                vissza ? v.undo() : v.redo();
+            } else {
+                statusBar()->showMessage(vissza ? QStringLiteral("A kérdés szövegében nincs visszavonható gépelés; "
+                                                                 "más lépést a Szerkesztés menü Visszavonás parancsa von vissza.")
+                                                : QStringLiteral("A kérdés szövegében nincs újra elvégezhető gépelés."),
+                                         8000);
+            }
+            return true;
+        }
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            // To the start of this or the previous paragraph, or of the next one.
+            QTextCursor c = szoveg_->textCursor();
+            if (k->key() == Qt::Key_Up) {
+                if (c.positionInBlock() == 0) c.movePosition(QTextCursor::PreviousBlock, mode);
+                c.movePosition(QTextCursor::StartOfBlock, mode);
+            } else if (!c.movePosition(QTextCursor::NextBlock, mode)) {
+                c.movePosition(QTextCursor::EndOfBlock, mode);
+            }
+            szoveg_->setTextCursor(c);
+            return true;
+        }
+        default:
+            return false;  // the field does it
+    }
 }
 
 void Szerkeszto::closeEvent(QCloseEvent* e) {
@@ -1042,9 +1326,25 @@ void Szerkeszto::UjValaszFn() {
     const auto q = AktKerdes();
     if (q < 0) return;
     const auto n = doc_.bank().kerdesek[std::size_t(q)].valaszok.size();
-    doc_.verem().push(ValaszBeszuras(doc_, std::size_t(q), n, ForrasValasz{}));
+    QUndoCommand* c = ValaszBeszuras(doc_, std::size_t(q), n, ForrasValasz{});
+    doc_.verem().push(c);
+    ujValasz_ = {c, std::size_t(q), n};
     valaszok_->setFocus();
     valaszok_->edit(valaszModel_->index(int(n), ValaszModel::Szoveg));
+}
+
+void Szerkeszto::UjValaszVege() {
+    const auto uj = std::exchange(ujValasz_, {});
+    auto& v = doc_.verem();
+    // Still the last step: nothing was typed into the new answer (Escape, or Enter on it
+    // empty), so the bank is as the step left it.
+    if (!uj.lepes || v.index() == 0 || v.command(v.index() - 1) != uj.lepes) return;
+    // Taken out as the step's undo would, and the step goes with it: an obsolete step is
+    // dropped by the stack without being undone again.
+    doc_.ValaszKivesz(uj.q, uj.i);
+    const_cast<QUndoCommand*>(uj.lepes)->setObsolete(true);
+    v.undo();
+    Mutasd({-1, std::ptrdiff_t(uj.q), int(uj.i) - 1});
 }
 
 void Szerkeszto::ValaszTorol() {
@@ -1105,10 +1405,7 @@ void Szerkeszto::Kereses(const QString& needle) {
     timer.start();
     auto k = Keres(doc_.bank(), needle, kTalalatMax);
     const auto n = k.talalatok.size();
-    const bool tobb = k.tobb;
     talalatModel_->Set(std::move(k));
-    talalatCim_->setText(tobb ? QStringLiteral("Több mint %1 találat; az első %1 látszik.").arg(n)
-                              : QStringLiteral("%1 találat").arg(n));
     fulek_->setCurrentIndex(0);
     if (n > 0) talalatok_->setCurrentIndex(talalatModel_->index(0));
 }

@@ -10,16 +10,20 @@
 
 #include "bank/diagnostic.h"
 #include "editor/dokumentum.h"
+#include "editor/fajl.h"
 #include "formats/formats.h"
 
 class QAbstractItemView;
 class QAction;
 class QMimeData;
+class QFileSystemWatcher;
+class QUndoCommand;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
 class QModelIndex;
+class QKeyEvent;
 class QPlainTextEdit;
 class QStandardItemModel;
 class QTabWidget;
@@ -44,6 +48,8 @@ class Parbeszedek {
     // A Yes/No question; true for Yes.
     virtual bool Kerdes(QWidget* parent, const QString& text) = 0;
     virtual void Hiba(QWidget* parent, const QString& text) = 0;
+    // One of the buttons named, by its index; the last is the one Escape gives.
+    virtual int Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) = 0;
     // A file to open or write; empty when cancelled. `szuro` is the chosen filter.
     virtual QString Fajl(QWidget* parent, Cel cel, const QString& javaslat,
                          const QStringList& szurok, QString* szuro) = 0;
@@ -63,6 +69,7 @@ class QtParbeszedek final : public Parbeszedek {
     Valasz MentsukE(QWidget* parent, const QString& fajl) override;
     bool Kerdes(QWidget* parent, const QString& text) override;
     void Hiba(QWidget* parent, const QString& text) override;
+    int Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) override;
     QString Fajl(QWidget* parent, Cel cel, const QString& javaslat, const QStringList& szurok,
                  QString* szuro) override;
     int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) override;
@@ -124,6 +131,20 @@ class Szerkeszto : public QMainWindow {
     bool Mentheto();
     bool Exportalhato();
     bool Ir(const QString& path);
+    // False, and says why, when a save cannot or should not go to path: not a file, the
+    // imported source (for a bank), or a file of several names the teacher left alone.
+    bool Celhely(const QString& path, bool bank);
+    // Before writing over the open bank file: false when it changed on disk since it was
+    // read or saved and the teacher did not choose to overwrite it.
+    bool LemezEllenoriz(const QString& path);
+    // The open bank file changed on disk (the watcher's notice).
+    void LemezenValtozott();
+    // Watches the bank file being edited, and takes its stamp as the one seen.
+    void Figyel();
+    // The question's text: its own undo and cursor keys.
+    bool SzovegBillentyu(QKeyEvent* k);
+    // A new answer's field closed: an answer left empty goes with its step.
+    void UjValaszVege();
     // Opens without asking about unsaved changes.
     bool Betolt(const QString& path, std::optional<formats::Format> format);
     void Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl);
@@ -227,6 +248,15 @@ class Szerkeszto : public QMainWindow {
     bool importBetoltve_ = false;
     QTabWidget* fulek_;
     QMenu* legutobbiMenu_;
+    QFileSystemWatcher* figyelo_;
+    Pecset pecset_;          // the bank file as read or last written
+    Pecset lattuk_;          // a change on disk the teacher was already told of
+    bool lemezKerdes_ = false;
+    QStringList linkKerdezve_;  // hard-linked files the teacher agreed to save
+    struct {
+        const QUndoCommand* lepes = nullptr;  // the step of a new answer being typed
+        std::size_t q = 0, i = 0;
+    } ujValasz_;
 };
 
 }  // namespace vemsa::editor

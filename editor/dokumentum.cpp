@@ -87,6 +87,7 @@ void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
     Indexel();
     ellenorzes_.TemaBeszur(t);
     ellenorzes_.Tema(bank_, index_[t], t);
+    ellenorzes_.Nevek(bank_);
     emit Szerkezet();
     emit EllenorzesValtozott();
 }
@@ -111,6 +112,7 @@ KivettTema Dokumentum::TemaKivesz(std::size_t t) {
     bank_.temak.erase(bank_.temak.begin() + std::ptrdiff_t(t));
     Indexel();
     ellenorzes_.TemaTorol(t);
+    ellenorzes_.Nevek(bank_);
     emit Szerkezet();
     emit EllenorzesValtozott();
     return k;
@@ -118,6 +120,7 @@ KivettTema Dokumentum::TemaKivesz(std::size_t t) {
 
 std::string Dokumentum::TemaNev(std::size_t t, std::string nev) {
     std::swap(bank_.temak[t].nev, nev);
+    ellenorzes_.Nevek(bank_);  // before the signals: the views read the checks
     emit TemaAdat(int(t));
     Ellenoriz(t);
     return nev;
@@ -127,6 +130,7 @@ void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {
     bank_.MozgatTema(from, to);
     Indexel();
     ellenorzes_.TemaMozgat(from, to);
+    ellenorzes_.Nevek(bank_);
     emit Szerkezet();
     emit EllenorzesValtozott();
 }
@@ -139,6 +143,7 @@ void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
     // A topic of 200 000 questions is not checked again for one more.
     if (const int pos = Pozicio(at); pos >= 0 && t < index_.size()) {
         ellenorzes_.KerdesBe(bank_, index_[t], t, std::size_t(pos));
+        ellenorzes_.Uressege(t, false);
         emit EllenorzesValtozott();
     } else {
         Ellenoriz(t);
@@ -154,6 +159,7 @@ ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
     const auto t = std::size_t(q.tema);
     if (pos >= 0 && t < index_.size()) {
         ellenorzes_.KerdesKi(bank_, index_[t], t, std::size_t(pos));
+        ellenorzes_.Uressege(t, index_[t].empty());
         emit EllenorzesValtozott();
     } else {
         Ellenoriz(t);
@@ -179,6 +185,8 @@ std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
     if (from >= 0 && to >= 0) {
         ellenorzes_.KerdesKi(bank_, index_[std::size_t(old)], std::size_t(old), std::size_t(from));
         ellenorzes_.KerdesBe(bank_, index_[std::size_t(tema)], std::size_t(tema), std::size_t(to));
+        ellenorzes_.Uressege(std::size_t(old), index_[std::size_t(old)].empty());
+        ellenorzes_.Uressege(std::size_t(tema), false);
         emit EllenorzesValtozott();
     } else {
         ellenorzes_.Tema(bank_, index_[std::size_t(old)], std::size_t(old));

@@ -61,19 +61,66 @@ void Ellenorzes::Mind(const Forras& bank, const std::vector<std::vector<std::siz
     temak_.assign(bank.temak.size(), {});
     std::size_t n = 0;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
-        Tema(bank, index[t], t);
+        TemaNelkul(bank, index[t], t);
         n += index[t].size();
     }
+    Nevek(bank);
     vizsgalt_ = n;
 }
 
 void Ellenorzes::Tema(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t) {
+    TemaNelkul(bank, kerdesei, t);
+    if (t >= temak_.size() || Ures(bank.temak[t].nev)) return;
+    // One topic: the names before it are looked through.
+    for (std::size_t j = 0; j < t; ++j)
+        if (bank.temak[j].nev == bank.temak[t].nev) {
+            Sajat(t, Gond::AzonosNev, true, std::int32_t(j));
+            break;
+        }
+}
+
+void Ellenorzes::Nevek(const Forras& bank) {
+    std::unordered_map<std::string_view, std::int32_t> elso;
+    elso.reserve(bank.temak.size());
+    for (std::size_t t = 0; t < bank.temak.size() && t < temak_.size(); ++t) {
+        const auto& nev = bank.temak[t].nev;
+        std::int32_t masik = -1;
+        if (!Ures(nev)) {
+            const auto [it, uj] = elso.try_emplace(nev, std::int32_t(t));
+            if (!uj) masik = it->second;
+        }
+        Sajat(t, Gond::AzonosNev, masik >= 0, masik);
+    }
+}
+
+void Ellenorzes::Uressege(std::size_t t, bool ures) { Sajat(t, Gond::UresTemakor, ures); }
+
+void Ellenorzes::Sajat(std::size_t t, Gond g, bool van, std::int32_t masik) {
+    if (t >= temak_.size()) return;
+    auto& items = temak_[t].tetelek;
+    auto it = std::find_if(items.begin(), items.end(),
+                           [g](const Tetel& e) { return e.kerdes == -1 && e.gond == g; });
+    if (it != items.end() && (!van || it->masik != masik)) {
+        items.erase(it);
+        it = items.end();
+        Elavult();
+    }
+    if (!van || (it != items.end())) return;
+    // The topic's own items come first, in the order of the kinds.
+    auto at = std::find_if(items.begin(), items.end(),
+                           [g](const Tetel& e) { return e.kerdes != -1 || int(e.gond) > int(g); });
+    items.insert(at, Tetel{g, -1, -1, masik});
+    Elavult();
+}
+
+void Ellenorzes::TemaNelkul(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t) {
     if (t >= temak_.size()) return;
     auto& tema = temak_[t];
     auto& out = tema.tetelek;
     out.clear();
     const auto& nev = bank.temak[t].nev;
     if (Ures(nev)) out.push_back({Gond::UresTema});
+    if (kerdesei.empty()) out.push_back({Gond::UresTemakor});
     tema.hash.resize(kerdesei.size());
     std::unordered_map<Kulcs, std::int32_t, KulcsHash> seen;
     seen.reserve(kerdesei.size());
@@ -139,7 +186,7 @@ void Ellenorzes::KerdesBe(const Forras& bank, const std::vector<std::size_t>& ke
     const auto p = std::int32_t(pos);
     for (auto& e : tema.tetelek) {
         if (e.kerdes >= p) ++e.kerdes;
-        if (e.masik >= p) ++e.masik;
+        if (e.masik >= p && e.gond == Gond::Ismetlodo) ++e.masik;  // a question's place, not a topic's
     }
     tema.hash.insert(tema.hash.begin() + std::ptrdiff_t(pos), 0);
     // As a question whose text was empty: it and the questions of its text are checked.
@@ -164,7 +211,7 @@ void Ellenorzes::KerdesKi(const Forras& bank, const std::vector<std::size_t>& ke
     for (auto& e : items) {
         if (e.kerdes > p) --e.kerdes;
         if (e.masik == p && e.gond == Gond::Ismetlodo) ujra.emplace_back(std::size_t(e.kerdes), 0);
-        else if (e.masik > p) --e.masik;
+        else if (e.masik > p && e.gond == Gond::Ismetlodo) --e.masik;
     }
     if (!ujra.empty()) {
         std::sort(ujra.begin(), ujra.end());

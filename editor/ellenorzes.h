@@ -16,6 +16,8 @@ namespace vemsa::editor {
 
 enum class Gond {
     UresTema,       // a topic without a name
+    AzonosNev,      // a topic of the same name as an earlier one: the candidate sees both
+    UresTemakor,    // a topic without questions
     UresKerdes,     // a question without text
     UresValasz,     // an answer without text
     NincsValasz,    // a question with no answer
@@ -27,7 +29,7 @@ struct Tetel {
     Gond gond = Gond::UresKerdes;
     std::int32_t kerdes = -1;  // position in the topic; -1 for the topic itself
     std::int32_t valasz = -1;  // answer index; -1 for the question itself
-    std::int32_t masik = -1;   // the earlier question of the same text
+    std::int32_t masik = -1;   // the earlier question of the same text, or topic of the same name
     // Every kind is a warning: the file holds every character.
     bool hiba() const { return false; }
     bool operator==(const Tetel&) const = default;
@@ -44,6 +46,10 @@ class Ellenorzes {
     // positions after it move, and only the questions of its text are looked at again.
     void KerdesBe(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t, std::size_t pos);
     void KerdesKi(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t, std::size_t pos);
+    // The topics' names changed, or their order: which repeats an earlier one's name.
+    void Nevek(const Forras& bank);
+    // Topic t's questions came or went: whether it has none.
+    void Uressege(std::size_t t, bool ures);
     void TemaBeszur(std::size_t t);
     void TemaTorol(std::size_t t);
     void TemaMozgat(std::size_t from, std::size_t to);
@@ -70,6 +76,9 @@ class Ellenorzes {
     void Ujraellenoriz(const Forras& bank, const std::vector<std::size_t>& kerdesei, TemaGondjai& tema,
                        const Ujra& ujra);
     void Elavult() { friss_ = false; }
+    // Sets topic t's own item of kind g (the topic's, before its questions') on or off.
+    void Sajat(std::size_t t, Gond g, bool van, std::int32_t masik = -1);
+    void TemaNelkul(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t);
     void Frissit() const;
 
     std::vector<TemaGondjai> temak_;

@@ -36,6 +36,30 @@ struct Mentve {
     Diagnostics diagnostics;  // what the export format cannot hold
 };
 
+// A file's identity (device and inode) and its contents' stamp (size and modification time):
+// a save compares it with the one taken when the file was read or last written, so that a
+// change made meanwhile by another program is never overwritten unseen.
+struct Pecset {
+    bool van = false;  // the file exists
+    unsigned long long eszkoz = 0, inode = 0;
+    long long meret = 0, ido = 0;  // size; modification time in nanoseconds
+    static Pecset Olvas(const QString& path);
+    bool operator==(const Pecset&) const = default;
+};
+
+// Why a save to path cannot go there, or empty: what is there is not a regular file (a
+// named pipe would hold the window until a reader came; a device takes the data away).
+// A link to a regular file, or a new name, is fine.
+QString NemFajl(const QString& path);
+
+// How many names (hard links) the file has; 0 when there is none.
+int Nevei(const QString& path);
+
+// Opening and saving end in a message, never an abort: a test makes the next one fail.
+namespace fajl_testing {
+void HibaKovetkezore(bool memoria);
+}
+
 // Saves the bank as a bank file, or exports it in another format.
 Mentve Ment(const Forras& kept, const QString& path, formats::Format format = formats::Format::Dat);
 

@@ -67,7 +67,8 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:
-            return QStringLiteral("%L1 kérdés").arg(t.db);
+            // The whole name, which the row may cut (a screen reader reads the row's whole text).
+            return QStringLiteral("%1 (%2 kérdés)").arg(Megjelenit(t.nev), QLocale().toString(t.db));
         default:
             return {};
     }
@@ -129,6 +130,8 @@ QVariant KerdesModel::data(const QModelIndex& index, int role) const {
         return QStringLiteral("%1. %2").arg(index.row() + 1).arg(line);
     }
     if (role == Qt::ToolTipRole) return Megjelenit(k.szoveg);
+    if (role == Qt::AccessibleTextRole)
+        return QStringLiteral("%1. %2").arg(index.row() + 1).arg(Megjelenit(k.szoveg));
     return {};
 }
 
@@ -241,6 +244,12 @@ QString EllenorzesModel::Szoveg(int row) const {
     QString uzenet;
     switch (e->gond) {
         case Gond::UresTema: uzenet = QStringLiteral("a témakörnek nincs neve"); break;
+        case Gond::AzonosNev:
+            uzenet = QStringLiteral("ugyanilyen nevű témakör már van (%1. témakör): a vizsgázó két "
+                                    "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit")
+                         .arg(e->masik + 1);
+            break;
+        case Gond::UresTemakor: uzenet = QStringLiteral("a témakörben nincs kérdés"); break;
         case Gond::UresKerdes: uzenet = QStringLiteral("a kérdésnek nincs szövege"); break;
         case Gond::UresValasz: uzenet = QStringLiteral("a válasznak nincs szövege"); break;
         case Gond::NincsValasz: uzenet = QStringLiteral("a kérdésnek nincs válasza"); break;
@@ -260,7 +269,8 @@ QString EllenorzesModel::Szoveg(int row) const {
 
 QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole) return Szoveg(index.row());
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+        return Szoveg(index.row());
     if (role == Qt::DecorationRole) {
         const auto [t, e] = d_.ellenorzes().Sor(std::size_t(index.row()));
         if (!e) return {};
@@ -317,10 +327,16 @@ Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
 }
 
 TalalatModel::TalalatModel(Dokumentum& d, QObject* parent) : QAbstractListModel(parent), d_(d) {
-    connect(&d_, &Dokumentum::Szerkezet, this, [this] { Set({}); });
+    connect(&d_, &Dokumentum::Szerkezet, this, [this] {
+        if (!keresve_) return;
+        Keresett k;
+        k.elavult = true;
+        Set(std::move(k));
+    });
 }
 
 void TalalatModel::Set(Keresett k) {
+    keresve_ = true;
     beginResetModel();
     k_ = std::move(k);
     endResetModel();
@@ -337,14 +353,15 @@ Hely TalalatModel::HelyE(int row) const {
 }
 
 QVariant TalalatModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const bool egesz = role == Qt::ToolTipRole || role == Qt::AccessibleTextRole;
+    if ((role != Qt::DisplayRole && !egesz) || !index.isValid()) return {};
     const auto& t = k_.talalatok[std::size_t(index.row())];
     if (t.kerdes >= d_.bank().kerdesek.size()) return {};
     const auto& q = d_.bank().kerdesek[t.kerdes];
     if (t.valasz >= int(q.valaszok.size())) return {};  // the answer was deleted since
     const auto& s = t.valasz < 0 ? q.szoveg : q.valaszok[std::size_t(t.valasz)].szoveg;
     return QStringLiteral("%1: %2").arg(HelyNev(d_, q.tema, d_.Pozicio(t.kerdes), t.valasz),
-                                        EgySor(s, 120));
+                                        egesz ? Megjelenit(s) : EgySor(s, 120));
 }
 
 }  // namespace vemsa::editor

@@ -87,6 +87,7 @@ struct Talalat {
 struct Keresett {
     std::vector<Talalat> talalatok;
     bool tobb = false;  // stopped at the limit
+    bool elavult = false;  // emptied by a change to the bank's shape since the search
 };
 
 // Every question and answer text of the bank that holds `needle`, ignoring case and accents.
@@ -106,6 +107,7 @@ class TalalatModel : public QAbstractListModel {
   private:
     Dokumentum& d_;
     Keresett k_;
+    bool keresve_ = false;  // a search was made
 };
 
 // "Földrajz, 3. kérdés, 2. válasz": a place for a person.

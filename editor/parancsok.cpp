@@ -41,6 +41,7 @@ class SzovegParancs : public QUndoCommand {
         csere_(regi_);
         mutat_();
     }
+    bool Ugyanaz(std::size_t q, int valasz) const { return q == q_ && valasz == valasz_; }
 
   private:
     std::size_t q_;
@@ -241,6 +242,11 @@ QUndoCommand* ValaszSzoveg(Dokumentum& d, std::size_t q, std::size_t i, std::str
         QStringLiteral("válasz szövege"), q, int(i), std::move(szoveg),
         [&d, q, i](std::string s) { return d.ValaszSzoveg(q, i, std::move(s)); },
         [&d, q, i] { d.Mutasd(Kerdese(d, q, int(i))); });
+}
+
+bool SzovegLepes(const QUndoCommand* c, std::size_t q, int valasz) {
+    const auto* s = dynamic_cast<const SzovegParancs*>(c);
+    return s && s->Ugyanaz(q, valasz);
 }
 
 }  // namespace vemsa::editor

@@ -29,4 +29,7 @@ QUndoCommand* ValaszCsere(Dokumentum& d, std::size_t q, std::size_t a, std::size
 QUndoCommand* ValaszHelyes(Dokumentum& d, std::size_t q, std::size_t i, bool helyes);
 QUndoCommand* ValaszSzoveg(Dokumentum& d, std::size_t q, std::size_t i, std::string szoveg);
 
+// True when c is the typing into question q's text (valasz -1) or into its answer valasz.
+bool SzovegLepes(const QUndoCommand* c, std::size_t q, int valasz);
+
 }  // namespace vemsa::editor

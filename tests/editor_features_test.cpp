@@ -49,6 +49,8 @@ class FakeParbeszedek : public Parbeszedek {
         return fajl;
     }
     int Tema(QWidget*, const QStringList&, int) override { return tema; }
+    // The last button, as Escape gives.
+    int Valasztas(QWidget*, const QString&, const QStringList& gombok) override { return int(gombok.size()) - 1; }
 
     Valasz mentes = Valasz::Elvetes;
     bool igen = true;

@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTimer>
@@ -27,8 +28,11 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "bank/loader.h"
+#include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "editor/ablak.h"
 #include "editor/dokumentum.h"
@@ -55,9 +59,16 @@ class FakeParbeszedek : public Parbeszedek {
         return igen;
     }
     void Hiba(QWidget*, const QString& text) override { hibak << text; }
+    int Valasztas(QWidget*, const QString& text, const QStringList& gombok) override {
+        valasztasok << text;
+        valasztasGombok << gombok;
+        // Scripted answers in turn; then the last button, as Escape gives.
+        return valasztas.isEmpty() ? int(gombok.size()) - 1 : valasztas.takeFirst();
+    }
     QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
         ++fajlKerdes;
-        if (szuro) *szuro = fajlSzuro;
+        // An empty filter: the teacher left the type offered.
+        if (szuro && !fajlSzuro.isEmpty()) *szuro = fajlSzuro;
         return fajl;
     }
     int Tema(QWidget*, const QStringList&, int) override { return tema; }
@@ -67,7 +78,9 @@ class FakeParbeszedek : public Parbeszedek {
     QString fajl, fajlSzuro;
     int tema = -1;
     int fajlKerdes = 0;  // file dialogs shown
-    QStringList mentsukE, kerdesek, hibak;
+    QStringList mentsukE, kerdesek, hibak, valasztasok;
+    QList<int> valasztas;
+    QList<QStringList> valasztasGombok;
 };
 
 // A bank from the text form, in the editor's kept form.
@@ -252,11 +265,30 @@ class EditorTest : public QObject {
             [](Dokumentum& d) {
                 d.verem().push(ValaszHelyes(d, 2, 0, false));
                 d.verem().push(TemaMozgatas(d, 1, 0));
-                d.verem().push(UjTema(d, "Új"));
+                d.verem().push(UjTema(d, Tarol(QStringLiteral("Új"))));
                 d.verem().push(TemaTorles(d, 1));
             },
             {"Béta, 1. kérdés: figyelmeztetés: nincs helyes válasz: a program akkor fogadja el, "
-             "ha a vizsgázó egyik választ sem jelöli meg"});
+             "ha a vizsgázó egyik választ sem jelöli meg",
+             "Új: figyelmeztetés: a témakörben nincs kérdés"});
+        // The candidate would see the name twice, or a topic that gives no question.
+        row("two topics of one name, an empty topic",
+            [](Dokumentum& d) {
+                d.verem().push(UjTema(d, "Alfa"));
+                d.verem().push(TemaAtnevezes(d, 1, "Alfa"));
+            },
+            {"Alfa: figyelmeztetés: ugyanilyen nevű témakör már van (1. témakör): a vizsgázó két "
+             "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit",
+             "Alfa: figyelmeztetés: ugyanilyen nevű témakör már van (1. témakör): a vizsgázó két "
+             "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit",
+             "Alfa: figyelmeztetés: a témakörben nincs kérdés"});
+        row("renamed apart, given a question",
+            [](Dokumentum& d) {
+                d.verem().push(UjTema(d, "Alfa"));
+                d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(2, -1), {2, "K", {{1, "v"}}}, "új"));
+                d.verem().push(TemaAtnevezes(d, 0, "Gamma"));
+            },
+            {});
     }
     void checks() {
         QFETCH(Edit, edit);
@@ -644,6 +676,187 @@ class EditorTest : public QObject {
         QVERIFY(QFileInfo::exists(dir.filePath("kiirva.gift")));
     }
 
+    // Exportálás writes the format the typed extension names; when the teacher also chose
+    // another type in the box, the window asks which.
+    void exportFollowsTheExtension_data() {
+        QTest::addColumn<QString>("szuro");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");  // -1: not asked
+        QTest::addColumn<int>("expected");  // -1: nothing written
+        const int gift = int(formats::Format::Gift), csv = int(formats::Format::Csv), dat = int(formats::Format::Dat);
+        QTest::newRow("type left at the bank, .gift typed") << "" << "osszes.gift" << -1 << gift;
+        QTest::newRow("type left at the bank, .csv typed") << "" << "osszes.csv" << -1 << csv;
+        QTest::newRow("the same both ways") << "GIFT (*.gift)" << "osszes.gift" << -1 << gift;
+        QTest::newRow("unknown extension: the type chosen") << "CSV (*.csv)" << "osszes.v2" << -1 << csv;
+        QTest::newRow("disagree, the extension's taken") << "CSV (*.csv)" << "osszes.gift" << 0 << gift;
+        QTest::newRow("disagree, the type's taken") << "GIFT (*.gift)" << "osszes.csv" << 1 << gift;
+        QTest::newRow("type left at the bank, no extension") << "" << "osszes" << -1 << dat;
+        QTest::newRow("disagree, cancelled") << "CSV (*.csv)" << "osszes.gift" << 2 << -1;
+    }
+    void exportFollowsTheExtension() {
+        QFETCH(QString, szuro);
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        const Forras bank = FromText(kBank);
+        w.dokumentum().Csere(bank);
+        p.fajl = dir.filePath(name);
+        p.fajlSzuro = szuro;
+        if (answer >= 0) p.valasztas = {answer};
+        w.Muvelet("exportalas")->trigger();
+        QCOMPARE(p.valasztasok.size(), qsizetype(answer >= 0 ? 1 : 0));
+        if (answer >= 0) QVERIFY2(p.valasztasok[0].contains(name), qPrintable(p.valasztasok[0]));
+        if (expected < 0) {
+            QVERIFY(!QFileInfo::exists(p.fajl));
+            return;
+        }
+        const QString written = QFileInfo(name).suffix().isEmpty() ? p.fajl + ".dat" : p.fajl;
+        const std::string want = formats::Format(expected) == formats::Format::Dat
+                                     ? Kodol(bank)
+                                     : formats::Export(bank, formats::Format(expected)).data;
+        QCOMPARE(ReadAll(written), want);
+    }
+
+    // A bank file changed on disk since it was read (the tool's import into it, another
+    // window's save) is never overwritten unseen: the change is noticed when it happens,
+    // and again at the save, which asks to reload, overwrite or cancel.
+    void changedOnDisk_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("reload") << 0;
+        QTest::newRow("overwrite") << 1;
+        QTest::newRow("cancel") << 2;
+    }
+    void changedOnDisk() {
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kis.dat");
+        { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(kBank)); }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        const auto n = w.dokumentum().bank().temak.size();
+        // A save of the window's own is not another's change.
+        w.Muvelet("ujTema")->trigger();
+        QVERIFY(w.Mentes());
+        QTest::qWait(50);
+        QVERIFY(p.valasztasok.isEmpty());
+
+        // Another program replaces it, as the tool's import does (a new file renamed over).
+        const std::string other = Kodol(FromText("= Más\n? Kívülről\n+ igen\n"));
+        QVERIFY(SafeWrite(path.toStdString(), other).ok);
+        QTRY_COMPARE(p.valasztasok.size(), qsizetype(1));  // noticed; the teacher keeps the edits
+        QVERIFY2(p.valasztasok[0].contains("kis.dat"), qPrintable(p.valasztasok[0]));
+        QCOMPARE(w.dokumentum().bank().temak.size(), n + 1);
+        w.Muvelet("ujTema")->trigger();
+
+        p.valasztas = {answer};
+        const bool saved = w.Mentes();
+        QCOMPARE(p.valasztasok.size(), qsizetype(2));
+        QCOMPARE(p.valasztasGombok.last(),
+                 (QStringList{QStringLiteral("Újratöltés"), QStringLiteral("Felülírás"), QStringLiteral("Mégse")}));
+        QCOMPARE(saved, answer == 1);
+        QCOMPARE(ReadAll(path) == other, answer != 1);
+        if (answer == 0) QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(other));
+        else QCOMPARE(w.dokumentum().bank().temak.size(), n + 2);
+        if (answer == 2) {
+            // Still not overwritten unseen: the next save asks again.
+            QVERIFY(!w.Mentes());
+            QCOMPARE(p.valasztasok.size(), qsizetype(3));
+            QCOMPARE(ReadAll(path), other);
+        }
+
+        // An in-place change of the same size is seen too.
+        if (answer == 1) {
+            std::string same = ReadAll(path);
+            { std::ofstream(path.toStdString(), std::ios::binary) << same; }
+            w.Muvelet("ujTema")->trigger();
+            QVERIFY(!w.Mentes());  // the script is spent: Mégse
+            QCOMPARE(p.valasztasGombok.last().size(), qsizetype(3));
+        }
+    }
+
+    // A save goes only to a file: a named pipe held the window until a reader came, then
+    // marked nothing on disk saved; the imported source is no bank's target; a file of
+    // several names is saved only after the teacher hears what happens to the others.
+    void saveTargets() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("forras.txt");
+        { std::ofstream(source.toStdString(), std::ios::binary) << kBank; }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(source));
+        w.Muvelet("ujTema")->trigger();
+        const QString fifo = dir.filePath("cso.dat");
+        QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        struct Case {
+            QString path;
+            const char* said;
+        };
+        for (const Case& c : {Case{fifo, "csővezeték (FIFO)"}, Case{"/dev/null", "karakteres eszköz"},
+                              Case{dir.path(), "mappa"}, Case{source, "importált forrásfájl"}}) {
+            p.hibak.clear();
+            QVERIFY2(!w.MentesMaskent(c.path), qPrintable(c.path));
+            QCOMPARE(p.hibak.size(), qsizetype(1));
+            QVERIFY2(p.hibak[0].contains(QString::fromUtf8(c.said)), qPrintable(p.hibak[0]));
+            QVERIFY(w.isWindowModified());
+        }
+        p.hibak.clear();
+        QVERIFY(!w.Exportalas(fifo, formats::Format::Gift));
+        QVERIFY2(p.hibak.value(0).contains("FIFO"), qPrintable(p.hibak.value(0)));
+        QCOMPARE(ReadAll(source), std::string(kBank));
+        // An export over the source is the teacher's to choose (a GIFT file back to GIFT).
+        QVERIFY(w.Exportalas(source, formats::Format::Vemsa));
+
+        const QString bank = dir.filePath("Vemsa.dat"), other = dir.filePath("Masolat.dat");
+        QVERIFY(w.MentesMaskent(bank));
+        QCOMPARE(::link(bank.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
+        const std::string before = ReadAll(bank);
+        w.Muvelet("ujTema")->trigger();
+        p.igen = false;
+        QVERIFY(!w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(1));
+        QVERIFY2(p.kerdesek[0].contains("2 neve van"), qPrintable(p.kerdesek[0]));
+        QCOMPARE(ReadAll(bank), before);
+        p.igen = true;
+        QVERIFY(w.Mentes());
+        QCOMPARE(ReadAll(other), before);  // the other name keeps the old bank, as told
+        w.Muvelet("ujTema")->trigger();
+        QVERIFY(w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(2));  // asked once for the file
+    }
+
+    // Running out of memory (an archive that unpacks to gigabytes) or any other failure in
+    // a reader or writer ends in a message; the window and the file stay as they were.
+    void failuresEndInAMessage() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vemsa.dat");
+        { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(kBank)); }
+        const std::string before = ReadAll(path);
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        w.Muvelet("ujTema")->trigger();
+        const auto n = w.dokumentum().bank().temak.size();
+        p.mentes = Parbeszedek::Valasz::Elvetes;  // the open goes ahead
+        for (bool memoria : {true, false}) {
+            p.hibak.clear();
+            fajl_testing::HibaKovetkezore(memoria);
+            QVERIFY(!w.Megnyitas(dir.filePath("masik.gift")));
+            QCOMPARE(p.hibak.size(), qsizetype(1));
+            QVERIFY2(p.hibak[0].contains(memoria ? "nincs elég memória" : "nem sikerült"), qPrintable(p.hibak[0]));
+            QCOMPARE(w.dokumentum().bank().temak.size(), n);
+            fajl_testing::HibaKovetkezore(memoria);
+            QVERIFY(!w.Mentes());
+            QVERIFY2(p.hibak.last().contains("a fájl nem változott") || p.hibak.last().contains("nem sikerült"),
+                     qPrintable(p.hibak.last()));
+            QCOMPARE(ReadAll(path), before);
+            QVERIFY(w.isWindowModified());
+        }
+    }
+
     void damagedBankRefused() {
         QTemporaryDir dir;
         const QString path = dir.filePath("Vemsa.dat");
@@ -653,7 +866,7 @@ class EditorTest : public QObject {
         Szerkeszto w(p);
         QVERIFY(!w.Megnyitas(path));
         QCOMPARE(p.hibak.size(), qsizetype(1));
-        QVERIFY2(p.hibak[0].contains("sérült") && p.hibak[0].contains("bájt"), qPrintable(p.hibak[0]));
+        QVERIFY2(p.hibak[0].contains("csonka") && p.hibak[0].contains("bájt"), qPrintable(p.hibak[0]));
         QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(0));
         // A bank that cannot be read says why (a file without the right to read it says
         // "nincs olvasási jog"; as root every file is readable, so not tried here).
@@ -662,6 +875,41 @@ class EditorTest : public QObject {
         QDir(dir.path()).mkdir("Mappa.dat");
         QVERIFY(!w.Megnyitas(dir.filePath("Mappa.dat")));
         QVERIFY2(p.hibak.last().endsWith("ez egy mappa, nem fájl."), qPrintable(p.hibak.last()));
+    }
+
+    // A file that is no bank says what it most likely is and what to do, then the loader's
+    // precise finding.
+    void loadErrorsSayWhatToDo_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("empty") << QByteArray() << "A fájl üres (0 bájt)";
+        QTest::newRow("text form") << QByteArray("# jegyzet\n= Alfa\n? K\n+ a\n")
+                                   << "a kérdésbank szöveges formája";
+        QTest::newRow("text form with a BOM") << QByteArray("\xEF\xBB\xBF= Alfa\n? K\n+ a\n")
+                                              << "vemsa-bank build Vemsa.dat -o Vemsa.dat";
+        QTest::newRow("gift") << QByteArray("::Q1:: Mi? {=a ~b}\n") << "GIFT-fájl";
+        QTest::newRow("csv") << QByteArray("Kérdés;Válasz 1;Helyes\nMi?;a;1\n") << "CSV-táblázat";
+        QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\"?>\n<quiz></quiz>\n") << "XML-fájl";
+        QTest::newRow("xlsx") << QByteArray("PK\x03\x04\x14\x00\x00\x00", 8) << "XLSX";
+        QTest::newRow("truncated bank") << QByteArray::fromStdString(Kodol(FromText(kBank)).substr(0, 30))
+                                        << "csonka";
+    }
+    void loadErrorsSayWhatToDo() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Vemsa.dat");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(!w.Megnyitas(path));
+        QCOMPARE(p.hibak.size(), qsizetype(1));
+        QVERIFY2(p.hibak[0].contains(says), qPrintable(p.hibak[0]));
+        QVERIFY2(p.hibak[0].contains("Részletek: "), qPrintable(p.hibak[0]));
     }
 
     void importTextForm() {
@@ -831,9 +1079,13 @@ class EditorTest : public QObject {
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
         const auto answers = w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size();
         QTest::keyClick(kerdesek, Qt::Key_Insert, Qt::AltModifier);
-        QCOMPARE(w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size(), answers + 1);
-        QTest::keyClick(&w, Qt::Key_Escape);  // leaves the new answer's field
-        w.dokumentum().verem().undo();
+        const std::size_t copy = std::size_t(w.AktKerdes());
+        QCOMPARE(w.dokumentum().bank().kerdesek[copy].valaszok.size(), answers + 1);
+        // Escape in the new answer's field leaves no empty answer, nor its step.
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(w.dokumentum().bank().kerdesek[copy].valaszok.size(), answers);
+        QCOMPARE(w.dokumentum().verem().undoText(), QStringLiteral("kérdés másolata"));
         w.dokumentum().verem().undo();
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(3));
 
@@ -933,6 +1185,54 @@ class EditorTest : public QObject {
         const QSize least = w.minimumSizeHint();
         QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
                  qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
+    }
+
+    // At 1366x768 every list shows rows enough to work in, a long row is cut at the list's
+    // edge by one rule (no horizontal scroll bar whichever row comes first), and a cut text
+    // has its whole text in its tooltip and for a screen reader.
+    void fitsA1366Screen() {
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        const QString nev = QStringLiteral("Földrajz – Magyarország tájai, vizei és éghajlata, a Kárpát-medence");
+        Forras f;
+        f.temak = {{Tarol(nev), 0}, {"Rövid", 0}};
+        const QString hosszu = QString(40, QLatin1Char('x')) + QStringLiteral(" hosszú kérdés ") + QString(200, 'y');
+        f.kerdesek.push_back({0, Tarol(hosszu), {}});  // a long first row, and a check about it
+        for (int i = 0; i < 30; ++i) f.kerdesek.push_back({i % 2, "K" + std::to_string(i), {}});
+        f.SzamolDb();
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({0, 0});
+        w.show();
+        w.resize(1366, 768 - 60);  // the screen less a panel and the title bar
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(50);
+        for (const char* name : {"temak", "kerdesek", "ellenorzes", "import", "talalatok"}) {
+            auto* v = w.findChild<QListView*>(name);
+            QVERIFY2(v->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff, name);
+            if (v->model()->rowCount() == 0) continue;
+            QVERIFY2(v->visualRect(v->model()->index(0, 0)).width() <= v->viewport()->width(), name);
+        }
+        auto* temak = w.findChild<QListView*>("temak");
+        const QModelIndex t0 = temak->model()->index(0, 0);
+        QVERIFY(temak->fontMetrics().horizontalAdvance(t0.data().toString()) > temak->viewport()->width());
+        QCOMPARE(t0.data(Qt::ToolTipRole).toString(), nev + QStringLiteral(" (16 kérdés)"));
+        QVERIFY(t0.data(Qt::AccessibleTextRole).isNull());  // the row's whole text, not the cut one
+        QCOMPARE(t0.data().toString(), nev + QStringLiteral(" (16)"));
+        auto* kerdesek = w.findChild<QListView*>("kerdesek");
+        QCOMPARE(kerdesek->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "1. " + hosszu);
+        auto* ellenorzes = w.findChild<QListView*>("ellenorzes");
+        const QModelIndex c0 = ellenorzes->model()->index(0, 0);
+        QCOMPARE(c0.data(Qt::ToolTipRole).toString(), c0.data().toString());
+        // Rows to work down: the checks and the import's messages show more than a few.
+        const int row = ellenorzes->sizeHintForRow(0);
+        QVERIFY2(ellenorzes->viewport()->height() >= 7 * row,
+                 qPrintable(QStringLiteral("%1 px for rows of %2").arg(ellenorzes->viewport()->height()).arg(row)));
+        auto* fulek = w.findChild<QTabWidget*>("fulek");
+        fulek->setCurrentIndex(1);
+        QTest::qWait(20);
+        auto* import = w.findChild<QListView*>("import");
+        QVERIFY2(import->viewport()->height() >= 4 * row,
+                 qPrintable(QStringLiteral("%1 px for rows of %2").arg(import->viewport()->height()).arg(row)));
     }
 
     // A check in the list takes the window to its question and answer.
@@ -1061,6 +1361,32 @@ class EditorTest : public QObject {
             d->accept();
         });
         QCOMPARE(real.Tema(nullptr, {"Vegyes", "Más", "Vegyes"}, 0), 2);
+    }
+
+    // The search's count always describes the list shown, grouped as Hungarian writes it.
+    void searchCountFollowsTheList() {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Forras f;
+        f.temak = {{"Nagy", 0}};
+        f.kerdesek.assign(100001, ForrasKerdes{0, "x", {}});
+        f.SzamolDb();
+        w.dokumentum().Csere(std::move(f));
+        w.Mutasd({0, 0});
+        auto* cim = w.findChild<QLabel*>("talalatCim");
+        auto* lista = w.findChild<QListView*>("talalatok");
+        w.Kereses(QStringLiteral("x"));
+        QCOMPARE(cim->text(), QStringLiteral("Több mint 100\u00a0000 találat; az első 100\u00a0000 látszik."));
+        QCOMPARE(lista->model()->rowCount(), 100000);
+        w.Muvelet("ujKerdes")->trigger();
+        QCOMPARE(lista->model()->rowCount(), 0);
+        QVERIFY2(cim->text().contains("kiürült"), qPrintable(cim->text()));
+        QCOMPARE(lista->accessibleDescription(), cim->text());
+        w.Kereses(QStringLiteral("nincs ilyen"));
+        QCOMPARE(cim->text(), QStringLiteral("0 találat"));
     }
 
     void moveToAnotherTopicAndSearchHits() {

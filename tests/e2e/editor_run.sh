@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end run of the question editor under Xvfb with a window manager, driven through
 # AT-SPI: edit the sample bank, save it, check it with the bank tool, then start the
-# program on it and find the new topic there.
+# program on it and find the new topic there; then, on a small bank, the ways of working
+# that once lost or changed a teacher's work (keys in fields, an export's type, a change
+# made on disk by the tool meanwhile).
 # Usage: editor_run.sh EDITOR PROGRAM BANK_TOOL SAMPLE_BANK
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,3 +41,19 @@ cp "$program" "$work/program/vemsa"
 cp "$work/bank/Vemsa.dat" "$work/program/Vemsa.dat"
 desktop_drive /usr/bin/python3 "$here/editor_e2e.py" --shots "${E2E_SHOTS:-$work}" \
     program "$work/program/vemsa"
+
+# A small bank of the tool's making, edited by keys as a teacher types them.
+cat >"$work/kis.txt" <<'EOF'
+= Próba
+? Mennyi 1000+456?
++ 1456
+- 1465
+- 1546
+- 9
+? Második kérdés
++ igen
+- nem
+EOF
+"$tool" build "$work/kis.txt" -o "$work/bank/kis.dat" >/dev/null
+desktop_drive /usr/bin/python3 "$here/editor_e2e.py" --shots "${E2E_SHOTS:-$work}" \
+    faults --tool "$tool" "$editor" "$work/bank/kis.dat"
