@@ -46,8 +46,21 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setItemDelegate(new FokuszDelegate(this));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (zarolt_) {
+            if (program_ || selectionModel()->selection() == zarolva_) return;
+            program_ = true;
+            selectionModel()->select(zarolva_, QItemSelectionModel::ClearAndSelect);
+            program_ = false;
+            return;
+        }
         if (!program_) emit Click();
     });
+}
+
+void TListBox::SetZarolt(bool zarolt) {
+    zarolt_ = zarolt;
+    zarolva_ = selectionModel()->selection();
+    setSelectionMode(zarolt ? NoSelection : ExtendedSelection);
 }
 
 bool TListBox::Selected(int i) const {
@@ -66,12 +79,14 @@ std::vector<bool> TListBox::Selection() const {
 
 void TListBox::SetSelected(int i, bool selected) {
     if (i < 0 || i >= count()) throw ListIndexError(i);
+    if (zarolt_) return;
     program_ = true;
     item(i)->setSelected(selected);
     program_ = false;
 }
 
 void TListBox::SetAllSelected(bool selected) {
+    if (zarolt_) return;
     program_ = true;
     if (selected)
         selectAll();

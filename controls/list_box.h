@@ -29,12 +29,18 @@ class TListBox : public QListWidget {
     // Selects or deselects every item at once, as one range.
     void SetAllSelected(bool selected);
     void SetItems(const QStringList& items);
+    // A locked list keeps its selection against every change, by user, accessibility client
+    // or program, until it is unlocked.
+    void SetZarolt(bool zarolt);
+    bool Zarolt() const { return zarolt_; }
 
   signals:
     void Click();
 
   private:
     bool program_ = false;
+    bool zarolt_ = false;
+    QItemSelection zarolva_;
 };
 
 // A check list: one tickable item per answer. Ticks set by program raise nothing; every

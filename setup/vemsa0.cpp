@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -144,6 +145,12 @@ void TVemsa0::Epit() {
             SugoG->setFocus(Qt::ShortcutFocusReason);
     });
 
+    // A tab's accessibility action switches pages even on a disabled tab bar.
+    connect(Szint, &QTabWidget::currentChanged, this, [this] {
+        if (fut_ && Szint->currentIndex() != szintInditaskor_)
+            Szint->setCurrentIndex(szintInditaskor_);
+    });
+
     for (QWidget* page : {Kezdo, Halado, Hangolas}) page->installEventFilter(this);
     TemaList->viewport()->installEventFilter(this);
     // The keyboard reaches the whole name too: moving onto it shows it.
@@ -157,7 +164,24 @@ void TVemsa0::Epit() {
 }
 
 Kivalasztas TVemsa0::TemaKivalasztas() {
+    if (fut_) return inditaskor_;
     return Kivalasztas(TemaList->Selection());
+}
+
+void TVemsa0::Zarol(bool zarolt) {
+    // The modal question window blocks the mouse and the keyboard, not an accessibility
+    // client: each control refuses on its own, and every handler checks fut_.
+    fut_ = zarolt;
+    if (zarolt) {
+        inditaskor_ = Kivalasztas(TemaList->Selection());
+        szintInditaskor_ = Szint->currentIndex();
+        startEngedve_ = StartG->isEnabled();
+    }
+    TemaList->SetZarolt(zarolt);
+    IdoME->setReadOnly(zarolt);
+    KerdME->setReadOnly(zarolt);
+    // Nothing is disabled: that would move the keyboard focus the candidate comes back to.
+    StartG->setEnabled(!zarolt && startEngedve_);
 }
 
 void TVemsa0::Kozepre() {
@@ -212,6 +236,7 @@ void TVemsa0::KszBeallit() {
 }
 
 void TVemsa0::TemaListClick() {
+    if (fut_) return;
     const std::vector<bool> sel = TemaList->Selection();
     st_.ElerhetoDb = 0;
     for (std::size_t t = 0; t < sel.size(); ++t)
@@ -220,6 +245,7 @@ void TVemsa0::TemaListClick() {
 }
 
 void TVemsa0::MindgClick() {
+    if (fut_) return;
     TemaList->SetAllSelected(true);
     st_.ElerhetoDb = 0;
     for (int t = 0; t < TemaList->count(); ++t) st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
@@ -227,6 +253,7 @@ void TVemsa0::MindgClick() {
 }
 
 void TVemsa0::EgysegClick() {
+    if (fut_) return;
     st_.ElerhetoDb = 0;
     TemaList->SetAllSelected(false);
     KszBeallit();
@@ -237,6 +264,11 @@ void TVemsa0::FormActivate() {
 }
 
 void TVemsa0::BIdoKorlatClick() {
+    if (fut_) {
+        const QSignalBlocker b(BIdoKorlat);
+        BIdoKorlat->setChecked(st_.VanIdokorlat);
+        return;
+    }
     st_.VanIdokorlat = BIdoKorlat->isChecked();
     IdoME->setVisible(st_.VanIdokorlat);
     IdoUD->setVisible(st_.VanIdokorlat);
@@ -244,16 +276,18 @@ void TVemsa0::BIdoKorlatClick() {
 }
 
 void TVemsa0::IdoMEChange() {
+    if (fut_) return;
     StartEngedely(IdoME->Ertek() != 0);
 }
 
 void TVemsa0::KerdMEChange() {
+    if (fut_) return;
     StartEngedely(KerdME->Ertek() != 0);
 }
 
 void TVemsa0::StartGClick() {
-    // Nothing to draw: a press that still gets here does nothing.
-    if (st_.ElerhetoDb == 0) return;
+    // Nothing to draw, or a test already running: a press that still gets here does nothing.
+    if (st_.ElerhetoDb == 0 || fut_) return;
     std::int32_t n = 0;
     const int page = Szint->currentIndex();
     if (page == 0) {
@@ -275,7 +309,14 @@ void TVemsa0::StartGClick() {
         }
     }
     Sorsol(bank_, st_.KerdesDb, TemaKivalasztas());
-    KerdesMutat();
+    {
+        Zarol(true);
+        struct Felold {
+            TVemsa0* w;
+            ~Felold() { w->Zarol(false); }
+        } felold{this};
+        KerdesMutat();
+    }
     // Back from the question window: ask for the activation, or the window manager may keep
     // it, and with it every key, until the candidate reaches for the mouse. The focus goes
     // back where the candidate left it.
@@ -287,6 +328,7 @@ void TVemsa0::StartGClick() {
 }
 
 void TVemsa0::KilepGClick() {
+    if (fut_) return;
     bank_.Felszabadit();
     QApplication::quit();
 }

@@ -38,9 +38,11 @@ class TVemsa0 : public QWidget {
     // Shows the question window modally and returns when it closes.
     std::function<void()> KerdesMutat;
 
-    // The topic selection as it stands: whether topic t is selected in the list, with the
-    // list-index error for a topic the list does not have.
+    // The topic selection: whether topic t is selected in the list, with the list-index error
+    // for a topic the list does not have. While a test runs, the selection it was drawn from.
     Kivalasztas TemaKivalasztas();
+    // A test runs: the window's controls refuse every change, from any source.
+    bool Fut() const { return fut_; }
     const LoadResult& Betoltes() const { return betoltes_; }
 
     QGroupBox* Temakor;
@@ -98,6 +100,8 @@ class TVemsa0 : public QWidget {
     void Kozepre();
     void StartEngedely(bool enabled);
     void TemaSugo(const QModelIndex& item, const QPoint& where);
+    // Locks or unlocks every control of the window for the run of a test.
+    void Zarol(bool zarolt);
     Bank& bank_;
     Beallitasok& st_;
     controls::Uzenetek& uzenetek_;
@@ -105,6 +109,10 @@ class TVemsa0 : public QWidget {
     LoadResult betoltes_;
     bool shown_ = false;
     bool kozepen_ = false;  // centred with its frame
+    bool fut_ = false;
+    Kivalasztas inditaskor_;  // the topics of the running test
+    int szintInditaskor_ = 0;
+    bool startEngedve_ = false;
 };
 
 }  // namespace vemsa

@@ -382,6 +382,33 @@ class QuizTest : public QObject {
         QVERIFY(b.Temak.empty() && b.Kerdesek.empty() && b.Sorsolt.empty());
     }
 
+    // The grade cannot be steered from the setup window behind the test: deselecting a topic
+    // or pressing Start there through the accessibility interface changes nothing.
+    void setupWindowCannotSteerTheTest() {
+        KetAblak w(Topics({1, 1}));
+        TVemsa0& v = *w.v;
+        TKerdes& q = *w.q;
+        v.KerdME->SetFieldText("  1");
+        v.show();
+        QString title;
+        QTimer::singleShot(0, &q, [&] {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(v.TemaList);
+            const int drawn = w.b.Sorsolt[0];
+            list->tableInterface()->unselectRow(1 - w.b.SorsoltKerdes(0).Tema);
+            QAccessibleInterface* start = QAccessible::queryAccessibleInterface(v.StartG);
+            start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(w.b.Sorsolt[0], drawn);
+            w.u.answers = {true, true};
+            q.KiertB->click();  // nothing ticked: 0% on each topic drawn from
+            title = q.Chart->Title();
+            QCOMPARE(q.Series1->Pontok().size(), 3);
+            q.UjB->click();
+        });
+        v.StartG->click();
+        QCOMPARE(title, QString("%         Az eredmény: 0%, elégtelen (1)"));
+        QVERIFY(v.TemaList->Selected(0) && v.TemaList->Selected(1));
+    }
+
     // A second test over the same questions starts with none of the first test's ticks, and
     // its evaluation counts its own: the marks are the bank's, reached through the drawn test.
     void restartClearsTheTicksOfTheLastTest() {
