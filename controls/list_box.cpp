@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -157,7 +158,15 @@ class SorDelegate : public QStyledItemDelegate {
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
         if (list_->Fagyott()) return false;
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (QStyledItemDelegate::editorEvent(event, model, option, index)) return true;
+        // A click on the answer's text ticks it, as a check box's label does.
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        const auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() != Qt::LeftButton || !option.rect.contains(m->position().toPoint()) ||
+            !(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+            return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 
   private:
@@ -202,6 +211,11 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new SorDelegate(this));
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
         if (program_) return;
+        if (hasFocus()) {
+            setCurrentItem(it, QItemSelectionModel::NoUpdate);
+            Bejelent(it->checkState() == Qt::Checked ? QStringLiteral("bejelölve")
+                                                     : QStringLiteral("nincs bejelölve"));
+        }
         if (QAccessible::isActive()) {
             // A screen reader hears the tick only from a state change of the item itself.
             if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
@@ -215,6 +229,41 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
         }
         emit Click();
     });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (program_ || selected.isEmpty()) return;
+                const QModelIndexList rows = selected.indexes();
+                program_ = true;
+                clearSelection();
+                program_ = false;
+                if (fagyott_) return;
+                for (const QModelIndex& i : rows)
+                    if (QListWidgetItem* it = item(i.row())) {
+                        setCurrentItem(it, QItemSelectionModel::NoUpdate);
+                        it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked
+                                                                          : Qt::Checked);
+                    }
+            });
+}
+
+QItemSelectionModel::SelectionFlags TCheckListBox::selectionCommand(const QModelIndex&,
+                                                                    const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
+}
+
+void TCheckListBox::Bejelent(const QString& text) {
+    QListWidgetItem* it = currentItem();
+    if (!it) return;
+    program_ = true;
+    it->setData(Qt::AccessibleDescriptionRole, text);
+    program_ = false;
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
+        if (QAccessibleTableInterface* table = list->tableInterface())
+            if (QAccessibleInterface* cell = table->cellAt(row(it), 0)) {
+                QAccessibleEvent ev(cell, QAccessible::DescriptionChanged);
+                QAccessible::updateAccessibility(&ev);
+            }
 }
 
 void TCheckListBox::SetSorForras(TCheckListBox* source) {

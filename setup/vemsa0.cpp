@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "controls/akadalymentes.h"
 #include "controls/dialogs.h"
 #include "setup/layout.h"
 #include "controls/list_box.h"
@@ -109,6 +110,8 @@ void TVemsa0::Epit() {
          std::initializer_list<QAbstractButton*>{StartG, Mindg, Egyseg, KilepG, SugoG})
         b->setIconSize(QSize(16, 16));
     StartG->setAccessibleName("Start");
+    // The question window opens inside the press: an accessibility client must not wait.
+    controls::NemBlokkolo(StartG);
     SugoG->setToolTip("Ehhez a programhoz nem tartozik súgó.");
 
     setTabOrder(TemaList, Mindg);
