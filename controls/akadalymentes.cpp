@@ -72,10 +72,10 @@ void NemBlokkolo(QAbstractButton* b) {
 void Bejelent(const QString& text) {
     QWidget* w = QApplication::focusWidget();
     if (!w) return;
-    if (auto* list = qobject_cast<TCheckListBox*>(w); list && list->currentItem()) {
+    // A screen reader's focus is a check list's current item once the keyboard has moved in
+    // it, the list itself before: both get the words, only the focused one speaks them.
+    if (auto* list = qobject_cast<TCheckListBox*>(w); list && list->currentItem())
         list->Bejelent(text);
-        return;
-    }
     // Setting the description sends its change event even when the text repeats.
     w->setAccessibleDescription(QString());
     w->setAccessibleDescription(text);

@@ -1,5 +1,7 @@
 #include "controls/list_box.h"
 
+#include "controls/akadalymentes.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -213,8 +215,8 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
         if (program_) return;
         if (hasFocus()) {
             setCurrentItem(it, QItemSelectionModel::NoUpdate);
-            Bejelent(it->checkState() == Qt::Checked ? QStringLiteral("bejelölve")
-                                                     : QStringLiteral("nincs bejelölve"));
+            controls::Bejelent(it->checkState() == Qt::Checked ? QStringLiteral("bejelölve")
+                                                               : QStringLiteral("nincs bejelölve"));
         }
         if (QAccessible::isActive()) {
             // A screen reader hears the tick only from a state change of the item itself.

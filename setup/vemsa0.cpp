@@ -66,6 +66,8 @@ void TVemsa0::Epit() {
     Temakor = new QGroupBox("Témakörök", this);
     TemaList = new controls::TListBox(Temakor);
     TemaList->setAccessibleName("Témakörök");
+    // Start never takes the focus: where the candidate lands, its key is said.
+    TemaList->setAccessibleDescription("A teszt indítása: Alt+S");
     Mindg = new QPushButton(QIcon(":/icons/mind.svg"), "&Mind", Temakor);
     Egyseg = new QPushButton(QIcon(":/icons/egyseg.svg"), "&Egyik sem", Temakor);
 

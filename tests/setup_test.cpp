@@ -83,6 +83,11 @@ class SetupTest : public QObject {
         QCOMPARE(w->IdoME->FieldText(), QString(" 30"));
         QCOMPARE(w->Szint->currentWidget(), w->Hangolas);
         QVERIFY(uz->hibak.empty());
+        // Start takes no focus: its key is said with the topic list and as its own shortcut.
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->TemaList)->text(QAccessible::Description),
+                 QString("A teszt indítása: Alt+S"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->StartG)->text(QAccessible::Accelerator),
+                 QString("Alt+S"));
     }
 
     // A topic name wider than the list shows whole in its tooltip, under the mouse or on
