@@ -215,8 +215,24 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
         if (program_) return;
         if (hasFocus()) {
             setCurrentItem(it, QItemSelectionModel::NoUpdate);
-            controls::Bejelent(it->checkState() == Qt::Checked ? QStringLiteral("bejelölve")
-                                                               : QStringLiteral("nincs bejelölve"));
+            const QString allapot = it->checkState() == Qt::Checked
+                                        ? QStringLiteral("bejelölve")
+                                        : QStringLiteral("nincs bejelölve");
+            controls::Bejelent(allapot);
+            // A screen reader presents an item, tick and all, only when the focus comes to it:
+            // Qt 6.4 sends a change of its name or description in a form Orca cannot speak, and
+            // Orca's list item does not say a change of its tick. The item's interface is made
+            // anew, so that the focus comes to it afresh.
+            if (QAccessible::isActive())
+                if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
+                    if (QAccessibleTableInterface* table = list->tableInterface())
+                        if (QAccessibleInterface* cell = table->cellAt(row(it), 0)) {
+                            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
+                            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(list));
+                            QAccessibleEvent ev(this, QAccessible::Focus);
+                            ev.setChild(row(it));
+                            QAccessible::updateAccessibility(&ev);
+                        }
         }
         if (QAccessible::isActive()) {
             // A screen reader hears the tick only from a state change of the item itself.
