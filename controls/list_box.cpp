@@ -221,14 +221,15 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
             controls::Bejelent(allapot);
             // A screen reader presents an item, tick and all, only when the focus comes to it:
             // Qt 6.4 sends a change of its name or description in a form Orca cannot speak, and
-            // Orca's list item does not say a change of its tick. The item's interface is made
-            // anew, so that the focus comes to it afresh.
+            // Orca's list item does not say a change of its tick. The items' interfaces are made
+            // anew, so that the focus comes to the item afresh.
             if (QAccessible::isActive())
                 if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
                     if (QAccessibleTableInterface* table = list->tableInterface())
-                        if (QAccessibleInterface* cell = table->cellAt(row(it), 0)) {
-                            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cell));
-                            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(list));
+                        if (table->cellAt(row(it), 0)) {
+                            QAccessibleTableModelChangeEvent anew(
+                                this, QAccessibleTableModelChangeEvent::ModelReset);
+                            QAccessible::updateAccessibility(&anew);
                             QAccessibleEvent ev(this, QAccessible::Focus);
                             ev.setChild(row(it));
                             QAccessible::updateAccessibility(&ev);
