@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "bank/bank.h"
+#include "bank/hely.h"
 #include "controls/dialogs.h"
 #include "quiz/kerdes.h"
 #include "setup/vemsa0.h"
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
     const std::string exeDir =
         QDir(QApplication::applicationDirPath()).absolutePath().toStdString() + "/";
 
-    vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, exeDir);
+    std::vector<std::string> args;
+    for (const QString& a : QApplication::arguments().mid(1)) args.push_back(a.toStdString());
+    vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, vemsa::KeresBank(args, exeDir));
     vemsa::TKerdes kerdes(
         bank, beallitasok, [&vemsa0] { return vemsa0.TemaKivalasztas(); }, uzenetek, &vemsa0);
     vemsa0.KerdesMutat = [&kerdes] { kerdes.exec(); };

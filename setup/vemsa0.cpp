@@ -44,7 +44,12 @@ QLabel* Label(const QString& text, QWidget* parent) {
 
 TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
                  const std::string& exeDir, QWidget* parent)
-    : QWidget(parent), bank_(bank), st_(beallitasok), uzenetek_(uzenetek), exeDir_(exeDir) {
+    : TVemsa0(bank, beallitasok, uzenetek, BankHely{exeDir + "Vemsa.dat", {exeDir + "Vemsa.dat"}},
+              parent) {}
+
+TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
+                 BankHely hely, QWidget* parent)
+    : QWidget(parent), bank_(bank), st_(beallitasok), uzenetek_(uzenetek), hely_(std::move(hely)) {
     Epit();
     FormCreate();
 }
@@ -210,7 +215,7 @@ void TVemsa0::moveEvent(QMoveEvent* e) {
 
 void TVemsa0::FormCreate() {
     Kozepre();
-    betoltes_ = Beolvas(bank_, exeDir_ + "Vemsa.txt");
+    betoltes_ = hely_.utvonal.empty() ? LoadResult{} : BeolvasDat(bank_, hely_.utvonal);
     QStringList names;
     for (auto name : bank_.Temak) names << controls::FromBank(name);
     TemaList->SetItems(names);
@@ -218,8 +223,12 @@ void TVemsa0::FormCreate() {
     if (betoltes_.damaged())
         uzenetek_.Hiba(this, "Vemsa",
                        QString("A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2")
-                           .arg(QString::fromStdString(DatNev(exeDir_ + "Vemsa.txt")),
+                           .arg(QString::fromStdString(hely_.utvonal),
                                 QString::fromStdString(betoltes_.message)));
+    else if (bank_.Temak.empty() && hely_.utvonal.empty())
+        // An empty window with Start off says nothing of why: the candidate hears where the
+        // program looked and how a bank is made.
+        uzenetek_.Hiba(this, "Vemsa", QString::fromStdString(HianyzoBankUzenet(hely_)));
 }
 
 void TVemsa0::StartEngedely(bool enabled) {

@@ -8,6 +8,7 @@
 
 #include "bank/bank.h"
 #include "bank/drawing.h"
+#include "bank/hely.h"
 #include "bank/loader.h"
 #include "bank/setup_state.h"
 
@@ -34,6 +35,9 @@ class TVemsa0 : public QWidget {
     // exeDir ends with a path separator; the bank is read from Vemsa.dat in it.
     TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
             const std::string& exeDir, QWidget* parent = nullptr);
+    // Reads the bank found at `hely`; with none found, says where it looked.
+    TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek, BankHely hely,
+            QWidget* parent = nullptr);
 
     // Shows the question window modally and returns when it closes.
     std::function<void()> KerdesMutat;
@@ -105,7 +109,7 @@ class TVemsa0 : public QWidget {
     Bank& bank_;
     Beallitasok& st_;
     controls::Uzenetek& uzenetek_;
-    std::string exeDir_;
+    BankHely hely_;
     LoadResult betoltes_;
     bool shown_ = false;
     bool kozepen_ = false;  // centred with its frame

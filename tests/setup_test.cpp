@@ -250,6 +250,21 @@ class SetupTest : public QObject {
         QVERIFY(!w->IdoME->isHidden() && !w->IdoUD->isHidden() && !w->Perc->isHidden());
     }
 
+    // No bank anywhere: the window says where it looked and how to get one.
+    void missingBankIsExplained() {
+        w.reset();
+        bank = std::make_unique<Bank>();
+        uz = std::make_unique<FakeUzenetek>();
+        BankHely hely;
+        hely.nezett = {"/home/t/.local/share/vemsa/Vemsa.dat", "/opt/vemsa/Vemsa.dat"};
+        w = std::make_unique<TVemsa0>(*bank, *st, *uz, hely);
+        QCOMPARE(w->TemaList->count(), 0);
+        QVERIFY(!w->StartG->isEnabled());
+        QCOMPARE(uz->hibak.size(), size_t(1));
+        QCOMPARE(uz->hibak[0].text, QString::fromStdString(HianyzoBankUzenet(hely)));
+        QVERIFY(uz->hibak[0].text.contains("/opt/vemsa/Vemsa.dat"));
+    }
+
     void damagedBankIsRefusedWithAMessage() {
         std::string bytes = Kodol(Topics({2}));
         WriteFile(dir.filePath("Vemsa.dat"), bytes.substr(0, bytes.size() - 3));
