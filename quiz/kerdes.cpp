@@ -280,7 +280,9 @@ void TKerdes::IdoLepes() {
         Hatra->setText(Perc(st_.IdoPerc));
     } else {
         ProgressBar1->setEnabled(false);
-        Hatra->clear();
+        // No bar is left from an earlier timed test.
+        ProgressBar1->setValue(0);
+        Hatra->setText("időkorlát nélkül");
         Timer1->stop();
     }
 }

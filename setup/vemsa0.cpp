@@ -287,6 +287,13 @@ void TVemsa0::BIdoKorlatClick() {
     IdoME->setVisible(st_.VanIdokorlat);
     IdoUD->setVisible(st_.VanIdokorlat);
     Perc->setVisible(st_.VanIdokorlat);
+    // The fixed levels say what a test without a limit gets, not a limit it does not have.
+    for (QLabel* l : {KPercek, HPercek}) {
+        l->setText(st_.VanIdokorlat ? QStringLiteral("45 perc") : QStringLiteral("időkorlát nélkül"));
+        l->adjustSize();
+    }
+    Szint->setTabToolTip(0, KPercek->text() + ", " + Kkerdesek->text());
+    Szint->setTabToolTip(1, HPercek->text() + ", " + HKerdesek->text());
 }
 
 void TVemsa0::IdoMEChange() {

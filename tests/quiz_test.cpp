@@ -281,6 +281,11 @@ class QuizTest : public QObject {
         QVERIFY(k->Hatra->text().isEmpty());
         QCOMPARE(k->ProgressBar1->value(), 1);
         QCOMPARE(st.IdoPerc, 0);
+        // The next test without a limit shows no bar of this one, and says it has no limit.
+        k->hide();
+        Begin(3);
+        QCOMPARE(k->ProgressBar1->value(), 0);
+        QCOMPARE(k->Hatra->text(), QString("időkorlát nélkül"));
     }
 
     void evaluationByTheButtonStopsTheCountdown() {
@@ -297,7 +302,7 @@ class QuizTest : public QObject {
         k->UjB->click();
         Begin(3, false);
         QVERIFY(!k->ProgressBar1->isEnabled());
-        QVERIFY(k->Hatra->text().isEmpty());
+        QCOMPARE(k->Hatra->text(), QString("időkorlát nélkül"));
         QVERIFY(!k->Timer1->isActive());
         uz.kerdesek.clear();
         Evaluate();

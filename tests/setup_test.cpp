@@ -244,10 +244,13 @@ class SetupTest : public QObject {
         QVERIFY(!st->VanIdokorlat);
         QVERIFY(w->IdoME->isHidden() && w->IdoUD->isHidden() && w->Perc->isHidden());
         QVERIFY(!w->KerdME->isHidden());
+        QCOMPARE(w->KPercek->text(), QString("időkorlát nélkül"));
+        QCOMPARE(w->HPercek->text(), QString("időkorlát nélkül"));
         w->StartGClick();
         QVERIFY(!w->BIdoKorlat->isChecked());
         w->BIdoKorlat->click();
         QVERIFY(!w->IdoME->isHidden() && !w->IdoUD->isHidden() && !w->Perc->isHidden());
+        QCOMPARE(w->KPercek->text(), QString("45 perc"));
     }
 
     // No bank anywhere: the window says where it looked and how to get one.
