@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "bank/bank.h"
+#include "bank/hely.h"
 #include "controls/dialogs.h"
 #include "quiz/kerdes.h"
 #include "results_ui/rogzites.h"
@@ -28,13 +29,16 @@ int main(int argc, char** argv) {
     const std::string exeDir =
         QDir(QApplication::applicationDirPath()).absolutePath().toStdString() + "/";
 
-    vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, exeDir);
+    std::vector<std::string> args;
+    for (const QString& a : QApplication::arguments().mid(1)) args.push_back(a.toStdString());
+    const vemsa::BankHely hely = vemsa::KeresBank(args, exeDir);
+    vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, hely);
     vemsa::TKerdes kerdes(
         bank, beallitasok, [&vemsa0] { return vemsa0.TemaKivalasztas(); }, uzenetek, &vemsa0);
     vemsa0.KerdesMutat = [&kerdes] { kerdes.exec(); };
     // Every evaluated test is recorded; its sheet and earlier results are a key away.
     vemsa::eredmeny::Rogzites rogzites;
-    rogzites.BankFajl(exeDir + "Vemsa.dat");
+    rogzites.BankFajl(hely.utvonal);
     vemsa::eredmeny::Bekot(vemsa0, kerdes, bank, beallitasok, rogzites);
     vemsa0.show();
     return app.exec();

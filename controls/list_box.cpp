@@ -1,9 +1,12 @@
 #include "controls/list_box.h"
 
+#include "controls/akadalymentes.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -46,8 +49,21 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setItemDelegate(new FokuszDelegate(this));
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (zarolt_) {
+            if (program_ || selectionModel()->selection() == zarolva_) return;
+            program_ = true;
+            selectionModel()->select(zarolva_, QItemSelectionModel::ClearAndSelect);
+            program_ = false;
+            return;
+        }
         if (!program_) emit Click();
     });
+}
+
+void TListBox::SetZarolt(bool zarolt) {
+    zarolt_ = zarolt;
+    zarolva_ = selectionModel()->selection();
+    setSelectionMode(zarolt ? NoSelection : ExtendedSelection);
 }
 
 bool TListBox::Selected(int i) const {
@@ -66,12 +82,14 @@ std::vector<bool> TListBox::Selection() const {
 
 void TListBox::SetSelected(int i, bool selected) {
     if (i < 0 || i >= count()) throw ListIndexError(i);
+    if (zarolt_) return;
     program_ = true;
     item(i)->setSelected(selected);
     program_ = false;
 }
 
 void TListBox::SetAllSelected(bool selected) {
+    if (zarolt_) return;
     program_ = true;
     if (selected)
         selectAll();
@@ -142,7 +160,15 @@ class SorDelegate : public QStyledItemDelegate {
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
         if (list_->Fagyott()) return false;
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (QStyledItemDelegate::editorEvent(event, model, option, index)) return true;
+        // A click on the answer's text ticks it, as a check box's label does.
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        const auto* m = static_cast<QMouseEvent*>(event);
+        if (m->button() != Qt::LeftButton || !option.rect.contains(m->position().toPoint()) ||
+            !(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+            return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
 
   private:
@@ -187,6 +213,28 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new SorDelegate(this));
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
         if (program_) return;
+        if (hasFocus()) {
+            setCurrentItem(it, QItemSelectionModel::NoUpdate);
+            const QString allapot = it->checkState() == Qt::Checked
+                                        ? QStringLiteral("bejelölve")
+                                        : QStringLiteral("nincs bejelölve");
+            controls::Bejelent(allapot);
+            // A screen reader presents an item, tick and all, only when the focus comes to it:
+            // Qt 6.4 sends a change of its name or description in a form Orca cannot speak, and
+            // Orca's list item does not say a change of its tick. The items' interfaces are made
+            // anew, so that the focus comes to the item afresh.
+            if (QAccessible::isActive())
+                if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
+                    if (QAccessibleTableInterface* table = list->tableInterface())
+                        if (table->cellAt(row(it), 0)) {
+                            QAccessibleTableModelChangeEvent anew(
+                                this, QAccessibleTableModelChangeEvent::ModelReset);
+                            QAccessible::updateAccessibility(&anew);
+                            QAccessibleEvent ev(this, QAccessible::Focus);
+                            ev.setChild(row(it));
+                            QAccessible::updateAccessibility(&ev);
+                        }
+        }
         if (QAccessible::isActive()) {
             // A screen reader hears the tick only from a state change of the item itself.
             if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
@@ -200,6 +248,41 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
         }
         emit Click();
     });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (program_ || selected.isEmpty()) return;
+                const QModelIndexList rows = selected.indexes();
+                program_ = true;
+                clearSelection();
+                program_ = false;
+                if (fagyott_) return;
+                for (const QModelIndex& i : rows)
+                    if (QListWidgetItem* it = item(i.row())) {
+                        setCurrentItem(it, QItemSelectionModel::NoUpdate);
+                        it->setCheckState(it->checkState() == Qt::Checked ? Qt::Unchecked
+                                                                          : Qt::Checked);
+                    }
+            });
+}
+
+QItemSelectionModel::SelectionFlags TCheckListBox::selectionCommand(const QModelIndex&,
+                                                                    const QEvent*) const {
+    return QItemSelectionModel::NoUpdate;
+}
+
+void TCheckListBox::Bejelent(const QString& text) {
+    QListWidgetItem* it = currentItem();
+    if (!it) return;
+    program_ = true;
+    it->setData(Qt::AccessibleDescriptionRole, text);
+    program_ = false;
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
+        if (QAccessibleTableInterface* table = list->tableInterface())
+            if (QAccessibleInterface* cell = table->cellAt(row(it), 0)) {
+                QAccessibleEvent ev(cell, QAccessible::DescriptionChanged);
+                QAccessible::updateAccessibility(&ev);
+            }
 }
 
 void TCheckListBox::SetSorForras(TCheckListBox* source) {

@@ -29,12 +29,18 @@ class TListBox : public QListWidget {
     // Selects or deselects every item at once, as one range.
     void SetAllSelected(bool selected);
     void SetItems(const QStringList& items);
+    // A locked list keeps its selection against every change, by user, accessibility client
+    // or program, until it is unlocked.
+    void SetZarolt(bool zarolt);
+    bool Zarolt() const { return zarolt_; }
 
   signals:
     void Click();
 
   private:
     bool program_ = false;
+    bool zarolt_ = false;
+    QItemSelection zarolva_;
 };
 
 // A check list: one tickable item per answer. Ticks set by program raise nothing; every
@@ -50,6 +56,11 @@ class TCheckListBox : public QListWidget {
     void SetChecked(int i, bool checked);
     // What a screen reader reads for item i instead of its text.
     void SetItemName(int i, const QString& name);
+    // Moving the current item selects nothing here, by program either.
+    using QListWidget::setCurrentRow;
+    void setCurrentRow(int row) { QListWidget::setCurrentRow(row, QItemSelectionModel::NoUpdate); }
+    // Speaks `text` through the current item, where a screen reader's focus is.
+    void Bejelent(const QString& text);
 
     // A frozen list can be read, scrolled and moved through, but no tick changes.
     void SetFagyott(bool fagyott) { fagyott_ = fagyott; }
@@ -65,6 +76,11 @@ class TCheckListBox : public QListWidget {
     void Elrendezve();
 
   protected:
+    // Mouse and keyboard move the current item but select nothing: a highlighted row would
+    // look ticked. A selection made another way, by an accessibility client's action on an
+    // item, ticks it.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void updateGeometries() override;
     // An answer taller than the list is read through with the arrow and page keys before
     // they move on to the next answer: the keyboard reaches every line of it.

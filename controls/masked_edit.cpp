@@ -16,6 +16,11 @@ TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent), cells_(kWidth, QChar(
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
         QString shown = cells_;
         if (t == shown.replace(' ', '_')) return;
+        // A read-only field refuses text from every source.
+        if (isReadOnly()) {
+            Show(qMin(cursorPosition(), kWidth));
+            return;
+        }
         const QString trimmed = t.trimmed();
         bool number = !trimmed.isEmpty() && trimmed.size() <= kWidth;
         for (QChar c : trimmed) number = number && c.isDigit();
@@ -55,6 +60,7 @@ void TMaskEdit::Put(int pos, QChar c) {
 }
 
 void TMaskEdit::Paste(const QString& text) {
+    if (isReadOnly()) return;
     const QString before = cells_;
     int pos = hasSelectedText() ? selectionStart() : cursorPosition();
     for (QChar c : text)
@@ -64,6 +70,10 @@ void TMaskEdit::Paste(const QString& text) {
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* e) {
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
     const QString before = cells_;
     int cursor = cursorPosition();
     auto clearSelection = [&] {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,12 +10,14 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "bank/scoring.h"
+#include "controls/akadalymentes.h"
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
 #include "controls/list_box.h"
@@ -163,6 +166,9 @@ void TKerdes::Epit() {
     Allapot->setAccessibleName("Kérdések");
     Elore = tool(1, "Következő kérdés", QKeySequence(Qt::ALT | Qt::Key_Right), true);
     KiertB = tool(2, "Kiértékelés", QKeySequence(Qt::CTRL | Qt::Key_K));
+    // Both open a question box: an accessibility client's press must not wait for it.
+    controls::NemBlokkolo(UjB);
+    controls::NemBlokkolo(KiertB);
     for (QWidget* w :
          {static_cast<QWidget*>(UjB), static_cast<QWidget*>(Vissza), static_cast<QWidget*>(Allapot),
           static_cast<QWidget*>(Elore), static_cast<QWidget*>(KiertB)})
@@ -212,7 +218,15 @@ void TKerdes::showEvent(QShowEvent* e) {
 void TKerdes::changeEvent(QEvent* e) {
     // The window manager sizes the window after it is shown; the activation that follows
     // sees the final size.
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+        if (!bejelentendo_.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                if (!isActiveWindow()) return;
+                const QString text = std::exchange(bejelentendo_, QString());
+                Bejelent(text);
+            });
+    }
     // The window has no minimise button, but some window managers offer one all the same;
     // minimised, it would take the waiting setup window with it and leave nothing on screen.
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
@@ -244,9 +258,15 @@ void TKerdes::FormShow() {
 }
 
 void TKerdes::Bejelent(const QString& text) {
-    // Setting the description sends its change event even when the text repeats.
-    Valaszok->setAccessibleDescription(QString());
-    Valaszok->setAccessibleDescription(text);
+
+    // A screen reader speaks only through the object that holds the focus: while a question
+    // box has it, or the window is not yet active again, the words wait for the window.
+    if (isActiveWindow() && QApplication::focusWidget() && QApplication::focusWidget()->window() == this) {
+        controls::Bejelent(text);
+        return;
+    }
+    if (!bejelentendo_.isEmpty()) bejelentendo_ += ' ';
+    bejelentendo_ += text;
 }
 
 void TKerdes::IdoLepes() {
@@ -260,7 +280,9 @@ void TKerdes::IdoLepes() {
         Hatra->setText(Perc(st_.IdoPerc));
     } else {
         ProgressBar1->setEnabled(false);
-        Hatra->clear();
+        // No bar is left from an earlier timed test.
+        ProgressBar1->setValue(0);
+        Hatra->setText("időkorlát nélkül");
         Timer1->stop();
     }
 }
@@ -371,8 +393,15 @@ void TKerdes::KiertBClick(QObject* Sender) {
     add(e.osszesen, "Összesen");
     const QString cim = QString::fromStdString(e.Cim());
     Chart->SetTitle(cim);
-    // The correct answers of the question on screen, now that they may be shown.
+    // The correct answers of the question on screen, now that they may be shown; the candidate
+    // stays on the answer they were at.
+    const int sor = Valaszok->currentRow();
+    const int gorgetes = Valaszok->verticalScrollBar()->value();
     Kitesz();
+    if (sor >= 0 && sor < Valaszok->count()) {
+        Valaszok->setCurrentRow(sor, QItemSelectionModel::NoUpdate);
+        Valaszok->verticalScrollBar()->setValue(gorgetes);
+    }
     Bejelent((idoLejart ? QStringLiteral("Lejárt az idő. ") : QString()) + "Kiértékelve. " +
              cim.mid(cim.indexOf("Az eredmény")));
     emit Ertekelve(e, idoLejart);

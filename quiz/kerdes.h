@@ -91,7 +91,7 @@ class TKerdes : public QDialog {
     void IdoLepes();
     // Fills the window's area on its screen, its frame included.
     void Kitolt();
-    // Tells a screen reader through the answer list, which holds the focus during a test.
+    // Tells a screen reader, through whatever holds the focus, in the order things happen.
     void Bejelent(const QString& text);
     TKerdesek Aktualis();
     Bank& bank_;
@@ -102,6 +102,7 @@ class TKerdes : public QDialog {
     // Evaluated: the correct answers may be shown. Until then they are not even loaded, so
     // that no accessibility client can read them.
     bool ertekelt_ = false;
+    QString bejelentendo_;  // to be spoken once the window has the focus again
 };
 
 }  // namespace vemsa

@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
 
+#include "controls/akadalymentes.h"
 #include "controls/dialogs.h"
 #include "setup/layout.h"
 #include "controls/list_box.h"
@@ -42,7 +44,12 @@ QLabel* Label(const QString& text, QWidget* parent) {
 
 TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
                  const std::string& exeDir, QWidget* parent)
-    : QWidget(parent), bank_(bank), st_(beallitasok), uzenetek_(uzenetek), exeDir_(exeDir) {
+    : TVemsa0(bank, beallitasok, uzenetek, BankHely{exeDir + "Vemsa.dat", {exeDir + "Vemsa.dat"}},
+              parent) {}
+
+TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
+                 BankHely hely, QWidget* parent)
+    : QWidget(parent), bank_(bank), st_(beallitasok), uzenetek_(uzenetek), hely_(std::move(hely)) {
     Epit();
     FormCreate();
 }
@@ -64,6 +71,8 @@ void TVemsa0::Epit() {
     Temakor = new QGroupBox("Témakörök", this);
     TemaList = new controls::TListBox(Temakor);
     TemaList->setAccessibleName("Témakörök");
+    // Start never takes the focus: where the candidate lands, its key is said.
+    TemaList->setAccessibleDescription("A teszt indítása: Alt+S");
     Mindg = new QPushButton(QIcon(":/icons/mind.svg"), "&Mind", Temakor);
     Egyseg = new QPushButton(QIcon(":/icons/egyseg.svg"), "&Egyik sem", Temakor);
 
@@ -108,6 +117,8 @@ void TVemsa0::Epit() {
          std::initializer_list<QAbstractButton*>{StartG, Mindg, Egyseg, KilepG, SugoG})
         b->setIconSize(QSize(16, 16));
     StartG->setAccessibleName("Start");
+    // The question window opens inside the press: an accessibility client must not wait.
+    controls::NemBlokkolo(StartG);
     SugoG->setToolTip("Ehhez a programhoz nem tartozik súgó.");
 
     setTabOrder(TemaList, Mindg);
@@ -144,6 +155,12 @@ void TVemsa0::Epit() {
             SugoG->setFocus(Qt::ShortcutFocusReason);
     });
 
+    // A tab's accessibility action switches pages even on a disabled tab bar.
+    connect(Szint, &QTabWidget::currentChanged, this, [this] {
+        if (fut_ && Szint->currentIndex() != szintInditaskor_)
+            Szint->setCurrentIndex(szintInditaskor_);
+    });
+
     for (QWidget* page : {Kezdo, Halado, Hangolas}) page->installEventFilter(this);
     TemaList->viewport()->installEventFilter(this);
     // The keyboard reaches the whole name too: moving onto it shows it.
@@ -157,7 +174,24 @@ void TVemsa0::Epit() {
 }
 
 Kivalasztas TVemsa0::TemaKivalasztas() {
+    if (fut_) return inditaskor_;
     return Kivalasztas(TemaList->Selection());
+}
+
+void TVemsa0::Zarol(bool zarolt) {
+    // The modal question window blocks the mouse and the keyboard, not an accessibility
+    // client: each control refuses on its own, and every handler checks fut_.
+    fut_ = zarolt;
+    if (zarolt) {
+        inditaskor_ = Kivalasztas(TemaList->Selection());
+        szintInditaskor_ = Szint->currentIndex();
+        startEngedve_ = StartG->isEnabled();
+    }
+    TemaList->SetZarolt(zarolt);
+    IdoME->setReadOnly(zarolt);
+    KerdME->setReadOnly(zarolt);
+    // Nothing is disabled: that would move the keyboard focus the candidate comes back to.
+    StartG->setEnabled(!zarolt && startEngedve_);
 }
 
 void TVemsa0::Kozepre() {
@@ -181,7 +215,7 @@ void TVemsa0::moveEvent(QMoveEvent* e) {
 
 void TVemsa0::FormCreate() {
     Kozepre();
-    betoltes_ = Beolvas(bank_, exeDir_ + "Vemsa.txt");
+    betoltes_ = hely_.utvonal.empty() ? LoadResult{} : BeolvasDat(bank_, hely_.utvonal);
     QStringList names;
     for (auto name : bank_.Temak) names << controls::FromBank(name);
     TemaList->SetItems(names);
@@ -189,8 +223,12 @@ void TVemsa0::FormCreate() {
     if (betoltes_.damaged())
         uzenetek_.Hiba(this, "Vemsa",
                        QString("A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2")
-                           .arg(QString::fromStdString(DatNev(exeDir_ + "Vemsa.txt")),
+                           .arg(QString::fromStdString(hely_.utvonal),
                                 QString::fromStdString(betoltes_.message)));
+    else if (bank_.Temak.empty() && hely_.utvonal.empty())
+        // An empty window with Start off says nothing of why: the candidate hears where the
+        // program looked and how a bank is made.
+        uzenetek_.Hiba(this, "Vemsa", QString::fromStdString(HianyzoBankUzenet(hely_)));
 }
 
 void TVemsa0::StartEngedely(bool enabled) {
@@ -212,6 +250,7 @@ void TVemsa0::KszBeallit() {
 }
 
 void TVemsa0::TemaListClick() {
+    if (fut_) return;
     const std::vector<bool> sel = TemaList->Selection();
     st_.ElerhetoDb = 0;
     for (std::size_t t = 0; t < sel.size(); ++t)
@@ -220,6 +259,7 @@ void TVemsa0::TemaListClick() {
 }
 
 void TVemsa0::MindgClick() {
+    if (fut_) return;
     TemaList->SetAllSelected(true);
     st_.ElerhetoDb = 0;
     for (int t = 0; t < TemaList->count(); ++t) st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
@@ -227,6 +267,7 @@ void TVemsa0::MindgClick() {
 }
 
 void TVemsa0::EgysegClick() {
+    if (fut_) return;
     st_.ElerhetoDb = 0;
     TemaList->SetAllSelected(false);
     KszBeallit();
@@ -237,23 +278,37 @@ void TVemsa0::FormActivate() {
 }
 
 void TVemsa0::BIdoKorlatClick() {
+    if (fut_) {
+        const QSignalBlocker b(BIdoKorlat);
+        BIdoKorlat->setChecked(st_.VanIdokorlat);
+        return;
+    }
     st_.VanIdokorlat = BIdoKorlat->isChecked();
     IdoME->setVisible(st_.VanIdokorlat);
     IdoUD->setVisible(st_.VanIdokorlat);
     Perc->setVisible(st_.VanIdokorlat);
+    // The fixed levels say what a test without a limit gets, not a limit it does not have.
+    for (QLabel* l : {KPercek, HPercek}) {
+        l->setText(st_.VanIdokorlat ? QStringLiteral("45 perc") : QStringLiteral("időkorlát nélkül"));
+        l->adjustSize();
+    }
+    Szint->setTabToolTip(0, KPercek->text() + ", " + Kkerdesek->text());
+    Szint->setTabToolTip(1, HPercek->text() + ", " + HKerdesek->text());
 }
 
 void TVemsa0::IdoMEChange() {
+    if (fut_) return;
     StartEngedely(IdoME->Ertek() != 0);
 }
 
 void TVemsa0::KerdMEChange() {
+    if (fut_) return;
     StartEngedely(KerdME->Ertek() != 0);
 }
 
 void TVemsa0::StartGClick() {
-    // Nothing to draw: a press that still gets here does nothing.
-    if (st_.ElerhetoDb == 0) return;
+    // Nothing to draw, or a test already running: a press that still gets here does nothing.
+    if (st_.ElerhetoDb == 0 || fut_) return;
     std::int32_t n = 0;
     const int page = Szint->currentIndex();
     if (page == 0) {
@@ -275,7 +330,14 @@ void TVemsa0::StartGClick() {
         }
     }
     Sorsol(bank_, st_.KerdesDb, TemaKivalasztas());
-    KerdesMutat();
+    {
+        Zarol(true);
+        struct Felold {
+            TVemsa0* w;
+            ~Felold() { w->Zarol(false); }
+        } felold{this};
+        KerdesMutat();
+    }
     // Back from the question window: ask for the activation, or the window manager may keep
     // it, and with it every key, until the candidate reaches for the mouse. The focus goes
     // back where the candidate left it.
@@ -287,6 +349,7 @@ void TVemsa0::StartGClick() {
 }
 
 void TVemsa0::KilepGClick() {
+    if (fut_) return;
     bank_.Felszabadit();
     QApplication::quit();
 }

@@ -8,6 +8,7 @@
 
 #include "bank/bank.h"
 #include "bank/drawing.h"
+#include "bank/hely.h"
 #include "bank/loader.h"
 #include "bank/setup_state.h"
 
@@ -34,13 +35,18 @@ class TVemsa0 : public QWidget {
     // exeDir ends with a path separator; the bank is read from Vemsa.dat in it.
     TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
             const std::string& exeDir, QWidget* parent = nullptr);
+    // Reads the bank found at `hely`; with none found, says where it looked.
+    TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek, BankHely hely,
+            QWidget* parent = nullptr);
 
     // Shows the question window modally and returns when it closes.
     std::function<void()> KerdesMutat;
 
-    // The topic selection as it stands: whether topic t is selected in the list, with the
-    // list-index error for a topic the list does not have.
+    // The topic selection: whether topic t is selected in the list, with the list-index error
+    // for a topic the list does not have. While a test runs, the selection it was drawn from.
     Kivalasztas TemaKivalasztas();
+    // A test runs: the window's controls refuse every change, from any source.
+    bool Fut() const { return fut_; }
     const LoadResult& Betoltes() const { return betoltes_; }
 
     QGroupBox* Temakor;
@@ -98,13 +104,19 @@ class TVemsa0 : public QWidget {
     void Kozepre();
     void StartEngedely(bool enabled);
     void TemaSugo(const QModelIndex& item, const QPoint& where);
+    // Locks or unlocks every control of the window for the run of a test.
+    void Zarol(bool zarolt);
     Bank& bank_;
     Beallitasok& st_;
     controls::Uzenetek& uzenetek_;
-    std::string exeDir_;
+    BankHely hely_;
     LoadResult betoltes_;
     bool shown_ = false;
     bool kozepen_ = false;  // centred with its frame
+    bool fut_ = false;
+    Kivalasztas inditaskor_;  // the topics of the running test
+    int szintInditaskor_ = 0;
+    bool startEngedve_ = false;
 };
 
 }  // namespace vemsa

@@ -281,6 +281,11 @@ class QuizTest : public QObject {
         QVERIFY(k->Hatra->text().isEmpty());
         QCOMPARE(k->ProgressBar1->value(), 1);
         QCOMPARE(st.IdoPerc, 0);
+        // The next test without a limit shows no bar of this one, and says it has no limit.
+        k->hide();
+        Begin(3);
+        QCOMPARE(k->ProgressBar1->value(), 0);
+        QCOMPARE(k->Hatra->text(), QString("időkorlát nélkül"));
     }
 
     void evaluationByTheButtonStopsTheCountdown() {
@@ -297,7 +302,7 @@ class QuizTest : public QObject {
         k->UjB->click();
         Begin(3, false);
         QVERIFY(!k->ProgressBar1->isEnabled());
-        QVERIFY(k->Hatra->text().isEmpty());
+        QCOMPARE(k->Hatra->text(), QString("időkorlát nélkül"));
         QVERIFY(!k->Timer1->isActive());
         uz.kerdesek.clear();
         Evaluate();
@@ -380,6 +385,33 @@ class QuizTest : public QObject {
         }
         v.KilepG->click();  // releases the bank
         QVERIFY(b.Temak.empty() && b.Kerdesek.empty() && b.Sorsolt.empty());
+    }
+
+    // The grade cannot be steered from the setup window behind the test: deselecting a topic
+    // or pressing Start there through the accessibility interface changes nothing.
+    void setupWindowCannotSteerTheTest() {
+        KetAblak w(Topics({1, 1}));
+        TVemsa0& v = *w.v;
+        TKerdes& q = *w.q;
+        v.KerdME->SetFieldText("  1");
+        v.show();
+        QString title;
+        QTimer::singleShot(0, &q, [&] {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(v.TemaList);
+            const int drawn = w.b.Sorsolt[0];
+            list->tableInterface()->unselectRow(1 - w.b.SorsoltKerdes(0).Tema);
+            QAccessibleInterface* start = QAccessible::queryAccessibleInterface(v.StartG);
+            start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(w.b.Sorsolt[0], drawn);
+            w.u.answers = {true, true};
+            q.KiertB->click();  // nothing ticked: 0% on each topic drawn from
+            title = q.Chart->Title();
+            QCOMPARE(q.Series1->Pontok().size(), 3);
+            q.UjB->click();
+        });
+        v.StartG->click();
+        QCOMPARE(title, QString("%         Az eredmény: 0%, elégtelen (1)"));
+        QVERIFY(v.TemaList->Selected(0) && v.TemaList->Selected(1));
     }
 
     // A second test over the same questions starts with none of the first test's ticks, and
@@ -488,8 +520,12 @@ class QuizTest : public QObject {
     // evaluation; the new question, the time and the evaluation as they come (the events
     // themselves reach the bus only on a desktop: the end-to-end run listens for them);
     // after the evaluation each answer with its correctness.
+    // What a screen reader hears: every announcement is a description change on the object
+    // that holds the focus.
     void screenReader() {
         Begin(2, true, 2);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
         auto texts = [](QWidget* w) {
             QStringList out;
             // A fresh read: off a desktop the cached items do not hear of new rows.
@@ -502,21 +538,70 @@ class QuizTest : public QObject {
             }
             return out;
         };
-        auto said = [this] { return k->Valaszok->accessibleDescription(); };
+        // The description of the focused object, where a screen reader hears a change.
+        auto last = [] {
+            QWidget* f = QApplication::focusWidget();
+            if (auto* list = qobject_cast<controls::TCheckListBox*>(f))
+                return list->currentItem()
+                           ? list->currentItem()->data(Qt::AccessibleDescriptionRole).toString()
+                           : QString();
+            return f ? f->accessibleDescription() : QString();
+        };
+        QTRY_COMPARE(last(), "1. kérdés: " + k->KerdesM->toPlainText());
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
-        QCOMPARE(said(), "1. kérdés: " + k->KerdesM->toPlainText());
         k->Elore->click();
-        QCOMPARE(said(), "2. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(last(), "2. kérdés: " + k->KerdesM->toPlainText());
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
+        QCOMPARE(last(), QString("bejelölve"));
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
+        QCOMPARE(last(), QString("nincs bejelölve"));
+        // The answer's own accessibility action ticks it, and says so.
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(k->Valaszok)));
+        QAccessibleInterface* second =
+            QAccessible::queryAccessibleInterface(k->Valaszok)->tableInterface()->cellAt(1, 0);
+        QVERIFY(second->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        second->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(k->Valaszok->Checked(1) && !k->Valaszok->Checked(0));
+        QVERIFY(k->Valaszok->selectedItems().isEmpty());
+        QCOMPARE(k->Valaszok->currentRow(), 1);
+        QCOMPARE(last(), QString("bejelölve"));
         Ticks(10);
-        QCOMPARE(said(), QString("A hátralévő idő: 1 perc"));
+        QCOMPARE(last(), QString("A hátralévő idő: 1 perc"));
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
-        QCOMPARE(texts(k->Valaszok), (QStringList{"jó[ ]", "rossz[ ]"}));
+        QCOMPARE(texts(k->Valaszok), (QStringList{"jó[ ]", "rossz[x]"}));
+        // Focus elsewhere: the words go there.
+        k->KerdesM->setFocus();
         Ticks(10);  // time is up
-        QVERIFY2(said().startsWith("Lejárt az idő. Kiértékelve. Az eredmény: 0%"), qPrintable(said()));
+        QVERIFY2(last().startsWith("Lejárt az idő. Kiértékelve. Az eredmény: 0%"), qPrintable(last()));
+        QCOMPARE(k->KerdesM->accessibleDescription(), last());
         QCOMPARE(texts(k->HelyesValaszok),
                  (QStringList{"1. válasz: helyes[x]", "2. válasz: nem helyes[ ]"}));
         QCOMPARE(texts(k->Valaszok),
-                 (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[ ]"}));
+                 (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[x]"}));
+        // The candidate stays on the answer they were at.
+        QCOMPARE(k->Valaszok->currentRow(), 1);
+    }
+
+    // Start and Kiértékelés pressed through the accessibility interface return at once; the
+    // window or the question box opens from the event loop.
+    void accessiblePressDoesNotWait() {
+        KetAblak w(Topics({4, 3, 2}));
+        w.v->show();
+        bool opened = false;
+        w.v->KerdesMutat = [&] { opened = true; };
+        QAccessibleInterface* start = QAccessible::queryAccessibleInterface(w.v->StartG);
+        QCOMPARE(start->text(QAccessible::Accelerator), QString("Alt+S"));
+        start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!opened);
+        QTRY_VERIFY(opened);
+        Begin(2);
+        QAccessibleInterface* kiert = QAccessible::queryAccessibleInterface(k->KiertB);
+        kiert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(uz.kerdesek.empty());
+        QTRY_COMPARE(uz.kerdesek.size(), size_t(1));
+        QVERIFY(!k->KiertB->isEnabled());
     }
 
     // Some window managers offer a minimise button the window does not ask for: minimised,

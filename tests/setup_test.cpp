@@ -83,6 +83,11 @@ class SetupTest : public QObject {
         QCOMPARE(w->IdoME->FieldText(), QString(" 30"));
         QCOMPARE(w->Szint->currentWidget(), w->Hangolas);
         QVERIFY(uz->hibak.empty());
+        // Start takes no focus: its key is said with the topic list and as its own shortcut.
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->TemaList)->text(QAccessible::Description),
+                 QString("A teszt indítása: Alt+S"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(w->StartG)->text(QAccessible::Accelerator),
+                 QString("Alt+S"));
     }
 
     // A topic name wider than the list shows whole in its tooltip, under the mouse or on
@@ -239,10 +244,28 @@ class SetupTest : public QObject {
         QVERIFY(!st->VanIdokorlat);
         QVERIFY(w->IdoME->isHidden() && w->IdoUD->isHidden() && w->Perc->isHidden());
         QVERIFY(!w->KerdME->isHidden());
+        QCOMPARE(w->KPercek->text(), QString("időkorlát nélkül"));
+        QCOMPARE(w->HPercek->text(), QString("időkorlát nélkül"));
         w->StartGClick();
         QVERIFY(!w->BIdoKorlat->isChecked());
         w->BIdoKorlat->click();
         QVERIFY(!w->IdoME->isHidden() && !w->IdoUD->isHidden() && !w->Perc->isHidden());
+        QCOMPARE(w->KPercek->text(), QString("45 perc"));
+    }
+
+    // No bank anywhere: the window says where it looked and how to get one.
+    void missingBankIsExplained() {
+        w.reset();
+        bank = std::make_unique<Bank>();
+        uz = std::make_unique<FakeUzenetek>();
+        BankHely hely;
+        hely.nezett = {"/home/t/.local/share/vemsa/Vemsa.dat", "/opt/vemsa/Vemsa.dat"};
+        w = std::make_unique<TVemsa0>(*bank, *st, *uz, hely);
+        QCOMPARE(w->TemaList->count(), 0);
+        QVERIFY(!w->StartG->isEnabled());
+        QCOMPARE(uz->hibak.size(), size_t(1));
+        QCOMPARE(uz->hibak[0].text, QString::fromStdString(HianyzoBankUzenet(hely)));
+        QVERIFY(uz->hibak[0].text.contains("/opt/vemsa/Vemsa.dat"));
     }
 
     void damagedBankIsRefusedWithAMessage() {
@@ -305,6 +328,69 @@ class SetupTest : public QObject {
             QCOMPARE(w->IdoPanel->height(), 58);
         }
         QCOMPARE(w->Perc->x(), w->IdoUD->x() + w->IdoUD->width() + 4);
+    }
+
+    // While a test runs, nothing in the setup window changes, whatever an accessibility client
+    // does to its controls: actions, selections, values and texts are all refused; the
+    // evaluation reads the topics as they were at Start. Afterwards the window works again.
+    void lockedWhileATestRuns() {
+        auto state = [this] {
+            QStringList s;
+            for (bool b : w->TemaList->Selection()) s << (b ? "x" : "-");
+            s << QString::number(w->Szint->currentIndex()) << w->IdoME->FieldText()
+              << w->KerdME->FieldText() << QString::number(w->BIdoKorlat->isChecked())
+              << QString::number(st->ElerhetoDb) << QString::number(st->KerdesDb)
+              << QString::number(st->IdoPerc) << QString::number(st->VanIdokorlat)
+              << QString::number(bank->SorsoltDb) << QString::number(bank->Temak.size())
+              << QString::number(shown);
+            return s.join(' ');
+        };
+        std::function<void(QAccessibleInterface*)> attack = [&](QAccessibleInterface* a) {
+            if (!a || !a->isValid()) return;
+            if (QAccessibleActionInterface* act = a->actionInterface())
+                for (const QString& name : act->actionNames()) act->doAction(name);
+            if (QAccessibleTableInterface* t = a->tableInterface()) {
+                for (int r = 0; r < t->rowCount(); ++r) t->unselectRow(r);
+                t->selectRow(0);
+            }
+            if (QAccessibleValueInterface* v = a->valueInterface()) v->setCurrentValue(7);
+            if (QAccessibleEditableTextInterface* e = a->editableTextInterface()) {
+                e->replaceText(0, 3, "  7");
+                e->insertText(0, "9");
+            }
+            if (a->role() == QAccessible::EditableText || a->role() == QAccessible::SpinBox)
+                a->setText(QAccessible::Value, "  8");
+            for (int i = 0; i < a->childCount(); ++i) attack(a->child(i));
+        };
+        auto topics = [this] {
+            const Kivalasztas k = w->TemaKivalasztas();
+            QString s;
+            for (std::size_t t = 0; t < k.size(); ++t) s += k(std::int32_t(t)) ? 'x' : '-';
+            return s;
+        };
+        QString before, during, atStart;
+        w->KerdesMutat = [&] {
+            ++shown;
+            before = state();
+            atStart = topics();
+            attack(QAccessible::queryAccessibleInterface(w.get()));
+            QCoreApplication::processEvents();
+            during = state();
+            QCOMPARE(topics(), atStart);
+            // Even a change made behind the controls' back leaves the test's topics alone.
+            w->TemaList->SetSelected(0, false);
+            QCOMPARE(topics(), atStart);
+            w->TemaList->SetSelected(0, true);
+        };
+        w->StartGClick();
+        QCOMPARE(shown, 1);
+        QCOMPARE(during, before);
+        QVERIFY(uz->hibak.empty());
+        // Unlocked again: the candidate's changes count.
+        ClickTopic(0);
+        CheckCaptions(12, "12 kérdés", "12 kérdés", 12);
+        w->BIdoKorlat->click();
+        QVERIFY(!st->VanIdokorlat);
     }
 };
 

@@ -310,10 +310,12 @@ def take_test(c, setup, fixture, time_out=False):
     wait_for(lambda: states(first).contains(pyatspi.STATE_FOCUSED), "the focus on the first answer")
     EVENTS.clear()
     key("space")
-    wait_for(lambda: states(first).contains(pyatspi.STATE_CHECKED), "Space to tick the first answer")
+    # A tick presents the answer afresh to a screen reader: its object is made anew.
+    wait_for(lambda: states(list(answers)[0]).contains(pyatspi.STATE_CHECKED),
+             "Space to tick the first answer")
     heard("object:state-changed:checked", lambda e: e[3] == 1, "the tick's checked-state event")
     key("space")
-    wait_for(lambda: not states(first).contains(pyatspi.STATE_CHECKED), "Space to untick it")
+    wait_for(lambda: not states(list(answers)[0]).contains(pyatspi.STATE_CHECKED), "Space to untick it")
 
     step("a new question is announced with its number and text")
     EVENTS.clear()
@@ -334,7 +336,8 @@ def take_test(c, setup, fixture, time_out=False):
         items = wait_for(lambda: [i for i in answers] or None, "answers")
         target = items[0] if q < 2 else items[-1]  # the first answer twice, then the last
         click(target)
-        wait_for(lambda: states(target).contains(pyatspi.STATE_CHECKED), f"the tick on question {q + 1}")
+        wait_for(lambda: states(list(answers)[0 if q < 2 else -1]).contains(pyatspi.STATE_CHECKED),
+                 f"the tick on question {q + 1}")
         if q == 0:
             picture("question.png", quiz)
         if q < 2:

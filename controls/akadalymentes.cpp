@@ -1,0 +1,84 @@
+#include "controls/akadalymentes.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QKeySequence>
+
+#include "controls/list_box.h"
+
+namespace vemsa::controls {
+
+namespace {
+
+constexpr const char* kNemBlokkolo = "vemsaNemBlokkolo";
+
+class SorbanNyomo : public QAccessibleWidget {
+  public:
+    explicit SorbanNyomo(QAbstractButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+    QAbstractButton* Gomb() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return QString(Gomb()->text()).remove(QLatin1Char('&'));
+        if (t == QAccessible::Accelerator) {
+            if (!Gomb()->shortcut().isEmpty())
+                return Gomb()->shortcut().toString(QKeySequence::NativeText);
+            return QKeySequence::mnemonic(Gomb()->text()).toString(QKeySequence::NativeText);
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (Gomb()->isEnabled())
+            QMetaObject::invokeMethod(Gomb(), &QAbstractButton::click, Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction()) return {text(QAccessible::Accelerator)};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+QAccessibleInterface* Gyar(const QString&, QObject* o) {
+    auto* b = qobject_cast<QAbstractButton*>(o);
+    if (b && b->property(kNemBlokkolo).toBool()) return new SorbanNyomo(b);
+    return nullptr;
+}
+
+}  // namespace
+
+void NemBlokkolo(QAbstractButton* b) {
+    b->setProperty(kNemBlokkolo, true);
+    // The first query sets up the toolkit's own factories; ours goes after them, so that it
+    // is asked first.
+    static const bool telepitve = [b] {
+        QAccessible::queryAccessibleInterface(b);
+        QAccessible::installFactory(Gyar);
+        return true;
+    }();
+    (void)telepitve;
+    // An interface made before is replaced.
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
+    if (i && !dynamic_cast<SorbanNyomo*>(i))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
+}
+
+void Bejelent(const QString& text) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return;
+    // A screen reader's focus is a check list's current item once the keyboard has moved in
+    // it, the list itself before: both get the words, only the focused one speaks them.
+    if (auto* list = qobject_cast<TCheckListBox*>(w); list && list->currentItem())
+        list->Bejelent(text);
+    // Setting the description sends its change event even when the text repeats.
+    w->setAccessibleDescription(QString());
+    w->setAccessibleDescription(text);
+}
+
+}  // namespace vemsa::controls
