@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -197,6 +198,87 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
         r_.diagnostics.Warning("import.no-correct", kNoCorrect, pos.line, pos.column);
     r_.bank.kerdesek.push_back(std::move(q));
     ++r_.read;
+}
+
+void Collector::Regraded(std::string_view name, const std::string& why, Pos pos) {
+    ++r_.regraded;
+    r_.diagnostics.Warning("import.regraded", "a(z) „" + Head(name) + "” kérdés: " + why, pos.line,
+                           pos.column);
+}
+
+namespace {
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.5g", v);
+    return buf;
+}
+
+}  // namespace
+
+Graded Grade(const std::vector<double>& weights, Choice kind) {
+    // The platform's own tolerances: a weight at full marks within a rounding of the five
+    // decimals it writes, and shares adding up to 100 % once rounded to whole percents.
+    constexpr double kFull = 100.0 - 1e-3;
+    Graded g;
+    g.right.assign(weights.size(), false);
+    double sum = 0, best = 0;
+    bool full = false;
+    for (const double w : weights) {
+        if (w > 0) sum += w;
+        best = std::max(best, w);
+        full = full || w >= kFull;
+    }
+    const bool addsUp = std::abs(sum - 100.0) < 0.5;
+    if (kind == Choice::ByWeights) kind = addsUp || !full ? Choice::Multi : Choice::Single;
+    if (kind == Choice::Multi) {
+        for (std::size_t i = 0; i < weights.size(); ++i) g.right[i] = weights[i] > 0;
+        if (sum > 0 && !addsUp)
+            g.differs = "a pozitív súlyok összege " + Number(sum) +
+                        "%, nem 100%; a bankban minden pozitív súlyú válasz helyes, és csak az "
+                        "összes helyes válasz megjelölése ér pontot";
+        return g;
+    }
+    std::size_t partial = 0, right = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        g.right[i] = full ? weights[i] >= kFull : best > 0 && weights[i] == best;
+        partial += weights[i] > 0 && !g.right[i];
+        right += g.right[i];
+    }
+    if (!full && best > 0)
+        g.differs = "egy választ fogad el, de egyik válasza sem ér teljes pontot; a bankban a "
+                    "legtöbbet (" + Number(best) + "%) érő a helyes";
+    else if (partial > 0)
+        g.differs = "egy választ fogad el, és " + std::to_string(partial) +
+                    " részpontot érő válasza hibás válasz lett: a bankban csak a teljes pontot "
+                    "érő válasz helyes";
+    else if (right > 1)
+        g.differs = "egy választ fogad el, és " + std::to_string(right) +
+                    " válasza ér teljes pontot, bármelyik elég; a bankban mindet meg kell jelölni";
+    return g;
+}
+
+std::string Head(std::string_view utf8, std::size_t chars) {
+    auto blank = [](char ch) { return std::uint8_t(ch) <= 0x20; };
+    std::string out;
+    std::size_t count = 0, lastBlank = std::string::npos, i = 0;
+    for (; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
+        if ((ch & 0xC0) != 0x80 && count++ == chars) break;
+        if (blank(ch)) {
+            if (out.empty() || out.back() == ' ') continue;  // one blank between words
+            lastBlank = out.size();
+            out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    const bool cut = i < utf8.size();
+    // Mid-word only when the first word alone is longer than the head.
+    if (cut && !blank(utf8[i]) && lastBlank != std::string::npos) out.resize(lastBlank);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (cut) out += "…";
+    return out;
 }
 
 void Collector::Finish() {

@@ -127,6 +127,7 @@ class GiftReader {
 
     void Question(Piece q) {
         const std::size_t start = q.offset;
+        std::string title;
         if (q.s.substr(0, 2) == "::") {
             const std::size_t end = FindUnescaped(q.s, "::", 2);
             if (end == std::string_view::npos) {
@@ -136,6 +137,7 @@ class GiftReader {
                 return;
             }
             ++names_;
+            title = Text(q.sub(2, end - 2).trimmed(), TextFormat::Plain);
             q = q.sub(end + 2).trimmed();
         }
         TextFormat format = TextFormat::Moodle;
@@ -180,6 +182,7 @@ class GiftReader {
             answers = answers.sub(0, general).trimmed();
         }
         std::vector<NewAnswer> list;
+        std::string differs;
         if (answers.s.empty()) {
             Skip(start, "esszékérdés");
             return;
@@ -189,7 +192,7 @@ class GiftReader {
             return;
         }
         if (FindUnescaped(answers.s, '~') != std::string_view::npos) {
-            if (!Choices(answers, format, list)) return;
+            if (!Choices(answers, format, list, differs)) return;
         } else if (FindUnescaped(answers.s, '=') != std::string_view::npos &&
                    FindUnescaped(answers.s, "->") != std::string_view::npos) {
             Skip(start, "párosító kérdés");
@@ -214,7 +217,9 @@ class GiftReader {
             joined += after.s;
             text = Text({joined, before.offset}, format);
         }
-        c_.Question(text, At(before.trimmed().offset), list);
+        const Pos at = At(before.trimmed().offset);
+        if (!differs.empty()) c_.Regraded(title.empty() ? text : title, differs, at);
+        c_.Question(text, at, list);
     }
 
     std::optional<bool> TrueFalse(Piece answers) {
@@ -230,7 +235,8 @@ class GiftReader {
         return std::nullopt;
     }
 
-    bool Choices(Piece answers, TextFormat format, std::vector<NewAnswer>& list) {
+    bool Choices(Piece answers, TextFormat format, std::vector<NewAnswer>& list,
+                 std::string& differs) {
         std::vector<std::size_t> starts;
         for (std::size_t i = 0; i < answers.s.size(); ++i) {
             if (answers.s[i] == '\\') {
@@ -247,19 +253,24 @@ class GiftReader {
                             p.line, p.column);
             return false;
         }
+        std::vector<double> weights;
+        bool single = false;
         for (std::size_t k = 0; k < starts.size(); ++k) {
             const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : answers.s.size();
             Piece a = answers.sub(starts[k] + 1, end - starts[k] - 1);
-            bool correct = answers.s[starts[k]] == '=';
-            // "%50%": a weight; an answer counts as correct exactly when it is above zero.
+            // "=" makes it a one-answer question, as on the platform, at full marks unless
+            // weighted; "~" is worth nothing unless weighted.
+            const bool equals = answers.s[starts[k]] == '=';
+            single = single || equals;
+            double weight = equals ? 100 : 0;
             if (!a.s.empty() && a.s[0] == '%') {
                 const std::size_t pct = a.s.find('%', 1);
                 if (pct != std::string_view::npos && pct > 1 && pct < 16) {
                     const std::string w(a.s.substr(1, pct - 1));
                     char* endp = nullptr;
-                    const double weight = std::strtod(w.c_str(), &endp);
-                    if (endp && *endp == '\0' && std::isfinite(weight)) {
-                        correct = weight > 0;
+                    const double v = std::strtod(w.c_str(), &endp);
+                    if (endp && *endp == '\0' && std::isfinite(v)) {
+                        weight = v;
                         a = a.sub(pct + 1);
                     }
                 }
@@ -269,8 +280,12 @@ class GiftReader {
                 a = a.sub(0, hash);
             }
             a = a.trimmed();
-            list.push_back({Text(a, format), correct, At(a.offset)});
+            weights.push_back(weight);
+            list.push_back({Text(a, format), false, At(a.offset)});
         }
+        const Graded g = Grade(weights, single ? Choice::Single : Choice::ByWeights);
+        for (std::size_t k = 0; k < list.size(); ++k) list[k].correct = g.right[k];
+        differs = g.differs;
         return true;
     }
 

@@ -73,6 +73,8 @@ class Collector {
     void Topic(std::string_view utf8, Pos pos);
     void Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers);
     void Skipped() { ++r_.skipped; }
+    // A question the bank grades otherwise than its source: one warning, counted.
+    void Regraded(std::string_view name, const std::string& why, Pos pos);
     // Places are table cells: a fault inside a text is reported at its cell.
     void CellPlaces() { cells_ = true; }
     void Finish();
@@ -92,6 +94,23 @@ class Collector {
     bool full_ = false;       // past the limit: nothing more is taken
     std::unordered_map<std::string, std::int32_t> byName_;
 };
+
+// Choice questions graded by weights in percent, as the learning platform grades them.
+enum class Choice {
+    Single,  // one answer to tick: right only at full marks
+    Multi,   // several to tick: every positive weight right
+    ByWeights,  // Multi where the positive weights add up to 100 %, else Single (GIFT without "=")
+};
+struct Graded {
+    std::vector<bool> right;
+    std::string differs;  // why the bank grades otherwise than the weights, in Hungarian; or empty
+};
+// The bank is all-or-nothing: a candidate must tick exactly the right answers.
+Graded Grade(const std::vector<double>& weights, Choice kind);
+
+// At most `chars` characters of a text on one line, cut at a word boundary where one is near,
+// with "…" when cut: a question's name in messages and exports.
+std::string Head(std::string_view utf8, std::size_t chars = 40);
 
 // What the XML library's parse status (pugi::xml_parse_status) means, in Hungarian.
 std::string XmlProblem(int status);

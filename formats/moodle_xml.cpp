@@ -2,6 +2,7 @@
 // category marks, multiple-choice and true/false questions kept, the rest skipped.
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "bank/codepage.h"
@@ -99,6 +100,14 @@ class XmlReader {
         return text;
     }
 
+    // What names a question in a message: its name, else its text.
+    static std::string Name(pugi::xml_node q) {
+        std::string name = NodeText(q.child("name").child("text"));
+        if (name.find_first_not_of(" \t\r\n") == std::string::npos)
+            name = NodeText(q.child("questiontext").child("text"));
+        return name;
+    }
+
     void Question(pugi::xml_node q) {
         const std::string_view type = q.attribute("type").value();
         if (type == "category") {
@@ -108,18 +117,47 @@ class XmlReader {
         }
         const pugi::xml_node textNode = q.child("questiontext");
         std::vector<NewAnswer> answers;
+        std::string differs;
         if (type == "multichoice") {
-            for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"))
-                answers.push_back({Text(a), Fraction(a) > 0, At(a.child("text") ? a.child("text") : a)});
-        } else if (type == "truefalse") {
-            // The platform names the answers "true" and "false" whatever its language.
-            bool yes = false;
+            std::vector<double> weights;
             for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer")) {
+                weights.push_back(Fraction(a));
+                answers.push_back({Text(a), false, At(a.child("text") ? a.child("text") : a)});
+            }
+            // The platform takes a question without <single> as a one-answer question.
+            std::string single = NodeText(q.child("single"));
+            for (char& ch : single) ch = char(std::tolower(std::uint8_t(ch)));
+            const bool one = !q.child("single") || single == "true" || single == "1";
+            const Graded g = Grade(weights, one ? Choice::Single : Choice::Multi);
+            for (std::size_t i = 0; i < answers.size(); ++i) answers[i].correct = g.right[i];
+            differs = g.differs;
+        } else if (type == "truefalse") {
+            // Answers are named "true" and "false" whatever the platform's language; older
+            // and localised exports name them otherwise, and the platform then takes the
+            // first as true, the rest as false: the statement is true when the true answer
+            // is at full marks or the false one is not.
+            bool yes = false, named = true;
+            std::size_t k = 0;
+            for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"), ++k) {
                 std::string v = NodeText(a.child("text"));
                 for (char& ch : v) ch = char(std::tolower(std::uint8_t(ch)));
-                if (v == "true" && Fraction(a) > 0) yes = true;
+                const auto b = v.find_first_not_of(" \t\r\n");
+                v = b == std::string::npos ? "" : v.substr(b, v.find_last_not_of(" \t\r\n") + 1 - b);
+                if (v != "true" && v != "false") {
+                    named = false;
+                    v = k == 0 ? "true" : "false";
+                }
+                const bool full = std::abs(Fraction(a) - 100.0) < 1e-3;
+                yes = v == "true" ? full : !full;
             }
             const Pos p = At(q);
+            if (!named)
+                c_.diag().Warning("xml.truefalse-names",
+                                  "a(z) „" + Head(Name(q)) +
+                                      "” igaz/hamis kérdés válaszai nem „true” és „false” "
+                                      "nevűek: az első az igaz, a második a hamis válasz, ahogy a "
+                                      "tanulási platform is olvassa",
+                                  p.line, p.column);
             answers.push_back({"Igaz", yes, p});
             answers.push_back({"Hamis", !yes, p});
         } else {
@@ -134,7 +172,10 @@ class XmlReader {
             return;
         }
         const pugi::xml_node tn = textNode.child("text");
-        c_.Question(Text(textNode), At(tn ? tn : q), answers);
+        const std::string text = Text(textNode);
+        const Pos at = At(tn ? tn : q);
+        if (!differs.empty()) c_.Regraded(Name(q), differs, at);
+        c_.Question(text, at, answers);
     }
 
     std::string_view data_;

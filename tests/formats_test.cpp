@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -97,7 +98,7 @@ TEST_P(FixtureTest, ReadsAsDocumented) {
 const FixtureCase kFixtures[] = {
     {"basic.gift", Format::Gift, 8, 0,
      "Alap | Egy kérdés kategória előtt: a --topic témakörébe kerül. | +igen | -nem\n"
-     "Földrajz/Folyók | Melyik két folyó¶folyik át Szegeden? | +Tisza | -Duna | +Maros | -Rajna\n"
+     "Földrajz/Folyók | Melyik két folyó¶folyik át Szegeden? | +Tisza | -Duna | -Maros | -Rajna\n"
      "Földrajz/Folyók | Magyarország fővárosa _____ és legnagyobb városa. | +Budapest | -Bécs\n"
      "Fizika | A Föld lapos. | -Igaz | +Hamis\n"
      "Fizika | A víz 100 °C-on forr. | +Igaz | -Hamis\n"
@@ -105,7 +106,7 @@ const FixtureCase kFixtures[] = {
      "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és¶újsor"
      " | +egy | +kettő | +három | -négy\n"
      "Földrajz/Folyók | Vissza az első kategóriába. | -a | -b\n",
-     "W import.no-correct 35:1\nW gift.not-kept\n"},
+     "W import.regraded 7:12\nW import.no-correct 35:1\nW gift.not-kept\n"},
     // One warning for each kind the bank has no place for, at the question's line.
     {"skipped.gift", Format::Gift, 1, 5, "Alap | Ez megmarad. | +igen | -nem\n",
      "W gift.skipped 2:1\nW gift.skipped 4:1\nW gift.skipped 6:1\nW gift.skipped 8:1\n"
@@ -232,7 +233,7 @@ TEST(Formats, WhatWindowsProgramsSave) {
         {Format::MoodleXml,
          "<quiz>\r\n<question type=\"category\"><category><text>T</text></category></question>\r\n"
          "<question type=\"multichoice\"><questiontext format=\"plain_text\"><text>Egy\r\nkét "
-         "sor</text></questiontext>\r\n<answer fraction=\"1\"><text>a</text></answer><answer "
+         "sor</text></questiontext>\r\n<answer fraction=\"100\"><text>a</text></answer><answer "
          "fraction=\"0\"><text>b</text></answer></question></quiz>\r\n"},
     };
     const auto loneCr = [](std::string s) {
@@ -349,7 +350,7 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
     };
     const Case cases[] = {
         {Format::Gift, "a.gift",
-         "{=a ~b}\n\nMind hibás? {~a ~b}\n\nSúllyal? {~%0%a ~%-50%b}\n\nJó? {~%50%a ~b}\n",
+         "{=a ~b}\n\nMind hibás? {~a ~b}\n\nSúllyal? {~%0%a ~%-50%b}\n\nJó? {~%100%a ~b}\n",
          "W import.empty-question 1:1\nW import.no-correct 3:1\nW import.no-correct 5:1\n"},
         {Format::MoodleXml, "a.xml",
          xml("<p> </p>", "<answer fraction=\"100\"><text>a</text></answer>\n"),
@@ -374,6 +375,84 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
     EXPECT_EQ(r.diagnostics.items()[1].message,
               "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
               "jelöli meg");
+}
+
+// The answer key: right exactly where the source grades full marks. "Platform" marks what the
+// learning platform's own importer and grading do; "ours" what the bank does where it cannot.
+TEST(Formats, AnswerKeyAsTheSourceGradesIt) {
+    struct Case {
+        const char* source;
+        Format format;
+        std::string data;
+        const char* answers;  // "+" right, "-" wrong, in order
+        const char* codes;
+    };
+    const auto mc = [](const char* single, const char* fractions) {
+        std::string out = "<quiz><question type=\"multichoice\"><name><text>Név</text></name>"
+                          "<questiontext><text>Q</text></questiontext>" +
+                          std::string(single) + "\n";
+        for (const char* f = fractions; *f;) {
+            const char* end = std::strchr(f, ' ');
+            const std::string w(f, end ? end : f + std::strlen(f));
+            out += "<answer fraction=\"" + w + "\"><text>x</text></answer>";
+            f = end ? end + 1 : f + w.size();
+        }
+        return out + "</question></quiz>\n";
+    };
+    const auto tf = [](const char* answers) {
+        return "<quiz><question type=\"truefalse\"><questiontext><text>Q</text></questiontext>\n" +
+               std::string(answers) + "</question></quiz>\n";
+    };
+    const Case cases[] = {
+        // Platform: "=" makes a one-answer question; partial credit is not full marks.
+        {"platform", Format::Gift, "Q {~Jerusalem ~%25%Bethlehem ~%50%Galilee =Nazareth}\n", "---+",
+         "W import.regraded 1:1\n"},
+        // Platform: without "=" the shares of the ticked answers add up.
+        {"platform", Format::Gift, "Q {~%50%a ~%50%b ~%-100%c}\n", "++-", ""},
+        {"platform", Format::Gift, "Q {~%33.33333%a ~%33.33333%b ~%33.33333%c ~d}\n", "+++-", ""},
+        // Ours: shares that do not add up keep every positive answer right, with a warning.
+        {"ours", Format::Gift, "Q {~%50%a ~b}\n", "+-", "W import.regraded 1:1\n"},
+        // Ours: weights past 100 % with one at full marks read as a one-answer question.
+        {"ours", Format::Gift, "Q {~%100%a ~%50%b ~c}\n", "+--", "W import.regraded 1:1\n"},
+        // Platform: either of two full-mark answers is enough; the bank asks for both.
+        {"platform", Format::Gift, "Q {=a =b ~c}\n", "++-", "W import.regraded 1:1\n"},
+        // Ours: a one-answer question without full marks: the best answer is right.
+        {"ours", Format::Gift, "Q {=%50%a ~b}\n", "+-", "W import.regraded 1:1\n"},
+        {"platform", Format::MoodleXml, mc("<single>true</single>", "100 50 0"), "+--",
+         "W import.regraded 1:80\n"},
+        {"platform", Format::MoodleXml, mc("<single>false</single>", "50 50 -100"), "++-", ""},
+        // Platform: no <single> is a one-answer question.
+        {"platform", Format::MoodleXml, mc("", "100 0"), "+-", ""},
+        {"platform", Format::MoodleXml, mc("", "100 100 0"), "++-", "W import.regraded 1:80\n"},
+        {"ours", Format::MoodleXml, mc("<single>false</single>", "50 0"), "+-",
+         "W import.regraded 1:80\n"},
+        // Platform: localised true/false answers are taken in the order true, false.
+        {"platform", Format::MoodleXml,
+         tf("<answer fraction=\"100\"><text>Igaz</text></answer>"
+            "<answer fraction=\"0\"><text>Hamis</text></answer>"),
+         "+-", "W xml.truefalse-names 1:8\n"},
+        {"platform", Format::MoodleXml,
+         tf("<answer fraction=\"0\"><text>Wahr</text></answer>"
+            "<answer fraction=\"100\"><text>Falsch</text></answer>"),
+         "-+", "W xml.truefalse-names 1:8\n"},
+        {"platform", Format::MoodleXml,
+         tf("<answer fraction=\"100\"><text>false</text></answer>"
+            "<answer fraction=\"0\"><text>true</text></answer>"),
+         "-+", ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, "a.txt");
+        ASSERT_EQ(r.bank.kerdesek.size(), 1u) << c.data;
+        std::string key;
+        for (const auto& a : r.bank.kerdesek[0].valaszok) key += a.helyes() ? '+' : '-';
+        EXPECT_EQ(key, c.answers) << c.source << ": " << c.data;
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.source << ": " << c.data;
+        EXPECT_EQ(r.regraded, std::size_t(std::string(c.codes).find("regraded") != std::string::npos));
+    }
+    // The warning names the question, by its title where it has one.
+    const auto named = formats::ImportData("::Betlehem:: Hol? {=a ~%50%b}\n", Format::Gift, "a.gift");
+    EXPECT_EQ(Codes(named.diagnostics), "W import.regraded 1:14\nW gift.not-kept\n");
+    EXPECT_NE(named.diagnostics.items()[0].message.find("„Betlehem”"), std::string::npos);
 }
 
 // "1,3" typed into a Hungarian spreadsheet is kept in a workbook as the number 1.3.
@@ -580,6 +659,17 @@ TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {
     r = Tool("import " + Path("out.dat") + " " + gift + " -o " + Path("out.dat"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Load("out.dat").kerdesek.size(), 6u);
+}
+
+// Questions graded otherwise than in the source are each warned of and counted.
+TEST_F(ImportCommand, TheSummaryCountsQuestionsGradedOtherwise) {
+    const auto gift = Write("a.gift", "Hol? {=a ~%50%b}\n\nMi? {=a ~b}\n\nMelyik? {~%50%a ~b}\n");
+    ToolRun r = Tool("import " + gift + " -o " + Path("out.dat"), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("a.gift: 3 kérdés beolvasva, 0 kihagyva, 2 pontozása eltér a forrásétól"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("a(z) „Hol?” kérdés: egy választ fogad el"), std::string::npos) << r.err;
 }
 
 // Only a bank among the inputs may be the output: any other input is the teacher's source.
