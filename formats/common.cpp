@@ -532,13 +532,56 @@ bool HasEdgeSpace(std::string_view s) {
     return !s.empty() && (blank(s.front()) || blank(s.back()));
 }
 
-std::string Percent(std::size_t n) {
+namespace {
+
+// The positive grades of the platform's list, in percent.
+constexpr double kGrades[] = {100, 90, 83.33333, 80, 75, 70, 66.66667, 60, 50, 40,
+                              33.33333, 30, 25, 20, 16.66667, 14.28571, 12.5, 11.11111, 10, 5};
+
+std::string PercentText(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.5f", 100.0 / double(n));
+    std::snprintf(buf, sizeof buf, "%.5f", v);
     std::string s = buf;
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
     return s;
+}
+
+}  // namespace
+
+std::vector<std::string> Shares(std::size_t n, Diagnostics& d, const std::string& place) {
+    if (n == 0) return {};
+    const double share = 100.0 / double(n);
+    for (const double g : kGrades)
+        if (std::abs(g - share) < 1e-3) return std::vector<std::string>(n, PercentText(g));
+    // The grades either side of 100/n: `k` answers at the higher, the rest at the lower one.
+    double hi = kGrades[0], lo = 0;
+    for (const double g : kGrades) {
+        if (g > share) hi = g;
+        else if (lo == 0) lo = g;
+    }
+    std::vector<std::string> out;
+    if (lo > 0) {
+        const double k = (100.0 - double(n) * lo) / (hi - lo);
+        if (std::abs(k - std::round(k)) < 1e-6 && k >= 1 && k < double(n)) {
+            out.assign(std::size_t(std::round(k)), PercentText(hi));
+            out.resize(n, PercentText(lo));
+            d.Warning("export.fraction",
+                      place + " " + std::to_string(n) +
+                          " helyes válaszának egyenlő része (" + PercentText(share) +
+                          "%) nincs a tanulási platform pontszámai között: " + out.front() +
+                          "% és " + out.back() + "% súlyt kapnak, összesen 100%-ot");
+            return out;
+        }
+    }
+    const double near = lo > 0 && share - lo < hi - share ? lo : (lo > 0 ? hi : kGrades[std::size(kGrades) - 1]);
+    out.assign(n, PercentText(near));
+    d.Warning("export.fraction",
+              place + " " + std::to_string(n) + " helyes válaszának egyenlő része (" +
+                  PercentText(share) + "%) nincs a tanulási platform pontszámai között: a "
+                  "legközelebbi, " + out.front() + "% súlyt kapják, összesen " +
+                  PercentText(near * double(n)) + "%-ot");
+    return out;
 }
 
 }  // namespace vemsa::formats::detail

@@ -1,5 +1,6 @@
 // GIFT, the learning platform's plain-text question format: blank-line separated questions,
 // "{...}" answer blocks, "$CATEGORY:" lines, "//" comments, backslash escapes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -140,18 +141,7 @@ class GiftReader {
             title = Text(q.sub(2, end - 2).trimmed(), TextFormat::Plain);
             q = q.sub(end + 2).trimmed();
         }
-        TextFormat format = TextFormat::Moodle;
-        static constexpr std::pair<std::string_view, TextFormat> kFormats[] = {
-            {"[html]", TextFormat::Html},
-            {"[moodle]", TextFormat::Moodle},
-            {"[plain]", TextFormat::Plain},
-            {"[markdown]", TextFormat::Markdown}};
-        for (const auto& [tag, f] : kFormats)
-            if (q.s.substr(0, tag.size()) == tag) {
-                format = f;
-                q = q.sub(tag.size());
-                break;
-            }
+        const TextFormat format = Marker(q, TextFormat::Moodle);
         const std::size_t open = FindUnescaped(q.s, '{');
         if (open == std::string_view::npos) {
             Skip(start, "leírás (válasz nélküli szöveg)");
@@ -222,6 +212,22 @@ class GiftReader {
         c_.Question(text, at, list);
     }
 
+    // The format a text's leading "[html]", "[moodle]", "[plain]" or "[markdown]" names, which
+    // is then taken off; `otherwise` when it has none.
+    static TextFormat Marker(Piece& p, TextFormat otherwise) {
+        static constexpr std::pair<std::string_view, TextFormat> kFormats[] = {
+            {"[html]", TextFormat::Html},
+            {"[moodle]", TextFormat::Moodle},
+            {"[plain]", TextFormat::Plain},
+            {"[markdown]", TextFormat::Markdown}};
+        for (const auto& [tag, f] : kFormats)
+            if (p.s.substr(0, tag.size()) == tag) {
+                p = p.sub(tag.size());
+                return f;
+            }
+        return otherwise;
+    }
+
     std::optional<bool> TrueFalse(Piece answers) {
         std::string_view v = answers.s;
         if (const std::size_t hash = FindUnescaped(v, '#'); hash != std::string_view::npos) {
@@ -280,8 +286,10 @@ class GiftReader {
                 a = a.sub(0, hash);
             }
             a = a.trimmed();
+            // A format marker after the weight is the answer's own; the question's otherwise.
+            const TextFormat own = Marker(a, format);
             weights.push_back(weight);
-            list.push_back({Text(a, format), false, At(a.offset)});
+            list.push_back({Text(a, own), false, At(a.offset)});
         }
         const Graded g = Grade(weights, single ? Choice::Single : Choice::ByWeights);
         for (std::size_t k = 0; k < list.size(); ++k) list[k].correct = g.right[k];
@@ -355,6 +363,11 @@ bool NeedsFormatTag(std::string_view utf8) {
     return utf8.substr(0, 1) == "[" || utf8.substr(0, 2) == "//" || utf8.substr(0, 1) == "$";
 }
 
+// Whether a text could be read as HTML in the platform's default format.
+bool LooksLikeMarkup(std::string_view utf8) {
+    return utf8.find_first_of("<&") != std::string_view::npos;
+}
+
 }  // namespace
 
 void ReadGift(std::string_view data, Collector& c) {
@@ -405,23 +418,34 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
         check(q.szoveg, QuestionPlace(qi));
         out += '\n';
         const std::string text = cp1250::ToUtf8(q.szoveg);
-        if (NeedsFormatTag(text)) out += "[moodle]";
+        std::vector<std::string> answers;
+        for (const auto& a : q.valaszok) answers.push_back(cp1250::ToUtf8(a.szoveg));
+        // Plain text, where the platform's default would read markup: the question's format
+        // is its answers' too.
+        const bool markup = LooksLikeMarkup(text) ||
+                            std::any_of(answers.begin(), answers.end(), LooksLikeMarkup);
+        if (markup || NeedsFormatTag(text)) out += "[plain]";
         Escape(out, text);
         out += " {\n";
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();
         // "=" marks the one correct answer of a question that also has wrong ones; any
-        // other mix is written with weights, which keep it a choice question.
+        // other mix is written with weights, which keep it a choice question: shares of 100 %
+        // for the right ones, and wrong ones that take away all.
         const bool plain = right == 1 && q.valaszok.size() > 1;
-        for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
+        const auto shares = plain ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
+        for (std::size_t ai = 0, ri = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];
             check(a.szoveg, AnswerPlace(qi, ai));
-            const std::string at = cp1250::ToUtf8(a.szoveg);
+            const std::string& at = answers[ai];
+            const bool percent = at.substr(0, 1) == "%";
             out += '\t';
             if (a.helyes())
-                out += plain ? (at.substr(0, 1) == "%" ? "~%100%" : "=") : "~%" + Percent(right) + "%";
+                out += plain ? (percent ? "=%100%" : "=") : "~%" + shares[ri++] + "%";
             else
-                out += at.substr(0, 1) == "%" ? "~%0%" : "~";
+                out += plain ? (percent ? "~%0%" : "~") : std::string("~%") + kWrongShare + "%";
+            // A text that begins like a format marker gets one of its own before it.
+            if (at.substr(0, 1) == "[") out += markup ? "[plain]" : "[moodle]";
             Escape(out, at);
             out += '\n';
         }

@@ -184,9 +184,14 @@ std::string QuestionPlace(std::size_t q);
 std::string AnswerPlace(std::size_t q, std::size_t a);
 std::string TopicPlace(const Forras& bank, std::size_t t);
 
-// The weight of each of n correct answers, 100/n, with the five decimals the learning
-// platform accepts and no trailing zeros.
-std::string Percent(std::size_t n);
+// The weights in percent of n right answers of a several-answer question, from the grades the
+// learning platform accepts (its importer refuses any other): 100/n each where that is one of
+// them, else the nearest ones, adding up to 100 where two neighbouring grades can; with five
+// decimals and no trailing zeros. A warning at `place` when they are not 100/n each.
+std::vector<std::string> Shares(std::size_t n, Diagnostics& d, const std::string& place);
+// What a wrong answer of a several-answer question is worth: ticking one scores nothing, as in
+// the bank.
+inline constexpr const char* kWrongShare = "-100";
 
 // Walks the bank in question order for a writer whose topics follow from category marks:
 // `category(t)` whenever the topic changes, naming any earlier topic not yet named first so

@@ -210,15 +210,10 @@ void Escape(std::string& out, std::string_view utf8) {
     }
 }
 
-// A short single-line name from the question's text.
+// A short single-line name from the question's text, cut between words.
 std::string Name(std::string_view utf8, std::size_t q) {
-    std::string out;
-    std::size_t chars = 0;
-    for (const char ch : utf8) {
-        if ((ch & 0xC0) != 0x80 && chars++ == 40) break;
-        out += std::uint8_t(ch) < 0x20 ? ' ' : ch;
-    }
-    if (out.find_first_not_of(' ') == std::string::npos) out = std::to_string(q + 1) + ". kérdés";
+    std::string out = Head(utf8, 40);
+    if (out.empty()) out = std::to_string(q + 1) + ". kérdés";
     return out;
 }
 
@@ -280,9 +275,16 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         Escape(out, Name(text, qi));
         out += "</text></name>\n    <questiontext format=\"plain_text\"><text>";
         Escape(out, text);
+        const bool single = right == 1;
         out += "</text></questiontext>\n    <single>";
-        out += right == 1 ? "true" : "false";
-        out += "</single>\n";
+        out += single ? "true" : "false";
+        // The bank shows answers in their order, unnumbered.
+        out += "</single>\n    <shuffleanswers>false</shuffleanswers>\n"
+               "    <answernumbering>none</answernumbering>\n";
+        // Several answers to tick: shares of 100 % for the right ones, and wrong ones that
+        // take away all, as the bank gives nothing once a wrong answer is ticked.
+        const auto shares = single ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
+        std::size_t ri = 0;
         for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];
             if (HasLoneLf(a.szoveg))
@@ -290,7 +292,7 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
                                                    " magányos LF sortörést tartalmaz; az XML CR "
                                                    "LF-ként adja vissza");
             out += "    <answer fraction=\"";
-            out += a.helyes() ? Percent(right) : "0";
+            out += a.helyes() ? (single ? "100" : shares[ri++]) : (single ? "0" : kWrongShare);
             out += "\" format=\"plain_text\"><text>";
             Escape(out, cp1250::ToUtf8(a.szoveg));
             out += "</text></answer>\n";

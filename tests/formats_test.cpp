@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "bank/codepage.h"
@@ -579,6 +581,68 @@ TEST(RoundTrip, GeneratedBanksByteForByteWithoutWarnings) {
             ASSERT_EQ(Kodol(back), Kodol(bank)) << formats::Name(f) << " seed " << seed << "\n"
                                                 << Show(bank) << "---\n" << Show(back);
         }
+    }
+}
+
+// Exports grade as the bank does (the platform adds the fractions of the ticked answers and
+// keeps the total between 0 and 100 %): all right answers ticked score 100 %, everything
+// ticked scores 0, and every fraction is one the platform's importer accepts.
+TEST(RoundTrip, ExportsGradeAsTheBankDoes) {
+    const std::set<std::string> valid = {
+        "100", "90", "83.33333", "80", "75", "70", "66.66667", "60", "50", "40", "33.33333", "30",
+        "25", "20", "16.66667", "14.28571", "12.5", "11.11111", "10", "5", "0", "-100"};
+    for (std::size_t right = 0; right <= 25; ++right) {
+        Forras bank;
+        bank.UjTema("T");
+        ForrasKerdes q{0, "Kérdés", {}};
+        for (std::size_t a = 0; a < right + 2; ++a) q.valaszok.push_back({a < right ? 1 : 0, "v" + std::to_string(a)});
+        bank.kerdesek.push_back(q);
+        bank.SzamolDb();
+        for (auto f : {Format::MoodleXml, Format::Gift}) {
+            const auto out = formats::Export(bank, f);
+            const std::regex weight(f == Format::Gift ? "([=~])(%([-0-9.]+)%)?v" : "fraction=\"([-0-9.]+)\"");
+            double sumRight = 0, all = 0;
+            std::size_t k = 0;
+            for (std::sregex_iterator it(out.data.begin(), out.data.end(), weight), end; it != end; ++it, ++k) {
+                std::string w = f == Format::Gift ? (*it)[3].str() : (*it)[1].str();
+                if (w.empty()) w = (*it)[1].str() == "=" ? "100" : "0";
+                EXPECT_TRUE(valid.count(w)) << formats::Name(f) << " " << right << ": " << w;
+                (k < right ? sumRight : all) += std::stod(w);
+            }
+            ASSERT_EQ(k, right + 2) << out.data;
+            all += sumRight;
+            if (right > 0 && right <= 20) {
+                EXPECT_NEAR(sumRight, 100, 1e-3) << formats::Name(f) << " " << right;
+            }
+            if (right != 1) {  // one right: one answer to tick
+                EXPECT_LE(all, 0) << formats::Name(f) << " " << right;
+            }
+            // A warning exactly where the shares cannot be equal.
+            const bool equal = right <= 10 || right == 20;
+            EXPECT_EQ(Codes(out.diagnostics), equal ? "" : "W export.fraction\n") << right;
+            Diagnostics e, i;
+            EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f) << " " << right;
+        }
+    }
+}
+
+// What the platform needs to show a question as the bank does, and texts that would read as
+// something else in GIFT.
+TEST(RoundTrip, ExportsSayWhatThePlatformWouldGuess) {
+    Forras bank;
+    bank.UjTema("T");
+    const std::string text = "Melyik város volt a Római Birodalom fővárosa Róma előtt?";
+    bank.kerdesek.push_back({0, cp1250::FromUtf8(text).bytes, {{1, "[html]"}, {0, "<b>x</b>"}}});
+    bank.SzamolDb();
+    const auto xml = formats::Export(bank, Format::MoodleXml).data;
+    EXPECT_NE(xml.find("<name><text>Melyik város volt a Római Birodalom…</text></name>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<shuffleanswers>false</shuffleanswers>"), std::string::npos);
+    EXPECT_NE(xml.find("<answernumbering>none</answernumbering>"), std::string::npos);
+    const auto gift = formats::Export(bank, Format::Gift).data;
+    EXPECT_NE(gift.find("[plain]" + text + " {\n\t=[plain][html]\n\t~<b>x</b>\n}"), std::string::npos) << gift;
+    for (auto f : kExports) {
+        Diagnostics e, i;
+        EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f);
     }
 }
 
