@@ -5,6 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+
+#include <cmark.h>
+#include <gumbo.h>
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
@@ -287,172 +291,334 @@ void Collector::Finish() {
 
 namespace {
 
-struct Entity {
-    const char* name;
-    char32_t cp;
-};
-
-// The named entities an editor writes into Hungarian texts; others stay as written.
-constexpr Entity kEntities[] = {
-    {"amp", '&'},       {"lt", '<'},         {"gt", '>'},         {"quot", '"'},
-    {"apos", '\''},     {"nbsp", ' '},       {"shy", 0xAD},       {"copy", 0xA9},
-    {"reg", 0xAE},      {"deg", 0xB0},       {"plusmn", 0xB1},    {"times", 0xD7},
-    {"divide", 0xF7},   {"middot", 0xB7},    {"laquo", 0xAB},     {"raquo", 0xBB},
-    {"sect", 0xA7},     {"para", 0xB6},      {"micro", 0xB5},     {"ndash", 0x2013},
-    {"mdash", 0x2014},  {"lsquo", 0x2018},   {"rsquo", 0x2019},   {"sbquo", 0x201A},
-    {"ldquo", 0x201C},  {"rdquo", 0x201D},   {"bdquo", 0x201E},   {"hellip", 0x2026},
-    {"bull", 0x2022},   {"euro", 0x20AC},    {"trade", 0x2122},   {"dagger", 0x2020},
-    {"permil", 0x2030}, {"aacute", 0xE1},    {"Aacute", 0xC1},    {"eacute", 0xE9},
-    {"Eacute", 0xC9},   {"iacute", 0xED},    {"Iacute", 0xCD},    {"oacute", 0xF3},
-    {"Oacute", 0xD3},   {"ouml", 0xF6},      {"Ouml", 0xD6},      {"odblac", 0x151},
-    {"Odblac", 0x150},  {"uacute", 0xFA},    {"Uacute", 0xDA},    {"uuml", 0xFC},
-    {"Uuml", 0xDC},     {"udblac", 0x171},   {"Udblac", 0x170},   {"auml", 0xE4},
-    {"Auml", 0xC4},     {"ccedil", 0xE7},    {"Ccedil", 0xC7},    {"szlig", 0xDF},
-    {"acirc", 0xE2},    {"Acirc", 0xC2},     {"icirc", 0xEE},     {"ocirc", 0xF4},
-    {"yacute", 0xFD},   {"Yacute", 0xDD},    {"euml", 0xEB},      {"Euml", 0xCB},
-    {"agrave", 0xE0},   {"egrave", 0xE8},    {"ecirc", 0xEA},     {"ugrave", 0xF9},
-    {"pi", 0x3C0},      {"alpha", 0x3B1},    {"beta", 0x3B2},     {"gamma", 0x3B3},
-    {"minus", 0x2212},  {"le", 0x2264},      {"ge", 0x2265},      {"ne", 0x2260},
-};
-
-// Decodes the entity at s[i] == '&'; returns its length, 0 when it is none.
-std::size_t DecodeEntity(std::string_view s, std::size_t i, std::string& out) {
-    const std::size_t semi = s.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 12 || semi == i + 1) return 0;
-    const std::string_view body = s.substr(i + 1, semi - i - 1);
-    if (body[0] == '#') {
-        char32_t cp = 0;
-        const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
-        const std::size_t from = hex ? 2 : 1;
-        if (body.size() <= from) return 0;
-        for (std::size_t k = from; k < body.size(); ++k) {
-            const char c = body[k];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                return 0;
-            cp = cp * (hex ? 16 : 10) + char32_t(d);
-            if (cp > 0x10FFFF) return 0;
-        }
-        if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        cp1250::AppendUtf8(out, cp == 0xA0 ? U' ' : cp);
-        return semi - i + 1;
-    }
-    for (const auto& e : kEntities)
-        if (body == e.name) {
-            cp1250::AppendUtf8(out, e.cp);
-            return semi - i + 1;
-        }
-    return 0;
-}
-
 bool IsHtmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+bool IsVoid(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL:
+        case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT:
+        case GUMBO_TAG_LINK: case GUMBO_TAG_META: case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE:
+        case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
+            return true;
+        default:
+            return false;
+    }
 }
+
+// Elements that close an open one of their kind, so that a run of them does not nest.
+bool ClosesItsKind(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_P: case GUMBO_TAG_LI: case GUMBO_TAG_DT: case GUMBO_TAG_DD:
+        case GUMBO_TAG_TR: case GUMBO_TAG_TD: case GUMBO_TAG_TH: case GUMBO_TAG_OPTION:
+        case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsBlock(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_LI: case GUMBO_TAG_TR:
+        case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_TABLE: case GUMBO_TAG_H1:
+        case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5:
+        case GUMBO_TAG_H6: case GUMBO_TAG_PRE: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_DL:
+        case GUMBO_TAG_DT: case GUMBO_TAG_DD: case GUMBO_TAG_HR: case GUMBO_TAG_SECTION:
+        case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER: case GUMBO_TAG_FOOTER:
+        case GUMBO_TAG_ADDRESS: case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION:
+        case GUMBO_TAG_CENTER: case GUMBO_TAG_CAPTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The HTML parser spends time on the depth of open elements and on the attributes of one
+// tag as their product: a hostile text of nested or attribute-laden tags is refused before
+// it is parsed, by a linear look at its tags. Real question texts stay far below.
+constexpr std::size_t kMaxDepth = 256, kMaxAttributes = 256;
+
+bool TooComplex(std::string_view html) {
+    std::size_t depth = 0, i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        ++i;
+        if (html.substr(i, 3) == "!--") {
+            const std::size_t end = html.find("-->", i + 3);
+            if (end == std::string_view::npos) return false;
+            i = end + 3;
+            continue;
+        }
+        const bool closing = i < html.size() && html[i] == '/';
+        if (closing) ++i;
+        std::size_t j = i;
+        while (j < html.size() && std::isalnum(std::uint8_t(html[j]))) ++j;
+        if (j == i) continue;
+        const GumboTag tag = gumbo_tagn_enum(html.data() + i, unsigned(j - i));
+        // Each blank outside quotes may start an attribute.
+        std::size_t attributes = 0;
+        char quote = 0;
+        for (; j < html.size() && (quote || html[j] != '>'); ++j) {
+            if (quote) {
+                if (html[j] == quote) quote = 0;
+            } else if (html[j] == '"' || html[j] == '\'') {
+                quote = html[j];
+            } else if (IsHtmlSpace(html[j]) || html[j] == '/') {
+                if (++attributes > kMaxAttributes) return true;
+            }
+        }
+        i = j;
+        if (closing)
+            depth -= depth > 0;
+        else if (!IsVoid(tag) && !ClosesItsKind(tag) && ++depth > kMaxDepth)
+            return true;
+    }
+    return false;
+}
+
+// Superscript and subscript forms that Unicode has, for what <sup> and <sub> hold.
+char32_t Script(char32_t c, bool sup) {
+    if (c >= '0' && c <= '9') {
+        if (!sup) return 0x2080 + (c - '0');
+        return c == '1' ? 0xB9 : c == '2' ? 0xB2 : c == '3' ? 0xB3 : 0x2070 + (c - '0');
+    }
+    switch (c) {
+        case '+': return sup ? 0x207A : 0x208A;
+        case '-': case 0x2212: return sup ? 0x207B : 0x208B;
+        case '=': return sup ? 0x207C : 0x208C;
+        case '(': return sup ? 0x207D : 0x208D;
+        case ')': return sup ? 0x207E : 0x208E;
+        case 'n': return sup ? 0x207F : 0x2099;
+        case 'i': return sup ? 0x2071 : 0x1D62;
+        case 'a': return sup ? 0 : 0x2090;
+        case 'e': return sup ? 0 : 0x2091;
+        case 'o': return sup ? 0 : 0x2092;
+        case 'x': return sup ? 0 : 0x2093;
+        default: return 0;
+    }
+}
+
+class HtmlText {
+  public:
+    explicit HtmlText(HtmlNotes* notes) : notes_(notes) {}
+
+    std::string Run(const GumboNode* root) {
+        // Depth-first without recursion: nesting is bounded, but not by a call stack.
+        struct Frame {
+            const GumboNode* node;
+            unsigned next;
+            std::size_t start;
+        };
+        std::vector<Frame> stack{{root, 0, 0}};
+        Enter(root);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const GumboVector* children = Children(f.node);
+            if (children && f.next < children->length) {
+                const auto* child = static_cast<const GumboNode*>(children->data[f.next++]);
+                const std::size_t start = out_.size();
+                if (Enter(child)) stack.push_back({child, 0, start});
+                continue;
+            }
+            Leave(f.node, f.start);
+            stack.pop_back();
+        }
+        while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
+        std::size_t lead = 0;
+        while (lead < out_.size() && (out_[lead] == '\n' || out_[lead] == ' ')) ++lead;
+        out_.erase(0, lead);
+        return std::move(out_);
+    }
+
+  private:
+    static const GumboVector* Children(const GumboNode* n) {
+        if (n->type == GUMBO_NODE_DOCUMENT) return &n->v.document.children;
+        if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) return &n->v.element.children;
+        return nullptr;
+    }
+
+    static std::string Attribute(const GumboNode* n, const char* name) {
+        const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, name);
+        return a ? a->value : "";
+    }
+
+    void Drop(const char* what, std::string target) {
+        if (notes_ && !target.empty()) notes_->dropped.push_back(std::string(what) + ": " + target);
+    }
+
+    void BreakLine(bool always) {
+        space_ = false;
+        while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+        if (always || (!out_.empty() && out_.back() != '\n')) out_ += '\n';
+    }
+
+    void Text(std::string_view s) {
+        if (pre_ > 0) {
+            space_ = false;
+            out_ += s;
+            return;
+        }
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (IsHtmlSpace(s[i])) {
+                space_ = true;
+                continue;
+            }
+            if (space_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
+            space_ = false;
+            // A no-break space is a blank that stays.
+            if (s[i] == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') {
+                out_ += ' ';
+                ++i;
+            } else {
+                out_ += s[i];
+            }
+        }
+    }
+
+    // False when the node's children are not to be gone into.
+    bool Enter(const GumboNode* n) {
+        switch (n->type) {
+            case GUMBO_NODE_TEXT: case GUMBO_NODE_CDATA: case GUMBO_NODE_WHITESPACE:
+                Text(n->v.text.text);
+                return false;
+            case GUMBO_NODE_DOCUMENT:
+                return true;
+            case GUMBO_NODE_ELEMENT: case GUMBO_NODE_TEMPLATE:
+                break;
+            default:
+                return false;
+        }
+        const GumboTag tag = n->v.element.tag;
+        switch (tag) {
+            case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TITLE:
+                return false;
+            case GUMBO_TAG_BR:
+                BreakLine(true);
+                return false;
+            case GUMBO_TAG_IMG:
+                Drop("kép", Attribute(n, "src").empty() ? Attribute(n, "alt") : Attribute(n, "src"));
+                return false;
+            case GUMBO_TAG_AUDIO: case GUMBO_TAG_VIDEO: case GUMBO_TAG_SOURCE: case GUMBO_TAG_EMBED:
+            case GUMBO_TAG_IFRAME: case GUMBO_TAG_TRACK:
+                Drop(tag == GUMBO_TAG_AUDIO ? "hang" : tag == GUMBO_TAG_VIDEO ? "videó" : "beágyazott fájl",
+                     Attribute(n, "src"));
+                return tag == GUMBO_TAG_AUDIO || tag == GUMBO_TAG_VIDEO;
+            case GUMBO_TAG_OBJECT:
+                Drop("beágyazott fájl", Attribute(n, "data"));
+                return true;
+            case GUMBO_TAG_A:
+                Drop("hivatkozás célja", Attribute(n, "href"));
+                return true;
+            case GUMBO_TAG_TD: case GUMBO_TAG_TH:
+                space_ = true;
+                return true;
+            default:
+                break;
+        }
+        if (IsBlock(tag) && !out_.empty()) BreakLine(false);
+        if (tag == GUMBO_TAG_PRE) ++pre_;
+        return true;
+    }
+
+    void Leave(const GumboNode* n, std::size_t start) {
+        if (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE) return;
+        const GumboTag tag = n->v.element.tag;
+        if (tag == GUMBO_TAG_PRE) --pre_;
+        if (tag == GUMBO_TAG_SUP || tag == GUMBO_TAG_SUB) Scripted(start, tag == GUMBO_TAG_SUP);
+        else if (IsBlock(tag)) BreakLine(false);
+        else if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) space_ = true;
+    }
+
+    // What a <sup> or <sub> held, from `start` on: in Unicode's raised or lowered characters
+    // where each has one, else marked "^(…)" or "_(…)", never run into the text before it.
+    void Scripted(std::size_t start, bool sup) {
+        std::string inner = out_.substr(start);
+        if (inner.empty()) return;
+        std::string raised;
+        bool all = true;
+        for (std::size_t i = 0; i < inner.size() && all;) {
+            const auto ch = cp1250::DecodeUtf8(inner, i);
+            const char32_t r = ch.valid ? Script(ch.cp, sup) : 0;
+            if (r == 0) all = false;
+            else cp1250::AppendUtf8(raised, r);
+            i += ch.length;
+        }
+        out_.resize(start);
+        if (all) {
+            out_ += raised;
+            return;
+        }
+        out_ += sup ? "^(" : "_(";
+        out_ += inner;
+        out_ += ')';
+        if (notes_) notes_->notation.push_back(out_.substr(start));
+    }
+
+    HtmlNotes* notes_;
+    std::string out_;
+    bool space_ = false;  // a blank is owed before the next character
+    int pre_ = 0;
+};
 
 }  // namespace
 
-std::string HtmlToText(std::string_view html, std::size_t* images) {
-    std::string out;
-    out.reserve(html.size());
-    bool space = false;  // a blank is owed before the next character
-    auto breakLine = [&](bool always) {
-        space = false;
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        if (always || (!out.empty() && out.back() != '\n')) out += '\n';
-    };
-    auto emit = [&](std::string_view s) {
-        if (space && !out.empty() && out.back() != '\n') out += ' ';
-        space = false;
-        out += s;
-    };
-    std::size_t i = 0;
-    while (i < html.size()) {
-        const char c = html[i];
-        if (c == '<') {
-            if (html.substr(i, 4) == "<!--") {
-                const std::size_t end = html.find("-->", i + 4);
-                i = end == std::string_view::npos ? html.size() : end + 3;
-                continue;
-            }
-            std::size_t j = i + 1;
-            const bool closing = j < html.size() && html[j] == '/';
-            if (closing) ++j;
-            std::string name;
-            while (j < html.size() && (std::isalnum(std::uint8_t(html[j])))) name += Lower(html[j++]);
-            if (name.empty()) {  // a lone "<" is text
-                emit("<");
-                ++i;
-                continue;
-            }
-            char quote = 0;
-            while (j < html.size() && (quote || html[j] != '>')) {
-                if (quote && html[j] == quote)
-                    quote = 0;
-                else if (!quote && (html[j] == '"' || html[j] == '\''))
-                    quote = html[j];
-                ++j;
-            }
-            i = j < html.size() ? j + 1 : html.size();
-            if (name == "br") {
-                breakLine(true);
-            } else if (name == "img") {
-                if (images) ++*images;
-            } else if (!closing && (name == "script" || name == "style")) {
-                const std::string close = "</" + name;
-                std::size_t k = i;
-                while (k < html.size()) {
-                    k = html.find("</", k);
-                    if (k == std::string_view::npos) break;
-                    bool same = true;
-                    for (std::size_t m = 0; m < close.size() && same; ++m)
-                        same = k + m < html.size() && Lower(html[k + m]) == close[m];
-                    if (same) break;
-                    ++k;
-                }
-                i = k == std::string_view::npos ? html.size() : k;
-            } else if (name == "p" || name == "div" || name == "li" || name == "tr" ||
-                       name == "ul" || name == "ol" || name == "table" ||
-                       (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-                if (closing || !out.empty()) breakLine(false);
-            }
-            continue;
-        }
-        if (IsHtmlSpace(c)) {
-            space = true;
-            ++i;
-            continue;
-        }
-        if (c == '&') {
-            std::string decoded;
-            if (const std::size_t n = DecodeEntity(html, i, decoded); n > 0) {
-                // A decoded blank is kept: that is what &nbsp; is for.
-                if (space && !out.empty() && out.back() != '\n') out += ' ';
-                space = false;
-                out += decoded;
-                i += n;
-                continue;
-            }
-        }
-        std::size_t j = i + 1;
-        while (j < html.size() && html[j] != '<' && html[j] != '&' && !IsHtmlSpace(html[j])) ++j;
-        emit(html.substr(i, j - i));
-        i = j;
+std::string HtmlToText(std::string_view html, HtmlNotes* notes) {
+    if (TooComplex(html)) {
+        if (notes) notes->tooComplex = true;
+        return std::string(html);
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    std::size_t lead = 0;
-    while (lead < out.size() && (out[lead] == '\n' || out[lead] == ' ')) ++lead;
-    out.erase(0, lead);
-    return out;
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;  // errors are not reported, and not kept
+    GumboOutput* parsed = gumbo_parse_with_options(&options, html.data(), html.size());
+    std::string text = HtmlText(notes).Run(parsed->document);
+    gumbo_destroy_output(&options, parsed);
+    return text;
+}
+
+std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes) {
+    // Raw HTML in it is read as HTML, as the platform shows it; nothing of it is shown here.
+    char* html = cmark_markdown_to_html(markdown.data(), markdown.size(), CMARK_OPT_UNSAFE);
+    if (!html) return std::string(markdown);
+    std::string text = HtmlToText(html, notes);
+    std::free(html);
+    return text;
+}
+
+bool HoldsTags(std::string_view text) {
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+        const char next = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (std::isalpha(std::uint8_t(next)) || next == '/' || next == '!') return true;
+    }
+    return false;
+}
+
+std::string AutoFormatToText(std::string_view text, HtmlNotes* notes) {
+    if (!HoldsTags(text)) return std::string(text);
+    // The platform shows the text's own line breaks as breaks.
+    std::string html;
+    html.reserve(text.size());
+    for (const char ch : text) {
+        if (ch == '\n') html += "<br>";
+        else if (ch != '\r') html += ch;
+    }
+    return HtmlToText(html, notes);
+}
+
+void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column) {
+    for (const auto& what : notes.dropped)
+        d.Warning("import.dropped", "kimaradt: " + Head(what, 80) + " (a bank csak szöveget tárol)",
+                  line, column);
+    for (const auto& n : notes.notation)
+        d.Warning("import.script",
+                  "felső vagy alsó index jelöléssel: „" + Head(n, 40) +
+                      "” (nincs hozzá felső/alsó indexes karakter)",
+                  line, column);
+    if (notes.tooComplex)
+        d.Error("import.html-too-complex",
+                "a szöveg HTML-je túl mélyen egymásba ágyazott, vagy egy elemének túl sok "
+                "attribútuma van (legfeljebb " + std::to_string(kMaxDepth) + "): egyszerűsítse",
+                line, column);
 }
 
 namespace {

@@ -299,7 +299,7 @@ class GiftReader {
 
     // A text as the bank holds it: lines trimmed, comment lines gone, escapes resolved, HTML
     // turned into plain text.
-    static std::string Text(Piece p, TextFormat format) {
+    std::string Text(Piece p, TextFormat format) {
         std::string joined;
         joined.reserve(p.s.size());
         std::string_view s = p.s;
@@ -331,7 +331,13 @@ class GiftReader {
             }
             out += ch;
         }
-        if (format == TextFormat::Html) return HtmlToText(out);
+        if (format == TextFormat::Plain) return out;
+        HtmlNotes notes;
+        out = format == TextFormat::Html       ? HtmlToText(out, &notes)
+              : format == TextFormat::Markdown ? MarkdownToText(out, &notes)
+                                               : AutoFormatToText(out, &notes);
+        const Pos at = At(p.trimmed().offset);
+        WarnOfNotes(c_.diag(), notes, at.line, at.column);
         return out;
     }
 

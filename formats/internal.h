@@ -115,9 +115,26 @@ std::string Head(std::string_view utf8, std::size_t chars = 40);
 // What the XML library's parse status (pugi::xml_parse_status) means, in Hungarian.
 std::string XmlProblem(int status);
 
-// HTML to plain text: tags removed, entities decoded, whitespace collapsed as a browser
-// does, <br> and paragraph ends as line breaks. `images` counts the <img> tags dropped.
-std::string HtmlToText(std::string_view html, std::size_t* images = nullptr);
+// What turning markup into plain text left out or wrote otherwise.
+struct HtmlNotes {
+    std::vector<std::string> dropped;   // "kép: a.png", "hivatkozás célja: https://…"
+    std::vector<std::string> notation;  // "2^(10)": raised or lowered text without characters
+    bool tooComplex = false;            // refused unparsed: the text comes back as it was
+};
+// HTML to plain text, as a browser shows it: tags removed, entities decoded, whitespace
+// collapsed, <br>, paragraphs and list items as line breaks, <pre> as written, <sup> and <sub>
+// as raised and lowered characters.
+std::string HtmlToText(std::string_view html, HtmlNotes* notes = nullptr);
+// Markdown to plain text, through its HTML.
+std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes = nullptr);
+// Whether a text holds something a browser reads as a tag.
+bool HoldsTags(std::string_view text);
+// The learning platform's default "auto-format": HTML when it holds tags (line breaks kept),
+// else the text as written.
+std::string AutoFormatToText(std::string_view text, HtmlNotes* notes = nullptr);
+// A warning at the place for each thing left out or written otherwise; an error for a text
+// refused as too complex.
+void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column);
 
 // The topic a category path names: leading $course$-like and "top" segments dropped, the
 // rest joined with "/".

@@ -2,6 +2,7 @@
 // category marks, multiple-choice and true/false questions kept, the rest skipped.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -74,11 +75,6 @@ class XmlReader {
             return;
         }
         for (pugi::xml_node q = quiz.child("question"); q; q = q.next_sibling("question")) Question(q);
-        if (files_ > 0) {
-            c_.diag().Warning("xml.files-dropped",
-                              std::to_string(files_) +
-                                  " beágyazott kép vagy fájl kimaradt: a bank csak szöveget tárol");
-        }
     }
 
   private:
@@ -86,18 +82,58 @@ class XmlReader {
         return index_.At(std::size_t(std::max<std::ptrdiff_t>(n.offset_debug(), 0)));
     }
 
-    // The text of a <questiontext>, <answer>... element: HTML made plain unless the element
-    // says its text is plain.
+    // The text of a <questiontext>, <answer>... element, in the format it names; files
+    // beside it are left out, each with a warning.
     std::string Text(pugi::xml_node holder) {
-        for (pugi::xml_node f = holder.child("file"); f; f = f.next_sibling("file")) ++files_;
-        std::string text = NodeText(holder.child("text"));
+        const pugi::xml_node t = holder.child("text");
+        const Pos at = At(t ? t : holder);
+        std::string text = NodeText(t);
         const std::string_view format = holder.attribute("format").value();
-        if (format == "plain_text" || format == "moodle_auto_format" || format == "markdown")
-            return text;
-        std::size_t images = 0;
-        text = HtmlToText(text, &images);
-        files_ += images;
+        HtmlNotes notes;
+        if (format != "plain_text")
+            text = format == "moodle_auto_format" ? AutoFormatToText(text, &notes)
+                   : format == "markdown"         ? MarkdownToText(text, &notes)
+                                                  : HtmlToText(text, &notes);
+        // A file the text shows is named once, by its own name.
+        constexpr std::string_view kPluginFile = "@@PLUGINFILE@@/";
+        for (auto& d : notes.dropped)
+            if (const auto k = d.find(kPluginFile); k != std::string::npos) d.erase(k, kPluginFile.size());
+        for (pugi::xml_node f = holder.child("file"); f; f = f.next_sibling("file")) {
+            const std::string name = f.attribute("name").value();
+            if (std::none_of(notes.dropped.begin(), notes.dropped.end(), [&](const std::string& d) {
+                    return d.size() >= name.size() + 2 && d.compare(d.size() - name.size(), name.size(), name) == 0 &&
+                           d[d.size() - name.size() - 1] == ' ';
+                }))
+                notes.dropped.push_back("fájl: " + name);
+        }
+        WarnOfNotes(c_.diag(), notes, at.line, at.column);
         return text;
+    }
+
+    // Feedback, hints and tags the bank has no place for, named with the question.
+    void Dropped(pugi::xml_node q, const std::string& name) {
+        static constexpr std::pair<const char*, const char*> kParts[] = {
+            {"generalfeedback", "általános visszajelzés"},
+            {"correctfeedback", "visszajelzés a helyes válaszra"},
+            {"partiallycorrectfeedback", "visszajelzés a részben helyes válaszra"},
+            {"incorrectfeedback", "visszajelzés a hibás válaszra"},
+            {"hint", "tipp"}};
+        std::string what;
+        auto add = [&](const char* part) {
+            if (what.find(part) == std::string::npos) what += (what.empty() ? "" : ", ") + std::string(part);
+        };
+        for (const auto& [element, part] : kParts)
+            for (pugi::xml_node e = q.child(element); e; e = e.next_sibling(element))
+                if (NodeText(e.child("text")).find_first_not_of(" \t\r\n") != std::string::npos) add(part);
+        for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"))
+            if (NodeText(a.child("feedback").child("text")).find_first_not_of(" \t\r\n") != std::string::npos)
+                add("válaszok visszajelzése");
+        if (what.empty()) return;
+        const Pos p = At(q);
+        c_.diag().Warning("xml.feedback-dropped",
+                          "a(z) „" + Head(name) + "” kérdésből kimaradt: " + what +
+                              " (a bank nem tárol visszajelzést és tippet)",
+                          p.line, p.column);
     }
 
     // What names a question in a message: its name, else its text.
@@ -175,6 +211,7 @@ class XmlReader {
         const std::string text = Text(textNode);
         const Pos at = At(tn ? tn : q);
         if (!differs.empty()) c_.Regraded(Name(q), differs, at);
+        Dropped(q, Name(q));
         c_.Question(text, at, answers);
     }
 
@@ -182,7 +219,6 @@ class XmlReader {
     LineIndex index_;
     Collector& c_;
     char* inplace_;
-    std::size_t files_ = 0;
 };
 
 // Character data for an element's content: what XML reads back as these very bytes.

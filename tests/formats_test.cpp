@@ -105,7 +105,7 @@ const FixtureCase kFixtures[] = {
      "Fizika | A Föld lapos. | -Igaz | +Hamis\n"
      "Fizika | A víz 100 °C-on forr. | +Igaz | -Hamis\n"
      "Fizika | Mi a víz képlete?¶Írja le! | +H2O | -CO2\n"
-     "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és¶újsor"
+     "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és újsor"
      " | +egy | +kettő | +három | -négy\n"
      "Földrajz/Folyók | Vissza az első kategóriába. | -a | -b\n",
      "W import.regraded 7:12\nW import.no-correct 35:1\nW gift.not-kept\n"},
@@ -128,7 +128,7 @@ const FixtureCase kFixtures[] = {
      " | -Duna | -  Rajna & Majna  \n"
      "Földrajz/Folyók | A Föld lapos.¶Igaz vagy hamis? | -Igaz | +Hamis\n"
      "Földrajz/Folyók | Első sor¶második sor & őő | +a < b | -b < a\n",
-     "W xml.skipped 40:4\nW xml.skipped 45:4\nW xml.files-dropped\n"},
+     "W import.dropped 17:8\nW xml.feedback-dropped 14:4\nW xml.skipped 40:4\nW xml.skipped 45:4\n"},
     // An external entity is never loaded: it stays as written.
     {"entity.xml", Format::MoodleXml, 1, 0, "Alap | Külső: &kulso; belső: &belso; | +a\n", ""},
     {"broken.xml", Format::MoodleXml, 0, 0, "", "E xml.syntax 4:40\n"},
@@ -475,23 +475,89 @@ TEST(Formats, CategoryPaths) {
     EXPECT_EQ(CategoryTopic("  Saját/top/Al  "), "Saját/top/Al");  // only leading ones go
 }
 
+// The text the source shows, not its markup ("platform": as the learning platform shows it;
+// "ours": where plain text needs a choice of its own).
+TEST(Formats, TextsAsTheSourceShowsThem) {
+    const auto xml = [](const char* format, const char* text, const char* more = "") {
+        return std::string("<quiz><question type=\"multichoice\"><name><text>N</text></name>"
+                           "<questiontext format=\"") + format + "\"><text><![CDATA[" + text +
+               "]]></text></questiontext>" + more +
+               "<answer fraction=\"100\"><text>a</text></answer></question></quiz>\n";
+    };
+    const std::tuple<const char*, Format, std::string, const char*, const char*> cases[] = {
+        {"platform", Format::Gift, "Q {~[plain]<b>blue</b> =[html]<b>yes</b> ~%0%[moodle]no}\n",
+         "a | Q | -<b>blue</b> | +yes | -no\n", ""},
+        {"platform", Format::Gift, "Which is <b>bold</b>?<br>Pick one.\nNext line. {=a ~b}\n",
+         "a | Which is bold?¶Pick one.¶Next line. | +a | -b\n", ""},
+        {"platform", Format::Gift, "Is a < b? {=yes ~no}\n", "a | Is a < b? | +yes | -no\n", ""},
+        {"platform", Format::Gift, "[html]Kép: <img src=\"a.png\"> <a href=\"b.html\">itt</a> {=a ~b}\n",
+         "a | Kép: itt | +a | -b\n", "W import.dropped 1:7\nW import.dropped 1:7\n"},
+        {"platform", Format::Gift, "[markdown]**Félkövér** és `kód` {=[markdown]*a* ~b}\n",
+         "a | Félkövér és kód | +a | -b\n", ""},
+        {"ours", Format::Gift, "[html]e<sup>x</sup> {=a ~b}\n", "a | e^(x) | +a | -b\n", "W import.script 1:7\n"},
+        {"platform", Format::MoodleXml, xml("moodle_auto_format", "Egy\n<b>kettő</b>"),
+         "a | Egy¶kettő | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("moodle_auto_format", "a < b\n&amp;"), "a | a < b¶&amp; | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("markdown", "**a** _b_"), "a | a b | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("html", "<pre>if x:\n    y</pre>"), "a | if x:¶    y | +a\n", ""},
+        {"platform", Format::MoodleXml,
+         xml("html", "Q", "<generalfeedback><text>ált</text></generalfeedback><hint><text>t</text></hint>"),
+         "a | Q | +a\n", "W xml.feedback-dropped 1:8\n"},
+    };
+    for (const auto& [source, format, data, bank, codes] : cases) {
+        const auto r = formats::ImportData(data, format, "a.txt");
+        EXPECT_EQ(Show(r.bank), bank) << source << ": " << data;
+        EXPECT_EQ(Codes(r.diagnostics), codes) << source << ": " << data;
+    }
+}
+
+// HTML as the platform shows it ("browser": what an HTML parser and a browser do; "ours":
+// where plain text needs a choice of its own).
 TEST(Formats, HtmlToPlainText) {
     using formats::detail::HtmlToText;
-    const std::pair<const char*, const char*> cases[] = {
-        {"<p>Egy</p><p>Kettő</p>", "Egy\nKettő"},
-        {"a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
-        {"  sok \n\t szóköz  ", "sok szóköz"},
-        {"&lt;b&gt; &amp; &quot;x&quot; &#337;&#x171; &odblac;", "<b> & \"x\" őű ő"},
-        {"a&nbsp;&nbsp;b", "a  b"},
-        {"<script>alert(1)</script>x<style>p{}</style>", "x"},
-        {"<!-- megjegyzés -->szöveg", "szöveg"},
-        {"3 < 4 &unknown; &#0;", "3 < 4 &unknown; &#0;"},
-        {"<a href=\"x>y\">link</a>", "link"},
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"browser", "<p>Egy</p><p>Kettő</p>", "Egy\nKettő"},
+        {"browser", "a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
+        {"browser", "Which is <b>bold</b>?<br>Pick one.", "Which is bold?\nPick one."},
+        {"browser", "<ul><li>egy</li><li>kettő</ul><ol><li>három", "egy\nkettő\nhárom"},
+        {"browser", "<pre>int f() {\n    return  0;\n}</pre>után", "int f() {\n    return  0;\n}\nután"},
+        {"browser", "  sok \n\t szóköz  ", "sok szóköz"},
+        {"browser", "&lt;b&gt; &amp; &quot;x&quot; &#337;&#x171; &odblac; &hellip;", "<b> & \"x\" őű ő …"},
+        {"browser", "a&nbsp;&nbsp;b", "a  b"},
+        {"browser", "<script>alert(1)</script>x<style>p{}</style>", "x"},
+        {"browser", "<!-- megjegyzés -->szöveg", "szöveg"},
+        {"browser", "3 < 4 &unknown; &#0;", "3 < 4 &unknown; \xEF\xBF\xBD"},
+        {"browser", "<a href=\"x>y\">link</a>", "link"},
+        {"browser", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"},
+        // Ours: raised and lowered text in the characters Unicode has for it, else marked.
+        {"ours", "2<sup>10</sup> H<sub>2</sub>O x<sup>2</sup> x<sub>n-1</sub>", "2¹⁰ H₂O x² xₙ₋₁"},
+        {"ours", "e<sup>x</sup> a<sub>k</sub>", "e^(x) a_(k)"},
     };
-    for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
-    std::size_t images = 0;
-    HtmlToText("<img src=a.png><IMG src='b'>", &images);
-    EXPECT_EQ(images, 2u);
+    for (const auto& [source, html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << source << ": " << html;
+    formats::detail::HtmlNotes notes;
+    HtmlToText("<img src=a.png><IMG alt='b'><a href='https://x.hu'>x</a><audio src=s.mp3></audio>"
+               "e<sup>x</sup>", &notes);
+    EXPECT_EQ(notes.dropped, (std::vector<std::string>{"kép: a.png", "kép: b", "hivatkozás célja: https://x.hu",
+                                                       "hang: s.mp3"}));
+    EXPECT_EQ(notes.notation, std::vector<std::string>{"^(x)"});
+    // Nesting or attributes an HTML parser spends quadratic time on are refused unparsed.
+    for (const std::string& hostile : {std::string(100000 * 5, 'x').replace(0, std::string::npos, [] {
+                                           std::string d;
+                                           for (int i = 0; i < 100000; ++i) d += "<div>";
+                                           return d;
+                                       }()),
+                                       "<a" + [] {
+                                           std::string d;
+                                           for (int i = 0; i < 100000; ++i) d += " <a";
+                                           return d;
+                                       }()}) {
+        formats::detail::HtmlNotes refused;
+        EXPECT_EQ(HtmlToText(hostile, &refused), hostile);
+        EXPECT_TRUE(refused.tooComplex);
+    }
+    // Markdown through a Markdown library, not kept as its source.
+    EXPECT_EQ(formats::detail::MarkdownToText("**Félkövér** és *dőlt*\n\n- egy\n- kettő\n\n![ábra](a.png)"),
+              "Félkövér és dőlt\negy\nkettő");
 }
 
 // --- Round trips -------------------------------------------------------------------------
