@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <cstdlib>
 
 #include <cmark.h>
@@ -291,6 +292,15 @@ void Collector::Finish() {
 
 namespace {
 
+// The HTML parser reads a character at a time, at a few MB/s: runs of plain text between
+// tags are handed to it as short stand-ins (a mark and three digits from the private use
+// area) and put back into the text nodes it gives. Only runs that are surely character data
+// are stood in for: outside anything that may be a tag or a comment, without "<", ">", "&",
+// CR or NUL. A text that holds private use characters itself is parsed as it is.
+constexpr char32_t kMark = 0xF8FF, kDigit0 = 0xE000;
+constexpr std::uint32_t kBase = kMark - kDigit0;  // 6399 digits
+constexpr std::size_t kMinRun = 16;
+
 bool IsHtmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -403,7 +413,20 @@ class HtmlText {
   public:
     explicit HtmlText(HtmlNotes* notes) : notes_(notes) {}
 
-    std::string Run(const GumboNode* root) {
+    std::string Plain(std::string_view s) {
+        Text(s);
+        return Finish();
+    }
+
+    // Character data ended by nothing (0), a paragraph's edge (1) or a line break (2).
+    void Piece(std::string_view run, int tag) {
+        Text(run);
+        if (tag > 0) BreakLine(tag == 2);
+    }
+    std::string Done() { return Finish(); }
+
+    std::string Run(const GumboNode* root, const std::vector<std::string_view>& runs) {
+        runs_ = &runs;
         // Depth-first without recursion: nesting is bounded, but not by a call stack.
         struct Frame {
             const GumboNode* node;
@@ -424,6 +447,11 @@ class HtmlText {
             Leave(f.node, f.start);
             stack.pop_back();
         }
+        return Finish();
+    }
+
+  private:
+    std::string Finish() {
         while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
         std::size_t lead = 0;
         while (lead < out_.size() && (out_[lead] == '\n' || out_[lead] == ' ')) ++lead;
@@ -431,7 +459,6 @@ class HtmlText {
         return std::move(out_);
     }
 
-  private:
     static const GumboVector* Children(const GumboNode* n) {
         if (n->type == GUMBO_NODE_DOCUMENT) return &n->v.document.children;
         if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) return &n->v.element.children;
@@ -451,6 +478,28 @@ class HtmlText {
         space_ = false;
         while (!out_.empty() && out_.back() == ' ') out_.pop_back();
         if (always || (!out_.empty() && out_.back() != '\n')) out_ += '\n';
+    }
+
+    // A text node, with the runs that stand in it put back.
+    void Node(std::string_view s) {
+        constexpr std::string_view kMarkUtf8 = "\xEF\xA3\xBF";
+        std::size_t from = 0;
+        for (std::size_t at; runs_ && !runs_->empty() && (at = s.find(kMarkUtf8, from)) != std::string_view::npos;) {
+            std::uint32_t n = 0;
+            std::size_t k = at + 3;
+            bool ok = true;
+            for (int d = 0; d < 3 && ok; ++d) {
+                const auto ch = k < s.size() ? cp1250::DecodeUtf8(s, k) : cp1250::Utf8Char{};
+                ok = ch.valid && ch.cp >= kDigit0 && ch.cp < kMark;
+                n = n * kBase + std::uint32_t(ch.cp - kDigit0);
+                k += ch.length;
+            }
+            if (!ok || n >= runs_->size()) break;  // cannot be: the text had no such characters
+            Text(s.substr(from, at - from));
+            Text((*runs_)[n]);
+            from = k;
+        }
+        Text(s.substr(from));
     }
 
     void Text(std::string_view s) {
@@ -480,7 +529,7 @@ class HtmlText {
     bool Enter(const GumboNode* n) {
         switch (n->type) {
             case GUMBO_NODE_TEXT: case GUMBO_NODE_CDATA: case GUMBO_NODE_WHITESPACE:
-                Text(n->v.text.text);
+                Node(n->v.text.text);
                 return false;
             case GUMBO_NODE_DOCUMENT:
                 return true;
@@ -556,10 +605,75 @@ class HtmlText {
     }
 
     HtmlNotes* notes_;
+    const std::vector<std::string_view>* runs_ = nullptr;
     std::string out_;
     bool space_ = false;  // a blank is owed before the next character
     int pre_ = 0;
 };
+
+}  // namespace
+
+namespace {
+
+
+bool HoldsPrivateUse(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = std::uint8_t(s[i]);
+        if (b == 0xEE || (b == 0xEF && i + 1 < s.size() && std::uint8_t(s[i + 1]) <= 0xA3)) return true;
+    }
+    return false;
+}
+
+// The end of what may be a tag, a comment or a declaration from `i` at "<": past its ">" outside
+// quotes, erring long (a longer piece is only given to the parser as it is).
+std::size_t TagEnd(std::string_view html, std::size_t i) {
+    if (html.substr(i, 4) == "<!--") {
+        const std::size_t end = html.find("-->", i + 4);
+        return end == std::string_view::npos ? html.size() : end + 3;
+    }
+    char quote = 0;
+    std::size_t j = i + 1;
+    for (; j < html.size() && (quote || html[j] != '>'); ++j) {
+        if (quote) {
+            if (html[j] == quote) quote = 0;
+        } else if (html[j] == '"' || html[j] == '\'') {
+            quote = html[j];
+        }
+    }
+    return std::min(j + 1, html.size());
+}
+
+// What the platform writes most: paragraphs and line breaks around character data alone,
+// without a reference. Such a text is read as the parser would read it, without it: the
+// pieces between tags, and whether each tag ends a paragraph or a line. Calls `piece(text,
+// tag)` for each, `tag` 0 after the last, 1 for a paragraph's edge, 2 for a line break; false,
+// before any call, for any other text.
+template <class OnPiece>
+bool Paragraphs(std::string_view html, OnPiece piece) {
+    static constexpr std::pair<std::string_view, int> kTags[] = {
+        {"<p>", 1}, {"</p>", 1}, {"<br>", 2}, {"<br/>", 2}, {"<br />", 2}};
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t i = 0;
+        while (true) {
+            const std::size_t lt = html.find('<', i);
+            const std::string_view run =
+                html.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
+            if (pass == 0 && run.find_first_of(std::string_view("&>\0\r", 4)) != std::string_view::npos)
+                return false;
+            if (lt == std::string_view::npos) {
+                if (pass == 1) piece(run, 0);
+                break;
+            }
+            const auto* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const auto& t) {
+                return html.compare(lt, t.first.size(), t.first) == 0;
+            });
+            if (tag == std::end(kTags)) return false;
+            if (pass == 1) piece(run, tag->second);
+            i = lt + tag->first.size();
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -568,12 +682,68 @@ std::string HtmlToText(std::string_view html, HtmlNotes* notes) {
         if (notes) notes->tooComplex = true;
         return std::string(html);
     }
+    HtmlText text(notes);
+    // Character data alone needs no parser: whitespace collapses as it would in a paragraph.
+    if (html.find_first_of(std::string_view("<&\0\r", 4)) == std::string_view::npos)
+        return text.Plain(html);
+    if (Paragraphs(html, [&](std::string_view run, int tag) { text.Piece(run, tag); })) return text.Done();
+    std::string shown;
+    std::vector<std::string_view> runs;
+    if (!HoldsPrivateUse(html)) {
+        shown.reserve(html.size());
+        std::size_t i = 0;
+        while (i < html.size()) {
+            if (html[i] == '<') {
+                const std::size_t end = TagEnd(html, i);
+                shown.append(html.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < html.size() && html[j] != '<' && html[j] != '>' && html[j] != '&' &&
+                   html[j] != '\r' && html[j] != '\0')
+                ++j;
+            if (j == i) {
+                // A character reference's name is read with it: no stand-in starts inside.
+                const bool reference = html[i] == '&';
+                shown += html[i++];
+                if (reference) {
+                    if (i < html.size() && html[i] == '#') shown += html[i++];
+                    while (i < html.size() && std::isalnum(std::uint8_t(html[i]))) shown += html[i++];
+                    if (i < html.size() && html[i] == ';') shown += html[i++];
+                }
+                continue;
+            }
+            // Blanks at the ends stay for the parser: they decide whitespace nodes and the
+            // line break it drops after <pre>.
+            std::size_t b = i, e = j;
+            while (b < e && IsHtmlSpace(html[b])) ++b;
+            while (e > b && IsHtmlSpace(html[e - 1])) --e;
+            if (e - b < kMinRun || runs.size() >= std::size_t(kBase) * kBase * kBase) {
+                shown.append(html.substr(i, j - i));
+            } else {
+                shown.append(html.substr(i, b - i));
+                std::uint32_t n = std::uint32_t(runs.size());
+                cp1250::AppendUtf8(shown, kMark);
+                cp1250::AppendUtf8(shown, kDigit0 + n / (kBase * kBase));
+                cp1250::AppendUtf8(shown, kDigit0 + n / kBase % kBase);
+                cp1250::AppendUtf8(shown, kDigit0 + n % kBase);
+                runs.push_back(html.substr(b, e - b));
+                shown.append(html.substr(e, j - e));
+            }
+            i = j;
+        }
+        if (runs.empty()) shown.clear();
+    }
+    const std::string_view parsed = runs.empty() ? html : std::string_view(shown);
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;  // errors are not reported, and not kept
-    GumboOutput* parsed = gumbo_parse_with_options(&options, html.data(), html.size());
-    std::string text = HtmlText(notes).Run(parsed->document);
-    gumbo_destroy_output(&options, parsed);
-    return text;
+    // As a part of a page, where the platform shows it.
+    options.fragment_context = GUMBO_TAG_DIV;
+    GumboOutput* output = gumbo_parse_with_options(&options, parsed.data(), parsed.size());
+    std::string out = text.Run(output->document, runs);
+    gumbo_destroy_output(&options, output);
+    return out;
 }
 
 std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes) {

@@ -111,7 +111,7 @@ class XmlReader {
     }
 
     // Feedback, hints and tags the bank has no place for, named with the question.
-    void Dropped(pugi::xml_node q, const std::string& name) {
+    void Dropped(pugi::xml_node q) {
         static constexpr std::pair<const char*, const char*> kParts[] = {
             {"generalfeedback", "általános visszajelzés"},
             {"correctfeedback", "visszajelzés a helyes válaszra"},
@@ -131,7 +131,7 @@ class XmlReader {
         if (what.empty()) return;
         const Pos p = At(q);
         c_.diag().Warning("xml.feedback-dropped",
-                          "a(z) „" + Head(name) + "” kérdésből kimaradt: " + what +
+                          "a(z) „" + Head(Name(q)) + "” kérdésből kimaradt: " + what +
                               " (a bank nem tárol visszajelzést és tippet)",
                           p.line, p.column);
     }
@@ -211,7 +211,7 @@ class XmlReader {
         const std::string text = Text(textNode);
         const Pos at = At(tn ? tn : q);
         if (!differs.empty()) c_.Regraded(Name(q), differs, at);
-        Dropped(q, Name(q));
+        Dropped(q);
         c_.Question(text, at, answers);
     }
 

@@ -555,6 +555,25 @@ TEST(Formats, HtmlToPlainText) {
         EXPECT_EQ(HtmlToText(hostile, &refused), hostile);
         EXPECT_TRUE(refused.tooComplex);
     }
+    // Runs of plain text are handed to the parser as stand-ins: the text comes out as it would
+    // without them (a comment with a private use character before it keeps them off).
+    const char* pieces[] = {"<p>", "</p>", "<b>", "</b>", "<br>", "<pre>", "</pre>", "<table>",
+                            "<td>", "<tr>", "<a href='x > y'>", "</a>", "&amp;", "&", "<", ">",
+                            " ", "\n", "\t", "egy hosszú, sima szövegrész itt", "<!-- c -->",
+                            "<?x y?>", "<script>", "</script>", "<sup>", "</sup>", "'", "\"",
+                            "<li>", "<![CDATA[x>y]]>", "<svg>", "</svg>", "<div title=\"a b", "=",
+                            "  még egy jó hosszú szövegrész  ", "<img src='", "&nbsp;", "<br />",
+                            "<p>", "</p>", "sima"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string html;
+        for (std::size_t n = 1 + rng() % 12; n > 0; --n) html += pieces[rng() % std::size(pieces)];
+        formats::detail::HtmlNotes a, b;
+        const std::string fast = HtmlToText(html, &a);
+        const std::string slow = HtmlToText("<!--\uE000-->" + html, &b);
+        ASSERT_EQ(fast, slow) << html;
+        ASSERT_EQ(a.dropped, b.dropped) << html;
+    }
     // Markdown through a Markdown library, not kept as its source.
     EXPECT_EQ(formats::detail::MarkdownToText("**Félkövér** és *dőlt*\n\n- egy\n- kettő\n\n![ábra](a.png)"),
               "Félkövér és dőlt\negy\nkettő");
