@@ -150,14 +150,14 @@ const FixtureCase kFixtures[] = {
      ""},
     {"errors.csv", Format::Csv, 0, 0, "",
      "W table.unknown-column 1:5\nE table.bad-correct 3:4\nE table.correct-missing 4:4\n"
-     "E table.no-question 5:1\nE text.unmappable 6:1\n"},
+     "W import.empty-question 5:1\nE text.unmappable 6:1\n"},
     {"noheader.csv", Format::Csv, 0, 0, "",
      "E table.no-question-column 1:1\nE table.no-correct-column 1:1\n"},
     {"unclosed.csv", Format::Csv, 0, 0, "", "E csv.unclosed-quote 2:1\n"},
     {"basic.xlsx", Format::Xlsx, 2, 0,
      "Földrajz | Melyik folyó?¶Kettő | +Tisza | -Duna\nAlap | Mennyi 6 * 7? | +42 | -3.5\n", ""},
     {"errors.xlsx", Format::Xlsx, 0, 0, "",
-     "E xlsx.shared-string [1] 5:1\nE text.unmappable [1] 2:1\nE table.no-question [1] 5:1\n"},
+     "E xlsx.shared-string [1] 5:1\nE text.unmappable [1] 2:1\nW import.empty-question [1] 5:1\n"},
     {"bomb.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
     // A part unpacks by its own packed size, whatever padding lies beside it.
     {"dense.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
@@ -361,9 +361,10 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
          xml("Mind hibás?", "<answer fraction=\"0\"><text>a</text></answer>\n"),
          "W import.no-correct 2:16\n"},
         {Format::MoodleXml, "a.xml", xml("Válasz nélkül?", ""), "W import.no-answer 2:16\n"},
-        // A row without a question is an error of its own (table.no-question).
-        {Format::Csv, "a.csv", "Kérdés;Válasz 1;Válasz 2;Helyes\nMind hibás?;a;b;\nVálasz nélkül?;;;\n",
-         "W import.no-correct 2:1\nW import.no-answer 3:1\n"},
+        // Ours: an empty question cell is warned of as GIFT's empty question is.
+        {Format::Csv, "a.csv",
+         "Kérdés;Válasz 1;Válasz 2;Helyes\nMind hibás?;a;b;\nVálasz nélkül?;;;\n;a;b;1\n",
+         "W import.no-correct 2:1\nW import.no-answer 3:1\nW import.empty-question 4:1\n"},
     };
     for (const auto& c : cases) {
         const auto r = formats::ImportData(c.data, c.format, c.name);
