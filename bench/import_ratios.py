@@ -6,7 +6,8 @@ about 40 bytes, Hungarian letters throughout) in the text form, builds it, expor
 format with the tool itself, then times whole runs of `vemsa-bank import FILE -o OUT` against
 `vemsa-bank build TEXT -o OUT` in the same session: median of R runs each, wall time and peak
 resident memory of the process. Prints each import as a ratio of the build, and its peak memory
-as a multiple of its input file. Last, the same text form cut into 1000 files of a topic each
+as a multiple of its input file. The Moodle XML and GIFT files again with every text marked as
+HTML (and Markdown), so that each goes through the HTML parser. Last, the same text form cut into 1000 files of a topic each
 part, imported in one run, and the Moodle XML file on one line: the merge of many files and the
 places of a long line must stay linear.
 
@@ -80,6 +81,22 @@ def main():
         for fmt, ext in (("gift", "gift"), ("moodle-xml", "xml"), ("csv", "csv")):
             files[fmt] = os.path.join(d, "bank." + ext)
             run([tool, "export", "--format", fmt, dat, "-o", files[fmt]])
+        # The same texts read as HTML (as the platform writes them, in paragraphs) and as
+        # Markdown: every one through the HTML parser.
+        for fmt, mark in (("xml, html", b'format="html"'), ("xml, md", b'format="markdown"')):
+            files[fmt] = os.path.join(d, fmt.replace(", ", "_") + ".xml")
+            with open(files["moodle-xml"], "rb") as a, open(files[fmt], "wb") as b:
+                for line in a:
+                    if b'format="plain_text"><text>' in line and fmt == "xml, html":
+                        line = line.replace(b"<text>", b"<text><![CDATA[<p>", 1).replace(
+                            b"</text>", b"</p>]]></text>", 1)
+                    b.write(line.replace(b'format="plain_text"', mark))
+        files["gift, html"] = os.path.join(d, "html.gift")
+        with open(files["gift"], "rb") as a, open(files["gift, html"], "wb") as b:
+            for line in a:
+                if line.strip() and not line.startswith((b"\t", b"$", b"//", b"}")):
+                    line = b"[html]" + line
+                b.write(line)
         files["xml, 1 line"] = os.path.join(d, "line.xml")
         with open(files["moodle-xml"], "rb") as a, open(files["xml, 1 line"], "wb") as b:
             for line in a:

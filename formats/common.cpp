@@ -1,9 +1,15 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <cstdlib>
+
+#include <cmark.h>
+#include <gumbo.h>
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
@@ -193,178 +199,590 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
     ++r_.read;
 }
 
+void Collector::Regraded(std::string_view name, const std::string& why, Pos pos) {
+    ++r_.regraded;
+    r_.diagnostics.Warning("import.regraded", "a(z) „" + Head(name) + "” kérdés: " + why, pos.line,
+                           pos.column);
+}
+
+namespace {
+
+std::string Number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.5g", v);
+    return buf;
+}
+
+}  // namespace
+
+Graded Grade(const std::vector<double>& weights, Choice kind) {
+    // The platform's own tolerances: a weight at full marks within a rounding of the five
+    // decimals it writes, and shares adding up to 100 % once rounded to whole percents.
+    constexpr double kFull = 100.0 - 1e-3;
+    Graded g;
+    g.right.assign(weights.size(), false);
+    double sum = 0, best = 0;
+    bool full = false;
+    for (const double w : weights) {
+        if (w > 0) sum += w;
+        best = std::max(best, w);
+        full = full || w >= kFull;
+    }
+    const bool addsUp = std::abs(sum - 100.0) < 0.5;
+    if (kind == Choice::ByWeights) kind = addsUp || !full ? Choice::Multi : Choice::Single;
+    if (kind == Choice::Multi) {
+        for (std::size_t i = 0; i < weights.size(); ++i) g.right[i] = weights[i] > 0;
+        if (sum > 0 && !addsUp)
+            g.differs = "a pozitív súlyok összege " + Number(sum) +
+                        "%, nem 100%; a bankban minden pozitív súlyú válasz helyes, és csak az "
+                        "összes helyes válasz megjelölése ér pontot";
+        return g;
+    }
+    std::size_t partial = 0, right = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        g.right[i] = full ? weights[i] >= kFull : best > 0 && weights[i] == best;
+        partial += weights[i] > 0 && !g.right[i];
+        right += g.right[i];
+    }
+    if (!full && best > 0)
+        g.differs = "egy választ fogad el, de egyik válasza sem ér teljes pontot; a bankban a "
+                    "legtöbbet (" + Number(best) + "%) érő a helyes";
+    else if (partial > 0)
+        g.differs = "egy választ fogad el, és " + std::to_string(partial) +
+                    " részpontot érő válasza hibás válasz lett: a bankban csak a teljes pontot "
+                    "érő válasz helyes";
+    else if (right > 1)
+        g.differs = "egy választ fogad el, és " + std::to_string(right) +
+                    " válasza ér teljes pontot, bármelyik elég; a bankban mindet meg kell jelölni";
+    return g;
+}
+
+std::string Head(std::string_view utf8, std::size_t chars) {
+    auto blank = [](char ch) { return std::uint8_t(ch) <= 0x20; };
+    std::string out;
+    std::size_t count = 0, lastBlank = std::string::npos, i = 0;
+    for (; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
+        if ((ch & 0xC0) != 0x80 && count++ == chars) break;
+        if (blank(ch)) {
+            if (out.empty() || out.back() == ' ') continue;  // one blank between words
+            lastBlank = out.size();
+            out += ' ';
+        } else {
+            out += ch;
+        }
+    }
+    const bool cut = i < utf8.size();
+    // Mid-word only when the first word alone is longer than the head.
+    if (cut && !blank(utf8[i]) && lastBlank != std::string::npos) out.resize(lastBlank);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (cut) out += "…";
+    return out;
+}
+
 void Collector::Finish() {
     r_.bank.SzamolDb();
 }
 
 namespace {
 
-struct Entity {
-    const char* name;
-    char32_t cp;
-};
-
-// The named entities an editor writes into Hungarian texts; others stay as written.
-constexpr Entity kEntities[] = {
-    {"amp", '&'},       {"lt", '<'},         {"gt", '>'},         {"quot", '"'},
-    {"apos", '\''},     {"nbsp", ' '},       {"shy", 0xAD},       {"copy", 0xA9},
-    {"reg", 0xAE},      {"deg", 0xB0},       {"plusmn", 0xB1},    {"times", 0xD7},
-    {"divide", 0xF7},   {"middot", 0xB7},    {"laquo", 0xAB},     {"raquo", 0xBB},
-    {"sect", 0xA7},     {"para", 0xB6},      {"micro", 0xB5},     {"ndash", 0x2013},
-    {"mdash", 0x2014},  {"lsquo", 0x2018},   {"rsquo", 0x2019},   {"sbquo", 0x201A},
-    {"ldquo", 0x201C},  {"rdquo", 0x201D},   {"bdquo", 0x201E},   {"hellip", 0x2026},
-    {"bull", 0x2022},   {"euro", 0x20AC},    {"trade", 0x2122},   {"dagger", 0x2020},
-    {"permil", 0x2030}, {"aacute", 0xE1},    {"Aacute", 0xC1},    {"eacute", 0xE9},
-    {"Eacute", 0xC9},   {"iacute", 0xED},    {"Iacute", 0xCD},    {"oacute", 0xF3},
-    {"Oacute", 0xD3},   {"ouml", 0xF6},      {"Ouml", 0xD6},      {"odblac", 0x151},
-    {"Odblac", 0x150},  {"uacute", 0xFA},    {"Uacute", 0xDA},    {"uuml", 0xFC},
-    {"Uuml", 0xDC},     {"udblac", 0x171},   {"Udblac", 0x170},   {"auml", 0xE4},
-    {"Auml", 0xC4},     {"ccedil", 0xE7},    {"Ccedil", 0xC7},    {"szlig", 0xDF},
-    {"acirc", 0xE2},    {"Acirc", 0xC2},     {"icirc", 0xEE},     {"ocirc", 0xF4},
-    {"yacute", 0xFD},   {"Yacute", 0xDD},    {"euml", 0xEB},      {"Euml", 0xCB},
-    {"agrave", 0xE0},   {"egrave", 0xE8},    {"ecirc", 0xEA},     {"ugrave", 0xF9},
-    {"pi", 0x3C0},      {"alpha", 0x3B1},    {"beta", 0x3B2},     {"gamma", 0x3B3},
-    {"minus", 0x2212},  {"le", 0x2264},      {"ge", 0x2265},      {"ne", 0x2260},
-};
-
-// Decodes the entity at s[i] == '&'; returns its length, 0 when it is none.
-std::size_t DecodeEntity(std::string_view s, std::size_t i, std::string& out) {
-    const std::size_t semi = s.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 12 || semi == i + 1) return 0;
-    const std::string_view body = s.substr(i + 1, semi - i - 1);
-    if (body[0] == '#') {
-        char32_t cp = 0;
-        const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
-        const std::size_t from = hex ? 2 : 1;
-        if (body.size() <= from) return 0;
-        for (std::size_t k = from; k < body.size(); ++k) {
-            const char c = body[k];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (hex && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                return 0;
-            cp = cp * (hex ? 16 : 10) + char32_t(d);
-            if (cp > 0x10FFFF) return 0;
-        }
-        if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-        cp1250::AppendUtf8(out, cp == 0xA0 ? U' ' : cp);
-        return semi - i + 1;
-    }
-    for (const auto& e : kEntities)
-        if (body == e.name) {
-            cp1250::AppendUtf8(out, e.cp);
-            return semi - i + 1;
-        }
-    return 0;
-}
+// The HTML parser reads a character at a time, at a few MB/s: runs of plain text between
+// tags are handed to it as short stand-ins (a mark and three digits from the private use
+// area) and put back into the text nodes it gives. Only runs that are surely character data
+// are stood in for: outside anything that may be a tag or a comment, without "<", ">", "&",
+// CR or NUL. A text that holds private use characters itself is parsed as it is.
+constexpr char32_t kMark = 0xF8FF, kDigit0 = 0xE000;
+constexpr std::uint32_t kBase = kMark - kDigit0;  // 6399 digits
+constexpr std::size_t kMinRun = 16;
 
 bool IsHtmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+bool IsVoid(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL:
+        case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT:
+        case GUMBO_TAG_LINK: case GUMBO_TAG_META: case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE:
+        case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Elements that close an open one of their kind, so that a run of them does not nest.
+bool ClosesItsKind(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_P: case GUMBO_TAG_LI: case GUMBO_TAG_DT: case GUMBO_TAG_DD:
+        case GUMBO_TAG_TR: case GUMBO_TAG_TD: case GUMBO_TAG_TH: case GUMBO_TAG_OPTION:
+        case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsBlock(GumboTag t) {
+    switch (t) {
+        case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_LI: case GUMBO_TAG_TR:
+        case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_TABLE: case GUMBO_TAG_H1:
+        case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5:
+        case GUMBO_TAG_H6: case GUMBO_TAG_PRE: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_DL:
+        case GUMBO_TAG_DT: case GUMBO_TAG_DD: case GUMBO_TAG_HR: case GUMBO_TAG_SECTION:
+        case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER: case GUMBO_TAG_FOOTER:
+        case GUMBO_TAG_ADDRESS: case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION:
+        case GUMBO_TAG_CENTER: case GUMBO_TAG_CAPTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The HTML parser spends time on the depth of open elements and on the attributes of one
+// tag as their product: a hostile text of nested or attribute-laden tags is refused before
+// it is parsed, by a linear look at its tags. Real question texts stay far below.
+constexpr std::size_t kMaxDepth = 256, kMaxAttributes = 256;
+
+bool TooComplex(std::string_view html) {
+    std::size_t depth = 0, i = 0;
+    while ((i = html.find('<', i)) != std::string_view::npos) {
+        ++i;
+        if (html.substr(i, 3) == "!--") {
+            const std::size_t end = html.find("-->", i + 3);
+            if (end == std::string_view::npos) return false;
+            i = end + 3;
+            continue;
+        }
+        const bool closing = i < html.size() && html[i] == '/';
+        if (closing) ++i;
+        std::size_t j = i;
+        while (j < html.size() && std::isalnum(std::uint8_t(html[j]))) ++j;
+        if (j == i) continue;
+        const GumboTag tag = gumbo_tagn_enum(html.data() + i, unsigned(j - i));
+        // Each blank outside quotes may start an attribute.
+        std::size_t attributes = 0;
+        char quote = 0;
+        for (; j < html.size() && (quote || html[j] != '>'); ++j) {
+            if (quote) {
+                if (html[j] == quote) quote = 0;
+            } else if (html[j] == '"' || html[j] == '\'') {
+                quote = html[j];
+            } else if (IsHtmlSpace(html[j]) || html[j] == '/') {
+                if (++attributes > kMaxAttributes) return true;
+            }
+        }
+        i = j;
+        if (closing)
+            depth -= depth > 0;
+        else if (!IsVoid(tag) && !ClosesItsKind(tag) && ++depth > kMaxDepth)
+            return true;
+    }
+    return false;
+}
+
+// Superscript and subscript forms that Unicode has, for what <sup> and <sub> hold.
+char32_t Script(char32_t c, bool sup) {
+    if (c >= '0' && c <= '9') {
+        if (!sup) return 0x2080 + (c - '0');
+        return c == '1' ? 0xB9 : c == '2' ? 0xB2 : c == '3' ? 0xB3 : 0x2070 + (c - '0');
+    }
+    switch (c) {
+        case '+': return sup ? 0x207A : 0x208A;
+        case '-': case 0x2212: return sup ? 0x207B : 0x208B;
+        case '=': return sup ? 0x207C : 0x208C;
+        case '(': return sup ? 0x207D : 0x208D;
+        case ')': return sup ? 0x207E : 0x208E;
+        case 'n': return sup ? 0x207F : 0x2099;
+        case 'i': return sup ? 0x2071 : 0x1D62;
+        case 'a': return sup ? 0 : 0x2090;
+        case 'e': return sup ? 0 : 0x2091;
+        case 'o': return sup ? 0 : 0x2092;
+        case 'x': return sup ? 0 : 0x2093;
+        default: return 0;
+    }
+}
+
+class HtmlText {
+  public:
+    explicit HtmlText(HtmlNotes* notes) : notes_(notes) {}
+
+    std::string Plain(std::string_view s) {
+        Text(s);
+        return Finish();
+    }
+
+    // Character data ended by nothing (0), a paragraph's edge (1) or a line break (2).
+    void Piece(std::string_view run, int tag) {
+        Text(run);
+        if (tag > 0) BreakLine(tag == 2);
+    }
+    std::string Done() { return Finish(); }
+
+    std::string Run(const GumboNode* root, const std::vector<std::string_view>& runs) {
+        runs_ = &runs;
+        // Depth-first without recursion: nesting is bounded, but not by a call stack.
+        struct Frame {
+            const GumboNode* node;
+            unsigned next;
+            std::size_t start;
+        };
+        std::vector<Frame> stack{{root, 0, 0}};
+        Enter(root);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const GumboVector* children = Children(f.node);
+            if (children && f.next < children->length) {
+                const auto* child = static_cast<const GumboNode*>(children->data[f.next++]);
+                const std::size_t start = out_.size();
+                if (Enter(child)) stack.push_back({child, 0, start});
+                continue;
+            }
+            Leave(f.node, f.start);
+            stack.pop_back();
+        }
+        return Finish();
+    }
+
+  private:
+    std::string Finish() {
+        while (!out_.empty() && (out_.back() == '\n' || out_.back() == ' ')) out_.pop_back();
+        std::size_t lead = 0;
+        while (lead < out_.size() && (out_[lead] == '\n' || out_[lead] == ' ')) ++lead;
+        out_.erase(0, lead);
+        return std::move(out_);
+    }
+
+    static const GumboVector* Children(const GumboNode* n) {
+        if (n->type == GUMBO_NODE_DOCUMENT) return &n->v.document.children;
+        if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) return &n->v.element.children;
+        return nullptr;
+    }
+
+    static std::string Attribute(const GumboNode* n, const char* name) {
+        const GumboAttribute* a = gumbo_get_attribute(&n->v.element.attributes, name);
+        return a ? a->value : "";
+    }
+
+    void Drop(const char* what, std::string target) {
+        if (notes_ && !target.empty()) notes_->dropped.push_back(std::string(what) + ": " + target);
+    }
+
+    void BreakLine(bool always) {
+        space_ = false;
+        while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+        if (always || (!out_.empty() && out_.back() != '\n')) out_ += '\n';
+    }
+
+    // A text node, with the runs that stand in it put back.
+    void Node(std::string_view s) {
+        constexpr std::string_view kMarkUtf8 = "\xEF\xA3\xBF";
+        std::size_t from = 0;
+        for (std::size_t at; runs_ && !runs_->empty() && (at = s.find(kMarkUtf8, from)) != std::string_view::npos;) {
+            std::uint32_t n = 0;
+            std::size_t k = at + 3;
+            bool ok = true;
+            for (int d = 0; d < 3 && ok; ++d) {
+                const auto ch = k < s.size() ? cp1250::DecodeUtf8(s, k) : cp1250::Utf8Char{};
+                ok = ch.valid && ch.cp >= kDigit0 && ch.cp < kMark;
+                n = n * kBase + std::uint32_t(ch.cp - kDigit0);
+                k += ch.length;
+            }
+            if (!ok || n >= runs_->size()) break;  // cannot be: the text had no such characters
+            Text(s.substr(from, at - from));
+            Text((*runs_)[n]);
+            from = k;
+        }
+        Text(s.substr(from));
+    }
+
+    void Text(std::string_view s) {
+        if (pre_ > 0) {
+            space_ = false;
+            out_ += s;
+            return;
+        }
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (IsHtmlSpace(s[i])) {
+                space_ = true;
+                continue;
+            }
+            if (space_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
+            space_ = false;
+            // A no-break space is a blank that stays.
+            if (s[i] == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') {
+                out_ += ' ';
+                ++i;
+            } else {
+                out_ += s[i];
+            }
+        }
+    }
+
+    // False when the node's children are not to be gone into.
+    bool Enter(const GumboNode* n) {
+        switch (n->type) {
+            case GUMBO_NODE_TEXT: case GUMBO_NODE_CDATA: case GUMBO_NODE_WHITESPACE:
+                Node(n->v.text.text);
+                return false;
+            case GUMBO_NODE_DOCUMENT:
+                return true;
+            case GUMBO_NODE_ELEMENT: case GUMBO_NODE_TEMPLATE:
+                break;
+            default:
+                return false;
+        }
+        const GumboTag tag = n->v.element.tag;
+        switch (tag) {
+            case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TITLE:
+                return false;
+            case GUMBO_TAG_BR:
+                BreakLine(true);
+                return false;
+            case GUMBO_TAG_IMG:
+                Drop("kép", Attribute(n, "src").empty() ? Attribute(n, "alt") : Attribute(n, "src"));
+                return false;
+            case GUMBO_TAG_AUDIO: case GUMBO_TAG_VIDEO: case GUMBO_TAG_SOURCE: case GUMBO_TAG_EMBED:
+            case GUMBO_TAG_IFRAME: case GUMBO_TAG_TRACK:
+                Drop(tag == GUMBO_TAG_AUDIO ? "hang" : tag == GUMBO_TAG_VIDEO ? "videó" : "beágyazott fájl",
+                     Attribute(n, "src"));
+                return tag == GUMBO_TAG_AUDIO || tag == GUMBO_TAG_VIDEO;
+            case GUMBO_TAG_OBJECT:
+                Drop("beágyazott fájl", Attribute(n, "data"));
+                return true;
+            case GUMBO_TAG_A:
+                Drop("hivatkozás célja", Attribute(n, "href"));
+                return true;
+            case GUMBO_TAG_TD: case GUMBO_TAG_TH:
+                space_ = true;
+                return true;
+            default:
+                break;
+        }
+        if (IsBlock(tag) && !out_.empty()) BreakLine(false);
+        if (tag == GUMBO_TAG_PRE) ++pre_;
+        return true;
+    }
+
+    void Leave(const GumboNode* n, std::size_t start) {
+        if (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE) return;
+        const GumboTag tag = n->v.element.tag;
+        if (tag == GUMBO_TAG_PRE) --pre_;
+        if (tag == GUMBO_TAG_SUP || tag == GUMBO_TAG_SUB) Scripted(start, tag == GUMBO_TAG_SUP);
+        else if (IsBlock(tag)) BreakLine(false);
+        else if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) space_ = true;
+    }
+
+    // What a <sup> or <sub> held, from `start` on: in Unicode's raised or lowered characters
+    // where each has one, else marked "^(…)" or "_(…)", never run into the text before it.
+    void Scripted(std::size_t start, bool sup) {
+        std::string inner = out_.substr(start);
+        if (inner.empty()) return;
+        std::string raised;
+        bool all = true;
+        for (std::size_t i = 0; i < inner.size() && all;) {
+            const auto ch = cp1250::DecodeUtf8(inner, i);
+            const char32_t r = ch.valid ? Script(ch.cp, sup) : 0;
+            if (r == 0) all = false;
+            else cp1250::AppendUtf8(raised, r);
+            i += ch.length;
+        }
+        out_.resize(start);
+        if (all) {
+            out_ += raised;
+            return;
+        }
+        out_ += sup ? "^(" : "_(";
+        out_ += inner;
+        out_ += ')';
+        if (notes_) notes_->notation.push_back(out_.substr(start));
+    }
+
+    HtmlNotes* notes_;
+    const std::vector<std::string_view>* runs_ = nullptr;
+    std::string out_;
+    bool space_ = false;  // a blank is owed before the next character
+    int pre_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+
+bool HoldsPrivateUse(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto b = std::uint8_t(s[i]);
+        if (b == 0xEE || (b == 0xEF && i + 1 < s.size() && std::uint8_t(s[i + 1]) <= 0xA3)) return true;
+    }
+    return false;
+}
+
+// The end of what may be a tag, a comment or a declaration from `i` at "<": past its ">" outside
+// quotes, erring long (a longer piece is only given to the parser as it is).
+std::size_t TagEnd(std::string_view html, std::size_t i) {
+    if (html.substr(i, 4) == "<!--") {
+        const std::size_t end = html.find("-->", i + 4);
+        return end == std::string_view::npos ? html.size() : end + 3;
+    }
+    char quote = 0;
+    std::size_t j = i + 1;
+    for (; j < html.size() && (quote || html[j] != '>'); ++j) {
+        if (quote) {
+            if (html[j] == quote) quote = 0;
+        } else if (html[j] == '"' || html[j] == '\'') {
+            quote = html[j];
+        }
+    }
+    return std::min(j + 1, html.size());
+}
+
+// What the platform writes most: paragraphs and line breaks around character data alone,
+// without a reference. Such a text is read as the parser would read it, without it: the
+// pieces between tags, and whether each tag ends a paragraph or a line. Calls `piece(text,
+// tag)` for each, `tag` 0 after the last, 1 for a paragraph's edge, 2 for a line break; false,
+// before any call, for any other text.
+template <class OnPiece>
+bool Paragraphs(std::string_view html, OnPiece piece) {
+    static constexpr std::pair<std::string_view, int> kTags[] = {
+        {"<p>", 1}, {"</p>", 1}, {"<br>", 2}, {"<br/>", 2}, {"<br />", 2}};
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t i = 0;
+        while (true) {
+            const std::size_t lt = html.find('<', i);
+            const std::string_view run =
+                html.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
+            if (pass == 0 && run.find_first_of(std::string_view("&>\0\r", 4)) != std::string_view::npos)
+                return false;
+            if (lt == std::string_view::npos) {
+                if (pass == 1) piece(run, 0);
+                break;
+            }
+            const auto* tag = std::find_if(std::begin(kTags), std::end(kTags), [&](const auto& t) {
+                return html.compare(lt, t.first.size(), t.first) == 0;
+            });
+            if (tag == std::end(kTags)) return false;
+            if (pass == 1) piece(run, tag->second);
+            i = lt + tag->first.size();
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
-std::string HtmlToText(std::string_view html, std::size_t* images) {
-    std::string out;
-    out.reserve(html.size());
-    bool space = false;  // a blank is owed before the next character
-    auto breakLine = [&](bool always) {
-        space = false;
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        if (always || (!out.empty() && out.back() != '\n')) out += '\n';
-    };
-    auto emit = [&](std::string_view s) {
-        if (space && !out.empty() && out.back() != '\n') out += ' ';
-        space = false;
-        out += s;
-    };
-    std::size_t i = 0;
-    while (i < html.size()) {
-        const char c = html[i];
-        if (c == '<') {
-            if (html.substr(i, 4) == "<!--") {
-                const std::size_t end = html.find("-->", i + 4);
-                i = end == std::string_view::npos ? html.size() : end + 3;
-                continue;
-            }
-            std::size_t j = i + 1;
-            const bool closing = j < html.size() && html[j] == '/';
-            if (closing) ++j;
-            std::string name;
-            while (j < html.size() && (std::isalnum(std::uint8_t(html[j])))) name += Lower(html[j++]);
-            if (name.empty()) {  // a lone "<" is text
-                emit("<");
-                ++i;
-                continue;
-            }
-            char quote = 0;
-            while (j < html.size() && (quote || html[j] != '>')) {
-                if (quote && html[j] == quote)
-                    quote = 0;
-                else if (!quote && (html[j] == '"' || html[j] == '\''))
-                    quote = html[j];
-                ++j;
-            }
-            i = j < html.size() ? j + 1 : html.size();
-            if (name == "br") {
-                breakLine(true);
-            } else if (name == "img") {
-                if (images) ++*images;
-            } else if (!closing && (name == "script" || name == "style")) {
-                const std::string close = "</" + name;
-                std::size_t k = i;
-                while (k < html.size()) {
-                    k = html.find("</", k);
-                    if (k == std::string_view::npos) break;
-                    bool same = true;
-                    for (std::size_t m = 0; m < close.size() && same; ++m)
-                        same = k + m < html.size() && Lower(html[k + m]) == close[m];
-                    if (same) break;
-                    ++k;
-                }
-                i = k == std::string_view::npos ? html.size() : k;
-            } else if (name == "p" || name == "div" || name == "li" || name == "tr" ||
-                       name == "ul" || name == "ol" || name == "table" ||
-                       (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6')) {
-                if (closing || !out.empty()) breakLine(false);
-            }
-            continue;
-        }
-        if (IsHtmlSpace(c)) {
-            space = true;
-            ++i;
-            continue;
-        }
-        if (c == '&') {
-            std::string decoded;
-            if (const std::size_t n = DecodeEntity(html, i, decoded); n > 0) {
-                // A decoded blank is kept: that is what &nbsp; is for.
-                if (space && !out.empty() && out.back() != '\n') out += ' ';
-                space = false;
-                out += decoded;
-                i += n;
-                continue;
-            }
-        }
-        std::size_t j = i + 1;
-        while (j < html.size() && html[j] != '<' && html[j] != '&' && !IsHtmlSpace(html[j])) ++j;
-        emit(html.substr(i, j - i));
-        i = j;
+std::string HtmlToText(std::string_view html, HtmlNotes* notes) {
+    if (TooComplex(html)) {
+        if (notes) notes->tooComplex = true;
+        return std::string(html);
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    std::size_t lead = 0;
-    while (lead < out.size() && (out[lead] == '\n' || out[lead] == ' ')) ++lead;
-    out.erase(0, lead);
+    HtmlText text(notes);
+    // Character data alone needs no parser: whitespace collapses as it would in a paragraph.
+    if (html.find_first_of(std::string_view("<&\0\r", 4)) == std::string_view::npos)
+        return text.Plain(html);
+    if (Paragraphs(html, [&](std::string_view run, int tag) { text.Piece(run, tag); })) return text.Done();
+    std::string shown;
+    std::vector<std::string_view> runs;
+    if (!HoldsPrivateUse(html)) {
+        shown.reserve(html.size());
+        std::size_t i = 0;
+        while (i < html.size()) {
+            if (html[i] == '<') {
+                const std::size_t end = TagEnd(html, i);
+                shown.append(html.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            std::size_t j = i;
+            while (j < html.size() && html[j] != '<' && html[j] != '>' && html[j] != '&' &&
+                   html[j] != '\r' && html[j] != '\0')
+                ++j;
+            if (j == i) {
+                // A character reference's name is read with it: no stand-in starts inside.
+                const bool reference = html[i] == '&';
+                shown += html[i++];
+                if (reference) {
+                    if (i < html.size() && html[i] == '#') shown += html[i++];
+                    while (i < html.size() && std::isalnum(std::uint8_t(html[i]))) shown += html[i++];
+                    if (i < html.size() && html[i] == ';') shown += html[i++];
+                }
+                continue;
+            }
+            // Blanks at the ends stay for the parser: they decide whitespace nodes and the
+            // line break it drops after <pre>.
+            std::size_t b = i, e = j;
+            while (b < e && IsHtmlSpace(html[b])) ++b;
+            while (e > b && IsHtmlSpace(html[e - 1])) --e;
+            if (e - b < kMinRun || runs.size() >= std::size_t(kBase) * kBase * kBase) {
+                shown.append(html.substr(i, j - i));
+            } else {
+                shown.append(html.substr(i, b - i));
+                std::uint32_t n = std::uint32_t(runs.size());
+                cp1250::AppendUtf8(shown, kMark);
+                cp1250::AppendUtf8(shown, kDigit0 + n / (kBase * kBase));
+                cp1250::AppendUtf8(shown, kDigit0 + n / kBase % kBase);
+                cp1250::AppendUtf8(shown, kDigit0 + n % kBase);
+                runs.push_back(html.substr(b, e - b));
+                shown.append(html.substr(e, j - e));
+            }
+            i = j;
+        }
+        if (runs.empty()) shown.clear();
+    }
+    const std::string_view parsed = runs.empty() ? html : std::string_view(shown);
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;  // errors are not reported, and not kept
+    // As a part of a page, where the platform shows it.
+    options.fragment_context = GUMBO_TAG_DIV;
+    GumboOutput* output = gumbo_parse_with_options(&options, parsed.data(), parsed.size());
+    std::string out = text.Run(output->document, runs);
+    gumbo_destroy_output(&options, output);
     return out;
+}
+
+std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes) {
+    // Raw HTML in it is read as HTML, as the platform shows it; nothing of it is shown here.
+    char* html = cmark_markdown_to_html(markdown.data(), markdown.size(), CMARK_OPT_UNSAFE);
+    if (!html) return std::string(markdown);
+    std::string text = HtmlToText(html, notes);
+    std::free(html);
+    return text;
+}
+
+bool HoldsTags(std::string_view text) {
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+        const char next = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (std::isalpha(std::uint8_t(next)) || next == '/' || next == '!') return true;
+    }
+    return false;
+}
+
+std::string AutoFormatToText(std::string_view text, HtmlNotes* notes) {
+    if (!HoldsTags(text)) return std::string(text);
+    // The platform shows the text's own line breaks as breaks.
+    std::string html;
+    html.reserve(text.size());
+    for (const char ch : text) {
+        if (ch == '\n') html += "<br>";
+        else if (ch != '\r') html += ch;
+    }
+    return HtmlToText(html, notes);
+}
+
+void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column) {
+    for (const auto& what : notes.dropped)
+        d.Warning("import.dropped", "kimaradt: " + Head(what, 80) + " (a bank csak szöveget tárol)",
+                  line, column);
+    for (const auto& n : notes.notation)
+        d.Warning("import.script",
+                  "felső vagy alsó index jelöléssel: „" + Head(n, 40) +
+                      "” (nincs hozzá felső/alsó indexes karakter)",
+                  line, column);
+    if (notes.tooComplex)
+        d.Error("import.html-too-complex",
+                "a szöveg HTML-je túl mélyen egymásba ágyazott, vagy egy elemének túl sok "
+                "attribútuma van (legfeljebb " + std::to_string(kMaxDepth) + "): egyszerűsítse",
+                line, column);
 }
 
 namespace {
@@ -444,13 +862,56 @@ bool HasEdgeSpace(std::string_view s) {
     return !s.empty() && (blank(s.front()) || blank(s.back()));
 }
 
-std::string Percent(std::size_t n) {
+namespace {
+
+// The positive grades of the platform's list, in percent.
+constexpr double kGrades[] = {100, 90, 83.33333, 80, 75, 70, 66.66667, 60, 50, 40,
+                              33.33333, 30, 25, 20, 16.66667, 14.28571, 12.5, 11.11111, 10, 5};
+
+std::string PercentText(double v) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.5f", 100.0 / double(n));
+    std::snprintf(buf, sizeof buf, "%.5f", v);
     std::string s = buf;
     while (s.back() == '0') s.pop_back();
     if (s.back() == '.') s.pop_back();
     return s;
+}
+
+}  // namespace
+
+std::vector<std::string> Shares(std::size_t n, Diagnostics& d, const std::string& place) {
+    if (n == 0) return {};
+    const double share = 100.0 / double(n);
+    for (const double g : kGrades)
+        if (std::abs(g - share) < 1e-3) return std::vector<std::string>(n, PercentText(g));
+    // The grades either side of 100/n: `k` answers at the higher, the rest at the lower one.
+    double hi = kGrades[0], lo = 0;
+    for (const double g : kGrades) {
+        if (g > share) hi = g;
+        else if (lo == 0) lo = g;
+    }
+    std::vector<std::string> out;
+    if (lo > 0) {
+        const double k = (100.0 - double(n) * lo) / (hi - lo);
+        if (std::abs(k - std::round(k)) < 1e-6 && k >= 1 && k < double(n)) {
+            out.assign(std::size_t(std::round(k)), PercentText(hi));
+            out.resize(n, PercentText(lo));
+            d.Warning("export.fraction",
+                      place + " " + std::to_string(n) +
+                          " helyes válaszának egyenlő része (" + PercentText(share) +
+                          "%) nincs a tanulási platform pontszámai között: " + out.front() +
+                          "% és " + out.back() + "% súlyt kapnak, összesen 100%-ot");
+            return out;
+        }
+    }
+    const double near = lo > 0 && share - lo < hi - share ? lo : (lo > 0 ? hi : kGrades[std::size(kGrades) - 1]);
+    out.assign(n, PercentText(near));
+    d.Warning("export.fraction",
+              place + " " + std::to_string(n) + " helyes válaszának egyenlő része (" +
+                  PercentText(share) + "%) nincs a tanulási platform pontszámai között: a "
+                  "legközelebbi, " + out.front() + "% súlyt kapják, összesen " +
+                  PercentText(near * double(n)) + "%-ot");
+    return out;
 }
 
 }  // namespace vemsa::formats::detail

@@ -52,6 +52,7 @@ struct ImportResult {
     Diagnostics diagnostics;  // file names filled in
     std::size_t read = 0;     // questions taken
     std::size_t skipped = 0;  // questions left out, each with a warning
+    std::size_t regraded = 0;  // questions the bank grades otherwise than the source, each warned of
     bool ok() const { return !diagnostics.HasErrors(); }
 };
 

@@ -1,5 +1,6 @@
 // GIFT, the learning platform's plain-text question format: blank-line separated questions,
 // "{...}" answer blocks, "$CATEGORY:" lines, "//" comments, backslash escapes.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -127,6 +128,7 @@ class GiftReader {
 
     void Question(Piece q) {
         const std::size_t start = q.offset;
+        std::string title;
         if (q.s.substr(0, 2) == "::") {
             const std::size_t end = FindUnescaped(q.s, "::", 2);
             if (end == std::string_view::npos) {
@@ -136,20 +138,10 @@ class GiftReader {
                 return;
             }
             ++names_;
+            title = Text(q.sub(2, end - 2).trimmed(), TextFormat::Plain);
             q = q.sub(end + 2).trimmed();
         }
-        TextFormat format = TextFormat::Moodle;
-        static constexpr std::pair<std::string_view, TextFormat> kFormats[] = {
-            {"[html]", TextFormat::Html},
-            {"[moodle]", TextFormat::Moodle},
-            {"[plain]", TextFormat::Plain},
-            {"[markdown]", TextFormat::Markdown}};
-        for (const auto& [tag, f] : kFormats)
-            if (q.s.substr(0, tag.size()) == tag) {
-                format = f;
-                q = q.sub(tag.size());
-                break;
-            }
+        const TextFormat format = Marker(q, TextFormat::Moodle);
         const std::size_t open = FindUnescaped(q.s, '{');
         if (open == std::string_view::npos) {
             Skip(start, "leírás (válasz nélküli szöveg)");
@@ -180,6 +172,7 @@ class GiftReader {
             answers = answers.sub(0, general).trimmed();
         }
         std::vector<NewAnswer> list;
+        std::string differs;
         if (answers.s.empty()) {
             Skip(start, "esszékérdés");
             return;
@@ -189,7 +182,7 @@ class GiftReader {
             return;
         }
         if (FindUnescaped(answers.s, '~') != std::string_view::npos) {
-            if (!Choices(answers, format, list)) return;
+            if (!Choices(answers, format, list, differs)) return;
         } else if (FindUnescaped(answers.s, '=') != std::string_view::npos &&
                    FindUnescaped(answers.s, "->") != std::string_view::npos) {
             Skip(start, "párosító kérdés");
@@ -214,7 +207,25 @@ class GiftReader {
             joined += after.s;
             text = Text({joined, before.offset}, format);
         }
-        c_.Question(text, At(before.trimmed().offset), list);
+        const Pos at = At(before.trimmed().offset);
+        if (!differs.empty()) c_.Regraded(title.empty() ? text : title, differs, at);
+        c_.Question(text, at, list);
+    }
+
+    // The format a text's leading "[html]", "[moodle]", "[plain]" or "[markdown]" names, which
+    // is then taken off; `otherwise` when it has none.
+    static TextFormat Marker(Piece& p, TextFormat otherwise) {
+        static constexpr std::pair<std::string_view, TextFormat> kFormats[] = {
+            {"[html]", TextFormat::Html},
+            {"[moodle]", TextFormat::Moodle},
+            {"[plain]", TextFormat::Plain},
+            {"[markdown]", TextFormat::Markdown}};
+        for (const auto& [tag, f] : kFormats)
+            if (p.s.substr(0, tag.size()) == tag) {
+                p = p.sub(tag.size());
+                return f;
+            }
+        return otherwise;
     }
 
     std::optional<bool> TrueFalse(Piece answers) {
@@ -230,7 +241,8 @@ class GiftReader {
         return std::nullopt;
     }
 
-    bool Choices(Piece answers, TextFormat format, std::vector<NewAnswer>& list) {
+    bool Choices(Piece answers, TextFormat format, std::vector<NewAnswer>& list,
+                 std::string& differs) {
         std::vector<std::size_t> starts;
         for (std::size_t i = 0; i < answers.s.size(); ++i) {
             if (answers.s[i] == '\\') {
@@ -247,19 +259,24 @@ class GiftReader {
                             p.line, p.column);
             return false;
         }
+        std::vector<double> weights;
+        bool single = false;
         for (std::size_t k = 0; k < starts.size(); ++k) {
             const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : answers.s.size();
             Piece a = answers.sub(starts[k] + 1, end - starts[k] - 1);
-            bool correct = answers.s[starts[k]] == '=';
-            // "%50%": a weight; an answer counts as correct exactly when it is above zero.
+            // "=" makes it a one-answer question, as on the platform, at full marks unless
+            // weighted; "~" is worth nothing unless weighted.
+            const bool equals = answers.s[starts[k]] == '=';
+            single = single || equals;
+            double weight = equals ? 100 : 0;
             if (!a.s.empty() && a.s[0] == '%') {
                 const std::size_t pct = a.s.find('%', 1);
                 if (pct != std::string_view::npos && pct > 1 && pct < 16) {
                     const std::string w(a.s.substr(1, pct - 1));
                     char* endp = nullptr;
-                    const double weight = std::strtod(w.c_str(), &endp);
-                    if (endp && *endp == '\0' && std::isfinite(weight)) {
-                        correct = weight > 0;
+                    const double v = std::strtod(w.c_str(), &endp);
+                    if (endp && *endp == '\0' && std::isfinite(v)) {
+                        weight = v;
                         a = a.sub(pct + 1);
                     }
                 }
@@ -269,14 +286,20 @@ class GiftReader {
                 a = a.sub(0, hash);
             }
             a = a.trimmed();
-            list.push_back({Text(a, format), correct, At(a.offset)});
+            // A format marker after the weight is the answer's own; the question's otherwise.
+            const TextFormat own = Marker(a, format);
+            weights.push_back(weight);
+            list.push_back({Text(a, own), false, At(a.offset)});
         }
+        const Graded g = Grade(weights, single ? Choice::Single : Choice::ByWeights);
+        for (std::size_t k = 0; k < list.size(); ++k) list[k].correct = g.right[k];
+        differs = g.differs;
         return true;
     }
 
     // A text as the bank holds it: lines trimmed, comment lines gone, escapes resolved, HTML
     // turned into plain text.
-    static std::string Text(Piece p, TextFormat format) {
+    std::string Text(Piece p, TextFormat format) {
         std::string joined;
         joined.reserve(p.s.size());
         std::string_view s = p.s;
@@ -308,7 +331,13 @@ class GiftReader {
             }
             out += ch;
         }
-        if (format == TextFormat::Html) return HtmlToText(out);
+        if (format == TextFormat::Plain) return out;
+        HtmlNotes notes;
+        out = format == TextFormat::Html       ? HtmlToText(out, &notes)
+              : format == TextFormat::Markdown ? MarkdownToText(out, &notes)
+                                               : AutoFormatToText(out, &notes);
+        const Pos at = At(p.trimmed().offset);
+        WarnOfNotes(c_.diag(), notes, at.line, at.column);
         return out;
     }
 
@@ -338,6 +367,11 @@ void Escape(std::string& out, std::string_view utf8) {
 // Whether a text at the start of a question would be read as something else.
 bool NeedsFormatTag(std::string_view utf8) {
     return utf8.substr(0, 1) == "[" || utf8.substr(0, 2) == "//" || utf8.substr(0, 1) == "$";
+}
+
+// Whether a text could be read as HTML in the platform's default format.
+bool LooksLikeMarkup(std::string_view utf8) {
+    return utf8.find_first_of("<&") != std::string_view::npos;
 }
 
 }  // namespace
@@ -390,23 +424,34 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
         check(q.szoveg, QuestionPlace(qi));
         out += '\n';
         const std::string text = cp1250::Decode(q.szoveg);
-        if (NeedsFormatTag(text)) out += "[moodle]";
+        std::vector<std::string> answers;
+        for (const auto& a : q.valaszok) answers.push_back(cp1250::Decode(a.szoveg));
+        // Plain text, where the platform's default would read markup: the question's format
+        // is its answers' too.
+        const bool markup = LooksLikeMarkup(text) ||
+                            std::any_of(answers.begin(), answers.end(), LooksLikeMarkup);
+        if (markup || NeedsFormatTag(text)) out += "[plain]";
         Escape(out, text);
         out += " {\n";
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();
         // "=" marks the one correct answer of a question that also has wrong ones; any
-        // other mix is written with weights, which keep it a choice question.
+        // other mix is written with weights, which keep it a choice question: shares of 100 %
+        // for the right ones, and wrong ones that take away all.
         const bool plain = right == 1 && q.valaszok.size() > 1;
-        for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
+        const auto shares = plain ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
+        for (std::size_t ai = 0, ri = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];
             check(a.szoveg, AnswerPlace(qi, ai));
-            const std::string at = cp1250::Decode(a.szoveg);
+            const std::string& at = answers[ai];
+            const bool percent = at.substr(0, 1) == "%";
             out += '\t';
             if (a.helyes())
-                out += plain ? (at.substr(0, 1) == "%" ? "~%100%" : "=") : "~%" + Percent(right) + "%";
+                out += plain ? (percent ? "=%100%" : "=") : "~%" + shares[ri++] + "%";
             else
-                out += at.substr(0, 1) == "%" ? "~%0%" : "~";
+                out += plain ? (percent ? "~%0%" : "~") : std::string("~%") + kWrongShare + "%";
+            // A text that begins like a format marker gets one of its own before it.
+            if (at.substr(0, 1) == "[") out += markup ? "[plain]" : "[moodle]";
             Escape(out, at);
             out += '\n';
         }

@@ -73,6 +73,8 @@ class Collector {
     void Topic(std::string_view utf8, Pos pos);
     void Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers);
     void Skipped() { ++r_.skipped; }
+    // A question the bank grades otherwise than its source: one warning, counted.
+    void Regraded(std::string_view name, const std::string& why, Pos pos);
     // Places are table cells: a fault inside a text is reported at its cell.
     void CellPlaces() { cells_ = true; }
     void Finish();
@@ -93,12 +95,46 @@ class Collector {
     std::unordered_map<std::string, std::int32_t> byName_;
 };
 
+// Choice questions graded by weights in percent, as the learning platform grades them.
+enum class Choice {
+    Single,  // one answer to tick: right only at full marks
+    Multi,   // several to tick: every positive weight right
+    ByWeights,  // Multi where the positive weights add up to 100 %, else Single (GIFT without "=")
+};
+struct Graded {
+    std::vector<bool> right;
+    std::string differs;  // why the bank grades otherwise than the weights, in Hungarian; or empty
+};
+// The bank is all-or-nothing: a candidate must tick exactly the right answers.
+Graded Grade(const std::vector<double>& weights, Choice kind);
+
+// At most `chars` characters of a text on one line, cut at a word boundary where one is near,
+// with "…" when cut: a question's name in messages and exports.
+std::string Head(std::string_view utf8, std::size_t chars = 40);
+
 // What the XML library's parse status (pugi::xml_parse_status) means, in Hungarian.
 std::string XmlProblem(int status);
 
-// HTML to plain text: tags removed, entities decoded, whitespace collapsed as a browser
-// does, <br> and paragraph ends as line breaks. `images` counts the <img> tags dropped.
-std::string HtmlToText(std::string_view html, std::size_t* images = nullptr);
+// What turning markup into plain text left out or wrote otherwise.
+struct HtmlNotes {
+    std::vector<std::string> dropped;   // "kép: a.png", "hivatkozás célja: https://…"
+    std::vector<std::string> notation;  // "2^(10)": raised or lowered text without characters
+    bool tooComplex = false;            // refused unparsed: the text comes back as it was
+};
+// HTML to plain text, as a browser shows it: tags removed, entities decoded, whitespace
+// collapsed, <br>, paragraphs and list items as line breaks, <pre> as written, <sup> and <sub>
+// as raised and lowered characters.
+std::string HtmlToText(std::string_view html, HtmlNotes* notes = nullptr);
+// Markdown to plain text, through its HTML.
+std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes = nullptr);
+// Whether a text holds something a browser reads as a tag.
+bool HoldsTags(std::string_view text);
+// The learning platform's default "auto-format": HTML when it holds tags (line breaks kept),
+// else the text as written.
+std::string AutoFormatToText(std::string_view text, HtmlNotes* notes = nullptr);
+// A warning at the place for each thing left out or written otherwise; an error for a text
+// refused as too complex.
+void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column);
 
 // The topic a category path names: leading $course$-like and "top" segments dropped, the
 // rest joined with "/".
@@ -165,9 +201,14 @@ std::string QuestionPlace(std::size_t q);
 std::string AnswerPlace(std::size_t q, std::size_t a);
 std::string TopicPlace(const Forras& bank, std::size_t t);
 
-// The weight of each of n correct answers, 100/n, with the five decimals the learning
-// platform accepts and no trailing zeros.
-std::string Percent(std::size_t n);
+// The weights in percent of n right answers of a several-answer question, from the grades the
+// learning platform accepts (its importer refuses any other): 100/n each where that is one of
+// them, else the nearest ones, adding up to 100 where two neighbouring grades can; with five
+// decimals and no trailing zeros. A warning at `place` when they are not 100/n each.
+std::vector<std::string> Shares(std::size_t n, Diagnostics& d, const std::string& place);
+// What a wrong answer of a several-answer question is worth: ticking one scores nothing, as in
+// the bank.
+inline constexpr const char* kWrongShare = "-100";
 
 // Walks the bank in question order for a writer whose topics follow from category marks:
 // `category(t)` whenever the topic changes, naming any earlier topic not yet named first so

@@ -2,6 +2,8 @@
 // category marks, multiple-choice and true/false questions kept, the rest skipped.
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "bank/codepage.h"
@@ -73,11 +75,6 @@ class XmlReader {
             return;
         }
         for (pugi::xml_node q = quiz.child("question"); q; q = q.next_sibling("question")) Question(q);
-        if (files_ > 0) {
-            c_.diag().Warning("xml.files-dropped",
-                              std::to_string(files_) +
-                                  " beágyazott kép vagy fájl kimaradt: a bank csak szöveget tárol");
-        }
     }
 
   private:
@@ -85,18 +82,66 @@ class XmlReader {
         return index_.At(std::size_t(std::max<std::ptrdiff_t>(n.offset_debug(), 0)));
     }
 
-    // The text of a <questiontext>, <answer>... element: HTML made plain unless the element
-    // says its text is plain.
+    // The text of a <questiontext>, <answer>... element, in the format it names; files
+    // beside it are left out, each with a warning.
     std::string Text(pugi::xml_node holder) {
-        for (pugi::xml_node f = holder.child("file"); f; f = f.next_sibling("file")) ++files_;
-        std::string text = NodeText(holder.child("text"));
+        const pugi::xml_node t = holder.child("text");
+        const Pos at = At(t ? t : holder);
+        std::string text = NodeText(t);
         const std::string_view format = holder.attribute("format").value();
-        if (format == "plain_text" || format == "moodle_auto_format" || format == "markdown")
-            return text;
-        std::size_t images = 0;
-        text = HtmlToText(text, &images);
-        files_ += images;
+        HtmlNotes notes;
+        if (format != "plain_text")
+            text = format == "moodle_auto_format" ? AutoFormatToText(text, &notes)
+                   : format == "markdown"         ? MarkdownToText(text, &notes)
+                                                  : HtmlToText(text, &notes);
+        // A file the text shows is named once, by its own name.
+        constexpr std::string_view kPluginFile = "@@PLUGINFILE@@/";
+        for (auto& d : notes.dropped)
+            if (const auto k = d.find(kPluginFile); k != std::string::npos) d.erase(k, kPluginFile.size());
+        for (pugi::xml_node f = holder.child("file"); f; f = f.next_sibling("file")) {
+            const std::string name = f.attribute("name").value();
+            if (std::none_of(notes.dropped.begin(), notes.dropped.end(), [&](const std::string& d) {
+                    return d.size() >= name.size() + 2 && d.compare(d.size() - name.size(), name.size(), name) == 0 &&
+                           d[d.size() - name.size() - 1] == ' ';
+                }))
+                notes.dropped.push_back("fájl: " + name);
+        }
+        WarnOfNotes(c_.diag(), notes, at.line, at.column);
         return text;
+    }
+
+    // Feedback, hints and tags the bank has no place for, named with the question.
+    void Dropped(pugi::xml_node q) {
+        static constexpr std::pair<const char*, const char*> kParts[] = {
+            {"generalfeedback", "általános visszajelzés"},
+            {"correctfeedback", "visszajelzés a helyes válaszra"},
+            {"partiallycorrectfeedback", "visszajelzés a részben helyes válaszra"},
+            {"incorrectfeedback", "visszajelzés a hibás válaszra"},
+            {"hint", "tipp"}};
+        std::string what;
+        auto add = [&](const char* part) {
+            if (what.find(part) == std::string::npos) what += (what.empty() ? "" : ", ") + std::string(part);
+        };
+        for (const auto& [element, part] : kParts)
+            for (pugi::xml_node e = q.child(element); e; e = e.next_sibling(element))
+                if (NodeText(e.child("text")).find_first_not_of(" \t\r\n") != std::string::npos) add(part);
+        for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"))
+            if (NodeText(a.child("feedback").child("text")).find_first_not_of(" \t\r\n") != std::string::npos)
+                add("válaszok visszajelzése");
+        if (what.empty()) return;
+        const Pos p = At(q);
+        c_.diag().Warning("xml.feedback-dropped",
+                          "a(z) „" + Head(Name(q)) + "” kérdésből kimaradt: " + what +
+                              " (a bank nem tárol visszajelzést és tippet)",
+                          p.line, p.column);
+    }
+
+    // What names a question in a message: its name, else its text.
+    static std::string Name(pugi::xml_node q) {
+        std::string name = NodeText(q.child("name").child("text"));
+        if (name.find_first_not_of(" \t\r\n") == std::string::npos)
+            name = NodeText(q.child("questiontext").child("text"));
+        return name;
     }
 
     void Question(pugi::xml_node q) {
@@ -108,18 +153,47 @@ class XmlReader {
         }
         const pugi::xml_node textNode = q.child("questiontext");
         std::vector<NewAnswer> answers;
+        std::string differs;
         if (type == "multichoice") {
-            for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"))
-                answers.push_back({Text(a), Fraction(a) > 0, At(a.child("text") ? a.child("text") : a)});
-        } else if (type == "truefalse") {
-            // The platform names the answers "true" and "false" whatever its language.
-            bool yes = false;
+            std::vector<double> weights;
             for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer")) {
+                weights.push_back(Fraction(a));
+                answers.push_back({Text(a), false, At(a.child("text") ? a.child("text") : a)});
+            }
+            // The platform takes a question without <single> as a one-answer question.
+            std::string single = NodeText(q.child("single"));
+            for (char& ch : single) ch = char(std::tolower(std::uint8_t(ch)));
+            const bool one = !q.child("single") || single == "true" || single == "1";
+            const Graded g = Grade(weights, one ? Choice::Single : Choice::Multi);
+            for (std::size_t i = 0; i < answers.size(); ++i) answers[i].correct = g.right[i];
+            differs = g.differs;
+        } else if (type == "truefalse") {
+            // Answers are named "true" and "false" whatever the platform's language; older
+            // and localised exports name them otherwise, and the platform then takes the
+            // first as true, the rest as false: the statement is true when the true answer
+            // is at full marks or the false one is not.
+            bool yes = false, named = true;
+            std::size_t k = 0;
+            for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"), ++k) {
                 std::string v = NodeText(a.child("text"));
                 for (char& ch : v) ch = char(std::tolower(std::uint8_t(ch)));
-                if (v == "true" && Fraction(a) > 0) yes = true;
+                const auto b = v.find_first_not_of(" \t\r\n");
+                v = b == std::string::npos ? "" : v.substr(b, v.find_last_not_of(" \t\r\n") + 1 - b);
+                if (v != "true" && v != "false") {
+                    named = false;
+                    v = k == 0 ? "true" : "false";
+                }
+                const bool full = std::abs(Fraction(a) - 100.0) < 1e-3;
+                yes = v == "true" ? full : !full;
             }
             const Pos p = At(q);
+            if (!named)
+                c_.diag().Warning("xml.truefalse-names",
+                                  "a(z) „" + Head(Name(q)) +
+                                      "” igaz/hamis kérdés válaszai nem „true” és „false” "
+                                      "nevűek: az első az igaz, a második a hamis válasz, ahogy a "
+                                      "tanulási platform is olvassa",
+                                  p.line, p.column);
             answers.push_back({"Igaz", yes, p});
             answers.push_back({"Hamis", !yes, p});
         } else {
@@ -134,14 +208,17 @@ class XmlReader {
             return;
         }
         const pugi::xml_node tn = textNode.child("text");
-        c_.Question(Text(textNode), At(tn ? tn : q), answers);
+        const std::string text = Text(textNode);
+        const Pos at = At(tn ? tn : q);
+        if (!differs.empty()) c_.Regraded(Name(q), differs, at);
+        Dropped(q);
+        c_.Question(text, at, answers);
     }
 
     std::string_view data_;
     LineIndex index_;
     Collector& c_;
     char* inplace_;
-    std::size_t files_ = 0;
 };
 
 // Character data for an element's content: what XML reads back as these very bytes.
@@ -169,15 +246,10 @@ void Escape(std::string& out, std::string_view utf8) {
     }
 }
 
-// A short single-line name from the question's text.
+// A short single-line name from the question's text, cut between words.
 std::string Name(std::string_view utf8, std::size_t q) {
-    std::string out;
-    std::size_t chars = 0;
-    for (const char ch : utf8) {
-        if ((ch & 0xC0) != 0x80 && chars++ == 40) break;
-        out += std::uint8_t(ch) < 0x20 ? ' ' : ch;
-    }
-    if (out.find_first_not_of(' ') == std::string::npos) out = std::to_string(q + 1) + ". kérdés";
+    std::string out = Head(utf8, 40);
+    if (out.empty()) out = std::to_string(q + 1) + ". kérdés";
     return out;
 }
 
@@ -239,9 +311,16 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         Escape(out, Name(text, qi));
         out += "</text></name>\n    <questiontext format=\"plain_text\"><text>";
         Escape(out, text);
+        const bool single = right == 1;
         out += "</text></questiontext>\n    <single>";
-        out += right == 1 ? "true" : "false";
-        out += "</single>\n";
+        out += single ? "true" : "false";
+        // The bank shows answers in their order, unnumbered.
+        out += "</single>\n    <shuffleanswers>false</shuffleanswers>\n"
+               "    <answernumbering>none</answernumbering>\n";
+        // Several answers to tick: shares of 100 % for the right ones, and wrong ones that
+        // take away all, as the bank gives nothing once a wrong answer is ticked.
+        const auto shares = single ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
+        std::size_t ri = 0;
         for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];
             if (HasLoneLf(a.szoveg))
@@ -249,7 +328,7 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
                                                    " magányos LF sortörést tartalmaz; az XML CR "
                                                    "LF-ként adja vissza");
             out += "    <answer fraction=\"";
-            out += a.helyes() ? Percent(right) : "0";
+            out += a.helyes() ? (single ? "100" : shares[ri++]) : (single ? "0" : kWrongShare);
             out += "\" format=\"plain_text\"><text>";
             Escape(out, cp1250::Decode(a.szoveg));
             out += "</text></answer>\n";

@@ -153,11 +153,10 @@ bool TableReader::Header(const Row& header) {
 void TableReader::Question(const Row& row) {
     auto& d = c_.diag();
     auto at = [&](std::int64_t col) { return Pos{row.line, col}; };
+    // An empty question cell is a question without text, warned of as in every format.
     const Cell* q = Find(row, question_);
-    if (!q || q->text.empty()) {
-        d.Error("table.no-question", "a sorból hiányzik a kérdés szövege", row.line, question_);
-        return;
-    }
+    static const Cell kEmpty;
+    if (!q) q = &kEmpty;
     list_.clear();
     numbers_.clear();
     for (const auto& [number, col] : answers_) {

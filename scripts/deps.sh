@@ -20,8 +20,8 @@ PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 
 # What building and testing needs.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
-                # the import formats: XML, zip containers, CSV
-                libpugixml-dev libzip-dev libcsv-dev
+                # the import formats: XML, zip containers, CSV, HTML, Markdown
+                libpugixml-dev libzip-dev libcsv-dev libgumbo-dev libcmark-dev
                 # the man pages, made from the programs' --help
                 help2man
                 # the results of evaluated tests

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "bank/codepage.h"
@@ -97,15 +100,15 @@ TEST_P(FixtureTest, ReadsAsDocumented) {
 const FixtureCase kFixtures[] = {
     {"basic.gift", Format::Gift, 8, 0,
      "Alap | Egy kérdés kategória előtt: a --topic témakörébe kerül. | +igen | -nem\n"
-     "Földrajz/Folyók | Melyik két folyó¶folyik át Szegeden? | +Tisza | -Duna | +Maros | -Rajna\n"
+     "Földrajz/Folyók | Melyik két folyó¶folyik át Szegeden? | +Tisza | -Duna | -Maros | -Rajna\n"
      "Földrajz/Folyók | Magyarország fővárosa _____ és legnagyobb városa. | +Budapest | -Bécs\n"
      "Fizika | A Föld lapos. | -Igaz | +Hamis\n"
      "Fizika | A víz 100 °C-on forr. | +Igaz | -Hamis\n"
      "Fizika | Mi a víz képlete?¶Írja le! | +H2O | -CO2\n"
-     "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és¶újsor"
+     "Fizika | Kapcsos {zárójel}, = egyenlő, ~ hullám, # kettőskereszt, : kettőspont, \\ és újsor"
      " | +egy | +kettő | +három | -négy\n"
      "Földrajz/Folyók | Vissza az első kategóriába. | -a | -b\n",
-     "W import.no-correct 35:1\nW gift.not-kept\n"},
+     "W import.regraded 7:12\nW import.no-correct 35:1\nW gift.not-kept\n"},
     // One warning for each kind the bank has no place for, at the question's line.
     {"skipped.gift", Format::Gift, 1, 5, "Alap | Ez megmarad. | +igen | -nem\n",
      "W gift.skipped 2:1\nW gift.skipped 4:1\nW gift.skipped 6:1\nW gift.skipped 8:1\n"
@@ -126,7 +129,7 @@ const FixtureCase kFixtures[] = {
      " | -Duna | -  Rajna & Majna  \n"
      "Földrajz/Folyók | A Föld lapos.¶Igaz vagy hamis? | -Igaz | +Hamis\n"
      "Földrajz/Folyók | Első sor¶második sor & őő | +a < b | -b < a\n",
-     "W xml.skipped 40:4\nW xml.skipped 45:4\nW xml.files-dropped\n"},
+     "W import.dropped 17:8\nW xml.feedback-dropped 14:4\nW xml.skipped 40:4\nW xml.skipped 45:4\n"},
     // An external entity is never loaded: it stays as written.
     {"entity.xml", Format::MoodleXml, 1, 0, "Alap | Külső: &kulso; belső: &belso; | +a\n", ""},
     {"broken.xml", Format::MoodleXml, 0, 0, "", "E xml.syntax 4:40\n"},
@@ -148,14 +151,14 @@ const FixtureCase kFixtures[] = {
      ""},
     {"errors.csv", Format::Csv, 0, 0, "",
      "W table.unknown-column 1:5\nE table.bad-correct 3:4\nE table.correct-missing 4:4\n"
-     "E table.no-question 5:1\n"},
+     "W import.empty-question 5:1\n"},
     {"noheader.csv", Format::Csv, 0, 0, "",
      "E table.no-question-column 1:1\nE table.no-correct-column 1:1\n"},
     {"unclosed.csv", Format::Csv, 0, 0, "", "E csv.unclosed-quote 2:1\n"},
     {"basic.xlsx", Format::Xlsx, 2, 0,
      "Földrajz | Melyik folyó?¶Kettő | +Tisza | -Duna\nAlap | Mennyi 6 * 7? | +42 | -3.5\n", ""},
     {"errors.xlsx", Format::Xlsx, 0, 0, "",
-     "E xlsx.shared-string [1] 5:1\nE table.no-question [1] 5:1\n"},
+     "E xlsx.shared-string [1] 5:1\nW import.empty-question [1] 5:1\n"},
     {"bomb.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
     // A part unpacks by its own packed size, whatever padding lies beside it.
     {"dense.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
@@ -233,7 +236,7 @@ TEST(Formats, WhatWindowsProgramsSave) {
         {Format::MoodleXml,
          "<quiz>\r\n<question type=\"category\"><category><text>T</text></category></question>\r\n"
          "<question type=\"multichoice\"><questiontext format=\"plain_text\"><text>Egy\r\nkét "
-         "sor</text></questiontext>\r\n<answer fraction=\"1\"><text>a</text></answer><answer "
+         "sor</text></questiontext>\r\n<answer fraction=\"100\"><text>a</text></answer><answer "
          "fraction=\"0\"><text>b</text></answer></question></quiz>\r\n"},
     };
     const auto loneCr = [](std::string s) {
@@ -351,7 +354,7 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
     };
     const Case cases[] = {
         {Format::Gift, "a.gift",
-         "{=a ~b}\n\nMind hibás? {~a ~b}\n\nSúllyal? {~%0%a ~%-50%b}\n\nJó? {~%50%a ~b}\n",
+         "{=a ~b}\n\nMind hibás? {~a ~b}\n\nSúllyal? {~%0%a ~%-50%b}\n\nJó? {~%100%a ~b}\n",
          "W import.empty-question 1:1\nW import.no-correct 3:1\nW import.no-correct 5:1\n"},
         {Format::MoodleXml, "a.xml",
          xml("<p> </p>", "<answer fraction=\"100\"><text>a</text></answer>\n"),
@@ -360,9 +363,10 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
          xml("Mind hibás?", "<answer fraction=\"0\"><text>a</text></answer>\n"),
          "W import.no-correct 2:16\n"},
         {Format::MoodleXml, "a.xml", xml("Válasz nélkül?", ""), "W import.no-answer 2:16\n"},
-        // A row without a question is an error of its own (table.no-question).
-        {Format::Csv, "a.csv", "Kérdés;Válasz 1;Válasz 2;Helyes\nMind hibás?;a;b;\nVálasz nélkül?;;;\n",
-         "W import.no-correct 2:1\nW import.no-answer 3:1\n"},
+        // Ours: an empty question cell is warned of as GIFT's empty question is.
+        {Format::Csv, "a.csv",
+         "Kérdés;Válasz 1;Válasz 2;Helyes\nMind hibás?;a;b;\nVálasz nélkül?;;;\n;a;b;1\n",
+         "W import.no-correct 2:1\nW import.no-answer 3:1\nW import.empty-question 4:1\n"},
     };
     for (const auto& c : cases) {
         const auto r = formats::ImportData(c.data, c.format, c.name);
@@ -376,6 +380,84 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
     EXPECT_EQ(r.diagnostics.items()[1].message,
               "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
               "jelöli meg");
+}
+
+// The answer key: right exactly where the source grades full marks. "Platform" marks what the
+// learning platform's own importer and grading do; "ours" what the bank does where it cannot.
+TEST(Formats, AnswerKeyAsTheSourceGradesIt) {
+    struct Case {
+        const char* source;
+        Format format;
+        std::string data;
+        const char* answers;  // "+" right, "-" wrong, in order
+        const char* codes;
+    };
+    const auto mc = [](const char* single, const char* fractions) {
+        std::string out = "<quiz><question type=\"multichoice\"><name><text>Név</text></name>"
+                          "<questiontext><text>Q</text></questiontext>" +
+                          std::string(single) + "\n";
+        for (const char* f = fractions; *f;) {
+            const char* end = std::strchr(f, ' ');
+            const std::string w(f, end ? end : f + std::strlen(f));
+            out += "<answer fraction=\"" + w + "\"><text>x</text></answer>";
+            f = end ? end + 1 : f + w.size();
+        }
+        return out + "</question></quiz>\n";
+    };
+    const auto tf = [](const char* answers) {
+        return "<quiz><question type=\"truefalse\"><questiontext><text>Q</text></questiontext>\n" +
+               std::string(answers) + "</question></quiz>\n";
+    };
+    const Case cases[] = {
+        // Platform: "=" makes a one-answer question; partial credit is not full marks.
+        {"platform", Format::Gift, "Q {~Jerusalem ~%25%Bethlehem ~%50%Galilee =Nazareth}\n", "---+",
+         "W import.regraded 1:1\n"},
+        // Platform: without "=" the shares of the ticked answers add up.
+        {"platform", Format::Gift, "Q {~%50%a ~%50%b ~%-100%c}\n", "++-", ""},
+        {"platform", Format::Gift, "Q {~%33.33333%a ~%33.33333%b ~%33.33333%c ~d}\n", "+++-", ""},
+        // Ours: shares that do not add up keep every positive answer right, with a warning.
+        {"ours", Format::Gift, "Q {~%50%a ~b}\n", "+-", "W import.regraded 1:1\n"},
+        // Ours: weights past 100 % with one at full marks read as a one-answer question.
+        {"ours", Format::Gift, "Q {~%100%a ~%50%b ~c}\n", "+--", "W import.regraded 1:1\n"},
+        // Platform: either of two full-mark answers is enough; the bank asks for both.
+        {"platform", Format::Gift, "Q {=a =b ~c}\n", "++-", "W import.regraded 1:1\n"},
+        // Ours: a one-answer question without full marks: the best answer is right.
+        {"ours", Format::Gift, "Q {=%50%a ~b}\n", "+-", "W import.regraded 1:1\n"},
+        {"platform", Format::MoodleXml, mc("<single>true</single>", "100 50 0"), "+--",
+         "W import.regraded 1:80\n"},
+        {"platform", Format::MoodleXml, mc("<single>false</single>", "50 50 -100"), "++-", ""},
+        // Platform: no <single> is a one-answer question.
+        {"platform", Format::MoodleXml, mc("", "100 0"), "+-", ""},
+        {"platform", Format::MoodleXml, mc("", "100 100 0"), "++-", "W import.regraded 1:80\n"},
+        {"ours", Format::MoodleXml, mc("<single>false</single>", "50 0"), "+-",
+         "W import.regraded 1:80\n"},
+        // Platform: localised true/false answers are taken in the order true, false.
+        {"platform", Format::MoodleXml,
+         tf("<answer fraction=\"100\"><text>Igaz</text></answer>"
+            "<answer fraction=\"0\"><text>Hamis</text></answer>"),
+         "+-", "W xml.truefalse-names 1:8\n"},
+        {"platform", Format::MoodleXml,
+         tf("<answer fraction=\"0\"><text>Wahr</text></answer>"
+            "<answer fraction=\"100\"><text>Falsch</text></answer>"),
+         "-+", "W xml.truefalse-names 1:8\n"},
+        {"platform", Format::MoodleXml,
+         tf("<answer fraction=\"100\"><text>false</text></answer>"
+            "<answer fraction=\"0\"><text>true</text></answer>"),
+         "-+", ""},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, "a.txt");
+        ASSERT_EQ(r.bank.kerdesek.size(), 1u) << c.data;
+        std::string key;
+        for (const auto& a : r.bank.kerdesek[0].valaszok) key += a.helyes() ? '+' : '-';
+        EXPECT_EQ(key, c.answers) << c.source << ": " << c.data;
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.source << ": " << c.data;
+        EXPECT_EQ(r.regraded, std::size_t(std::string(c.codes).find("regraded") != std::string::npos));
+    }
+    // The warning names the question, by its title where it has one.
+    const auto named = formats::ImportData("::Betlehem:: Hol? {=a ~%50%b}\n", Format::Gift, "a.gift");
+    EXPECT_EQ(Codes(named.diagnostics), "W import.regraded 1:14\nW gift.not-kept\n");
+    EXPECT_NE(named.diagnostics.items()[0].message.find("„Betlehem”"), std::string::npos);
 }
 
 // "1,3" typed into a Hungarian spreadsheet is kept in a workbook as the number 1.3.
@@ -396,23 +478,108 @@ TEST(Formats, CategoryPaths) {
     EXPECT_EQ(CategoryTopic("  Saját/top/Al  "), "Saját/top/Al");  // only leading ones go
 }
 
+// The text the source shows, not its markup ("platform": as the learning platform shows it;
+// "ours": where plain text needs a choice of its own).
+TEST(Formats, TextsAsTheSourceShowsThem) {
+    const auto xml = [](const char* format, const char* text, const char* more = "") {
+        return std::string("<quiz><question type=\"multichoice\"><name><text>N</text></name>"
+                           "<questiontext format=\"") + format + "\"><text><![CDATA[" + text +
+               "]]></text></questiontext>" + more +
+               "<answer fraction=\"100\"><text>a</text></answer></question></quiz>\n";
+    };
+    const std::tuple<const char*, Format, std::string, const char*, const char*> cases[] = {
+        {"platform", Format::Gift, "Q {~[plain]<b>blue</b> =[html]<b>yes</b> ~%0%[moodle]no}\n",
+         "a | Q | -<b>blue</b> | +yes | -no\n", ""},
+        {"platform", Format::Gift, "Which is <b>bold</b>?<br>Pick one.\nNext line. {=a ~b}\n",
+         "a | Which is bold?¶Pick one.¶Next line. | +a | -b\n", ""},
+        {"platform", Format::Gift, "Is a < b? {=yes ~no}\n", "a | Is a < b? | +yes | -no\n", ""},
+        {"platform", Format::Gift, "[html]Kép: <img src=\"a.png\"> <a href=\"b.html\">itt</a> {=a ~b}\n",
+         "a | Kép: itt | +a | -b\n", "W import.dropped 1:7\nW import.dropped 1:7\n"},
+        {"platform", Format::Gift, "[markdown]**Félkövér** és `kód` {=[markdown]*a* ~b}\n",
+         "a | Félkövér és kód | +a | -b\n", ""},
+        {"ours", Format::Gift, "[html]e<sup>x</sup> {=a ~b}\n", "a | e^(x) | +a | -b\n", "W import.script 1:7\n"},
+        {"platform", Format::MoodleXml, xml("moodle_auto_format", "Egy\n<b>kettő</b>"),
+         "a | Egy¶kettő | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("moodle_auto_format", "a < b\n&amp;"), "a | a < b¶&amp; | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("markdown", "**a** _b_"), "a | a b | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("html", "<pre>if x:\n    y</pre>"), "a | if x:¶    y | +a\n", ""},
+        {"platform", Format::MoodleXml,
+         xml("html", "Q", "<generalfeedback><text>ált</text></generalfeedback><hint><text>t</text></hint>"),
+         "a | Q | +a\n", "W xml.feedback-dropped 1:8\n"},
+    };
+    for (const auto& [source, format, data, bank, codes] : cases) {
+        const auto r = formats::ImportData(data, format, "a.txt");
+        EXPECT_EQ(Show(r.bank), bank) << source << ": " << data;
+        EXPECT_EQ(Codes(r.diagnostics), codes) << source << ": " << data;
+    }
+}
+
+// HTML as the platform shows it ("browser": what an HTML parser and a browser do; "ours":
+// where plain text needs a choice of its own).
 TEST(Formats, HtmlToPlainText) {
     using formats::detail::HtmlToText;
-    const std::pair<const char*, const char*> cases[] = {
-        {"<p>Egy</p><p>Kettő</p>", "Egy\nKettő"},
-        {"a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
-        {"  sok \n\t szóköz  ", "sok szóköz"},
-        {"&lt;b&gt; &amp; &quot;x&quot; &#337;&#x171; &odblac;", "<b> & \"x\" őű ő"},
-        {"a&nbsp;&nbsp;b", "a  b"},
-        {"<script>alert(1)</script>x<style>p{}</style>", "x"},
-        {"<!-- megjegyzés -->szöveg", "szöveg"},
-        {"3 < 4 &unknown; &#0;", "3 < 4 &unknown; &#0;"},
-        {"<a href=\"x>y\">link</a>", "link"},
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"browser", "<p>Egy</p><p>Kettő</p>", "Egy\nKettő"},
+        {"browser", "a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
+        {"browser", "Which is <b>bold</b>?<br>Pick one.", "Which is bold?\nPick one."},
+        {"browser", "<ul><li>egy</li><li>kettő</ul><ol><li>három", "egy\nkettő\nhárom"},
+        {"browser", "<pre>int f() {\n    return  0;\n}</pre>után", "int f() {\n    return  0;\n}\nután"},
+        {"browser", "  sok \n\t szóköz  ", "sok szóköz"},
+        {"browser", "&lt;b&gt; &amp; &quot;x&quot; &#337;&#x171; &odblac; &hellip;", "<b> & \"x\" őű ő …"},
+        {"browser", "a&nbsp;&nbsp;b", "a  b"},
+        {"browser", "<script>alert(1)</script>x<style>p{}</style>", "x"},
+        {"browser", "<!-- megjegyzés -->szöveg", "szöveg"},
+        {"browser", "3 < 4 &unknown; &#0;", "3 < 4 &unknown; \xEF\xBF\xBD"},
+        {"browser", "<a href=\"x>y\">link</a>", "link"},
+        {"browser", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a b\nc"},
+        // Ours: raised and lowered text in the characters Unicode has for it, else marked.
+        {"ours", "2<sup>10</sup> H<sub>2</sub>O x<sup>2</sup> x<sub>n-1</sub>", "2¹⁰ H₂O x² xₙ₋₁"},
+        {"ours", "e<sup>x</sup> a<sub>k</sub>", "e^(x) a_(k)"},
     };
-    for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
-    std::size_t images = 0;
-    HtmlToText("<img src=a.png><IMG src='b'>", &images);
-    EXPECT_EQ(images, 2u);
+    for (const auto& [source, html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << source << ": " << html;
+    formats::detail::HtmlNotes notes;
+    HtmlToText("<img src=a.png><IMG alt='b'><a href='https://x.hu'>x</a><audio src=s.mp3></audio>"
+               "e<sup>x</sup>", &notes);
+    EXPECT_EQ(notes.dropped, (std::vector<std::string>{"kép: a.png", "kép: b", "hivatkozás célja: https://x.hu",
+                                                       "hang: s.mp3"}));
+    EXPECT_EQ(notes.notation, std::vector<std::string>{"^(x)"});
+    // Nesting or attributes an HTML parser spends quadratic time on are refused unparsed.
+    for (const std::string& hostile : {std::string(100000 * 5, 'x').replace(0, std::string::npos, [] {
+                                           std::string d;
+                                           for (int i = 0; i < 100000; ++i) d += "<div>";
+                                           return d;
+                                       }()),
+                                       "<a" + [] {
+                                           std::string d;
+                                           for (int i = 0; i < 100000; ++i) d += " <a";
+                                           return d;
+                                       }()}) {
+        formats::detail::HtmlNotes refused;
+        EXPECT_EQ(HtmlToText(hostile, &refused), hostile);
+        EXPECT_TRUE(refused.tooComplex);
+    }
+    // Runs of plain text are handed to the parser as stand-ins: the text comes out as it would
+    // without them (a comment with a private use character before it keeps them off).
+    const char* pieces[] = {"<p>", "</p>", "<b>", "</b>", "<br>", "<pre>", "</pre>", "<table>",
+                            "<td>", "<tr>", "<a href='x > y'>", "</a>", "&amp;", "&", "<", ">",
+                            " ", "\n", "\t", "egy hosszú, sima szövegrész itt", "<!-- c -->",
+                            "<?x y?>", "<script>", "</script>", "<sup>", "</sup>", "'", "\"",
+                            "<li>", "<![CDATA[x>y]]>", "<svg>", "</svg>", "<div title=\"a b", "=",
+                            "  még egy jó hosszú szövegrész  ", "<img src='", "&nbsp;", "<br />",
+                            "<p>", "</p>", "sima"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string html;
+        for (std::size_t n = 1 + rng() % 12; n > 0; --n) html += pieces[rng() % std::size(pieces)];
+        formats::detail::HtmlNotes a, b;
+        const std::string fast = HtmlToText(html, &a);
+        const std::string slow = HtmlToText("<!--\uE000-->" + html, &b);
+        ASSERT_EQ(fast, slow) << html;
+        ASSERT_EQ(a.dropped, b.dropped) << html;
+    }
+    // Markdown through a Markdown library, not kept as its source.
+    EXPECT_EQ(formats::detail::MarkdownToText("**Félkövér** és *dőlt*\n\n- egy\n- kettő\n\n![ábra](a.png)"),
+              "Félkövér és dőlt\negy\nkettő");
 }
 
 // --- Round trips -------------------------------------------------------------------------
@@ -505,6 +672,68 @@ TEST(RoundTrip, GeneratedBanksByteForByteWithoutWarnings) {
     }
 }
 
+// Exports grade as the bank does (the platform adds the fractions of the ticked answers and
+// keeps the total between 0 and 100 %): all right answers ticked score 100 %, everything
+// ticked scores 0, and every fraction is one the platform's importer accepts.
+TEST(RoundTrip, ExportsGradeAsTheBankDoes) {
+    const std::set<std::string> valid = {
+        "100", "90", "83.33333", "80", "75", "70", "66.66667", "60", "50", "40", "33.33333", "30",
+        "25", "20", "16.66667", "14.28571", "12.5", "11.11111", "10", "5", "0", "-100"};
+    for (std::size_t right = 0; right <= 25; ++right) {
+        Forras bank;
+        bank.UjTema("T");
+        ForrasKerdes q{0, "Kérdés", {}};
+        for (std::size_t a = 0; a < right + 2; ++a) q.valaszok.push_back({a < right ? 1 : 0, "v" + std::to_string(a)});
+        bank.kerdesek.push_back(q);
+        bank.SzamolDb();
+        for (auto f : {Format::MoodleXml, Format::Gift}) {
+            const auto out = formats::Export(bank, f);
+            const std::regex weight(f == Format::Gift ? "([=~])(%([-0-9.]+)%)?v" : "fraction=\"([-0-9.]+)\"");
+            double sumRight = 0, all = 0;
+            std::size_t k = 0;
+            for (std::sregex_iterator it(out.data.begin(), out.data.end(), weight), end; it != end; ++it, ++k) {
+                std::string w = f == Format::Gift ? (*it)[3].str() : (*it)[1].str();
+                if (w.empty()) w = (*it)[1].str() == "=" ? "100" : "0";
+                EXPECT_TRUE(valid.count(w)) << formats::Name(f) << " " << right << ": " << w;
+                (k < right ? sumRight : all) += std::stod(w);
+            }
+            ASSERT_EQ(k, right + 2) << out.data;
+            all += sumRight;
+            if (right > 0 && right <= 20) {
+                EXPECT_NEAR(sumRight, 100, 1e-3) << formats::Name(f) << " " << right;
+            }
+            if (right != 1) {  // one right: one answer to tick
+                EXPECT_LE(all, 0) << formats::Name(f) << " " << right;
+            }
+            // A warning exactly where the shares cannot be equal.
+            const bool equal = right <= 10 || right == 20;
+            EXPECT_EQ(Codes(out.diagnostics), equal ? "" : "W export.fraction\n") << right;
+            Diagnostics e, i;
+            EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f) << " " << right;
+        }
+    }
+}
+
+// What the platform needs to show a question as the bank does, and texts that would read as
+// something else in GIFT.
+TEST(RoundTrip, ExportsSayWhatThePlatformWouldGuess) {
+    Forras bank;
+    bank.UjTema("T");
+    const std::string text = "Melyik város volt a Római Birodalom fővárosa Róma előtt?";
+    bank.kerdesek.push_back({0, cp1250::FromUtf8(text).bytes, {{1, "[html]"}, {0, "<b>x</b>"}}});
+    bank.SzamolDb();
+    const auto xml = formats::Export(bank, Format::MoodleXml).data;
+    EXPECT_NE(xml.find("<name><text>Melyik város volt a Római Birodalom…</text></name>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<shuffleanswers>false</shuffleanswers>"), std::string::npos);
+    EXPECT_NE(xml.find("<answernumbering>none</answernumbering>"), std::string::npos);
+    const auto gift = formats::Export(bank, Format::Gift).data;
+    EXPECT_NE(gift.find("[plain]" + text + " {\n\t=[plain][html]\n\t~<b>x</b>\n}"), std::string::npos) << gift;
+    for (auto f : kExports) {
+        Diagnostics e, i;
+        EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f);
+    }
+}
+
 // Anything at all in a bank: what does not come back was warned about.
 TEST(RoundTrip, NothingIsLostSilently) {
     for (unsigned seed = 1; seed <= 1000; ++seed) {
@@ -582,6 +811,17 @@ TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {
     r = Tool("import " + Path("out.dat") + " " + gift + " -o " + Path("out.dat"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Load("out.dat").kerdesek.size(), 6u);
+}
+
+// Questions graded otherwise than in the source are each warned of and counted.
+TEST_F(ImportCommand, TheSummaryCountsQuestionsGradedOtherwise) {
+    const auto gift = Write("a.gift", "Hol? {=a ~%50%b}\n\nMi? {=a ~b}\n\nMelyik? {~%50%a ~b}\n");
+    ToolRun r = Tool("import " + gift + " -o " + Path("out.dat"), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("a.gift: 3 kérdés beolvasva, 0 kihagyva, 2 pontozása eltér a forrásétól"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("a(z) „Hol?” kérdés: egy választ fogad el"), std::string::npos) << r.err;
 }
 
 // Only a bank among the inputs may be the output: any other input is the teacher's source.

@@ -162,7 +162,10 @@ int Import(const std::vector<std::string>& args) {
         Print(r.diagnostics);
         errors += r.diagnostics.ErrorCount();
         summary += Printable(a.files[i]) + ": " + std::to_string(r.read) + " kérdés beolvasva, " +
-                   std::to_string(r.skipped) + " kihagyva\n";
+                   std::to_string(r.skipped) + " kihagyva" +
+                   (r.regraded ? ", " + std::to_string(r.regraded) + " pontozása eltér a forrásétól"
+                               : std::string()) +
+                   "\n";
         if (r.ok()) parts.push_back(std::move(r.bank));
     }
     if (errors > 0) {
