@@ -104,10 +104,25 @@ LoadResult NoMemory() {
     return Plain(LoadStatus::OutOfMemory, "Nincs elég memória a kérdésbank betöltéséhez.");
 }
 
+// A size for a reader beside the exact count of bytes: " (3,0 GiB)"; nothing below 1 KiB.
+std::string Readable(std::uint64_t bytes) {
+    const char* units[] = {"bájt", "KiB", "MiB", "GiB", "TiB"};
+    double v = double(bytes);
+    int u = 0;
+    while (v >= 1024 && u < 4) v /= 1024, ++u;
+    if (u == 0) return {};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " (%.1f %s)", v, units[u]);
+    std::string s = buf;
+    if (const auto dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
+    return s;
+}
+
 LoadResult TooLarge(std::uint64_t size) {
-    return Plain(LoadStatus::FileTooLarge, "A fájl túl nagy (" + N(std::int64_t(size)) +
-                                               " bájt); legfeljebb " +
-                                               N(std::int64_t(MaxFileSize())) + " bájt lehet.");
+    return Plain(LoadStatus::FileTooLarge,
+                 "A kérdésbank túl nagy: " + N(std::int64_t(size)) + " bájt" + Readable(size) +
+                     "; a program legfeljebb " + N(std::int64_t(MaxFileSize())) + " bájtos" +
+                     Readable(MaxFileSize()) + " kérdésbankot tölt be. Ossza több bankra.");
 }
 
 // What a walk of the file hands its consumer, record by record, once each record is known

@@ -65,6 +65,11 @@ struct LoadResult {
     bool damaged() const {
         return !ok() && status != LoadStatus::FileMissing && status != LoadStatus::OpenFailed;
     }
+    // The content is at fault: not its size, the memory or the reading of it.
+    bool corrupt() const {
+        return damaged() && status != LoadStatus::FileTooLarge &&
+               status != LoadStatus::OutOfMemory && status != LoadStatus::ReadFailed;
+    }
 };
 
 // The data file's name: the given path with its last three characters replaced by "dat".

@@ -63,7 +63,8 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
         const auto r = BeolvasForrasDat(m.bank, path.toStdString());
         if (!r.ok()) {
             m.hiba = r.damaged()
-                         ? QStringLiteral("%1: sérült kérdésbank: %2")
+                         ? (r.corrupt() ? QStringLiteral("%1: sérült kérdésbank: %2")
+                                        : QStringLiteral("%1: %2"))
                                .arg(path, QString::fromStdString(r.offset >= 0 ? r.message : r.leiras))
                          : QStringLiteral("%1: %2.").arg(path, MiertNem(path));
             m.diagnostics.Add(r.ToDiagnostic(path.toStdString()));

@@ -188,7 +188,9 @@ void TVemsa0::FormCreate() {
     MindgClick();
     if (betoltes_.damaged())
         uzenetek_.Hiba(this, "Vemsa",
-                       QString("A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2")
+                       QString(betoltes_.corrupt()
+                                   ? "A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2"
+                                   : "A kérdésbank (%1) nem töltődött be.\n\n%2")
                            .arg(QString::fromStdString(DatNev(exeDir_ + "Vemsa.txt")),
                                 QString::fromStdString(betoltes_.message)));
 }

@@ -351,6 +351,7 @@ TEST(Loader, InjectedFailuresLeaveAnEmptyBankWithTheirStatus) {
         loader_testing::SetMaxFileSize(0);
         EXPECT_EQ(r.status, c.status) << r.message;
         EXPECT_TRUE(r.damaged());
+        EXPECT_FALSE(r.corrupt());  // nothing wrong with what the file holds
         EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
         EXPECT_EQ(m.status, c.status) << m.message;
         ExpectEmpty(bank);

@@ -138,6 +138,10 @@ std::string Printable(std::string_view utf8) {
     return out;
 }
 
+void PrintWarnings(const SaveResult& saved) {
+    for (const auto& w : saved.warnings) std::cerr << "vemsa-bank: figyelem: " << Printable(w) << "\n";
+}
+
 int Import(const std::vector<std::string>& args) {
     Args a;
     if (auto problem = ParseArgs(args, a)) return Usage(*problem);
@@ -197,7 +201,9 @@ int Import(const std::vector<std::string>& args) {
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < a.files.size(); ++i)
         if (kinds[i] != formats::Format::Dat) sources.push_back(a.files[i]);
-    if (const auto saved = SafeWrite(a.output, bytes, sources); !saved.ok) {
+    const auto saved = SafeWrite(a.output, bytes, sources);
+    PrintWarnings(saved);
+    if (!saved.ok) {
         std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
@@ -241,7 +247,9 @@ int Export(const std::vector<std::string>& args) {
                   << " nem készült el.\n";
         return kBadInput;
     }
-    if (const auto saved = SafeWrite(a.output, out.data, {in}); !saved.ok) {
+    const auto saved = SafeWrite(a.output, out.data, {in});
+    PrintWarnings(saved);
+    if (!saved.ok) {
         std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }

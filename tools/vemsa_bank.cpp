@@ -91,6 +91,11 @@ class Out {
 };
 
 int Build(const std::string& sourcePath, const std::string& outPath) {
+    // Said before the source is read: a pipe as output would otherwise be found only at the end.
+    if (const auto why = vemsa::OutputNotAFile(outPath)) {
+        std::cerr << "vemsa-bank: " << Printable(*why) << "\n";
+        return kBadInput;
+    }
     std::string text, problem;
     if (!vemsa::formats::ReadInput(sourcePath, text, problem)) {
         std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << problem << "\n";
@@ -133,7 +138,9 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
                   << Printable(outPath) << " nem készült el: " << r.message << "\n";
         return kBadInput;
     }
-    if (const auto saved = vemsa::SafeWrite(outPath, built.bytes.view(), {sourcePath}); !saved.ok) {
+    const auto saved = vemsa::SafeWrite(outPath, built.bytes.view(), {sourcePath});
+    vemsa::tool::PrintWarnings(saved);
+    if (!saved.ok) {
         std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
@@ -154,7 +161,7 @@ void Damaged(const std::string& path, const vemsa::LoadResult& r) {
             if (why[0] == 'A') why[0] = 'a';
             break;
         case LoadStatus::ReadFailed: why = "a fájl nem olvasható végig"; break;
-        default: why = (r.damaged() ? "sérült kérdésbank: " : "") + r.message;
+        default: why = (r.corrupt() ? "sérült kérdésbank: " : "") + r.message;
     }
     std::cerr << Printable(path) << ": " << why << "\n";
 }
