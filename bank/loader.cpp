@@ -496,7 +496,7 @@ LoadResult Beolvas(Bank& bank, std::string_view path) {
     return BeolvasDat(bank, DatNev(path));
 }
 
-LoadResult BeolvasForras(Forras& forras, std::string_view image) {
+LoadResult BeolvasForrasKep(Forras& forras, std::string_view image) {
     forras = Forras{};
     try {
         InjectOutOfMemory();
@@ -515,14 +515,14 @@ LoadResult BeolvasForras(Forras& forras, std::string_view image) {
 }
 
 LoadResult BeolvasForras(Forras& forras, std::vector<char> image) {
-    return BeolvasForras(forras, std::string_view(image.data(), image.size()));
+    return BeolvasForrasKep(forras, std::string_view(image.data(), image.size()));
 }
 
 LoadResult BeolvasForrasDat(Forras& forras, const std::string& path) {
     forras = Forras{};
     std::vector<char> image;
     if (auto r = ReadImage(path, image); !r.ok()) return r;
-    return BeolvasForras(forras, std::string_view(image.data(), image.size()));
+    return BeolvasForrasKep(forras, std::string_view(image.data(), image.size()));
 }
 
 namespace loader_testing {

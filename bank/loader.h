@@ -87,7 +87,7 @@ LoadResult BeolvasKep(Bank& bank, std::vector<char> image);
 LoadResult BeolvasForras(Forras& forras, std::vector<char> image);
 // The same from an image it only reads: each text is decoded as it is copied into the
 // model, so the image need not be copied first.
-LoadResult BeolvasForras(Forras& forras, std::string_view image);
+LoadResult BeolvasForrasKep(Forras& forras, std::string_view image);
 LoadResult BeolvasForrasDat(Forras& forras, const std::string& path);
 
 // Applies every check and limit the program applies on loading, without keeping anything:

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "bank/limits.h"
 #include "editor/szoveg.h"
 
 namespace vemsa::editor {
@@ -21,6 +22,10 @@ void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, 
         out.push_back({Gond::Ismetlodo, pos, -1, first});
     }
     if (char32_t cp = Kodolhatatlan(q.szoveg)) out.push_back({Gond::Kodolhatatlan, pos, -1, -1, cp});
+    if (q.szoveg.size() > korlat::kKerdesHossz)
+        out.push_back({Gond::TulHosszu, pos, -1, -1, 0, q.szoveg.size()});
+    if (q.valaszok.size() > korlat::kValaszDb)
+        out.push_back({Gond::TulSokValasz, pos, -1, -1, 0, q.valaszok.size()});
     if (q.valaszok.empty()) {
         out.push_back({Gond::NincsValasz, pos});
         return;
@@ -32,6 +37,8 @@ void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, 
         if (Ures(v.szoveg)) out.push_back({Gond::UresValasz, pos, std::int32_t(a)});
         if (char32_t cp = Kodolhatatlan(v.szoveg))
             out.push_back({Gond::Kodolhatatlan, pos, std::int32_t(a), -1, cp});
+        if (v.szoveg.size() > korlat::kValaszHossz)
+            out.push_back({Gond::TulHosszu, pos, std::int32_t(a), -1, 0, v.szoveg.size()});
     }
     if (!helyes) out.push_back({Gond::NincsHelyes, pos});
 }
@@ -78,6 +85,7 @@ void Ellenorzes::Tema(const Forras& bank, const std::vector<std::size_t>& kerdes
     const auto& nev = bank.temak[t].nev;
     if (Ures(nev)) out.push_back({Gond::UresTema});
     if (char32_t cp = Kodolhatatlan(nev)) out.push_back({Gond::Kodolhatatlan, -1, -1, -1, cp});
+    if (nev.size() > korlat::kTemaHossz) out.push_back({Gond::TulHosszu, -1, -1, -1, 0, nev.size()});
     tema.hash.resize(kerdesei.size());
     std::unordered_map<Kulcs, std::int32_t, KulcsHash> seen;
     seen.reserve(kerdesei.size());

@@ -22,6 +22,8 @@ enum class Gond {
     NincsHelyes,    // no answer ticked: right exactly when the candidate ticks nothing
     Ismetlodo,      // the same question text earlier in the topic
     Kodolhatatlan,  // a character Windows-1250 cannot hold
+    TulHosszu,      // a text longer than the program shows
+    TulSokValasz,   // more answers than the program shows
 };
 
 struct Tetel {
@@ -30,6 +32,7 @@ struct Tetel {
     std::int32_t valasz = -1;  // answer index; -1 for the question itself
     std::int32_t masik = -1;   // the earlier question of the same text
     char32_t cp = 0;           // the character the code page lacks
+    std::size_t meret = 0;     // the length or count beyond a limit
     bool hiba() const { return gond == Gond::Kodolhatatlan; }
     bool operator==(const Tetel&) const = default;
 };

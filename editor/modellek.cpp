@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bank/codepage.h"
+#include "bank/limits.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
 
@@ -255,6 +256,17 @@ QString EllenorzesModel::Szoveg(int row) const {
             uzenet = QStringLiteral("a(z) %1 karakter nem menthető: a kérdésbank "
                                     "Windows-1250 kódlapja nem tartalmazza")
                          .arg(QString::fromStdString(cp1250::Describe(e->cp)));
+            break;
+        case Gond::TulHosszu:
+            uzenet = QStringLiteral("a szöveg ") +
+                     QString::fromStdString(korlat::Uzenet(
+                         e->kerdes < 0 ? korlat::Mi::TemaHossz
+                                       : (e->valasz < 0 ? korlat::Mi::KerdesHossz : korlat::Mi::ValaszHossz),
+                         e->meret));
+            break;
+        case Gond::TulSokValasz:
+            uzenet = QStringLiteral("a kérdésnek ") +
+                     QString::fromStdString(korlat::Uzenet(korlat::Mi::ValaszDb, e->meret));
             break;
     }
     return QStringLiteral("%1: %2: %3")

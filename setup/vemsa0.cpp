@@ -183,7 +183,7 @@ void TVemsa0::FormCreate() {
     Kozepre();
     betoltes_ = Beolvas(bank_, exeDir_ + "Vemsa.txt");
     QStringList names;
-    for (auto name : bank_.Temak) names << controls::FromBank(name);
+    for (auto name : bank_.Temak) names << controls::FromBank(name, korlat::kTemaHossz);
     TemaList->SetItems(names);
     MindgClick();
     if (betoltes_.damaged())

@@ -489,7 +489,7 @@ TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
         const std::int64_t before = g_held;
         g_peak = before;
         Forras f;
-        ASSERT_TRUE(BeolvasForras(f, std::string_view(image)).ok());
+        ASSERT_TRUE(BeolvasForrasKep(f, image).ok());
         EXPECT_LE(double(g_held - before) / size, kModel);
         EXPECT_LE(double(g_peak - before) / size, kModel);
         const std::int64_t model = g_held - before;

@@ -99,6 +99,29 @@ TEST_F(ToolTest, OutsizedBankIsCalledTooLarge) {
     }
 }
 
+// What the program shows only cut short is warned of alike by build, import and check; the
+// bank is written all the same.
+TEST_F(ToolTest, TextsBeyondTheLimitsAreWarnedOf) {
+    std::string text = "= T\n? " + std::string(4001, 'k') + "\n+ a\n";
+    for (int i = 0; i < 29; ++i) text += "- b" + std::to_string(i) + "\n";
+    const auto src = Write("s.txt", text);
+    const auto dat = dir / "b.dat";
+    const std::string many = "A(z) 1. kérdésnek 30 válasza van; a program legfeljebb 26 választ mutat";
+    const std::string longText = "A(z) 1. kérdés szövege 4001 karakter hosszú";
+    for (const char* cmd : {"build ", "import --format vemsa "}) {
+        const ToolRun r = Tool(std::string(cmd) + src.string() + " -o " + dat.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(many), std::string::npos) << cmd << r.out;
+        EXPECT_NE(r.out.find(longText), std::string::npos) << cmd << r.out;
+        EXPECT_NE(r.out.find("figyelmeztetés"), std::string::npos) << cmd << r.out;
+    }
+    const ToolRun r = Tool("check " + dat.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(": betölthető, 2 figyelmeztetéssel. 1 témakör"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(many), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(longText), std::string::npos) << r.out;
+}
+
 TEST_F(ToolTest, CommandLine) {
     EXPECT_EQ(Tool("").status, 2);
     EXPECT_EQ(Tool("frobnicate").status, 2);

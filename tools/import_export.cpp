@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bank/codepage.h"
+#include "bank/limits.h"
 #include "bank/loader.h"
 #include "bank/safe_file.h"
 #include "bank/writer.h"
@@ -195,6 +196,12 @@ int Import(const std::vector<std::string>& args) {
             std::cerr << "vemsa-bank: belső hiba, a kész bank nem tölthető be: " << r.message
                       << "\n";
         return kBadInput;
+    }
+    {
+        Diagnostics limits;
+        korlat::Figyelmeztet(bank, limits);
+        limits.SetFile(a.output);
+        Print(limits);
     }
     // A bank among the inputs may be the output (adding questions to it): every input is
     // already read. Any other input is the teacher's source, never to be replaced by a bank.
