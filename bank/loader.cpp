@@ -104,10 +104,25 @@ LoadResult NoMemory() {
     return Plain(LoadStatus::OutOfMemory, "Nincs elég memória a kérdésbank betöltéséhez.");
 }
 
+// A size for a reader beside the exact count of bytes: " (3,0 GiB)"; nothing below 1 KiB.
+std::string Readable(std::uint64_t bytes) {
+    const char* units[] = {"bájt", "KiB", "MiB", "GiB", "TiB"};
+    double v = double(bytes);
+    int u = 0;
+    while (v >= 1024 && u < 4) v /= 1024, ++u;
+    if (u == 0) return {};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " (%.1f %s)", v, units[u]);
+    std::string s = buf;
+    if (const auto dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
+    return s;
+}
+
 LoadResult TooLarge(std::uint64_t size) {
-    return Plain(LoadStatus::FileTooLarge, "A fájl túl nagy (" + N(std::int64_t(size)) +
-                                               " bájt); legfeljebb " +
-                                               N(std::int64_t(MaxFileSize())) + " bájt lehet.");
+    return Plain(LoadStatus::FileTooLarge,
+                 "A kérdésbank túl nagy: " + N(std::int64_t(size)) + " bájt" + Readable(size) +
+                     "; a program legfeljebb " + N(std::int64_t(MaxFileSize())) + " bájtos" +
+                     Readable(MaxFileSize()) + " kérdésbankot tölt be. Ossza több bankra.");
 }
 
 // What a walk of the file hands its consumer, record by record, once each record is known
@@ -277,20 +292,26 @@ struct BankSink {
     }
 };
 
+// Takes the texts still encoded and decodes each as it copies it: the image is only read.
 struct ForrasSink {
     Forras& forras;
 
+    static std::string Decoded(std::string_view text) {
+        std::string s(text.size(), '\0');
+        for (std::size_t p = 0; p < text.size(); ++p) s[p] = char(text[p] ^ char((p + 1) & 0xFF));
+        return s;
+    }
     void Topics(std::int32_t T) { forras.temak.reserve(std::size_t(T)); }
     void Topic(std::string_view name, std::int32_t declared) {
-        forras.temak.push_back({std::string(name), declared});
+        forras.temak.push_back({Decoded(name), declared});
     }
     void Questions(std::int32_t Q) { forras.kerdesek.reserve(std::size_t(Q)); }
     void Question(std::int32_t tema, std::string_view text, std::int32_t A) {
-        forras.kerdesek.push_back({tema, std::string(text), {}});
+        forras.kerdesek.push_back({tema, Decoded(text), {}});
         forras.kerdesek.back().valaszok.reserve(std::size_t(A));
     }
     void Answer(std::int32_t flag, std::string_view text) {
-        forras.kerdesek.back().valaszok.push_back({flag, std::string(text)});
+        forras.kerdesek.back().valaszok.push_back({flag, Decoded(text)});
     }
 };
 
@@ -475,14 +496,17 @@ LoadResult Beolvas(Bank& bank, std::string_view path) {
     return BeolvasDat(bank, DatNev(path));
 }
 
-LoadResult BeolvasForras(Forras& forras, std::vector<char> image) {
+LoadResult BeolvasForrasKep(Forras& forras, std::string_view image) {
     forras = Forras{};
     try {
         InjectOutOfMemory();
         Forras fresh;
         ForrasSink sink{fresh};
         std::size_t answers = 0;
-        if (auto r = Walk(image.data(), image.size(), true, sink, answers); !r.ok()) return r;
+        // A walk that does not decode writes nothing; the sink decodes its copies.
+        if (auto r = Walk(const_cast<char*>(image.data()), image.size(), false, sink, answers);
+            !r.ok())
+            return r;
         forras = std::move(fresh);
     } catch (const std::bad_alloc&) {
         return NoMemory();
@@ -490,11 +514,15 @@ LoadResult BeolvasForras(Forras& forras, std::vector<char> image) {
     return {};
 }
 
+LoadResult BeolvasForras(Forras& forras, std::vector<char> image) {
+    return BeolvasForrasKep(forras, std::string_view(image.data(), image.size()));
+}
+
 LoadResult BeolvasForrasDat(Forras& forras, const std::string& path) {
     forras = Forras{};
     std::vector<char> image;
     if (auto r = ReadImage(path, image); !r.ok()) return r;
-    return BeolvasForras(forras, std::move(image));
+    return BeolvasForrasKep(forras, std::string_view(image.data(), image.size()));
 }
 
 namespace loader_testing {

@@ -65,6 +65,11 @@ struct LoadResult {
     bool damaged() const {
         return !ok() && status != LoadStatus::FileMissing && status != LoadStatus::OpenFailed;
     }
+    // The content is at fault: not its size, the memory or the reading of it.
+    bool corrupt() const {
+        return damaged() && status != LoadStatus::FileTooLarge &&
+               status != LoadStatus::OutOfMemory && status != LoadStatus::ReadFailed;
+    }
 };
 
 // The data file's name: the given path with its last three characters replaced by "dat".
@@ -80,6 +85,9 @@ LoadResult BeolvasKep(Bank& bank, std::vector<char> image);
 // The editable model of a file, through the same walk of the file as the program's loader.
 // A damaged file leaves the model empty.
 LoadResult BeolvasForras(Forras& forras, std::vector<char> image);
+// The same from an image it only reads: each text is decoded as it is copied into the
+// model, so the image need not be copied first.
+LoadResult BeolvasForrasKep(Forras& forras, std::string_view image);
 LoadResult BeolvasForrasDat(Forras& forras, const std::string& path);
 
 // Applies every check and limit the program applies on loading, without keeping anything:

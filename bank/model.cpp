@@ -1,6 +1,7 @@
 #include "bank/model.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace vemsa {
@@ -96,6 +97,15 @@ TopicsByName ByName(const Forras& f, std::size_t extra) {
     return byName;
 }
 
+// Whether no two topics share a name; views, not copies of the names.
+bool NamesUnique(const Forras& f) {
+    std::vector<std::string_view> names;
+    names.reserve(f.temak.size());
+    for (const auto& t : f.temak) names.push_back(t.nev);
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) == names.end();
+}
+
 // Where each of other's topics lands in `into`, appending the names it lacks.
 std::vector<std::int32_t> MapTopics(Forras& into, const Forras& other, TopicsByName& byName) {
     std::vector<std::int32_t> map(other.temak.size());
@@ -126,6 +136,15 @@ void Forras::Egyesit(const Forras& other) {
 }
 
 void Forras::EgyesitMind(std::vector<Forras>&& others) {
+    // Into an empty bank the first bank comes over whole, unless two of its topics share a
+    // name (merging them is the merge's work): moving its questions one by one into a
+    // second array would hold every question twice.
+    if (temak.empty() && kerdesek.empty() && !others.empty() && NamesUnique(others.front())) {
+        *this = std::move(others.front());
+        others.erase(others.begin());
+        SzamolDb();
+        if (others.empty()) return;
+    }
     std::size_t topics = 0, questions = kerdesek.size();
     for (const auto& o : others) {
         topics += o.temak.size();

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -201,14 +204,78 @@ SaveResult Failed(const std::string& path, int err, bool existed) {
                        (existed ? " A korábbi fájl változatlan maradt." : "")};
 }
 
-// A device or a pipe cannot be replaced: it is written as it is.
-SaveResult WriteDirect(const std::string& path, const std::string& target, std::string_view data) {
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return Failed(path, errno, false);
-    int err = 0;
-    bool ok = WriteAll(fd, data, err);
-    if (close(fd) != 0 && ok) ok = false, err = errno;
-    return ok ? SaveResult{} : Failed(path, err, false);
+// What a file that is not a regular one is, for a message that names it.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "egy mappa";
+    if (S_ISFIFO(mode)) return "egy csővezeték (FIFO)";
+    if (S_ISCHR(mode)) return "egy karakteres eszköz";
+    if (S_ISBLK(mode)) return "egy blokkeszköz";
+    if (S_ISSOCK(mode)) return "egy foglalat (socket)";
+    return "egy különleges fájl";
+}
+
+std::string NotAFileMessage(const std::string& path, mode_t mode) {
+    if (S_ISDIR(mode))
+        return "A(z) " + Quote(path) + " egy mappa; a kimenetnek egy fájl nevét adja meg.";
+    return "A(z) " + Quote(path) + " " + KindOf(mode) +
+           ", nem közönséges fájl, ezért nem lehet kimenet; adjon meg egy fájlnevet.";
+}
+
+// The mode a new file gets: 0666 under the umask, read without changing it (umask() would
+// race with other threads).
+mode_t NewFileMode() {
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = mode_t(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(f);
+    }
+    return 0666 & ~mask;
+}
+
+std::string UserName(uid_t uid) {
+    struct passwd pw, *found = nullptr;
+    char buf[1024];
+    if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return pw.pw_name;
+    return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+    struct group gr, *found = nullptr;
+    char buf[4096];
+    if (getgrgid_r(gid, &gr, buf, sizeof buf, &found) == 0 && found) return gr.gr_name;
+    return std::to_string(gid);
+}
+
+// Gives the fresh temporary the target's owner, group and mode before any data is in it.
+// Only root may give a file away; anyone may keep the group when they belong to it. A
+// group that cannot be kept gets no access: the temporary's group is the saver's own.
+bool TakeOver(int fd, const std::string& path, const struct stat& st, SaveResult& result,
+              int& err) {
+    mode_t mode = st.st_mode & 07777;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, uid_t(-1), st.st_gid) != 0) {
+        struct stat now {};
+        if (fstat(fd, &now) == 0 && now.st_gid != st.st_gid) {
+            mode &= ~mode_t(S_IRWXG | S_ISGID);
+            result.warnings.push_back("A(z) " + Quote(path) + " csoportja eddig " +
+                                      Quote(GroupName(st.st_gid)) + " volt, mostantól " +
+                                      Quote(GroupName(now.st_gid)) +
+                                      "; ez a csoport nem kap hozzáférést a fájlhoz.");
+        }
+    }
+    if (st.st_uid != geteuid() && geteuid() != 0)
+        result.warnings.push_back("A(z) " + Quote(path) + " tulajdonosa eddig " +
+                                  Quote(UserName(st.st_uid)) + " volt, a mentés után " +
+                                  Quote(UserName(geteuid())) + " lett.");
+    if (fchmod(fd, mode) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -248,6 +315,16 @@ std::string WriteFailureReason(int err) {
     }
 }
 
+std::optional<std::string> OutputNotAFile(const std::string& path) {
+    std::string target;
+    int err = 0;
+    struct stat st {};
+    if (path.empty() || !Resolve(path, target, err) || stat(target.c_str(), &st) != 0 ||
+        S_ISREG(st.st_mode))
+        return std::nullopt;
+    return NotAFileMessage(path, st.st_mode);
+}
+
 SaveResult SafeWrite(const std::string& path, std::string_view data,
                      const std::vector<std::string>& inputs) {
     if (path.empty()) return {false, "Nincs megadva a kimeneti fájl neve."};
@@ -258,8 +335,7 @@ SaveResult SafeWrite(const std::string& path, std::string_view data,
     struct stat st {};
     const bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return Failed(path, errno, false);
-    if (exists && S_ISDIR(st.st_mode))
-        return {false, "A(z) " + Quote(path) + " egy mappa; a kimenetnek egy fájl nevét adja meg."};
+    if (exists && !S_ISREG(st.st_mode)) return {false, NotAFileMessage(path, st.st_mode)};
     if (exists) {
         for (const auto& in : inputs) {
             struct stat ist;
@@ -267,7 +343,6 @@ SaveResult SafeWrite(const std::string& path, std::string_view data,
                 return {false, "A kimenet (" + Quote(path) + ") ugyanaz a fájl, mint a bemenet (" +
                                    Quote(in) + "); a bemenet nem íródik felül."};
         }
-        if (!S_ISREG(st.st_mode)) return WriteDirect(path, target, data);
         if (access(target.c_str(), W_OK) != 0 && errno == EACCES)
             return {false, "A(z) " + Quote(path) + " írásvédett; nem íródik felül."};
     }
@@ -282,8 +357,8 @@ SaveResult SafeWrite(const std::string& path, std::string_view data,
         temp = folder + "/" + TempName(NameOf(target), gen);
         guard.Set(temp);
         if ((err = Injected(safe_file_testing::Step::Create)) != 0) break;
-        // 0666 under the umask, as any new file; an existing file's mode is put back below.
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Nobody else may read it until it has the target's group and mode.
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && (err = errno) != EEXIST) break;
     }
     if (fd < 0) {
@@ -294,12 +369,19 @@ SaveResult SafeWrite(const std::string& path, std::string_view data,
         return Failed(path, err, exists);
     }
 
-    bool ok = WriteAll(fd, data, err);
-    if (ok && exists) {
-        // The owner cannot always be kept (only root may give a file away); the mode can.
-        if (fchown(fd, st.st_uid, st.st_gid) != 0) (void)fchown(fd, geteuid(), st.st_gid);
-        if (fchmod(fd, st.st_mode & 07777) != 0) ok = false, err = errno;
-    }
+    SaveResult result;
+    bool ok = true;
+    if (exists)
+        ok = TakeOver(fd, path, st, result, err);
+    else if (fchmod(fd, NewFileMode()) != 0)
+        ok = false, err = errno;
+    // The other names of the file keep what it held: only this name gets the new content.
+    if (ok && exists && st.st_nlink > 1)
+        result.warnings.push_back("A(z) " + Quote(path) + " fájlnak további " +
+                                  std::to_string(st.st_nlink - 1) +
+                                  " neve (hard link) is van; azok a korábbi tartalmat mutatják "
+                                  "tovább, csak ez a név kapja az újat.");
+    ok = ok && WriteAll(fd, data, err);
     if (ok && (err = Injected(safe_file_testing::Step::Sync)) != 0) ok = false;
     if (ok && fsync(fd) != 0) ok = false, err = errno;
     if (close(fd) != 0 && ok) ok = false, err = errno;
@@ -317,10 +399,11 @@ SaveResult SafeWrite(const std::string& path, std::string_view data,
         if (dfd >= 0) close(dfd);
     }
     if (err != 0)
-        return {false, "A(z) " + Quote(path) +
-                           " a helyére került, de a mappája nem szinkronizálható: " +
-                           WriteFailureReason(err) + "."};
-    return {};
+        return {false,
+                "A(z) " + Quote(path) + " a helyére került, de a mappája nem szinkronizálható: " +
+                    WriteFailureReason(err) + ".",
+                std::move(result.warnings)};
+    return result;
 }
 
 namespace safe_file_testing {

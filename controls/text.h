@@ -7,11 +7,18 @@
 #include <string_view>
 
 #include "bank/codepage.h"
+#include "bank/limits.h"
 
 namespace vemsa::controls {
 
 inline QString FromBank(std::string_view bytes) {
     return QString::fromStdString(cp1250::Decode(cp1250::Display(bytes)));
+}
+
+// As FromBank, cut beyond `max` characters with a visible mark: what a window shows of a
+// text that may be of any length costs no more than the part shown.
+inline QString FromBank(std::string_view bytes, std::size_t max) {
+    return FromBank(korlat::Rovid(bytes, max));
 }
 
 }  // namespace vemsa::controls

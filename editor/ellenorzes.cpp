@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "bank/limits.h"
 #include "editor/szoveg.h"
 
 namespace vemsa::editor {
@@ -20,6 +21,10 @@ void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, 
     } else if (first >= 0 && first != pos) {
         out.push_back({Gond::Ismetlodo, pos, -1, first});
     }
+    if (q.szoveg.size() > korlat::kKerdesHossz)
+        out.push_back({Gond::TulHosszu, pos, -1, -1, q.szoveg.size()});
+    if (q.valaszok.size() > korlat::kValaszDb)
+        out.push_back({Gond::TulSokValasz, pos, -1, -1, q.valaszok.size()});
     if (q.valaszok.empty()) {
         out.push_back({Gond::NincsValasz, pos});
         return;
@@ -29,6 +34,8 @@ void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, 
         const auto& v = q.valaszok[a];
         helyes = helyes || v.helyes();
         if (Ures(v.szoveg)) out.push_back({Gond::UresValasz, pos, std::int32_t(a)});
+        if (v.szoveg.size() > korlat::kValaszHossz)
+            out.push_back({Gond::TulHosszu, pos, std::int32_t(a), -1, v.szoveg.size()});
     }
     if (!helyes) out.push_back({Gond::NincsHelyes, pos});
 }
@@ -121,6 +128,7 @@ void Ellenorzes::TemaNelkul(const Forras& bank, const std::vector<std::size_t>& 
     const auto& nev = bank.temak[t].nev;
     if (Ures(nev)) out.push_back({Gond::UresTema});
     if (kerdesei.empty()) out.push_back({Gond::UresTemakor});
+    if (nev.size() > korlat::kTemaHossz) out.push_back({Gond::TulHosszu, -1, -1, -1, nev.size()});
     tema.hash.resize(kerdesei.size());
     std::unordered_map<Kulcs, std::int32_t, KulcsHash> seen;
     seen.reserve(kerdesei.size());

@@ -23,6 +23,8 @@ enum class Gond {
     NincsValasz,    // a question with no answer
     NincsHelyes,    // no answer ticked: right exactly when the candidate ticks nothing
     Ismetlodo,      // the same question text earlier in the topic
+    TulHosszu,      // a text longer than the program shows
+    TulSokValasz,   // more answers than the program shows
 };
 
 struct Tetel {
@@ -30,6 +32,7 @@ struct Tetel {
     std::int32_t kerdes = -1;  // position in the topic; -1 for the topic itself
     std::int32_t valasz = -1;  // answer index; -1 for the question itself
     std::int32_t masik = -1;   // the earlier question of the same text, or topic of the same name
+    std::size_t meret = 0;     // the length or count beyond a limit
     // Every kind is a warning: the file holds every character.
     bool hiba() const { return false; }
     bool operator==(const Tetel&) const = default;

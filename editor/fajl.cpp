@@ -233,7 +233,7 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format)
         if (!r.ok()) {
             // What it means and what to do, then the precise finding.
             const QString reszlet = QString::fromStdString(r.offset >= 0 ? r.message : r.leiras);
-            const QString mit = r.damaged() ? Magyarazat(path, r) : QString();
+            const QString mit = r.corrupt() ? Magyarazat(path, r) : QString();
             m.hiba = !r.damaged()     ? QStringLiteral("%1: %2.").arg(path, MiertNem(path))
                      : mit.isEmpty() ? QStringLiteral("%1 nem nyitható meg: %2").arg(path, reszlet)
                                      : QStringLiteral("%1 nem nyitható meg kérdésbankként.\n\n%2\n\nRészletek: %3")

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "bank/codepage.h"
+#include "bank/limits.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
 
@@ -260,6 +261,17 @@ QString EllenorzesModel::Szoveg(int row) const {
         case Gond::Ismetlodo:
             uzenet = QStringLiteral("ugyanez a kérdés a témakörben már szerepel (%1. kérdés)")
                          .arg(e->masik + 1);
+            break;
+        case Gond::TulHosszu:
+            uzenet = QStringLiteral("a szöveg ") +
+                     QString::fromStdString(korlat::Uzenet(
+                         e->kerdes < 0 ? korlat::Mi::TemaHossz
+                                       : (e->valasz < 0 ? korlat::Mi::KerdesHossz : korlat::Mi::ValaszHossz),
+                         e->meret));
+            break;
+        case Gond::TulSokValasz:
+            uzenet = QStringLiteral("a kérdésnek ") +
+                     QString::fromStdString(korlat::Uzenet(korlat::Mi::ValaszDb, e->meret));
             break;
     }
     return QStringLiteral("%1: %2: %3")

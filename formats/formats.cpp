@@ -39,7 +39,7 @@ std::string Extension(std::string_view path) {
 }
 
 void ImportDat(std::string_view data, ImportResult& r) {
-    const auto loaded = BeolvasForras(r.bank, std::vector<char>(data.begin(), data.end()));
+    const auto loaded = BeolvasForrasKep(r.bank, data);
     if (!loaded.ok()) {
         r.bank = Forras{};
         r.diagnostics.Add(loaded.ToDiagnostic());

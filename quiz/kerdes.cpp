@@ -293,9 +293,14 @@ void TKerdes::FormActivate() {
 
 void TKerdes::Kitesz() {
     const TKerdesek q = Aktualis();
-    KerdesM->setPlainText(controls::FromBank(q.Szoveg));
+    // Texts and answers beyond what a candidate can read are cut with a mark.
+    QString szoveg = controls::FromBank(q.Szoveg, korlat::kKerdesHossz);
+    if (q.ValaszLista.size() > korlat::kValaszDb)
+        szoveg += "\n\n" + controls::FromBank(korlat::ValaszokJelzes(q.ValaszLista.size()));
+    KerdesM->setPlainText(szoveg);
     QStringList answers;
-    for (auto a : q.ValaszLista) answers << controls::FromBank(a);
+    for (std::size_t i = 0; i < q.ValaszLista.size() && i < korlat::kValaszDb; ++i)
+        answers << controls::FromBank(q.ValaszLista[i], korlat::kValaszHossz);
     Valaszok->SetItems(answers);
     for (int i = 0; i < Valaszok->count(); ++i)
         Valaszok->SetChecked(i, q.Jelolt[std::size_t(i)] != 0);
@@ -389,7 +394,8 @@ void TKerdes::KiertBClick(QObject* Sender) {
         Series1->Add(o.szazalek, label, Qszin(o.szin), sugo);
         Series2->Add(100 - o.szazalek, label, penzZold, sugo);
     };
-    for (const Oszlop& o : e.temak) add(o, controls::FromBank(bank_.Temak[std::size_t(o.tema)]));
+    for (const Oszlop& o : e.temak)
+        add(o, controls::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz));
     add(e.osszesen, "Összesen");
     const QString cim = QString::fromStdString(e.Cim());
     Chart->SetTitle(cim);

@@ -217,12 +217,14 @@ void TVemsa0::FormCreate() {
     Kozepre();
     betoltes_ = hely_.utvonal.empty() ? LoadResult{} : BeolvasDat(bank_, hely_.utvonal);
     QStringList names;
-    for (auto name : bank_.Temak) names << controls::FromBank(name);
+    for (auto name : bank_.Temak) names << controls::FromBank(name, korlat::kTemaHossz);
     TemaList->SetItems(names);
     MindgClick();
     if (betoltes_.damaged())
         uzenetek_.Hiba(this, "Vemsa",
-                       QString("A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2")
+                       QString(betoltes_.corrupt()
+                                   ? "A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2"
+                                   : "A kérdésbank (%1) nem töltődött be.\n\n%2")
                            .arg(QString::fromStdString(hely_.utvonal),
                                 QString::fromStdString(betoltes_.message)));
     else if (bank_.Temak.empty() && hely_.utvonal.empty())

@@ -307,6 +307,35 @@ class EditorTest : public QObject {
         QCOMPARE(whole.Hibak(), d.ellenorzes().Hibak());
     }
 
+    // Texts and answer lists beyond what the program shows are warned of, as the bank tool
+    // warns of them.
+    void checksWarnBeyondWhatTheProgramShows() {
+        Forras f;
+        f.temak = {{std::string(201, 't'), 0}};
+        ForrasKerdes q{0, std::string(4001, 'k'), {}};
+        for (int i = 0; i < 27; ++i) q.valaszok.push_back({i == 0, "v"});
+        q.valaszok[1].szoveg = std::string(1001, 'a');
+        f.kerdesek.push_back(std::move(q));
+        f.SzamolDb();
+        Dokumentum d;
+        d.Csere(std::move(f));
+        const std::vector<Tetel> expected = {{Gond::TulHosszu, -1, -1, -1, 0, 201},
+                                             {Gond::TulHosszu, 0, -1, -1, 0, 4001},
+                                             {Gond::TulSokValasz, 0, -1, -1, 0, 27},
+                                             {Gond::TulHosszu, 0, 1, -1, 0, 1001}};
+        QCOMPARE(d.ellenorzes().Tetelei(0), expected);
+        EllenorzesModel m(d);
+        QCOMPARE(m.rowCount(), 4);
+        const QString many = m.data(m.index(2), Qt::DisplayRole).toString();
+        QVERIFY2(many.endsWith("figyelmeztetés: a kérdésnek 27 válasza van; a program legfeljebb 26 "
+                               "választ mutat, a többit a vizsgázó nem látja és nem jelölheti meg"),
+                 qPrintable(many));
+        const QString cut = m.data(m.index(3), Qt::DisplayRole).toString();
+        QVERIFY2(cut.endsWith("a szöveg 1001 karakter hosszú; a program legfeljebb 1000 karaktert "
+                              "mutat belőle, a többit levágja"),
+                 qPrintable(cut));
+    }
+
     // An edit of one question's text or answers rechecks only what it can change; through
     // random edits, undos and redos the checks equal a check of the whole bank. Few distinct
     // texts, so that questions often repeat one another, and more than a handful at times.

@@ -22,12 +22,15 @@ using namespace vemsa::test;
 // keeps.
 namespace {
 std::atomic<std::int64_t> g_held{0};
+std::atomic<std::int64_t> g_peak{0};  // the most held since a test last set it
 }  // namespace
 
 void* operator new(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
-    g_held += std::int64_t(malloc_usable_size(p));
+    const auto now = g_held += std::int64_t(malloc_usable_size(p));
+    for (auto peak = g_peak.load(); now > peak && !g_peak.compare_exchange_weak(peak, now);) {
+    }
     return p;
 }
 void operator delete(void* p) noexcept {
@@ -351,6 +354,7 @@ TEST(Loader, InjectedFailuresLeaveAnEmptyBankWithTheirStatus) {
         loader_testing::SetMaxFileSize(0);
         EXPECT_EQ(r.status, c.status) << r.message;
         EXPECT_TRUE(r.damaged());
+        EXPECT_FALSE(r.corrupt());  // nothing wrong with what the file holds
         EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
         EXPECT_EQ(m.status, c.status) << m.message;
         ExpectEmpty(bank);
@@ -441,5 +445,64 @@ TEST(Loader, KeepsASmallMultipleOfTheFile) {
             EXPECT_LE(double(g_held - before) / size + 1.0,
                       c.most + 8.0 * bank.KerdesekDb / size + 0.01);
         }
+    }
+}
+
+// The editable model of a file, per byte of it, for the same shapes: what the bank tool's
+// dump and import and the editor hold. Loading copies nothing but the model (the image is
+// only read), and an import of one bank takes the model over without a second copy of it.
+TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
+    const int n = 200000;
+    std::vector<std::pair<const char*, Forras>> cases;
+    {
+        Forras f;
+        for (int i = 0; i < n; ++i) f.temak.push_back({std::to_string(i), 0});
+        cases.push_back({"empty topics", f});
+    }
+    {
+        Forras f = Source({"t"}, {});
+        f.kerdesek.resize(n);
+        f.SzamolDb();
+        cases.push_back({"empty questions", f});
+    }
+    {
+        Forras f = Source({"t"}, {Q(0, "")});
+        f.kerdesek[0].valaszok.resize(n);
+        f.SzamolDb();
+        cases.push_back({"empty answers", f});
+    }
+    {
+        std::vector<ForrasKerdes> qs;
+        for (int i = 0; i < n / 10; ++i)
+            qs.push_back(Q(i % 3, std::string(100, 'k'),
+                           {"+" + std::string(40, 'a'), "-" + std::string(40, 'b'),
+                            "-" + std::string(40, 'c'), "-" + std::string(40, 'd')}));
+        cases.push_back({"ordinary texts", Source({"a", "b", "c"}, qs)});
+    }
+    // The model's records are 40 bytes for a topic or an answer of 8 in the file, 64 for a
+    // question of 12; heap blocks of longer texts add less than their length.
+    constexpr double kModel = 5.5;
+    for (const auto& [name, bank] : cases) {
+        SCOPED_TRACE(name);
+        const std::string image = Kodol(bank);
+        const double size = double(image.size());
+        const std::int64_t before = g_held;
+        g_peak = before;
+        Forras f;
+        ASSERT_TRUE(BeolvasForrasKep(f, image).ok());
+        EXPECT_LE(double(g_held - before) / size, kModel);
+        EXPECT_LE(double(g_peak - before) / size, kModel);
+        const std::int64_t model = g_held - before;
+
+        Forras merged;
+        std::vector<Forras> parts;
+        parts.push_back(std::move(f));
+        g_peak = g_held.load();
+        const std::int64_t held = g_held;
+        merged.EgyesitMind(std::move(parts));
+        // A view of each topic's name, to see that no two share one, and nothing else.
+        const double views = 16.0 * double(bank.temak.size());
+        EXPECT_LE(double(g_peak - held), views + 0.01 * double(model) + 4096);
+        EXPECT_EQ(Kodol(merged), image);
     }
 }

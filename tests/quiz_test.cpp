@@ -414,6 +414,34 @@ class QuizTest : public QObject {
         QVERIFY(v.TemaList->Selected(0) && v.TemaList->Selected(1));
     }
 
+    // A bank beyond what a candidate can read is shown cut with a mark: the first answers of
+    // a question of too many, a text up to its limit and a note of what is left out.
+    void textsBeyondTheLimitsAreCutWithAMark() {
+        Forras f = Source({std::string(300, 't')}, {Q(0, std::string(5000, 'k'))});
+        for (int i = 0; i < 30; ++i) f.kerdesek[0].valaszok.push_back({i == 0, "v" + std::to_string(i)});
+        f.kerdesek[0].valaszok[1].szoveg = std::string(1500, 'a');
+        f.SzamolDb();
+        KetAblak w(f);
+        TVemsa0& v = *w.v;
+        TKerdes& q = *w.q;
+        v.show();
+        const QString name = v.TemaList->item(0)->text();
+        QVERIFY2(name.startsWith(QString(200, 't') + " … [rövidítve, 300 karakterből]"), qPrintable(name));
+        bool seen = false;
+        QTimer::singleShot(0, &q, [&] {
+            const QString text = q.KerdesM->toPlainText();
+            seen = text.startsWith(QString(4000, 'k') + " … [rövidítve, 5000 karakterből]") &&
+                   text.endsWith("[A kérdésnek 30 válasza van; csak az első 26 látható.]") &&
+                   q.Valaszok->count() == 26 && q.Valaszok->item(0)->text() == "v0" &&
+                   q.Valaszok->item(1)->text() == QString(1000, 'a') + " … [rövidítve, 1500 karakterből]";
+            w.u.answers = {true};
+            q.UjB->click();
+        });
+        v.StartG->click();
+        QVERIFY(seen);
+        v.KilepG->click();
+    }
+
     // A second test over the same questions starts with none of the first test's ticks, and
     // its evaluation counts its own: the marks are the bank's, reached through the drawn test.
     void restartClearsTheTicksOfTheLastTest() {

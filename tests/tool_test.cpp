@@ -83,6 +83,45 @@ TEST_F(ToolTest, DamagedBankNamesTheOffset) {
     EXPECT_EQ(Tool("check " + (dir / "missing.dat").string()).status, 1);
 }
 
+// A bank beyond the loader's limit is too large, with the limit, not damaged. The file is
+// sparse: 3 GB that take no disk.
+TEST_F(ToolTest, OutsizedBankIsCalledTooLarge) {
+    const auto big = Write("nagy.dat", "");
+    fs::resize_file(big, 3'000'000'000);
+    for (const char* cmd : {"check ", "dump "}) {
+        const ToolRun r = Tool(cmd + big.string());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(r.out.find("sérült"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("túl nagy: 3000000000 bájt (2,8 GiB); a program legfeljebb "
+                             "2147483648 bájtos (2,0 GiB)"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
+// What the program shows only cut short is warned of alike by build, import and check; the
+// bank is written all the same.
+TEST_F(ToolTest, TextsBeyondTheLimitsAreWarnedOf) {
+    std::string text = "= T\n? " + std::string(4001, 'k') + "\n+ a\n";
+    for (int i = 0; i < 29; ++i) text += "- b" + std::to_string(i) + "\n";
+    const auto src = Write("s.txt", text);
+    const auto dat = dir / "b.dat";
+    const std::string many = "A(z) 1. kérdésnek 30 válasza van; a program legfeljebb 26 választ mutat";
+    const std::string longText = "A(z) 1. kérdés szövege 4001 karakter hosszú";
+    for (const char* cmd : {"build ", "import --format vemsa "}) {
+        const ToolRun r = Tool(std::string(cmd) + src.string() + " -o " + dat.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(many), std::string::npos) << cmd << r.out;
+        EXPECT_NE(r.out.find(longText), std::string::npos) << cmd << r.out;
+        EXPECT_NE(r.out.find("figyelmeztetés"), std::string::npos) << cmd << r.out;
+    }
+    const ToolRun r = Tool("check " + dat.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(": betölthető, 2 figyelmeztetéssel. 1 témakör"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(many), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(longText), std::string::npos) << r.out;
+}
+
 TEST_F(ToolTest, CommandLine) {
     EXPECT_EQ(Tool("").status, 2);
     EXPECT_EQ(Tool("frobnicate").status, 2);
@@ -108,8 +147,36 @@ TEST_F(ToolTest, BuildNeverOverwritesItsSource) {
     const ToolRun r = Tool("build " + src.string() + " -o " + (dir / "sub").string());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("egy mappa"), std::string::npos) << r.out;
-    EXPECT_NE(Tool("build " + src.string() + " -o /dev/full").out.find("megtelt a lemez"),
-              std::string::npos);
+}
+
+// An output that is not a regular file is refused by every command that writes, naming what
+// it is; a pipe is never opened, so no command waits on it. A save through one name of a
+// hard-linked bank says that the other names keep the old one.
+TEST_F(ToolTest, OutputThatIsNoFileIsRefused) {
+    const auto src = Write("s.txt", "= T\n? q\n+ a\n");
+    const auto dat = dir / "b.dat";
+    ASSERT_EQ(Tool("build " + src.string() + " -o " + dat.string()).status, 0);
+    ASSERT_EQ(::mkfifo((dir / "cso").c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> outputs = {
+        {(dir / "cso").string(), "egy csővezeték (FIFO), nem közönséges fájl"},
+        {"/dev/full", "egy karakteres eszköz"},
+        {"/dev/null", "egy karakteres eszköz"}};
+    for (const auto& [out, what] : outputs)
+        for (const std::string& cmd : {"build " + src.string(), "import --format vemsa " + src.string(),
+                                      "export --format gift " + dat.string()}) {
+            const ToolRun r = Tool(cmd + " -o " + out);
+            EXPECT_EQ(r.status, 1) << cmd << r.out;
+            EXPECT_NE(r.out.find(what), std::string::npos) << cmd << r.out;
+        }
+    fs::create_hard_link(dat, dir / "masik.dat");
+    const auto before = Slurp(dat);
+    Write("s.txt", "= T\n? q2\n+ a\n");
+    const ToolRun r = Tool("build " + src.string() + " -o " + dat.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("figyelem: A(z) „" + dat.string() + "” fájlnak további 1 neve (hard link)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(Slurp(dir / "masik.dat"), before);
 }
 
 TEST_F(ToolTest, WriteFailuresAreNamedAndFail) {

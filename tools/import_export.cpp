@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bank/codepage.h"
+#include "bank/limits.h"
 #include "bank/loader.h"
 #include "bank/safe_file.h"
 #include "bank/writer.h"
@@ -133,6 +134,10 @@ std::string Printable(std::string_view utf8) {
     return out;
 }
 
+void PrintWarnings(const SaveResult& saved) {
+    for (const auto& w : saved.warnings) std::cerr << "vemsa-bank: figyelem: " << Printable(w) << "\n";
+}
+
 int Import(const std::vector<std::string>& args) {
     Args a;
     if (auto problem = ParseArgs(args, a)) return Usage(*problem);
@@ -190,12 +195,20 @@ int Import(const std::vector<std::string>& args) {
                       << "\n";
         return kBadInput;
     }
+    {
+        Diagnostics limits;
+        korlat::Figyelmeztet(bank, limits);
+        limits.SetFile(a.output);
+        Print(limits);
+    }
     // A bank among the inputs may be the output (adding questions to it): every input is
     // already read. Any other input is the teacher's source, never to be replaced by a bank.
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < a.files.size(); ++i)
         if (kinds[i] != formats::Format::Dat) sources.push_back(a.files[i]);
-    if (const auto saved = SafeWrite(a.output, bytes, sources); !saved.ok) {
+    const auto saved = SafeWrite(a.output, bytes, sources);
+    PrintWarnings(saved);
+    if (!saved.ok) {
         std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
@@ -239,7 +252,9 @@ int Export(const std::vector<std::string>& args) {
                   << " nem készült el.\n";
         return kBadInput;
     }
-    if (const auto saved = SafeWrite(a.output, out.data, {in}); !saved.ok) {
+    const auto saved = SafeWrite(a.output, out.data, {in});
+    PrintWarnings(saved);
+    if (!saved.ok) {
         std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }

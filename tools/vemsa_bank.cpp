@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bank/limits.h"
 #include "bank/loader.h"
 #include "bank/safe_file.h"
 #include "formats/formats.h"
@@ -91,7 +92,22 @@ class Out {
     int err_ = 0;
 };
 
+// Diagnostics up to the tool's cap, the rest counted.
+void PrintCapped(const vemsa::Diagnostics& d) {
+    using vemsa::tool::kMaxPrinted;
+    const auto& items = d.items();
+    for (std::size_t i = 0; i < items.size() && i < kMaxPrinted; ++i)
+        std::cerr << Printable(items[i].Format()) << "\n";
+    const std::size_t all = items.size() + d.Dropped();
+    if (all > kMaxPrinted) std::cerr << "… és még " << all - kMaxPrinted << " figyelmeztetés.\n";
+}
+
 int Build(const std::string& sourcePath, const std::string& outPath) {
+    // Said before the source is read: a pipe as output would otherwise be found only at the end.
+    if (const auto why = vemsa::OutputNotAFile(outPath)) {
+        std::cerr << "vemsa-bank: " << Printable(*why) << "\n";
+        return kBadInput;
+    }
     std::string text, problem;
     if (!vemsa::formats::ReadInput(sourcePath, text, problem)) {
         std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << problem << "\n";
@@ -134,7 +150,20 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
                   << Printable(outPath) << " nem készült el: " << r.message << "\n";
         return kBadInput;
     }
-    if (const auto saved = vemsa::SafeWrite(outPath, built.bytes.view(), {sourcePath}); !saved.ok) {
+    // What the candidate would see cut short, said as the editor's checks say it.
+    {
+        vemsa::Bank shown;
+        const auto view = built.bytes.view();
+        if (vemsa::BeolvasKep(shown, std::vector<char>(view.begin(), view.end())).ok()) {
+            vemsa::Diagnostics limits;
+            vemsa::korlat::Figyelmeztet(shown, limits);
+            limits.SetFile(outPath);
+            PrintCapped(limits);
+        }
+    }
+    const auto saved = vemsa::SafeWrite(outPath, built.bytes.view(), {sourcePath});
+    vemsa::tool::PrintWarnings(saved);
+    if (!saved.ok) {
         std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
@@ -155,7 +184,7 @@ void Damaged(const std::string& path, const vemsa::LoadResult& r) {
             if (why[0] == 'A') why[0] = 'a';
             break;
         case LoadStatus::ReadFailed: why = "a fájl nem olvasható végig"; break;
-        default: why = (r.damaged() ? "sérült kérdésbank: " : "") + r.message;
+        default: why = (r.corrupt() ? "sérült kérdésbank: " : "") + r.message;
     }
     std::cerr << Printable(path) << ": " << why << "\n";
 }
@@ -201,9 +230,14 @@ int Check(const std::string& path) {
         if (right > 1) ++several;
         if (right == 0) ++none;
     }
+    vemsa::Diagnostics limits;
+    vemsa::korlat::Figyelmeztet(bank, limits);
     Out out;
-    out << Printable(path) << ": rendben. " << bank.Temak.size() << " témakör, " << bank.KerdesekDb
-        << " kérdés, " << answers << " válasz.\n\nTémakörök:\n";
+    const std::size_t warnings = limits.items().size() + limits.Dropped();
+    out << Printable(path) << ": "
+        << (warnings ? "betölthető, " + std::to_string(warnings) + " figyelmeztetéssel" : "rendben")
+        << ". " << bank.Temak.size() << " témakör, " << bank.KerdesekDb << " kérdés, " << answers
+        << " válasz.\n\nTémakörök:\n";
     for (std::size_t t = 0; t < bank.Temak.size(); ++t)
         out << "  " << t + 1 << ". " << vemsa::source::Escaped(bank.Temak[t]) << ": "
             << bank.TemaDb[t] << " kérdés\n";
@@ -211,6 +245,13 @@ int Check(const std::string& path) {
     for (auto [n, count] : perCount) out << "  " << n << " válasz: " << count << " kérdés\n";
     out << "\nTöbb helyes válasz: " << several << " kérdés\n"
         << "Nincs helyes válasz: " << none << " kérdés\n";
+    if (warnings) {
+        out << "\nFigyelmeztetések:\n";
+        using vemsa::tool::kMaxPrinted;
+        for (std::size_t i = 0; i < limits.items().size() && i < kMaxPrinted; ++i)
+            out << "  " << Printable(limits.items()[i].message) << "\n";
+        if (warnings > kMaxPrinted) out << "  … és még " << warnings - kMaxPrinted << ".\n";
+    }
     return out.Finish(kOk);
 }
 
