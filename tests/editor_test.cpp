@@ -319,10 +319,10 @@ class EditorTest : public QObject {
         f.SzamolDb();
         Dokumentum d;
         d.Csere(std::move(f));
-        const std::vector<Tetel> expected = {{Gond::TulHosszu, -1, -1, -1, 0, 201},
-                                             {Gond::TulHosszu, 0, -1, -1, 0, 4001},
-                                             {Gond::TulSokValasz, 0, -1, -1, 0, 27},
-                                             {Gond::TulHosszu, 0, 1, -1, 0, 1001}};
+        const std::vector<Tetel> expected = {{Gond::TulHosszu, -1, -1, -1, 201},
+                                             {Gond::TulHosszu, 0, -1, -1, 4001},
+                                             {Gond::TulSokValasz, 0, -1, -1, 27},
+                                             {Gond::TulHosszu, 0, 1, -1, 1001}};
         QCOMPARE(d.ellenorzes().Tetelei(0), expected);
         EllenorzesModel m(d);
         QCOMPARE(m.rowCount(), 4);
