@@ -131,16 +131,9 @@ void HibaKovetkezore(bool memoria) { hiba = memoria ? 1 : 2; }
 }  // namespace fajl_testing
 
 QString NemFajl(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    QString mi;
-    if (S_ISDIR(st.st_mode)) mi = QStringLiteral("egy mappa");
-    else if (S_ISFIFO(st.st_mode)) mi = QStringLiteral("egy névvel ellátott csővezeték (FIFO)");
-    else if (S_ISCHR(st.st_mode)) mi = QStringLiteral("egy karakteres eszköz");
-    else if (S_ISBLK(st.st_mode)) mi = QStringLiteral("egy blokkeszköz");
-    else if (S_ISSOCK(st.st_mode)) mi = QStringLiteral("egy socket");
-    else mi = QStringLiteral("nem közönséges fájl");
-    return QStringLiteral("A(z) %1 %2, nem fájl: ide nem menthető. Válasszon egy fájlnevet.").arg(path, mi);
+    // The tool's own check, so the two refuse the same targets in the same words.
+    const auto miert = OutputNotAFile(QFile::encodeName(path).toStdString());
+    return miert ? QString::fromStdString(*miert) : QString();
 }
 
 int Nevei(const QString& path) {
