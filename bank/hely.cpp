@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "bank/vemsa_conf.h"
+
 namespace vemsa {
 
 namespace {
@@ -32,23 +34,12 @@ std::string Ut(std::string dir, const std::string& name) {
 
 // The value of `bank=` in a configuration text; the last one counts.
 std::optional<std::string> BankSor(const std::string& text) {
-    std::optional<std::string> found;
-    std::stringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
-        const std::size_t eq = line.find('=', start);
-        if (eq == std::string::npos) continue;
-        std::string key = line.substr(start, eq - start);
-        key.erase(key.find_last_not_of(" \t") + 1);
-        if (key != "bank") continue;
-        std::string value = line.substr(eq + 1);
-        value.erase(0, value.find_first_not_of(" \t"));
-        value.erase(value.find_last_not_of(" \t") + 1);
-        if (!value.empty()) found = value;
-    }
-    return found;
+    conf::Beallitasok b;
+    std::istringstream in(text);
+    conf::Elemez(in, {}, b);
+    const auto it = b.find("bank");
+    if (it == b.end() || it->second.ertek.empty()) return std::nullopt;
+    return it->second.ertek;
 }
 
 }  // namespace

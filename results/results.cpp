@@ -18,7 +18,7 @@
 #include "bank/codepage.h"
 #include "bank/safe_file.h"
 #include "results/sha256.h"
-#include "results/vemsa_conf.h"
+#include "bank/vemsa_conf.h"
 
 namespace vemsa::results {
 

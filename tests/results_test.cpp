@@ -16,7 +16,7 @@
 
 #include "bank/scoring.h"
 #include "results/sha256.h"
-#include "results/vemsa_conf.h"
+#include "bank/vemsa_conf.h"
 #include "tests/bank_fixture.h"
 #include "tests/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "results/vemsa_conf.h"
+#include "bank/vemsa_conf.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -32,9 +32,7 @@ std::string Haz() {
     return "/";
 }
 
-bool Olvas(const std::string& path, Beallitasok& into) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ::access(path.c_str(), F_OK) != 0;
+void Elemez(std::istream& in, const std::string& fajl, Beallitasok& into) {
     std::string line;
     int n = 0;
     bool first = true;
@@ -50,8 +48,14 @@ bool Olvas(const std::string& path, Beallitasok& into) {
         std::string key = Trim(t.substr(0, eq));
         for (char& c : key)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        into[key] = {Trim(t.substr(eq + 1)), path, n};
+        into[key] = {Trim(t.substr(eq + 1)), fajl, n};
     }
+}
+
+bool Olvas(const std::string& path, Beallitasok& into) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ::access(path.c_str(), F_OK) != 0;
+    Elemez(in, path, into);
     return !in.bad();
 }
 

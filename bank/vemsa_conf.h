@@ -1,8 +1,9 @@
 #pragma once
 // vemsa.conf: `key=value` lines, `#` or `;` comments, `[section]` lines ignored. Unknown keys
 // are kept, not refused, so that each part of the program reads only the keys it knows.
-// Self-contained (no other project header), so that any part may use it.
+// Read by the program for its bank and by the results for where they go.
 
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct Ertek {
 };
 
 using Beallitasok = std::map<std::string, Ertek>;
+
+// Adds the keys of one file's text to `into`, each noted as set by `fajl`.
+void Elemez(std::istream& in, const std::string& fajl, Beallitasok& into);
 
 // Adds the keys of one file to `into`, a later file overriding an earlier one. A missing
 // file adds nothing and is no error; returns false only when the file exists but cannot be read.
