@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -366,9 +367,18 @@ void TKerdes::Timer1Timer() {
 
 void TKerdes::KiertBClick(QObject* Sender) {
     if (Sender == KiertB && !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?")) return;
+    // The time ran out while the box was open: evaluated then, not a second time.
+    if (ertekelt_) return;
     const bool idoLejart = st_.IdoPerc <= 0 && Sender != KiertB;
     Timer1->stop();
     Hatra->clear();
+    if (idoLejart) {
+        // A mouse user sees why the test ended, and an open "ready?" box no longer stands
+        // over an evaluated test.
+        Hatra->setText(QStringLiteral("Lejárt az idő"));
+        for (QMessageBox* b : findChildren<QMessageBox*>())
+            if (b->isVisible() && b->text() == QStringLiteral("Valóban készen van?")) b->done(QMessageBox::No);
+    }
     ErtekPanel->show();
     Chart->show();
     ErtekPanel->setFixedWidth(30);

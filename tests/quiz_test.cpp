@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -278,7 +279,7 @@ class QuizTest : public QObject {
         QVERIFY(!k->KiertB->isEnabled());
         QVERIFY(uz.kerdesek.empty());  // time-out asks nothing
         QVERIFY(!k->Timer1->isActive());
-        QVERIFY(k->Hatra->text().isEmpty());
+        QCOMPARE(k->Hatra->text(), QString("Lejárt az idő"));  // the mouse user sees why it ended
         QCOMPARE(k->ProgressBar1->value(), 1);
         QCOMPARE(st.IdoPerc, 0);
         // The next test without a limit shows no bar of this one, and says it has no limit.
@@ -322,11 +323,22 @@ class QuizTest : public QObject {
             Make();
             Begin(3, true, 1);
             Ticks(9);
-            uz.whileOpen = [this] { Ticks(1); };
+            // A real box stands open over the window as the time runs out: it goes.
+            QMessageBox box(QMessageBox::NoIcon, "Kiértékelés", "Valóban készen van?", QMessageBox::Yes | QMessageBox::No, k.get());
+            uz.whileOpen = [&] {
+                box.show();
+                Ticks(1);
+                QVERIFY(box.isHidden());
+            };
+            QSignalSpy evaluated(k.get(), &TKerdes::Ertekelve);
             Evaluate(yes);
             QVERIFY(!k->KiertB->isEnabled());
             QVERIFY(!k->Timer1->isActive());
             QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 0%, elégtelen (1)"));
+            // Evaluated once, at the time-out, whatever the box's answer; the window says so.
+            QCOMPARE(evaluated.size(), 1);
+            QCOMPARE(evaluated[0][1].toBool(), true);
+            QCOMPARE(k->Hatra->text(), QString("Lejárt az idő"));
         }
         // The restart box: time runs out behind it, and Yes still closes the window.
         Make();
