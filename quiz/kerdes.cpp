@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -393,13 +394,22 @@ void TKerdes::KiertBClick(QObject* Sender) {
     Series1->Clear();
     Series2->Clear();
     const QColor penzZold = Qszin(kPenzZold);
+    // A topic of which nothing was drawn was not failed; the counts tell 1/2 from 50/100.
     auto add = [&](const Oszlop& o, const QString& label) {
-        const QString sugo = label + ": " + QString::number(o.szazalek) + "%, " +
-                             QString::fromStdString(o.jegy);
+        const QString sugo = o.ossz == 0 && o.tema >= 0
+                                 ? label + ": nem volt kérdés"
+                                 : label + ": " + QString::number(o.szazalek) + "% (" + QString::number(o.jo) +
+                                       "/" + QString::number(o.ossz) + "), " + QString::fromStdString(o.jegy);
         Series1->Add(o.szazalek, label, Qszin(o.szin), sugo);
         Series2->Add(100 - o.szazalek, label, penzZold, sugo);
     };
-    for (const Oszlop& o : e.temak) add(o, controls::FromBank(bank_.Temak[std::size_t(o.tema)]));
+    // Two topics of one name are told apart by their place in the bank.
+    QMap<QString, int> nevek;
+    for (const Oszlop& o : e.temak) ++nevek[controls::FromBank(bank_.Temak[std::size_t(o.tema)])];
+    for (const Oszlop& o : e.temak) {
+        const QString nev = controls::FromBank(bank_.Temak[std::size_t(o.tema)]);
+        add(o, nevek[nev] > 1 ? QStringLiteral("%1 (%2.)").arg(nev).arg(o.tema + 1) : nev);
+    }
     add(e.osszesen, "Összesen");
     const QString cim = QString::fromStdString(e.Cim());
     Chart->SetTitle(cim);

@@ -231,7 +231,7 @@ class QuizTest : public QObject {
             QCOMPARE(s1[i].szin, QColor(192, 220, 192));
         }
         QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 75%, jó (4)"));
-        QTRY_VERIFY(k->Chart->accessibleDescription().endsWith("; Összesen: 75%, jó (4)"));
+        QTRY_VERIFY(k->Chart->accessibleDescription().endsWith("; Összesen: 75% (3/4), jó (4)"));
         QVERIFY(k->Chart->accessibleDescription().startsWith("Téma 0: "));
         // The marks stand beside the correct answers, also after navigation.
         QVERIFY(!k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
@@ -257,6 +257,27 @@ class QuizTest : public QObject {
         QCOMPARE(s0[1].szin, QColor(255, 0, 0));
         QCOMPARE(k->Series2->Pontok()[1].ertek, 100.0);
         QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 100%, jeles (5)"));
+        // Read with its counts; the topic without questions is not said to be failed.
+        QCOMPARE(s0[0].sugo, QString("Téma 0: 100% (2/2), jeles (5)"));
+        QCOMPARE(s0[1].sugo, QString("Téma 1: nem volt kérdés"));
+        QCOMPARE(s0[2].sugo, QString("Összesen: 100% (2/2), jeles (5)"));
+    }
+
+    // Two topics of one name: each bar says which it is.
+    void sameNamedTopics() {
+        Forras f = Topics({2, 2});
+        f.temak[1] = f.temak[0];
+        k.reset();
+        bank = std::make_unique<Bank>(Load(f));
+        selected = {true, true};
+        k = std::make_unique<TKerdes>(*bank, st, [this] { return KivalasztasLista(selected); }, uz);
+        Begin(4);
+        Evaluate();
+        const auto& s0 = k->Series1->Pontok();
+        QCOMPARE(s0.size(), 3);
+        QCOMPARE(s0[0].cimke, QString("Téma 0 (1.)"));
+        QCOMPARE(s0[1].cimke, QString("Téma 0 (2.)"));
+        QVERIFY(s0[1].sugo.startsWith("Téma 0 (2.): 0% (0/2)"));
     }
 
     void evaluationAnsweredNo() {
