@@ -231,6 +231,19 @@ void TKerdes::changeEvent(QEvent* e) {
     }
     // The window has no minimise button, but some window managers offer one all the same;
     // minimised, it would take the waiting setup window with it and leave nothing on screen.
+    // Restored from maximised, the frame the window manager adds must not push the tool bar
+    // off the screen: the restored window is fitted into the work area, frame included.
+    if (e->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMaximized))
+        QTimer::singleShot(0, this, [this] {
+            const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+            if (!s || windowState() != Qt::WindowNoState) return;
+            const QRect work = s->availableGeometry(), frame = frameGeometry();
+            if (work.contains(frame)) return;
+            const QSize keret = frame.size() - size();
+            resize(work.size().boundedTo(frame.size()) - keret);
+            move(work.topLeft());
+        });
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, [this] {
             if (!isVisible() || !(windowState() & Qt::WindowMinimized)) return;
@@ -443,6 +456,13 @@ void TKerdes::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // Enter presses the focused tool button, as it does a push button.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        if (auto* b = qobject_cast<QToolButton*>(focusWidget()); b && b->isEnabled()) {
+            e->accept();
+            b->click();
+            return;
+        }
     QDialog::keyPressEvent(e);
 }
 

@@ -280,6 +280,19 @@ class QuizTest : public QObject {
         QVERIFY(s0[1].sugo.startsWith("Téma 0 (2.): 0% (0/2)"));
     }
 
+    // Enter on a focused tool button presses it.
+    void enterPressesAToolButton() {
+        Begin(3);
+        k->Elore->setFocus();
+        QTest::keyClick(k->Elore, Qt::Key_Return);
+        QCOMPARE(k->Allapot->Position(), 2);
+        k->Vissza->setFocus();
+        QTest::keyClick(k->Vissza, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(k->Allapot->Position(), 1);
+        QTest::keyClick(k->Elore, Qt::Key_Return, Qt::ControlModifier);  // not a plain Enter
+        QCOMPARE(k->Allapot->Position(), 1);
+    }
+
     void evaluationAnsweredNo() {
         Begin(3, true, 5);
         Evaluate(false);
