@@ -1,5 +1,6 @@
 #include "controls/dialogs.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -12,8 +13,23 @@
 
 namespace vemsa::controls {
 
+namespace {
+
+// A bevelled panel is a pane to a screen reader. Read as a frame (a window), it made Orca take
+// it for an inactive window and keep silent about the controls inside it.
+QAccessibleInterface* PanelFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QFrame") && object->isWidgetType() && object->property("vemsaPanel").toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
+    return nullptr;
+}
+
+}  // namespace
+
 QFrame* Panel(QWidget* parent) {
+    static const bool factory = (QAccessible::installFactory(PanelFactory), true);
+    Q_UNUSED(factory);
     auto* f = new QFrame(parent);
+    f->setProperty("vemsaPanel", true);
     f->setFrameStyle(QFrame::Panel | QFrame::Raised);
     f->setLineWidth(1);
     return f;

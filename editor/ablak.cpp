@@ -592,6 +592,9 @@ void Szerkeszto::Muveletek() {
                        QKeySequence(QStringLiteral("Ctrl+Shift+S")), &Szerkeszto::MentMaskent));
     fajl->addAction(Uj("exportalas", QStringLiteral("Exportálás…"), {}, &Szerkeszto::Exportal));
     fajl->addSeparator();
+    fajl->addAction(Uj("kiprobalas", QStringLiteral("Kipróbálás"), QKeySequence(Qt::Key_F5), &Szerkeszto::Kiprobalas));
+    fajl->addAction(Uj("kozzetetel", QStringLiteral("Közzététel…"), {}, &Szerkeszto::Kozzetetel));
+    fajl->addSeparator();
     auto* kilep = new QAction(QStringLiteral("Kilépés"), this);
     kilep->setObjectName(QStringLiteral("kilepes"));
     kilep->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));

@@ -50,6 +50,8 @@ class Parbeszedek {
     virtual void Hiba(QWidget* parent, const QString& text) = 0;
     // One of the buttons named, by its index; the last is the one Escape gives.
     virtual int Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) = 0;
+    // A notice with one button (an information box).
+    virtual void Tajekoztatas(QWidget* parent, const QString& text);
     // A file to open or write; empty when cancelled. `szuro` is the chosen filter.
     virtual QString Fajl(QWidget* parent, Cel cel, const QString& javaslat,
                          const QStringList& szurok, QString* szuro) = 0;
@@ -108,6 +110,11 @@ class Szerkeszto : public QMainWindow {
     std::vector<std::size_t> KijeloltKerdesek() const;
     // A bank recovered after a crash, shown as unsaved changes to the bank file `fajl`.
     void Visszaallit(Forras bank, const QString& fajl);
+
+    // Kipróbálás and Közzététel (kozzetetel.cpp): the candidate's program started on a copy
+    // of the bank as it stands, and the bank saved where that program reads it.
+    void Kiprobalas();
+    void Kozzetetel();
 
   protected:
     void closeEvent(QCloseEvent* e) override;

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -229,6 +231,19 @@ void TKerdes::changeEvent(QEvent* e) {
     }
     // The window has no minimise button, but some window managers offer one all the same;
     // minimised, it would take the waiting setup window with it and leave nothing on screen.
+    // Restored from maximised, the frame the window manager adds must not push the tool bar
+    // off the screen: the restored window is fitted into the work area, frame included.
+    if (e->type() == QEvent::WindowStateChange && windowState() == Qt::WindowNoState &&
+        (static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMaximized))
+        QTimer::singleShot(0, this, [this] {
+            const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+            if (!s || windowState() != Qt::WindowNoState) return;
+            const QRect work = s->availableGeometry(), frame = frameGeometry();
+            if (work.contains(frame)) return;
+            const QSize keret = frame.size() - size();
+            resize(work.size().boundedTo(frame.size()) - keret);
+            move(work.topLeft());
+        });
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, [this] {
             if (!isVisible() || !(windowState() & Qt::WindowMinimized)) return;
@@ -371,9 +386,18 @@ void TKerdes::Timer1Timer() {
 
 void TKerdes::KiertBClick(QObject* Sender) {
     if (Sender == KiertB && !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?")) return;
+    // The time ran out while the box was open: evaluated then, not a second time.
+    if (ertekelt_) return;
     const bool idoLejart = st_.IdoPerc <= 0 && Sender != KiertB;
     Timer1->stop();
     Hatra->clear();
+    if (idoLejart) {
+        // A mouse user sees why the test ended, and an open "ready?" box no longer stands
+        // over an evaluated test.
+        Hatra->setText(QStringLiteral("Lejárt az idő"));
+        for (QMessageBox* b : findChildren<QMessageBox*>())
+            if (b->isVisible() && b->text() == QStringLiteral("Valóban készen van?")) b->done(QMessageBox::No);
+    }
     ErtekPanel->show();
     Chart->show();
     ErtekPanel->setFixedWidth(30);
@@ -388,14 +412,22 @@ void TKerdes::KiertBClick(QObject* Sender) {
     Series1->Clear();
     Series2->Clear();
     const QColor penzZold = Qszin(kPenzZold);
+    // A topic of which nothing was drawn was not failed; the counts tell 1/2 from 50/100.
     auto add = [&](const Oszlop& o, const QString& label) {
-        const QString sugo = label + ": " + QString::number(o.szazalek) + "%, " +
-                             QString::fromStdString(o.jegy);
+        const QString sugo = o.ossz == 0 && o.tema >= 0
+                                 ? label + ": nem volt kérdés"
+                                 : label + ": " + QString::number(o.szazalek) + "% (" + QString::number(o.jo) +
+                                       "/" + QString::number(o.ossz) + "), " + QString::fromStdString(o.jegy);
         Series1->Add(o.szazalek, label, Qszin(o.szin), sugo);
         Series2->Add(100 - o.szazalek, label, penzZold, sugo);
     };
-    for (const Oszlop& o : e.temak)
-        add(o, controls::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz));
+    // Two topics of one name are told apart by their place in the bank.
+    QMap<QString, int> nevek;
+    for (const Oszlop& o : e.temak) ++nevek[controls::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz)];
+    for (const Oszlop& o : e.temak) {
+        const QString nev = controls::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz);
+        add(o, nevek[nev] > 1 ? QStringLiteral("%1 (%2.)").arg(nev).arg(o.tema + 1) : nev);
+    }
     add(e.osszesen, "Összesen");
     const QString cim = QString::fromStdString(e.Cim());
     Chart->SetTitle(cim);
@@ -429,6 +461,13 @@ void TKerdes::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // Enter presses the focused tool button, as it does a push button.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+        if (auto* b = qobject_cast<QToolButton*>(focusWidget()); b && b->isEnabled()) {
+            e->accept();
+            b->click();
+            return;
+        }
     QDialog::keyPressEvent(e);
 }
 

@@ -1,5 +1,6 @@
 // The behaviours the windows rely on, from the small control layer.
 #include <QAccessible>
+#include <QFrame>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,16 @@ class ControlsTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase() { QVERIFY(MagyarFelulet(*QCoreApplication::instance())); }
+
+    // A panel is a pane, not a frame: a screen reader takes a frame for a window of its own,
+    // inactive, and says nothing of the controls in it.
+    void panelIsAPane() {
+        QWidget w;
+        QFrame* p = Panel(&w);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(p);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Pane);
+    }
 
     void fieldValue_data() {
         QTest::addColumn<QString>("text");

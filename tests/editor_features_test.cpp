@@ -25,7 +25,9 @@
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
 #include "editor/felismeres.h"
+#include "bank/hely.h"
 #include "editor/helyreallitas.h"
+#include "editor/kozzetetel.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
 #include "formats/text_form.h"
@@ -49,14 +51,19 @@ class FakeParbeszedek : public Parbeszedek {
         return fajl;
     }
     int Tema(QWidget*, const QStringList&, int) override { return tema; }
-    // The last button, as Escape gives.
-    int Valasztas(QWidget*, const QString&, const QStringList& gombok) override { return int(gombok.size()) - 1; }
+    // The button `gomb`, or the last, as Escape gives.
+    int Valasztas(QWidget*, const QString& text, const QStringList& g) override {
+        valasztasok << text;
+        gombok = g;
+        return gomb >= 0 ? gomb : int(g.size()) - 1;
+    }
+    void Tajekoztatas(QWidget*, const QString& text) override { tajekoztatasok << text; }
 
     Valasz mentes = Valasz::Elvetes;
     bool igen = true;
     QString fajl, fajlSzuro;
-    int tema = -1;
-    QStringList kerdesek, hibak;
+    int tema = -1, gomb = -1;
+    QStringList kerdesek, hibak, valasztasok, gombok, tajekoztatasok;
 };
 
 Forras FromText(const char* text) {
@@ -578,6 +585,111 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(nem.kerdesek.size(), 1);
         QVERIFY(Hatrahagyott().isEmpty());
         QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+    }
+
+    // Közzététel writes where the program's own search finds the bank, and says when a
+    // place searched earlier (a bank= line, the per-user bank) would still win.
+    void publish() {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray saved[] = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS"),
+                                    qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_CONFIG_DIRS")};
+        auto restore = qScopeGuard([&] {
+            const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+            for (int i = 0; i < 4; ++i)
+                saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+        });
+        QVERIFY(QDir().mkpath(tmp.filePath("shared")));
+        qputenv("XDG_DATA_HOME", tmp.filePath("data").toUtf8());
+        qputenv("XDG_DATA_DIRS", tmp.filePath("shared").toUtf8());
+        qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", tmp.filePath("noconfig").toUtf8());
+
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        w.dokumentum().verem().push(UjTemaParancs(w.dokumentum(), "Közzétett"));
+        const QString expected = Dumped(w.dokumentum().bank());
+
+        auto found = [] { return QString::fromStdString(KeresBank({}, "/nonexistent/").utvonal); };
+        auto onDisk = [](const QString& path) {
+            Forras f;
+            return BeolvasForrasDat(f, path.toStdString()).ok() ? Dumped(f) : QStringLiteral("<unreadable>");
+        };
+
+        // Per user: offered both places, writes the one the program finds, no warning.
+        p.gomb = 0;
+        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        QCOMPARE(p.gombok.size(), 3);
+        const QString sajat = tmp.filePath("data/vemsa/Vemsa.dat");
+        QVERIFY2(p.valasztasok.last().contains(sajat), qPrintable(p.valasztasok.last()));
+        QVERIFY(p.hibak.isEmpty());
+        QCOMPARE(found(), sajat);
+        QCOMPARE(onDisk(sajat), expected);
+        QVERIFY(!p.tajekoztatasok.last().contains("Figyelem"));
+        QVERIFY(w.fajl().isEmpty());  // a copy: the bank being edited keeps its own file
+
+        // For everyone: written, but the per-user bank is found first, and the teacher is told.
+        p.gomb = 1;
+        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        const QString kozos = tmp.filePath("shared/vemsa/Vemsa.dat");
+        QCOMPARE(onDisk(kozos), expected);
+        QVERIFY2(p.tajekoztatasok.last().contains("Figyelem") && p.tajekoztatasok.last().contains(sajat),
+                 qPrintable(p.tajekoztatasok.last()));
+
+        // A bank= line overrides both: named in the notice.
+        QVERIFY(QDir().mkpath(tmp.filePath("config/vemsa")));
+        QVERIFY(QFile::copy(sajat, tmp.filePath("iskola.dat")));
+        Write(tmp.filePath("config/vemsa/vemsa.conf"), "bank=" + tmp.filePath("iskola.dat").toUtf8() + "\n");
+        p.gomb = 0;
+        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        QVERIFY2(p.tajekoztatasok.last().contains(tmp.filePath("iskola.dat")), qPrintable(p.tajekoztatasok.last()));
+
+        // Without a writable shared folder only the per-user place is offered (a file in the
+        // way stands for it: root may write anywhere else).
+        Write(tmp.filePath("afile"), "x");
+        qputenv("XDG_DATA_DIRS", tmp.filePath("afile").toUtf8());
+        p.gomb = -1;
+        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        QCOMPARE(p.gombok.size(), 2);
+    }
+
+    // Kipróbálás starts the program on a copy holding the unsaved edit, leaving the open
+    // file and its unsaved state alone.
+    void tryOut() {
+        QString program;
+        QStringList args;
+        kozzetetel_testing::Inditas([&](const QString& prg, const QStringList& a) {
+            program = prg;
+            args = a;
+            return true;
+        });
+        auto reset = qScopeGuard([] { kozzetetel_testing::Inditas({}); });
+        QTemporaryDir tmp;
+        // The program is looked for beside the editor first, then on the PATH.
+        const QByteArray path = qgetenv("PATH");
+        auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        const QString fake = tmp.filePath("vemsa");
+        Write(fake, "#!/bin/sh\n");
+        QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
+        qputenv("PATH", tmp.path().toUtf8() + ":" + path);
+
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        w.dokumentum().verem().push(UjTemaParancs(w.dokumentum(), "Még nincs mentve"));
+        w.Muvelet(QStringLiteral("kiprobalas"))->trigger();
+        QVERIFY2(p.hibak.isEmpty(), qPrintable(p.hibak.join('\n')));
+        QVERIFY(!program.isEmpty());
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("vemsa");
+        QCOMPARE(program, QFileInfo(beside).isExecutable() ? beside : fake);
+        QCOMPARE(args.size(), 1);
+        Forras f;
+        QVERIFY(BeolvasForrasDat(f, args[0].toStdString()).ok());
+        QCOMPARE(Dumped(f), Dumped(w.dokumentum().bank()));
+        QVERIFY(Dumped(f).contains(QStringLiteral("Még nincs mentve")));
+        QVERIFY(!w.dokumentum().verem().isClean());
+        QDir(QFileInfo(args[0]).absolutePath()).removeRecursively();
     }
 };
 

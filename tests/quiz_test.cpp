@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -230,7 +231,7 @@ class QuizTest : public QObject {
             QCOMPARE(s1[i].szin, QColor(192, 220, 192));
         }
         QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 75%, jó (4)"));
-        QTRY_VERIFY(k->Chart->accessibleDescription().endsWith("; Összesen: 75%, jó (4)"));
+        QTRY_VERIFY(k->Chart->accessibleDescription().endsWith("; Összesen: 75% (3/4), jó (4)"));
         QVERIFY(k->Chart->accessibleDescription().startsWith("Téma 0: "));
         // The marks stand beside the correct answers, also after navigation.
         QVERIFY(!k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
@@ -256,6 +257,40 @@ class QuizTest : public QObject {
         QCOMPARE(s0[1].szin, QColor(255, 0, 0));
         QCOMPARE(k->Series2->Pontok()[1].ertek, 100.0);
         QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 100%, jeles (5)"));
+        // Read with its counts; the topic without questions is not said to be failed.
+        QCOMPARE(s0[0].sugo, QString("Téma 0: 100% (2/2), jeles (5)"));
+        QCOMPARE(s0[1].sugo, QString("Téma 1: nem volt kérdés"));
+        QCOMPARE(s0[2].sugo, QString("Összesen: 100% (2/2), jeles (5)"));
+    }
+
+    // Two topics of one name: each bar says which it is.
+    void sameNamedTopics() {
+        Forras f = Topics({2, 2});
+        f.temak[1] = f.temak[0];
+        k.reset();
+        bank = std::make_unique<Bank>(Load(f));
+        selected = {true, true};
+        k = std::make_unique<TKerdes>(*bank, st, [this] { return KivalasztasLista(selected); }, uz);
+        Begin(4);
+        Evaluate();
+        const auto& s0 = k->Series1->Pontok();
+        QCOMPARE(s0.size(), 3);
+        QCOMPARE(s0[0].cimke, QString("Téma 0 (1.)"));
+        QCOMPARE(s0[1].cimke, QString("Téma 0 (2.)"));
+        QVERIFY(s0[1].sugo.startsWith("Téma 0 (2.): 0% (0/2)"));
+    }
+
+    // Enter on a focused tool button presses it.
+    void enterPressesAToolButton() {
+        Begin(3);
+        k->Elore->setFocus();
+        QTest::keyClick(k->Elore, Qt::Key_Return);
+        QCOMPARE(k->Allapot->Position(), 2);
+        k->Vissza->setFocus();
+        QTest::keyClick(k->Vissza, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(k->Allapot->Position(), 1);
+        QTest::keyClick(k->Elore, Qt::Key_Return, Qt::ControlModifier);  // not a plain Enter
+        QCOMPARE(k->Allapot->Position(), 1);
     }
 
     void evaluationAnsweredNo() {
@@ -278,7 +313,7 @@ class QuizTest : public QObject {
         QVERIFY(!k->KiertB->isEnabled());
         QVERIFY(uz.kerdesek.empty());  // time-out asks nothing
         QVERIFY(!k->Timer1->isActive());
-        QVERIFY(k->Hatra->text().isEmpty());
+        QCOMPARE(k->Hatra->text(), QString("Lejárt az idő"));  // the mouse user sees why it ended
         QCOMPARE(k->ProgressBar1->value(), 1);
         QCOMPARE(st.IdoPerc, 0);
         // The next test without a limit shows no bar of this one, and says it has no limit.
@@ -322,11 +357,22 @@ class QuizTest : public QObject {
             Make();
             Begin(3, true, 1);
             Ticks(9);
-            uz.whileOpen = [this] { Ticks(1); };
+            // A real box stands open over the window as the time runs out: it goes.
+            QMessageBox box(QMessageBox::NoIcon, "Kiértékelés", "Valóban készen van?", QMessageBox::Yes | QMessageBox::No, k.get());
+            uz.whileOpen = [&] {
+                box.show();
+                Ticks(1);
+                QVERIFY(box.isHidden());
+            };
+            QSignalSpy evaluated(k.get(), &TKerdes::Ertekelve);
             Evaluate(yes);
             QVERIFY(!k->KiertB->isEnabled());
             QVERIFY(!k->Timer1->isActive());
             QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 0%, elégtelen (1)"));
+            // Evaluated once, at the time-out, whatever the box's answer; the window says so.
+            QCOMPARE(evaluated.size(), 1);
+            QCOMPARE(evaluated[0][1].toBool(), true);
+            QCOMPARE(k->Hatra->text(), QString("Lejárt az idő"));
         }
         // The restart box: time runs out behind it, and Yes still closes the window.
         Make();

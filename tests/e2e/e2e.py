@@ -376,10 +376,10 @@ def take_test(c, setup, fixture, time_out=False):
     title = chart.name
     check(f"Az eredmény: {percent}%, " in title, f"the title {title!r} does not give {percent}%")
     bars = wait_for(lambda: chart.description, "the chart's description")
-    check(re.search(rf"Összesen: {percent}%, \S+ \(\d\)$", bars), f"the bars {bars!r} do not give {percent}%")
+    check(re.search(rf"Összesen: {percent}% \({right}/3\), \S+ \(\d\)$", bars), f"the bars {bars!r} do not give {percent}%")
     if fixture:
         check(right == 2 and title.endswith("67%, közepes (3)"), f"fixture result {title!r}")
-        check(bars == "Alfa: 67%, közepes (3); Összesen: 67%, közepes (3)", f"fixture bars {bars!r}")
+        check(bars == "Alfa: 67% (2/3), közepes (3); Összesen: 67% (2/3), közepes (3)", f"fixture bars {bars!r}")
     print(f"e2e: result {title!r}; bars {bars!r}", flush=True)
 
     step("the chart's bars are its children; the arrow keys take a screen reader along")
