@@ -943,7 +943,27 @@ TEST_F(ImportCommand, NothingFromAFileReachesTheTerminalRaw) {
 TEST_F(ImportCommand, SpreadsheetPlacesNameSheetRowAndColumn) {
     const ToolRun r = Tool("import " + Fixture("errors.xlsx") + " -o " + Path("o.dat"), dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("errors.xlsx[1]:5:1: hiba: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("errors.xlsx:'1'!A5: hiba: "), std::string::npos) << r.err;
+}
+
+// A spreadsheet's place as the spreadsheet program shows the cell.
+TEST(Formats, SpreadsheetPlaceIsTheCell) {
+    struct Case {
+        std::string sheet;
+        std::int64_t line, column;
+        std::string place;
+    } cases[] = {
+        {"Kérdések", 10, 2, "f.xlsx:Kérdések!B10: "},
+        {"Lap1", 3, 28, "f.xlsx:Lap1!AB3: "},
+        {"Lap1", 3, 703, "f.xlsx:Lap1!AAA3: "},
+        {"Kérdések", 7, 0, "f.xlsx:Kérdések!7:7: "},
+        {"Első lap", 1, 1, "f.xlsx:'Első lap'!A1: "},
+        {"O'Neil", 2, 26, "f.xlsx:'O''Neil'!Z2: "},
+    };
+    for (const auto& c : cases) {
+        Diagnostic d{Severity::Error, "x", "f.xlsx", c.sheet, c.line, c.column, -1, "baj"};
+        EXPECT_EQ(d.Format(), c.place + "hiba: baj") << c.place;
+    }
 }
 
 TEST_F(ImportCommand, ExportAndImportGiveTheBankBack) {
