@@ -153,6 +153,39 @@ bool FromWindows1250(std::string& data) {
     return true;
 }
 
+bool NotText(std::string_view data, Diagnostics& d) {
+    std::size_t skip = 0;
+    const std::size_t nul = data.find('\0');
+    if (nul == std::string_view::npos || (Utf16Source(data, skip) && skip > 0)) return false;
+    {
+        ImportResult bank;
+        ImportDat(data, bank);
+        if (!bank.diagnostics.HasErrors()) {
+            d.Error("file.bank",
+                    "a fájl kérdésbank (.dat), nem szöveg: olvassa be a --format dat "
+                    "kapcsolóval vagy .dat kiterjesztésű néven");
+            return true;
+        }
+    }
+    // UTF-16 without its mark: most of its first characters have a zero byte on one side.
+    const std::size_t pairs = std::min<std::size_t>(data.size() / 2, 256);
+    std::size_t zeroLow = 0, zeroHigh = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        zeroLow += data[2 * i] == 0;
+        zeroHigh += data[2 * i + 1] == 0;
+    }
+    if (pairs > 0 && std::max(zeroLow, zeroHigh) * 2 >= pairs) return false;
+    std::int64_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < nul; ++i)
+        if (data[i] == '\n') ++line, lineStart = i + 1;
+    d.Error("text.nul",
+            "a fájl NUL bájtot tartalmaz (a(z) " + std::to_string(nul + 1) +
+                ". bájt): ez nem szöveges fájl, vagy sérült; mentse újra szövegként",
+            line, std::int64_t(nul - lineStart + 1));
+    return true;
+}
+
 namespace {
 
 bool TextFormat(Format f) {
@@ -166,6 +199,10 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
     // A workbook under a text format's name (saved as .csv, or renamed) is no text at all.
     if (TextFormat(format) && data.substr(0, 4) == "PK\x03\x04") {
         r.diagnostics.Error("file.workbook", kWorkbookNotText);
+        r.diagnostics.SetFile(name);
+        return r;
+    }
+    if (TextFormat(format) && NotText(data, r.diagnostics)) {
         r.diagnostics.SetFile(name);
         return r;
     }
@@ -318,6 +355,23 @@ ExportResult Export(const Forras& bank, Format format) {
             r.diagnostics.Error("export.format", "ebbe a formába nem tudok kiírni: " +
                                                      std::string(Name(format)));
             break;
+    }
+    // A NUL byte makes a text file one that no import takes back: the first text is named.
+    if ((format == Format::Gift || format == Format::Csv) &&
+        r.data.find('\0') != std::string::npos) {
+        std::string place;
+        for (std::size_t t = 0; t < bank.temak.size() && place.empty(); ++t)
+            if (bank.temak[t].nev.find('\0') != std::string::npos) place = detail::TopicPlace(bank, t);
+        for (std::size_t q = 0; q < bank.kerdesek.size() && place.empty(); ++q) {
+            const auto& k = bank.kerdesek[q];
+            if (k.szoveg.find('\0') != std::string::npos) place = detail::QuestionPlace(q);
+            for (std::size_t a = 0; a < k.valaszok.size() && place.empty(); ++a)
+                if (k.valaszok[a].szoveg.find('\0') != std::string::npos)
+                    place = detail::AnswerPlace(q, a);
+        }
+        r.diagnostics.Warning("export.nul", (place.empty() ? std::string("egy szöveg") : place) +
+                                                " NUL bájtot tartalmaz: a kiírt fájl így nem "
+                                                "olvasható vissza");
     }
     return r;
 }

@@ -35,6 +35,11 @@ Utf16 FromUtf16(std::string& data);
 // What is said of a workbook given as a text (a zip file's first bytes, "PK\3\4").
 extern const char* const kWorkbookNotText;
 
+// A text format's file that holds NUL bytes and no byte order mark: a bank file (which
+// would otherwise be taken for UTF-16 by its first bytes) or some other binary file. Adds
+// the error saying which and returns true; false for a text, UTF-16 included.
+bool NotText(std::string_view data, Diagnostics& d);
+
 // A text that is surely no UTF-8, turned from Windows-1250 (what Hungarian Windows editors
 // save as "ANSI") into UTF-8 in place: one with malformed UTF-8 and not a single well-formed
 // sequence beyond ASCII. A UTF-8 file with a fault somewhere is left for the reader to name it.

@@ -275,6 +275,26 @@ TEST(Formats, WhatWindowsProgramsSave) {
     }
 }
 
+// A binary file under a text format: a bank file is named as one (its first bytes would read
+// as UTF-16), any other NUL byte is named where it is, and neither is called UTF-16.
+TEST(Formats, BinaryFilesUnderTextFormatsAreNamed) {
+    const auto bank = formats::ImportData("Mi? {=a ~b}\n", Format::Gift, "T.gift").bank;
+    const std::string dat = Kodol(bank);
+    for (const Format f : {Format::Vemsa, Format::Gift, Format::Aiken, Format::Csv}) {
+        const auto r = formats::ImportData(dat, f, "Vemsa.dat");
+        EXPECT_EQ(Codes(r.diagnostics), "E file.bank\n");
+        EXPECT_NE(r.diagnostics.items()[0].message.find("--format dat"), std::string::npos);
+    }
+    const auto nul = formats::ImportData(std::string("A\0 Mi?\n{=a ~b}\n", 16), Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(nul.diagnostics), "E text.nul 1:2\n");
+    const auto later = formats::ImportData(std::string("Mi? {=a ~b}\nMa?\0 {=c ~d}\n", 26),
+                                           Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(later.diagnostics), "E text.nul 2:4\n");
+    // UTF-16 without its mark is still read as such.
+    const auto utf16 = formats::ImportData(Utf16("Mi? {=a ~b}\n", false, false), Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(utf16.diagnostics), "");
+}
+
 // A fault is named where it lies, in Hungarian, not where the reader gave up.
 TEST(Formats, FaultsNamedAtTheirPlace) {
     const struct {
