@@ -801,18 +801,42 @@ std::string_view Trim(std::string_view s) {
 
 std::string CategoryTopic(std::string_view path) {
     path = Trim(path);
-    // Leading segments that name the context rather than a category.
+    // Leading segments that name the context rather than a category. A separator is a lone
+    // "/": "//" is a slash within a name, as the platform writes it.
+    auto separator = [&] {
+        for (std::size_t i = path.find('/'); i != std::string_view::npos; i = path.find('/', i)) {
+            std::size_t end = i;
+            while (end < path.size() && path[end] == '/') ++end;
+            if (end - i == 1) return i;
+            i = end;
+        }
+        return std::string_view::npos;
+    };
     while (!path.empty()) {
-        const std::size_t slash = path.find('/');
+        const std::size_t slash = separator();
         const std::string_view seg = path.substr(0, slash);
         if (!DroppedSegment(seg)) break;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
-    return std::string(path);
+    std::string topic;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        topic += path[i];
+        if (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/') ++i;
+    }
+    return topic;
+}
+
+std::string CategoryName(std::string_view topic) {
+    std::string out;
+    for (const char ch : topic) {
+        out += ch;
+        if (ch == '/') out += '/';
+    }
+    return out;
 }
 
 bool CategoryRoundTrips(std::string_view name) {
-    return !name.empty() && CategoryTopic("$course$/top/" + std::string(name)) == name &&
+    return !name.empty() && CategoryTopic("$course$/top/" + CategoryName(name)) == name &&
            name.find('\n') == std::string_view::npos && name.find('\r') == std::string_view::npos;
 }
 

@@ -139,7 +139,9 @@ void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std:
 // The topic a category path names: leading $course$-like and "top" segments dropped, the
 // rest joined with "/".
 std::string CategoryTopic(std::string_view path);
-// Whether a topic name comes back unchanged from CategoryTopic("$course$/" + name).
+// A topic name as a category: each "/" of it written "//", so that it makes no nesting.
+std::string CategoryName(std::string_view topic);
+// Whether a topic name comes back unchanged from CategoryTopic("$course$/" + CategoryName(name)).
 bool CategoryRoundTrips(std::string_view name);
 
 // A table as CSV and the spreadsheets give it: rows of UTF-8 cells with their places.

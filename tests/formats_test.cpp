@@ -496,6 +496,21 @@ TEST(Formats, CategoryPaths) {
     EXPECT_EQ(CategoryTopic("$cat1$/top/Alapértelmezett/C"), "Alapértelmezett/C");
     EXPECT_EQ(CategoryTopic("top"), "");
     EXPECT_EQ(CategoryTopic("  Saját/top/Al  "), "Saját/top/Al");  // only leading ones go
+    // "//" is a slash within a name (the platform's own writing), also in a dropped segment.
+    EXPECT_EQ(CategoryTopic("$course$/top/Fizika//Kémia"), "Fizika/Kémia");
+    EXPECT_EQ(CategoryTopic("$course$/top//x"), "top/x");
+    // Export writes the slash doubled, and the platform reads back one category.
+    Forras bank;
+    bank.UjTema(cp1250::Encode("Fizika/Kémia").bytes);
+    bank.kerdesek.push_back({0, "q", {{1, "a"}, {0, "b"}}});
+    bank.SzamolDb();
+    for (const Format f : {Format::Gift, Format::MoodleXml}) {
+        const auto out = formats::Export(bank, f);
+        EXPECT_NE(out.data.find("$course$/top/Fizika//Kémia"), std::string::npos) << out.data;
+        EXPECT_EQ(Codes(out.diagnostics), "") << formats::Name(f);
+        const auto back = formats::ImportData(out.data, f, "x");
+        EXPECT_EQ(Show(back.bank), "Fizika/Kémia | q | +a | -b\n") << formats::Name(f);
+    }
 }
 
 // The text the source shows, not its markup ("platform": as the learning platform shows it;
