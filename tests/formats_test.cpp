@@ -194,6 +194,18 @@ TEST(Formats, NamesAndExtensions) {
     EXPECT_EQ(formats::ByExtension("noext"), std::nullopt);
 }
 
+// Aiken as the platform reads it: "A)x" is an answer; a faulty ANSWER line is one error and
+// the next question is read as such.
+TEST(Formats, AikenAsThePlatformReadsIt) {
+    const auto tight = formats::ImportData("Mi?\nA)x\nB) y\nC.z\nANSWER: A\n", Format::Aiken, "T.txt");
+    EXPECT_EQ(Codes(tight.diagnostics), "E aiken.stray-line 4:1\n");
+    const auto ok = formats::ImportData("Mi?\nA)x\nB)y\nANSWER: B\n", Format::Aiken, "T.txt");
+    EXPECT_EQ(Show(ok.bank), "T | Mi? | -x | +y\n");
+    const auto bad = formats::ImportData(
+        "Egy?\nA. a\nB. b\nANSWER B\nKettő?\nA. c\nB. d\nANSWER: A\n", Format::Aiken, "T.txt");
+    EXPECT_EQ(Codes(bad.diagnostics), "E aiken.bad-answer-line 4:1\n");
+}
+
 TEST(Formats, TopicFromFileStemWithoutOption) {
     const auto r = formats::ImportData("Kérdés?\nA. a\nB. b\nANSWER: B\n", Format::Aiken,
                                        "mappa/Kémia 9.txt");
