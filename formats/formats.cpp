@@ -263,6 +263,21 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         case Format::Dat: ImportDat(data, r); break;
     }
     c.Finish();
+    // An Aiken file opened as the text form (both are ".txt") fails on every line: say first
+    // what it is, when it reads as Aiken without a fault.
+    if (format == Format::Vemsa && r.diagnostics.HasErrors()) {
+        ImportOptions aikenOptions = options;
+        aikenOptions.partial = false;
+        const auto aiken = Run(data, nullptr, Format::Aiken, name, aikenOptions);
+        if (aiken.ok() && aiken.read > 0) {
+            auto& items = r.diagnostics.items();
+            items.insert(items.begin(),
+                         Diagnostic{Severity::Error, "file.maybe-aiken", {}, {}, 0, 0, -1,
+                                    "a fájl nem a szöveges forrás formájú, de Aiken formában "
+                                    "hibátlanul olvasható: adja meg a --format aiken kapcsolót "
+                                    "(a szerkesztőben az Aiken fájltípust)"});
+        }
+    }
     r.diagnostics.SetFile(name);
     if (r.diagnostics.HasErrors() && !options.partial) {
         // Nothing of a file with errors is kept.

@@ -204,6 +204,11 @@ TEST(Formats, AikenAsThePlatformReadsIt) {
     const auto bad = formats::ImportData(
         "Egy?\nA. a\nB. b\nANSWER B\nKettő?\nA. c\nB. d\nANSWER: A\n", Format::Aiken, "T.txt");
     EXPECT_EQ(Codes(bad.diagnostics), "E aiken.bad-answer-line 4:1\n");
+    // Under the text form, an Aiken file says what it is first.
+    const auto asText = formats::ImportData("Mi?\nA. x\nB. y\nANSWER: B\n", Format::Vemsa, "T.txt");
+    ASSERT_FALSE(asText.ok());
+    EXPECT_EQ(asText.diagnostics.items()[0].code, "file.maybe-aiken");
+    EXPECT_NE(asText.diagnostics.items()[0].message.find("--format aiken"), std::string::npos);
 }
 
 TEST(Formats, TopicFromFileStemWithoutOption) {
