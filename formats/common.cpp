@@ -280,6 +280,25 @@ std::string Head(std::string_view utf8, std::size_t chars) {
     return out;
 }
 
+void Collector::DropEmptyTopics() {
+    // A category that held no question the bank keeps (only essays, say) makes no topic.
+    auto& bank = r_.bank;
+    std::vector<std::int32_t> index(bank.temak.size(), -1);
+    for (const auto& q : bank.kerdesek)
+        if (q.tema >= 0 && std::size_t(q.tema) < index.size()) index[std::size_t(q.tema)] = 0;
+    std::int32_t kept = 0;
+    for (auto& i : index)
+        if (i == 0) i = kept++;
+    if (std::size_t(kept) < bank.temak.size()) {
+        decltype(bank.temak) temak;
+        for (std::size_t t = 0; t < bank.temak.size(); ++t)
+            if (index[t] >= 0) temak.push_back(std::move(bank.temak[t]));
+        bank.temak = std::move(temak);
+        for (auto& q : bank.kerdesek)
+            if (q.tema >= 0 && std::size_t(q.tema) < index.size()) q.tema = index[std::size_t(q.tema)];
+    }
+}
+
 void Collector::Finish() {
     r_.bank.SzamolDb();
 }
@@ -842,8 +861,15 @@ bool CategoryRoundTrips(std::string_view name) {
 
 void CheckCategoryNames(const Forras& bank, Diagnostics& d) {
     std::unordered_map<std::string_view, std::size_t> seen;
+    std::vector<bool> used(bank.temak.size());
+    for (const auto& q : bank.kerdesek)
+        if (q.tema >= 0 && std::size_t(q.tema) < used.size()) used[std::size_t(q.tema)] = true;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
         const std::string& nev = bank.temak[t].nev;
+        // A category is made a topic at its first question only.
+        if (!used[t])
+            d.Warning("export.empty-topic",
+                      TopicPlace(bank, t) + " kérdés nélküli: visszaolvasva nem lesz belőle témakör");
         if (!CategoryRoundTrips(cp1250::Decode(nev)))
             d.Warning("export.topic-name",
                       TopicPlace(bank, t) +

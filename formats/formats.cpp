@@ -262,6 +262,7 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         case Format::Vemsa: ImportText(data, r, options.partial); break;
         case Format::Dat: ImportDat(data, r); break;
     }
+    if (format != Format::Vemsa && format != Format::Dat) c.DropEmptyTopics();
     c.Finish();
     // An Aiken file opened as the text form (both are ".txt") fails on every line: say first
     // what it is, when it reads as Aiken without a fault.

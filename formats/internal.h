@@ -71,6 +71,8 @@ class Collector {
     // Questions after this go to the named topic (created on first sight); an empty name
     // means the default topic.
     void Topic(std::string_view utf8, Pos pos);
+    // Drops the topics no question was kept in (categories of skipped kinds only).
+    void DropEmptyTopics();
     void Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers);
     void Skipped() { ++r_.skipped; }
     // A question the bank grades otherwise than its source: one warning, counted.

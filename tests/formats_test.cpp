@@ -194,6 +194,14 @@ TEST(Formats, NamesAndExtensions) {
     EXPECT_EQ(formats::ByExtension("noext"), std::nullopt);
 }
 
+// A category holding only kinds a bank cannot hold makes no topic.
+TEST(Formats, CategoryOfSkippedKindsMakesNoTopic) {
+    const auto r = formats::ImportData("$CATEGORY: Esszék\n\nÍrjon!{}\n\n$CATEGORY: Fizika\n\nMi? {=a ~b}\n",
+                                       Format::Gift, "T.gift");
+    EXPECT_EQ(r.bank.temak.size(), 1u);
+    EXPECT_EQ(Show(r.bank), "Fizika | Mi? | +a | -b\n");
+}
+
 // Aiken as the platform reads it: "A)x" is an answer; a faulty ANSWER line is one error and
 // the next question is read as such.
 TEST(Formats, AikenAsThePlatformReadsIt) {
