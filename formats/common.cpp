@@ -1,3 +1,4 @@
+#include <iconv.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -278,6 +279,34 @@ std::string Head(std::string_view utf8, std::size_t chars) {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (cut) out += "…";
     return out;
+}
+
+void WarnIfWindows1252(std::string_view bytes, Diagnostics& d) {
+    // Bytes that Windows-1250 reads as letters rare in Hungarian and Windows-1252 as the
+    // ordinary letters of Spanish, French, German or Scandinavian text: "Espańa" for "España".
+    static constexpr std::string_view kSuspect =
+        "\xF1\xD1\xF8\xD8\xBE\xE0\xC0\xE8\xC8\xE6\xC6\xE3\xC3\xE5\xC5\xEC\xCC\xF2\xD2"
+        "\xF9\xD9\xF0\xEA\xCA";
+    const std::size_t at = bytes.find_first_of(kSuspect);
+    if (at == std::string_view::npos) return;
+    std::int64_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (bytes[i] == '\n') ++line, lineStart = i + 1;
+    const std::string as1250 = cp1250::ToUtf8(bytes.substr(at, 1));
+    std::string as1252;
+    if (const iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252"); cd != iconv_t(-1)) {
+        char in[1] = {bytes[at]}, out[8];
+        char *from = in, *to = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        if (iconv(cd, &from, &inLeft, &to, &outLeft) != std::size_t(-1)) as1252.assign(out, to);
+        iconv_close(cd);
+    }
+    d.Warning("text.maybe-windows-1252",
+              "a fájl nem UTF-8, ezért Windows-1250 (közép-európai) kódolásúként olvastam, de itt "
+              "„" + as1250 + "” áll, ami magyar szövegben szokatlan; ha a fájl nyugat-európai "
+              "(Windows-1252) kódolású, itt „" + as1252 + "” állna: mentse UTF-8 kódolással",
+              line, std::int64_t(at - lineStart + 1));
 }
 
 void Collector::DropEmptyTopics() {

@@ -244,6 +244,7 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
     // rule of its own, XML says its encoding.
     if ((format == Format::Gift || format == Format::Aiken || format == Format::Vemsa) &&
         SurelyNotUtf8(data)) {
+        detail::WarnIfWindows1252(data, r.diagnostics);
         std::string utf8 = cp1250::ToUtf8(data);
         converted = std::move(utf8);
         data = converted;

@@ -138,6 +138,10 @@ std::string AutoFormatToText(std::string_view text, HtmlNotes* notes = nullptr);
 // refused as too complex.
 void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column);
 
+// Warns, at the first place, of a text read as Windows-1250 that reads as letters rare in
+// Hungarian where Windows-1252 has ordinary ones.
+void WarnIfWindows1252(std::string_view bytes, Diagnostics& d);
+
 // The topic a category path names: leading $course$-like and "top" segments dropped, the
 // rest joined with "/".
 std::string CategoryTopic(std::string_view path);

@@ -194,6 +194,21 @@ TEST(Formats, NamesAndExtensions) {
     EXPECT_EQ(formats::ByExtension("noext"), std::nullopt);
 }
 
+// A Windows-1252 ("ANSI" of western Europe) file read as Windows-1250 is warned of at the
+// first letter that gives it away; Hungarian letters alone say nothing.
+TEST(Formats, WesternAnsiIsWarnedOf) {
+    const auto gift = formats::ImportData("Hol van Espa\xF1" "a? {=Eur\xF3p\xE1" "ban ~\xC1zsi\xE1" "ban}\n",
+                                          Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(gift.diagnostics), "W text.maybe-windows-1252 1:13\n");
+    EXPECT_NE(gift.diagnostics.items()[0].message.find("„ñ”"), std::string::npos);
+    const auto csv = formats::ImportData("K\xE9rd\xE9s;V\xE1lasz 1;Helyes\nO\xF9?;l\xE0;1\n",
+                                         Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(csv.diagnostics), "W text.maybe-windows-1252 2:2\n");
+    const auto hu = formats::ImportData("\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p? {=a ~b}\n",
+                                        Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(hu.diagnostics), "");
+}
+
 // A category holding only kinds a bank cannot hold makes no topic.
 TEST(Formats, CategoryOfSkippedKindsMakesNoTopic) {
     const auto r = formats::ImportData("$CATEGORY: Esszék\n\nÍrjon!{}\n\n$CATEGORY: Fizika\n\nMi? {=a ~b}\n",
