@@ -153,6 +153,13 @@ bool FromWindows1250(std::string& data) {
     return true;
 }
 
+bool KnownEncoding(const std::string& name) {
+    const iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == iconv_t(-1)) return false;
+    iconv_close(cd);
+    return true;
+}
+
 bool NotText(std::string_view data, Diagnostics& d) {
     std::size_t skip = 0;
     const std::size_t nul = data.find('\0');
@@ -202,12 +209,42 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         r.diagnostics.SetFile(name);
         return r;
     }
-    if (TextFormat(format) && NotText(data, r.diagnostics)) {
+    std::string converted;
+    const bool declared = TextFormat(format) && format != Format::MoodleXml && !options.encoding.empty();
+    if (declared) {
+        // Said outright: no guessing, and a byte that is no character of it is an error.
+        const iconv_t cd = iconv_open("UTF-8", options.encoding.c_str());
+        if (cd == iconv_t(-1)) {
+            r.diagnostics.Error("file.encoding", "ismeretlen kódolás: " + options.encoding);
+            r.diagnostics.SetFile(name);
+            return r;
+        }
+        std::string out(data.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(data.data());
+        std::size_t inLeft = data.size(), outLeft = out.size();
+        char* to = out.data();
+        const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != std::size_t(-1) &&
+                        iconv(cd, nullptr, nullptr, &to, &outLeft) != std::size_t(-1);
+        iconv_close(cd);
+        if (!ok) {
+            Diagnostic d{Severity::Error, "file.encoding", name, {}, 0, 0,
+                         std::int64_t(data.size() - inLeft),
+                         "a fájl itt nem " + options.encoding +
+                             " kódolású: adja meg a helyes kódolást, vagy mentse UTF-8 kódolással"};
+            r.diagnostics.Add(std::move(d));
+            return r;
+        }
+        out.resize(out.size() - outLeft);
+        if (out.substr(0, 3) == "\xEF\xBB\xBF") out.erase(0, 3);
+        converted = std::move(out);
+        data = converted;
+        owned = &converted;
+    }
+    if (!declared && TextFormat(format) && NotText(data, r.diagnostics)) {
         r.diagnostics.SetFile(name);
         return r;
     }
-    std::string converted;
-    if (std::size_t skip; TextFormat(format) && Utf16Source(data, skip)) {
+    if (std::size_t skip; !declared && TextFormat(format) && Utf16Source(data, skip)) {
         converted.assign(data);
         switch (FromUtf16(converted)) {
             case Utf16::No: break;
@@ -243,7 +280,7 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
     // GIFT, Aiken and the text form saved by a Hungarian Windows editor as "ANSI". CSV has a
     // rule of its own, XML says its encoding.
     if ((format == Format::Gift || format == Format::Aiken || format == Format::Vemsa) &&
-        SurelyNotUtf8(data)) {
+        !declared && SurelyNotUtf8(data)) {
         detail::WarnIfWindows1252(data, r.diagnostics);
         std::string utf8 = cp1250::ToUtf8(data);
         converted = std::move(utf8);

@@ -50,7 +50,13 @@ struct ImportOptions {
     // Keeps the questions read from a file with errors (the editor lists the errors beside
     // them for the teacher to mend); otherwise nothing of such a file is kept.
     bool partial = false;
+    // The encoding of a text format's file as iconv names it ("WINDOWS-1252"); empty: found
+    // from the file (UTF-8, UTF-16, Windows-1250). Moodle XML says its own.
+    std::string encoding{};
 };
+
+// Whether iconv knows an encoding of that name.
+bool KnownEncoding(const std::string& name);
 
 struct ImportResult {
     Forras bank;              // declared counts computed

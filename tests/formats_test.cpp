@@ -207,6 +207,16 @@ TEST(Formats, WesternAnsiIsWarnedOf) {
     const auto hu = formats::ImportData("\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p? {=a ~b}\n",
                                         Format::Gift, "T.gift");
     EXPECT_EQ(Codes(hu.diagnostics), "");
+    // Said outright, it is read so, without a warning; a byte it lacks is an error.
+    formats::ImportOptions western;
+    western.encoding = "WINDOWS-1252";
+    const auto said = formats::ImportData("Espa\xF1" "a? {=a ~b}\n", Format::Gift, "T.gift", western);
+    EXPECT_EQ(Codes(said.diagnostics), "");
+    EXPECT_EQ(Show(said.bank), "T | España? | +a | -b\n");
+    formats::ImportOptions ascii;
+    ascii.encoding = "ASCII";
+    EXPECT_EQ(Codes(formats::ImportData("Mi? {=\xF1 ~b}\n", Format::Gift, "T.gift", ascii).diagnostics),
+              "E file.encoding\n");
 }
 
 // A category holding only kinds a bank cannot hold makes no topic.
@@ -1097,3 +1107,13 @@ TEST_F(ImportCommand, ExportWarnsOfWhatTheFormatCannotHold) {
 }
 
 }  // namespace
+
+TEST_F(ImportCommand, EncodingSaidOutright) {
+    const auto gift = Write("es.gift", "Espa\xF1" "a? {=a ~b}\n");
+    const ToolRun r = Tool("import --encoding windows-1252 " + gift + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const ToolRun bad = Tool("import --encoding nincs-ilyen " + gift + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("ismeretlen kódolás: nincs-ilyen"), std::string::npos) << bad.err;
+}
