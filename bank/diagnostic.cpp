@@ -1,11 +1,47 @@
 #include "bank/diagnostic.h"
 
+#include <cctype>
+
 namespace vemsa {
+
+namespace {
+
+// "B", "AA": a column as a spreadsheet heads it.
+std::string ColumnLetters(std::int64_t column) {
+    std::string letters;
+    for (; column > 0; column = (column - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (column - 1) % 26));
+    return letters;
+}
+
+// A sheet name as a spreadsheet writes it in a reference: quoted when it holds anything
+// but letters, digits and "_" or when it begins with a digit, with its quotes doubled.
+std::string SheetRef(const std::string& sheet) {
+    bool plain = !std::isdigit(static_cast<unsigned char>(sheet[0]));
+    for (const unsigned char ch : sheet)
+        if (ch < 0x80 && !std::isalnum(ch) && ch != '_') plain = false;
+    if (plain) return sheet;
+    std::string out = "'";
+    for (const char ch : sheet) {
+        if (ch == '\'') out += '\'';
+        out += ch;
+    }
+    return out + "'";
+}
+
+}  // namespace
 
 std::string Diagnostic::Format() const {
     std::string out = file;
-    if (!sheet.empty()) out += "[" + sheet + "]";
-    if (line > 0) {
+    if (!sheet.empty()) {
+        // The cell as the spreadsheet shows it: "Kérdések!B10"; a whole row "Kérdések!10:10".
+        if (!out.empty()) out += ":";
+        out += SheetRef(sheet) + "!";
+        if (line > 0) {
+            const std::string row = std::to_string(line);
+            out += column > 0 ? ColumnLetters(column) + row : row + ":" + row;
+        }
+    } else if (line > 0) {
         out += ":" + std::to_string(line);
         if (column > 0) out += ":" + std::to_string(column);
     } else if (offset >= 0) {

@@ -22,7 +22,7 @@ struct Diagnostic {
 
     bool error() const { return severity == Severity::Error; }
     // "FILE:line:column: hiba: message" (or "figyelmeztetés"); parts that are unknown are
-    // left out, a sheet is shown as "FILE[sheet]".
+    // left out; a spreadsheet's place is its cell, "FILE:Kérdések!B10".
     std::string Format() const;
 };
 

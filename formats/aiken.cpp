@@ -61,9 +61,10 @@ class AikenReader {
                 return;
             }
         }
-        // "B." or "B)" and a blank: an answer.
+        // "B." and a blank, or "B)" with or without one (as the platform reads it): an answer.
         if (open_ && line.size() >= 2 && line[0] >= 'A' && line[0] <= 'Z' &&
-            (line[1] == '.' || line[1] == ')') && (line.size() == 2 || line[2] == ' ' || line[2] == '\t')) {
+            (line[1] == ')' ||
+             (line[1] == '.' && (line.size() == 2 || line[2] == ' ' || line[2] == '\t')))) {
             const char letter = line[0];
             if (letters_[std::size_t(letter - 'A')] != 0) {
                 c_.diag().Error("aiken.duplicate-letter",
@@ -71,14 +72,29 @@ class AikenReader {
                                 at.line, at.column);
                 failed_ = true;
             }
-            answers_.push_back({std::string(Trim(line.substr(2))), false, {at.line, at.column + 3}});
+            const std::size_t from = line.size() > 2 && (line[2] == ' ' || line[2] == '\t') ? 3 : 2;
+            answers_.push_back({std::string(Trim(line.substr(2))), false,
+                                {at.line, at.column + std::int64_t(from)}});
             letters_[std::size_t(letter - 'A')] = answers_.size();
             return;
+        }
+        if (open_ && !answers_.empty() && line.size() >= 6) {
+            // A faulty "ANSWER" line still closes its question: what follows is the next one,
+            // not a line of faults each.
+            std::string head;
+            for (char ch : line.substr(0, 6)) head += Upper(ch);
+            if (head == "ANSWER") {
+                c_.diag().Error("aiken.bad-answer-line",
+                                "hibás ANSWER sor: „ANSWER: betű” alakú legyen (kettősponttal)",
+                                at.line, at.column);
+                Reset();
+                return;
+            }
         }
         if (open_ && !answers_.empty()) {
             c_.diag().Error("aiken.stray-line",
                             "a válaszok után „ANSWER: betű” sor következik; ez a sor nem válasz "
-                            "(„A.” vagy „A)” és szóköz) és nem ANSWER sor",
+                            "(„A.” és szóköz, vagy „A)”) és nem ANSWER sor",
                             at.line, at.column);
             failed_ = true;
             return;

@@ -1,3 +1,4 @@
+#include <iconv.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -278,6 +279,53 @@ std::string Head(std::string_view utf8, std::size_t chars) {
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (cut) out += "…";
     return out;
+}
+
+void WarnIfWindows1252(std::string_view bytes, Diagnostics& d) {
+    // Bytes that Windows-1250 reads as letters rare in Hungarian and Windows-1252 as the
+    // ordinary letters of Spanish, French, German or Scandinavian text: "Espańa" for "España".
+    static constexpr std::string_view kSuspect =
+        "\xF1\xD1\xF8\xD8\xBE\xE0\xC0\xE8\xC8\xE6\xC6\xE3\xC3\xE5\xC5\xEC\xCC\xF2\xD2"
+        "\xF9\xD9\xF0\xEA\xCA";
+    const std::size_t at = bytes.find_first_of(kSuspect);
+    if (at == std::string_view::npos) return;
+    std::int64_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at; ++i)
+        if (bytes[i] == '\n') ++line, lineStart = i + 1;
+    const std::string as1250 = cp1250::ToUtf8(bytes.substr(at, 1));
+    std::string as1252;
+    if (const iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252"); cd != iconv_t(-1)) {
+        char in[1] = {bytes[at]}, out[8];
+        char *from = in, *to = out;
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        if (iconv(cd, &from, &inLeft, &to, &outLeft) != std::size_t(-1)) as1252.assign(out, to);
+        iconv_close(cd);
+    }
+    d.Warning("text.maybe-windows-1252",
+              "a fájl nem UTF-8, ezért Windows-1250 (közép-európai) kódolásúként olvastam, de itt "
+              "„" + as1250 + "” áll, ami magyar szövegben szokatlan; ha a fájl nyugat-európai "
+              "(Windows-1252) kódolású, itt „" + as1252 + "” állna: mentse UTF-8 kódolással",
+              line, std::int64_t(at - lineStart + 1));
+}
+
+void Collector::DropEmptyTopics() {
+    // A category that held no question the bank keeps (only essays, say) makes no topic.
+    auto& bank = r_.bank;
+    std::vector<std::int32_t> index(bank.temak.size(), -1);
+    for (const auto& q : bank.kerdesek)
+        if (q.tema >= 0 && std::size_t(q.tema) < index.size()) index[std::size_t(q.tema)] = 0;
+    std::int32_t kept = 0;
+    for (auto& i : index)
+        if (i == 0) i = kept++;
+    if (std::size_t(kept) < bank.temak.size()) {
+        decltype(bank.temak) temak;
+        for (std::size_t t = 0; t < bank.temak.size(); ++t)
+            if (index[t] >= 0) temak.push_back(std::move(bank.temak[t]));
+        bank.temak = std::move(temak);
+        for (auto& q : bank.kerdesek)
+            if (q.tema >= 0 && std::size_t(q.tema) < index.size()) q.tema = index[std::size_t(q.tema)];
+    }
 }
 
 void Collector::Finish() {
@@ -801,25 +849,56 @@ std::string_view Trim(std::string_view s) {
 
 std::string CategoryTopic(std::string_view path) {
     path = Trim(path);
-    // Leading segments that name the context rather than a category.
+    // Leading segments that name the context rather than a category. A separator is a lone
+    // "/": "//" is a slash within a name, as the platform writes it.
+    auto separator = [&] {
+        for (std::size_t i = path.find('/'); i != std::string_view::npos; i = path.find('/', i)) {
+            std::size_t end = i;
+            while (end < path.size() && path[end] == '/') ++end;
+            if (end - i == 1) return i;
+            i = end;
+        }
+        return std::string_view::npos;
+    };
     while (!path.empty()) {
-        const std::size_t slash = path.find('/');
+        const std::size_t slash = separator();
         const std::string_view seg = path.substr(0, slash);
         if (!DroppedSegment(seg)) break;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
-    return std::string(path);
+    std::string topic;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        topic += path[i];
+        if (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/') ++i;
+    }
+    return topic;
+}
+
+std::string CategoryName(std::string_view topic) {
+    std::string out;
+    for (const char ch : topic) {
+        out += ch;
+        if (ch == '/') out += '/';
+    }
+    return out;
 }
 
 bool CategoryRoundTrips(std::string_view name) {
-    return !name.empty() && CategoryTopic("$course$/top/" + std::string(name)) == name &&
+    return !name.empty() && CategoryTopic("$course$/top/" + CategoryName(name)) == name &&
            name.find('\n') == std::string_view::npos && name.find('\r') == std::string_view::npos;
 }
 
 void CheckCategoryNames(const Forras& bank, Diagnostics& d) {
     std::unordered_map<std::string_view, std::size_t> seen;
+    std::vector<bool> used(bank.temak.size());
+    for (const auto& q : bank.kerdesek)
+        if (q.tema >= 0 && std::size_t(q.tema) < used.size()) used[std::size_t(q.tema)] = true;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
         const std::string& nev = bank.temak[t].nev;
+        // A category is made a topic at its first question only.
+        if (!used[t])
+            d.Warning("export.empty-topic",
+                      TopicPlace(bank, t) + " kérdés nélküli: visszaolvasva nem lesz belőle témakör");
         if (!CategoryRoundTrips(cp1250::Decode(nev)))
             d.Warning("export.topic-name",
                       TopicPlace(bank, t) +

@@ -153,6 +153,46 @@ bool FromWindows1250(std::string& data) {
     return true;
 }
 
+bool KnownEncoding(const std::string& name) {
+    const iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == iconv_t(-1)) return false;
+    iconv_close(cd);
+    return true;
+}
+
+bool NotText(std::string_view data, Diagnostics& d) {
+    std::size_t skip = 0;
+    const std::size_t nul = data.find('\0');
+    if (nul == std::string_view::npos || (Utf16Source(data, skip) && skip > 0)) return false;
+    {
+        ImportResult bank;
+        ImportDat(data, bank);
+        if (!bank.diagnostics.HasErrors()) {
+            d.Error("file.bank",
+                    "a fájl kérdésbank (.dat), nem szöveg: olvassa be a --format dat "
+                    "kapcsolóval vagy .dat kiterjesztésű néven");
+            return true;
+        }
+    }
+    // UTF-16 without its mark: most of its first characters have a zero byte on one side.
+    const std::size_t pairs = std::min<std::size_t>(data.size() / 2, 256);
+    std::size_t zeroLow = 0, zeroHigh = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        zeroLow += data[2 * i] == 0;
+        zeroHigh += data[2 * i + 1] == 0;
+    }
+    if (pairs > 0 && std::max(zeroLow, zeroHigh) * 2 >= pairs) return false;
+    std::int64_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < nul; ++i)
+        if (data[i] == '\n') ++line, lineStart = i + 1;
+    d.Error("text.nul",
+            "a fájl NUL bájtot tartalmaz (a(z) " + std::to_string(nul + 1) +
+                ". bájt): ez nem szöveges fájl, vagy sérült; mentse újra szövegként",
+            line, std::int64_t(nul - lineStart + 1));
+    return true;
+}
+
 namespace {
 
 bool TextFormat(Format f) {
@@ -170,7 +210,41 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         return r;
     }
     std::string converted;
-    if (std::size_t skip; TextFormat(format) && Utf16Source(data, skip)) {
+    const bool declared = TextFormat(format) && format != Format::MoodleXml && !options.encoding.empty();
+    if (declared) {
+        // Said outright: no guessing, and a byte that is no character of it is an error.
+        const iconv_t cd = iconv_open("UTF-8", options.encoding.c_str());
+        if (cd == iconv_t(-1)) {
+            r.diagnostics.Error("file.encoding", "ismeretlen kódolás: " + options.encoding);
+            r.diagnostics.SetFile(name);
+            return r;
+        }
+        std::string out(data.size() * 4 + 4, '\0');
+        char* in = const_cast<char*>(data.data());
+        std::size_t inLeft = data.size(), outLeft = out.size();
+        char* to = out.data();
+        const bool ok = iconv(cd, &in, &inLeft, &to, &outLeft) != std::size_t(-1) &&
+                        iconv(cd, nullptr, nullptr, &to, &outLeft) != std::size_t(-1);
+        iconv_close(cd);
+        if (!ok) {
+            Diagnostic d{Severity::Error, "file.encoding", name, {}, 0, 0,
+                         std::int64_t(data.size() - inLeft),
+                         "a fájl itt nem " + options.encoding +
+                             " kódolású: adja meg a helyes kódolást, vagy mentse UTF-8 kódolással"};
+            r.diagnostics.Add(std::move(d));
+            return r;
+        }
+        out.resize(out.size() - outLeft);
+        if (out.substr(0, 3) == "\xEF\xBB\xBF") out.erase(0, 3);
+        converted = std::move(out);
+        data = converted;
+        owned = &converted;
+    }
+    if (!declared && TextFormat(format) && NotText(data, r.diagnostics)) {
+        r.diagnostics.SetFile(name);
+        return r;
+    }
+    if (std::size_t skip; !declared && TextFormat(format) && Utf16Source(data, skip)) {
         converted.assign(data);
         switch (FromUtf16(converted)) {
             case Utf16::No: break;
@@ -206,7 +280,8 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
     // GIFT, Aiken and the text form saved by a Hungarian Windows editor as "ANSI". CSV has a
     // rule of its own, XML says its encoding.
     if ((format == Format::Gift || format == Format::Aiken || format == Format::Vemsa) &&
-        SurelyNotUtf8(data)) {
+        !declared && SurelyNotUtf8(data)) {
+        detail::WarnIfWindows1252(data, r.diagnostics);
         std::string utf8 = cp1250::ToUtf8(data);
         converted = std::move(utf8);
         data = converted;
@@ -225,7 +300,23 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         case Format::Vemsa: ImportText(data, r, options.partial); break;
         case Format::Dat: ImportDat(data, r); break;
     }
+    if (format != Format::Vemsa && format != Format::Dat) c.DropEmptyTopics();
     c.Finish();
+    // An Aiken file opened as the text form (both are ".txt") fails on every line: say first
+    // what it is, when it reads as Aiken without a fault.
+    if (format == Format::Vemsa && r.diagnostics.HasErrors()) {
+        ImportOptions aikenOptions = options;
+        aikenOptions.partial = false;
+        const auto aiken = Run(data, nullptr, Format::Aiken, name, aikenOptions);
+        if (aiken.ok() && aiken.read > 0) {
+            auto& items = r.diagnostics.items();
+            items.insert(items.begin(),
+                         Diagnostic{Severity::Error, "file.maybe-aiken", {}, {}, 0, 0, -1,
+                                    "a fájl nem a szöveges forrás formájú, de Aiken formában "
+                                    "hibátlanul olvasható: adja meg a --format aiken kapcsolót "
+                                    "(a szerkesztőben az Aiken fájltípust)"});
+        }
+    }
     r.diagnostics.SetFile(name);
     if (r.diagnostics.HasErrors() && !options.partial) {
         // Nothing of a file with errors is kept.
@@ -318,6 +409,23 @@ ExportResult Export(const Forras& bank, Format format) {
             r.diagnostics.Error("export.format", "ebbe a formába nem tudok kiírni: " +
                                                      std::string(Name(format)));
             break;
+    }
+    // A NUL byte makes a text file one that no import takes back: the first text is named.
+    if ((format == Format::Gift || format == Format::Csv) &&
+        r.data.find('\0') != std::string::npos) {
+        std::string place;
+        for (std::size_t t = 0; t < bank.temak.size() && place.empty(); ++t)
+            if (bank.temak[t].nev.find('\0') != std::string::npos) place = detail::TopicPlace(bank, t);
+        for (std::size_t q = 0; q < bank.kerdesek.size() && place.empty(); ++q) {
+            const auto& k = bank.kerdesek[q];
+            if (k.szoveg.find('\0') != std::string::npos) place = detail::QuestionPlace(q);
+            for (std::size_t a = 0; a < k.valaszok.size() && place.empty(); ++a)
+                if (k.valaszok[a].szoveg.find('\0') != std::string::npos)
+                    place = detail::AnswerPlace(q, a);
+        }
+        r.diagnostics.Warning("export.nul", (place.empty() ? std::string("egy szöveg") : place) +
+                                                " NUL bájtot tartalmaz: a kiírt fájl így nem "
+                                                "olvasható vissza");
     }
     return r;
 }

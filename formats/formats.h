@@ -35,6 +35,11 @@ Utf16 FromUtf16(std::string& data);
 // What is said of a workbook given as a text (a zip file's first bytes, "PK\3\4").
 extern const char* const kWorkbookNotText;
 
+// A text format's file that holds NUL bytes and no byte order mark: a bank file (which
+// would otherwise be taken for UTF-16 by its first bytes) or some other binary file. Adds
+// the error saying which and returns true; false for a text, UTF-16 included.
+bool NotText(std::string_view data, Diagnostics& d);
+
 // A text that is surely no UTF-8, turned from Windows-1250 (what Hungarian Windows editors
 // save as "ANSI") into UTF-8 in place: one with malformed UTF-8 and not a single well-formed
 // sequence beyond ASCII. A UTF-8 file with a fault somewhere is left for the reader to name it.
@@ -45,7 +50,13 @@ struct ImportOptions {
     // Keeps the questions read from a file with errors (the editor lists the errors beside
     // them for the teacher to mend); otherwise nothing of such a file is kept.
     bool partial = false;
+    // The encoding of a text format's file as iconv names it ("WINDOWS-1252"); empty: found
+    // from the file (UTF-8, UTF-16, Windows-1250). Moodle XML says its own.
+    std::string encoding{};
 };
+
+// Whether iconv knows an encoding of that name.
+bool KnownEncoding(const std::string& name);
 
 struct ImportResult {
     Forras bank;              // declared counts computed

@@ -399,7 +399,7 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
     out += "// Vemsa kérdésbank GIFT formában\n";
     auto category = [&](std::size_t t) {
         out += "\n$CATEGORY: $course$/top/";
-        out += cp1250::Decode(bank.temak[t].nev);
+        out += CategoryName(cp1250::Decode(bank.temak[t].nev));
         out += "\n";
     };
     CheckCategoryNames(bank, d);

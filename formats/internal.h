@@ -71,6 +71,8 @@ class Collector {
     // Questions after this go to the named topic (created on first sight); an empty name
     // means the default topic.
     void Topic(std::string_view utf8, Pos pos);
+    // Drops the topics no question was kept in (categories of skipped kinds only).
+    void DropEmptyTopics();
     void Question(std::string_view text, Pos pos, const std::vector<NewAnswer>& answers);
     void Skipped() { ++r_.skipped; }
     // A question the bank grades otherwise than its source: one warning, counted.
@@ -136,10 +138,16 @@ std::string AutoFormatToText(std::string_view text, HtmlNotes* notes = nullptr);
 // refused as too complex.
 void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column);
 
+// Warns, at the first place, of a text read as Windows-1250 that reads as letters rare in
+// Hungarian where Windows-1252 has ordinary ones.
+void WarnIfWindows1252(std::string_view bytes, Diagnostics& d);
+
 // The topic a category path names: leading $course$-like and "top" segments dropped, the
 // rest joined with "/".
 std::string CategoryTopic(std::string_view path);
-// Whether a topic name comes back unchanged from CategoryTopic("$course$/" + name).
+// A topic name as a category: each "/" of it written "//", so that it makes no nesting.
+std::string CategoryName(std::string_view topic);
+// Whether a topic name comes back unchanged from CategoryTopic("$course$/" + CategoryName(name)).
 bool CategoryRoundTrips(std::string_view name);
 
 // A table as CSV and the spreadsheets give it: rows of UTF-8 cells with their places.

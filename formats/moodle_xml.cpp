@@ -279,7 +279,7 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
     CheckCategoryNames(bank, d);
     auto category = [&](std::size_t t) {
         out += "  <question type=\"category\">\n    <category><text>$course$/top/";
-        Escape(out, cp1250::Decode(bank.temak[t].nev));
+        Escape(out, CategoryName(cp1250::Decode(bank.temak[t].nev)));
         out += "</text></category>\n  </question>\n";
     };
     auto controls = [&](const std::string& text, const std::string& place) {

@@ -319,6 +319,7 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
     // A Hungarian spreadsheet program saves CSV in Windows-1250 unless told otherwise.
     std::string converted;
     if (FirstInvalidUtf8(data) != std::string_view::npos) {
+        WarnIfWindows1252(data, c.diag());
         converted = cp1250::ToUtf8(data);
         data = converted;
     }

@@ -194,6 +194,56 @@ TEST(Formats, NamesAndExtensions) {
     EXPECT_EQ(formats::ByExtension("noext"), std::nullopt);
 }
 
+// A Windows-1252 ("ANSI" of western Europe) file read as Windows-1250 is warned of at the
+// first letter that gives it away; Hungarian letters alone say nothing.
+TEST(Formats, WesternAnsiIsWarnedOf) {
+    const auto gift = formats::ImportData("Hol van Espa\xF1" "a? {=Eur\xF3p\xE1" "ban ~\xC1zsi\xE1" "ban}\n",
+                                          Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(gift.diagnostics), "W text.maybe-windows-1252 1:13\n");
+    EXPECT_NE(gift.diagnostics.items()[0].message.find("„ñ”"), std::string::npos);
+    const auto csv = formats::ImportData("K\xE9rd\xE9s;V\xE1lasz 1;Helyes\nO\xF9?;l\xE0;1\n",
+                                         Format::Csv, "T.csv");
+    EXPECT_EQ(Codes(csv.diagnostics), "W text.maybe-windows-1252 2:2\n");
+    const auto hu = formats::ImportData("\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p? {=a ~b}\n",
+                                        Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(hu.diagnostics), "");
+    // Said outright, it is read so, without a warning; a byte it lacks is an error.
+    formats::ImportOptions western;
+    western.encoding = "WINDOWS-1252";
+    const auto said = formats::ImportData("Espa\xF1" "a? {=a ~b}\n", Format::Gift, "T.gift", western);
+    EXPECT_EQ(Codes(said.diagnostics), "");
+    EXPECT_EQ(Show(said.bank), "T | España? | +a | -b\n");
+    formats::ImportOptions ascii;
+    ascii.encoding = "ASCII";
+    EXPECT_EQ(Codes(formats::ImportData("Mi? {=\xF1 ~b}\n", Format::Gift, "T.gift", ascii).diagnostics),
+              "E file.encoding\n");
+}
+
+// A category holding only kinds a bank cannot hold makes no topic.
+TEST(Formats, CategoryOfSkippedKindsMakesNoTopic) {
+    const auto r = formats::ImportData("$CATEGORY: Esszék\n\nÍrjon!{}\n\n$CATEGORY: Fizika\n\nMi? {=a ~b}\n",
+                                       Format::Gift, "T.gift");
+    EXPECT_EQ(r.bank.temak.size(), 1u);
+    EXPECT_EQ(Show(r.bank), "Fizika | Mi? | +a | -b\n");
+}
+
+// Aiken as the platform reads it: "A)x" is an answer; a faulty ANSWER line is one error and
+// the next question is read as such.
+TEST(Formats, AikenAsThePlatformReadsIt) {
+    const auto tight = formats::ImportData("Mi?\nA)x\nB) y\nC.z\nANSWER: A\n", Format::Aiken, "T.txt");
+    EXPECT_EQ(Codes(tight.diagnostics), "E aiken.stray-line 4:1\n");
+    const auto ok = formats::ImportData("Mi?\nA)x\nB)y\nANSWER: B\n", Format::Aiken, "T.txt");
+    EXPECT_EQ(Show(ok.bank), "T | Mi? | -x | +y\n");
+    const auto bad = formats::ImportData(
+        "Egy?\nA. a\nB. b\nANSWER B\nKettő?\nA. c\nB. d\nANSWER: A\n", Format::Aiken, "T.txt");
+    EXPECT_EQ(Codes(bad.diagnostics), "E aiken.bad-answer-line 4:1\n");
+    // Under the text form, an Aiken file says what it is first.
+    const auto asText = formats::ImportData("Mi?\nA. x\nB. y\nANSWER: B\n", Format::Vemsa, "T.txt");
+    ASSERT_FALSE(asText.ok());
+    EXPECT_EQ(asText.diagnostics.items()[0].code, "file.maybe-aiken");
+    EXPECT_NE(asText.diagnostics.items()[0].message.find("--format aiken"), std::string::npos);
+}
+
 TEST(Formats, TopicFromFileStemWithoutOption) {
     const auto r = formats::ImportData("Kérdés?\nA. a\nB. b\nANSWER: B\n", Format::Aiken,
                                        "mappa/Kémia 9.txt");
@@ -273,6 +323,26 @@ TEST(Formats, WhatWindowsProgramsSave) {
         const auto r = formats::ImportData(bad, Format::Gift, "T.gift");
         EXPECT_EQ(Codes(r.diagnostics), "E file.utf16\n");
     }
+}
+
+// A binary file under a text format: a bank file is named as one (its first bytes would read
+// as UTF-16), any other NUL byte is named where it is, and neither is called UTF-16.
+TEST(Formats, BinaryFilesUnderTextFormatsAreNamed) {
+    const auto bank = formats::ImportData("Mi? {=a ~b}\n", Format::Gift, "T.gift").bank;
+    const std::string dat = Kodol(bank);
+    for (const Format f : {Format::Vemsa, Format::Gift, Format::Aiken, Format::Csv}) {
+        const auto r = formats::ImportData(dat, f, "Vemsa.dat");
+        EXPECT_EQ(Codes(r.diagnostics), "E file.bank\n");
+        EXPECT_NE(r.diagnostics.items()[0].message.find("--format dat"), std::string::npos);
+    }
+    const auto nul = formats::ImportData(std::string("A\0 Mi?\n{=a ~b}\n", 16), Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(nul.diagnostics), "E text.nul 1:2\n");
+    const auto later = formats::ImportData(std::string("Mi? {=a ~b}\nMa?\0 {=c ~d}\n", 26),
+                                           Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(later.diagnostics), "E text.nul 2:4\n");
+    // UTF-16 without its mark is still read as such.
+    const auto utf16 = formats::ImportData(Utf16("Mi? {=a ~b}\n", false, false), Format::Gift, "T.gift");
+    EXPECT_EQ(Codes(utf16.diagnostics), "");
 }
 
 // A fault is named where it lies, in Hungarian, not where the reader gave up.
@@ -476,6 +546,21 @@ TEST(Formats, CategoryPaths) {
     EXPECT_EQ(CategoryTopic("$cat1$/top/Alapértelmezett/C"), "Alapértelmezett/C");
     EXPECT_EQ(CategoryTopic("top"), "");
     EXPECT_EQ(CategoryTopic("  Saját/top/Al  "), "Saját/top/Al");  // only leading ones go
+    // "//" is a slash within a name (the platform's own writing), also in a dropped segment.
+    EXPECT_EQ(CategoryTopic("$course$/top/Fizika//Kémia"), "Fizika/Kémia");
+    EXPECT_EQ(CategoryTopic("$course$/top//x"), "top/x");
+    // Export writes the slash doubled, and the platform reads back one category.
+    Forras bank;
+    bank.UjTema(cp1250::Encode("Fizika/Kémia").bytes);
+    bank.kerdesek.push_back({0, "q", {{1, "a"}, {0, "b"}}});
+    bank.SzamolDb();
+    for (const Format f : {Format::Gift, Format::MoodleXml}) {
+        const auto out = formats::Export(bank, f);
+        EXPECT_NE(out.data.find("$course$/top/Fizika//Kémia"), std::string::npos) << out.data;
+        EXPECT_EQ(Codes(out.diagnostics), "") << formats::Name(f);
+        const auto back = formats::ImportData(out.data, f, "x");
+        EXPECT_EQ(Show(back.bank), "Fizika/Kémia | q | +a | -b\n") << formats::Name(f);
+    }
 }
 
 // The text the source shows, not its markup ("platform": as the learning platform shows it;
@@ -943,7 +1028,27 @@ TEST_F(ImportCommand, NothingFromAFileReachesTheTerminalRaw) {
 TEST_F(ImportCommand, SpreadsheetPlacesNameSheetRowAndColumn) {
     const ToolRun r = Tool("import " + Fixture("errors.xlsx") + " -o " + Path("o.dat"), dir);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("errors.xlsx[1]:5:1: hiba: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("errors.xlsx:'1'!A5: hiba: "), std::string::npos) << r.err;
+}
+
+// A spreadsheet's place as the spreadsheet program shows the cell.
+TEST(Formats, SpreadsheetPlaceIsTheCell) {
+    struct Case {
+        std::string sheet;
+        std::int64_t line, column;
+        std::string place;
+    } cases[] = {
+        {"Kérdések", 10, 2, "f.xlsx:Kérdések!B10: "},
+        {"Lap1", 3, 28, "f.xlsx:Lap1!AB3: "},
+        {"Lap1", 3, 703, "f.xlsx:Lap1!AAA3: "},
+        {"Kérdések", 7, 0, "f.xlsx:Kérdések!7:7: "},
+        {"Első lap", 1, 1, "f.xlsx:'Első lap'!A1: "},
+        {"O'Neil", 2, 26, "f.xlsx:'O''Neil'!Z2: "},
+    };
+    for (const auto& c : cases) {
+        Diagnostic d{Severity::Error, "x", "f.xlsx", c.sheet, c.line, c.column, -1, "baj"};
+        EXPECT_EQ(d.Format(), c.place + "hiba: baj") << c.place;
+    }
 }
 
 TEST_F(ImportCommand, ExportAndImportGiveTheBankBack) {
@@ -1002,3 +1107,13 @@ TEST_F(ImportCommand, ExportWarnsOfWhatTheFormatCannotHold) {
 }
 
 }  // namespace
+
+TEST_F(ImportCommand, EncodingSaidOutright) {
+    const auto gift = Write("es.gift", "Espa\xF1" "a? {=a ~b}\n");
+    const ToolRun r = Tool("import --encoding windows-1252 " + gift + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const ToolRun bad = Tool("import --encoding nincs-ilyen " + gift + " -o " + Path("o.dat"), dir);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("ismeretlen kódolás: nincs-ilyen"), std::string::npos) << bad.err;
+}

@@ -15,7 +15,8 @@
 namespace vemsa::tool {
 
 const char* const kImportExportUsage =
-    "  vemsa-bank import [--format FORMA] [--topic NÉV] [--strict] FÁJL... -o KIMENET\n"
+    "  vemsa-bank import [--format FORMA] [--encoding KÓDOLÁS] [--topic NÉV] [--strict]\n"
+    "                   FÁJL... -o KIMENET\n"
     "                                       kérdéseket hoz át más formákból egy kérdésbankba\n"
     "  vemsa-bank export --format FORMA BANK -o KIMENET\n"
     "                                       a bankot GIFT, Moodle XML vagy CSV formába írja\n"
@@ -23,7 +24,9 @@ const char* const kImportExportUsage =
     "Formák: gift, aiken, moodle-xml, csv, xlsx, ods, vemsa (szöveges forrás), dat (bank).\n"
     "--format nélkül a kiterjesztés dönt: .gift .xml .csv .tsv .xlsx .ods .dat; a .txt\n"
     "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre (alapból\n"
-    "a fájl neve). --strict: a figyelmeztetések is hibának számítanak.\n";
+    "a fájl neve). --encoding: a szöveges fájlok kódolása (például windows-1252; alapból\n"
+    "UTF-8, UTF-16 vagy Windows-1250, a fájlból). --strict: a figyelmeztetések is hibának\n"
+    "számítanak.\n";
 
 namespace {
 
@@ -40,6 +43,7 @@ struct Args {
     bool strict = false;
     std::vector<std::string> files;
     std::string output;
+    std::string encoding;
 };
 
 // Options anywhere among the files, as "--format X" or "--format=X".
@@ -69,6 +73,11 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a
             // Said here, where it was given: in a file's messages it would seem the file's.
             if (!cp1250::Encode(*v).ok()) return "a --topic értéke nem érvényes UTF-8 szöveg";
             a.topic = *v;
+        } else if (arg == "--encoding") {
+            const auto v = take();
+            if (!v || v->empty()) return "az --encoding után a kódolás neve áll (például windows-1252)";
+            if (!formats::KnownEncoding(*v)) return "ismeretlen kódolás: " + *v;
+            a.encoding = *v;
         } else if (arg == "--strict" && !inlineValue) {
             a.strict = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -152,6 +161,7 @@ int Import(const std::vector<std::string>& args) {
     }
     formats::ImportOptions options;
     options.topic = a.topic;
+    options.encoding = a.encoding;
     std::vector<Forras> parts;
     std::size_t errors = 0;
     std::string summary;
@@ -229,6 +239,7 @@ int Export(const std::vector<std::string>& args) {
                      std::string(formats::Name(*a.format)) + " (gift, moodle-xml vagy csv)");
     if (a.files.size() != 1) return Usage("az export parancs egy bankot vár");
     if (!a.topic.empty()) return Usage("a --topic csak az import parancshoz tartozik");
+    if (!a.encoding.empty()) return Usage("az --encoding csak az import parancshoz tartozik");
     const std::string& in = a.files[0];
     auto kind = formats::ByExtension(in);
     const std::string ext = in.size() >= 4 ? in.substr(in.size() - 4) : "";

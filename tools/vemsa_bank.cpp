@@ -118,6 +118,16 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
                   << ": a fájl munkafüzet (zip), nem szöveg: a „vemsa-bank import” olvassa be\n";
         return kBadInput;
     }
+    if (vemsa::Diagnostics binary; vemsa::formats::NotText(text, binary)) {
+        binary.SetFile(sourcePath);
+        auto& d = binary.items().front();
+        // A bank needs no building: it is what build makes.
+        if (d.code == "file.bank")
+            d.message = "a fájl már kérdésbank (.dat), nem szöveg: nem kell felépíteni; szöveges "
+                        "formáját a „vemsa-bank dump” adja";
+        std::cerr << Printable(d.Format()) << "\n";
+        return kBadInput;
+    }
     if (vemsa::formats::FromUtf16(text) == vemsa::formats::Utf16::Malformed) {
         std::cerr << "vemsa-bank: " << Printable(sourcePath)
                   << ": a fájl UTF-16 kódolású, de hibás: mentse UTF-8 kódolással\n";
