@@ -32,6 +32,8 @@ class Silent : public vemsa::editor::Parbeszedek {
     }
     QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString*) override { return {}; }
     int Tema(QWidget*, const QStringList&, int) override { return -1; }
+    // The last button, as Escape gives.
+    int Valasztas(QWidget*, const QString&, const QStringList& gombok) override { return int(gombok.size()) - 1; }
 };
 
 double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
