@@ -117,12 +117,15 @@ class ErtekeltEszkozok : public QObject {
             if (const auto* rec = r_.Utolso()) MentPdf(Lap(*rec), &k_);
         });
         connect(lista_, &QToolButton::clicked, this, [this] { Eredmenyeim(r_, &k_); });
-        k.Chart->installEventFilter(this);
+        chart_ = k.Chart;
+        chart_->installEventFilter(this);
     }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == k_.Chart && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
+        // Only the chart's own events: the question window may already be half destroyed
+        // when the chart's last events arrive.
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && o == chart_) {
             box_->adjustSize();
-            box_->move(k_.Chart->width() - box_->width() - 4, 4);
+            box_->move(chart_->width() - box_->width() - 4, 4);
             box_->raise();
         }
         return false;
@@ -132,6 +135,7 @@ class ErtekeltEszkozok : public QObject {
     TKerdes& k_;
     Rogzites& r_;
     QWidget* box_;
+    QWidget* chart_ = nullptr;
     QToolButton *nyomtat_, *pdf_, *lista_;
 };
 
