@@ -155,12 +155,14 @@ class BeallitoEszkoz : public QObject {
         auto open = [&v, &r] { Eredmenyeim(r, &v); };
         connect(b_, &QToolButton::clicked, this, open);
         connect(sc, &QShortcut::activated, this, open);
-        v.Kep->installEventFilter(this);
+        kep_ = v.Kep;
+        kep_->installEventFilter(this);
     }
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == v_.Kep && (e->type() == QEvent::Resize || e->type() == QEvent::Show)) {
+        // Only the picture's own events: the setup window may be half destroyed by then.
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::Show) && o == kep_) {
             b_->adjustSize();
-            b_->move(v_.Kep->width() - b_->width() - 4, v_.Kep->height() - b_->height() - 4);
+            b_->move(kep_->width() - b_->width() - 4, kep_->height() - b_->height() - 4);
         }
         return false;
     }
@@ -168,6 +170,7 @@ class BeallitoEszkoz : public QObject {
   private:
     TVemsa0& v_;
     QToolButton* b_;
+    QWidget* kep_ = nullptr;
 };
 
 }  // namespace
