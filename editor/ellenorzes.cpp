@@ -66,6 +66,7 @@ auto ItemsOf(Items& items, std::int32_t pos) {
 
 void Ellenorzes::Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index) {
     temak_.assign(bank.temak.size(), {});
+    friss_ = false;  // the rows before each topic are counted anew
     std::size_t n = 0;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
         TemaNelkul(bank, index[t], t);
