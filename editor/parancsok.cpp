@@ -55,6 +55,20 @@ Hely Kerdese(Dokumentum& d, std::size_t q, int valasz = -1) {
     return {d.bank().kerdesek[q].tema, std::ptrdiff_t(q), valasz};
 }
 
+// After a question of the topic was taken out at `at`: the question that now stands where
+// it stood, or the topic's last one.
+void MutasdHelyen(Dokumentum& d, int tema, std::size_t at) {
+    const auto& v = d.Kerdesei(std::size_t(tema));
+    std::ptrdiff_t next = -1;
+    for (auto i : v)
+        if (i >= at) {
+            next = std::ptrdiff_t(i);
+            break;
+        }
+    if (next < 0 && !v.empty()) next = std::ptrdiff_t(v.back());
+    d.Mutasd({tema, next});
+}
+
 }  // namespace
 
 QUndoCommand* UjTema(Dokumentum& d, std::string nev) {
@@ -118,16 +132,7 @@ QUndoCommand* KerdesBeszuras(Dokumentum& d, std::size_t at, ForrasKerdes q, cons
         },
         [&d, at, k, tema] {
             *k = d.KerdesKivesz(at);
-            const auto& v = d.Kerdesei(std::size_t(tema));
-            // The question that now stands where it stood, or the topic's last one.
-            std::ptrdiff_t next = -1;
-            for (auto i : v)
-                if (i >= at) {
-                    next = std::ptrdiff_t(i);
-                    break;
-                }
-            if (next < 0 && !v.empty()) next = std::ptrdiff_t(v.back());
-            d.Mutasd({tema, next});
+            MutasdHelyen(d, tema, at);
         });
 }
 
@@ -138,15 +143,7 @@ QUndoCommand* KerdesTorles(Dokumentum& d, std::size_t q) {
         QStringLiteral("kérdés törlése"),
         [&d, q, k, tema] {
             *k = d.KerdesKivesz(q);
-            const auto& v = d.Kerdesei(std::size_t(tema));
-            std::ptrdiff_t next = -1;
-            for (auto i : v)
-                if (i >= q) {
-                    next = std::ptrdiff_t(i);
-                    break;
-                }
-            if (next < 0 && !v.empty()) next = std::ptrdiff_t(v.back());
-            d.Mutasd({tema, next});
+            MutasdHelyen(d, tema, q);
         },
         [&d, q, k] {
             d.KerdesBeszur(q, std::move(*k));
