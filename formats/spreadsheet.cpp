@@ -50,9 +50,11 @@ class Zip {
             zip_ = zip_open_from_source(src, ZIP_RDONLY, &error);
             if (!zip_) zip_source_free(src);
         }
+        // The library's own words for why (in English), after ours.
+        const std::string why = zip_ ? std::string() : zip_error_strerror(&error);
         zip_error_fini(&error);
         if (!zip_)
-            d_.Error("zip.open", "a fájl nem munkafüzet: nem olvasható zip tárolóként");
+            d_.Error("zip.open", "a fájl nem munkafüzet: nem olvasható zip tárolóként (" + why + ")");
     }
     ~Zip() {
         if (zip_) zip_discard(zip_);
