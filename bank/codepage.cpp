@@ -96,6 +96,10 @@ std::string ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string_view WithoutBom(std::string_view utf8) {
+    return utf8.substr(0, 3) == "\xEF\xBB\xBF" ? utf8.substr(3) : utf8;
+}
+
 Utf8Char DecodeUtf8(std::string_view s, std::size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();

@@ -66,6 +66,8 @@ struct Utf8Char {
     bool valid = true;
 };
 Utf8Char DecodeUtf8(std::string_view utf8, std::size_t at);
+// The text without the UTF-8 byte order mark a Windows editor puts at its start.
+std::string_view WithoutBom(std::string_view utf8);
 void AppendUtf8(std::string& out, char32_t cp);
 
 // "„π” (U+03C0)": a character for a message; a control, format or tag character, which a

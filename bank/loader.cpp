@@ -1,9 +1,5 @@
 #include "bank/loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -11,32 +7,14 @@
 #include <memory>
 #include <new>
 
+#include "bank/file_format.h"
+#include "bank/read_file.h"
+
 namespace vemsa {
 
 namespace {
 
-// Largest file taken: far beyond any real bank, and small enough that every offset and
-// size fits comfortably in the 32-bit counts of the format.
-constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 31;
-
-std::atomic<std::uint64_t> g_maxFileSize{0};
 std::atomic<loader_testing::Fault> g_fault{loader_testing::Fault::None};
-
-std::uint64_t MaxFileSize() {
-    const auto m = g_maxFileSize.load();
-    return m ? m : kMaxFileSize;
-}
-
-// Smallest number of bytes one entry of each kind can take.
-constexpr std::size_t kMinTopic = 8;      // name length + declared count
-constexpr std::size_t kMinQuestion = 12;  // topic number + text length + answer count
-constexpr std::size_t kMinAnswer = 8;     // flag + text length
-
-std::int32_t ReadLE(const char* s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                        std::uint32_t(p[3]) << 24);
-}
 
 std::string N(std::int64_t v) {
     return std::to_string(v);
@@ -121,8 +99,8 @@ std::string Readable(std::uint64_t bytes) {
 LoadResult TooLarge(std::uint64_t size) {
     return Plain(LoadStatus::FileTooLarge,
                  "A kérdésbank túl nagy: " + N(std::int64_t(size)) + " bájt" + Readable(size) +
-                     "; a program legfeljebb " + N(std::int64_t(MaxFileSize())) + " bájtos" +
-                     Readable(MaxFileSize()) + " kérdésbankot tölt be. Ossza több bankra.");
+                     "; a program legfeljebb " + N(std::int64_t(bankfile::MaxSize())) + " bájtos" +
+                     Readable(bankfile::MaxSize()) + " kérdésbankot tölt be. Ossza több bankra.");
 }
 
 // What a walk of the file hands its consumer, record by record, once each record is known
@@ -140,7 +118,7 @@ struct NoSink {
 // number of answers in the file.
 template <class Sink>
 LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size_t& answers) {
-    if (size > MaxFileSize()) return TooLarge(size);
+    if (size > bankfile::MaxSize()) return TooLarge(size);
     DatOlvaso in(data, size);
     Where where;
     std::int32_t value = 0;
@@ -179,7 +157,7 @@ LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size
     };
 
     if (!readInt(LoadField::TopicCount)) return endFail();
-    if (auto r = countFail(kMinTopic); !r.ok()) return r;
+    if (auto r = countFail(bankfile::kTopicRecord); !r.ok()) return r;
     const std::int32_t T = value;
     sink.Topics(T);
     // Questions counted per topic: the only memory the walk itself takes, 4 bytes for the
@@ -199,7 +177,7 @@ LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size
     where.tema = -1;
 
     if (!readInt(LoadField::QuestionCount)) return endFail();
-    if (auto r = countFail(kMinQuestion); !r.ok()) return r;
+    if (auto r = countFail(bankfile::kQuestionRecord); !r.ok()) return r;
     const std::int32_t Q = value;
     sink.Questions(Q);
     answers = 0;
@@ -216,7 +194,7 @@ LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size
         std::string_view text;
         if (auto r = readText(LoadField::QuestionText, text); !r.ok()) return r;
         if (!readInt(LoadField::AnswerCount)) return endFail();
-        if (auto r = countFail(kMinAnswer); !r.ok()) return r;
+        if (auto r = countFail(bankfile::kAnswerRecord); !r.ok()) return r;
         const std::int32_t A = value;
         sink.Question(tema, text, A);
         for (std::int32_t j = 0; j < A; ++j) {
@@ -237,8 +215,8 @@ LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size
     // decoding, so the walk over them is safe.
     std::size_t at = topicsAt;
     for (std::int32_t i = 0; i < T; ++i) {
-        at += 4 + std::size_t(ReadLE(data + at));
-        const std::int32_t declared = ReadLE(data + at);
+        at += 4 + std::size_t(bankfile::GetInt(data + at));
+        const std::int32_t declared = bankfile::GetInt(data + at);
         if (declared != counted[std::size_t(i)]) {
             Where w;
             w.field = LoadField::TopicDeclared;
@@ -298,7 +276,7 @@ struct ForrasSink {
 
     static std::string Decoded(std::string_view text) {
         std::string s(text.size(), '\0');
-        for (std::size_t p = 0; p < text.size(); ++p) s[p] = char(text[p] ^ char((p + 1) & 0xFF));
+        bankfile::Mask(text.data(), s.data(), text.size());
         return s;
     }
     void Topics(std::int32_t T) { forras.temak.reserve(std::size_t(T)); }
@@ -319,44 +297,22 @@ void InjectOutOfMemory() {
     if (g_fault.load() == loader_testing::Fault::OutOfMemory) throw std::bad_alloc();
 }
 
-// Reads a whole file, applying the size limit before anything is allocated. The file is
-// opened without waiting and asked what it is through the open descriptor, so a folder, a
+// Reads a whole file, applying the size limit before anything is allocated; a folder, a
 // device or a pipe of that name is refused rather than read (a pipe would block for good).
 LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return PathFail(LoadStatus::FileMissing, "A fájl nem található", path);
-        if (errno == EACCES || errno == EPERM)
-            return PathFail(LoadStatus::OpenFailed, "A fájl nem nyitható meg: nincs olvasási jog",
-                            path);
-        return PathFail(LoadStatus::OpenFailed, "A fájl nem nyitható meg", path);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return PathFail(LoadStatus::OpenFailed, "A fájl nem nyitható meg", path);
-    const auto size = std::uint64_t(st.st_size);
-    if (size > MaxFileSize()) return TooLarge(size);
-    try {
-        InjectOutOfMemory();
-        image.resize(std::size_t(size));
-    } catch (const std::bad_alloc&) {
-        return NoMemory();
-    }
-    std::size_t got = 0;
-    while (got < image.size()) {
-        const ssize_t n = ::read(fd, image.data() + got, image.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
-    if (got != image.size() || g_fault.load() == loader_testing::Fault::ReadFailed)
-        return PathFail(LoadStatus::ReadFailed, "A fájl nem olvasható végig", path);
-    return {};
+    ReadError e = ReadWholeFile(path, image, bankfile::MaxSize());
+    if (!e && g_fault.load() == loader_testing::Fault::ReadFailed) e.kind = ReadError::Kind::ReadFailed;
+    if (!e) return {};
+    if (e.kind == ReadError::Kind::TooLarge) return TooLarge(e.size);
+    if (e.kind == ReadError::Kind::OutOfMemory) return NoMemory();
+    std::string what = e.Message();
+    what[0] = char(what[0] - 'a' + 'A');  // each begins with "a " or "ez "
+    LoadResult r = PathFail(e.kind == ReadError::Kind::NotFound     ? LoadStatus::FileMissing
+                            : e.kind == ReadError::Kind::ReadFailed ? LoadStatus::ReadFailed
+                                                                    : LoadStatus::OpenFailed,
+                            what, path);
+    r.read = e;
+    return r;
 }
 
 }  // namespace
@@ -408,7 +364,7 @@ Diagnostic LoadResult::ToDiagnostic(const std::string& file) const {
 
 bool DatOlvaso::OlvasEgesz(std::int32_t& value) {
     if (remaining() < 4) return false;
-    value = ReadLE(data_ + pos_);
+    value = bankfile::GetInt(data_ + pos_);
     pos_ += 4;
     return true;
 }
@@ -423,11 +379,7 @@ bool DatOlvaso::OlvasSzoveg(std::string_view& text, bool decode) {
     }
     char* s = data_ + pos_;
     const auto n = std::size_t(len);
-    if (decode) {
-        // Byte p of the text (from 1) is stored XOR (p mod 256). The counter is as wide as
-        // a size, so a text of 2^31-1 bytes ends the loop without overflow.
-        for (std::size_t p = 0; p < n; ++p) s[p] = char(s[p] ^ char((p + 1) & 0xFF));
-    }
+    if (decode) bankfile::Mask(s, s, n);
     text = {s, n};
     pos_ += n;
     return true;
@@ -528,9 +480,6 @@ LoadResult BeolvasForrasDat(Forras& forras, const std::string& path) {
 namespace loader_testing {
 void SetFault(Fault fault) {
     g_fault.store(fault);
-}
-void SetMaxFileSize(std::uint64_t bytes) {
-    g_maxFileSize.store(bytes);
 }
 }  // namespace loader_testing
 

@@ -12,6 +12,7 @@
 #include "bank/bank.h"
 #include "bank/diagnostic.h"
 #include "bank/model.h"
+#include "bank/read_file.h"
 
 namespace vemsa {
 
@@ -55,6 +56,8 @@ struct LoadResult {
     // The record the offending field belongs to, each from 0; -1 where not in one.
     LoadField field = LoadField::None;
     std::int64_t topic = -1, question = -1, answer = -1;
+    // Why the file could not be read (FileMissing, OpenFailed, ReadFailed), with its cause.
+    ReadError read{};
 
     bool ok() const { return status == LoadStatus::Ok; }
     // "load.unexpected-end" and the like: stable, for tests and tools to match on.
@@ -115,10 +118,9 @@ class DatOlvaso {
 
 namespace loader_testing {
 // Failures a test cannot bring about for real: memory running out once the file has been
-// checked, a read that stops short, and a lower size limit than 2 GiB (0: the real one).
+// checked, and a read that stops short. A lower size limit: bankfile_testing::SetMaxSize.
 enum class Fault { None, OutOfMemory, ReadFailed };
 void SetFault(Fault fault);
-void SetMaxFileSize(std::uint64_t bytes);
 }  // namespace loader_testing
 
 }  // namespace vemsa

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "bank/codepage.h"
+
 namespace vemsa::conf {
 
 namespace {
@@ -39,7 +41,7 @@ void Elemez(std::istream& in, const std::string& fajl, Beallitasok& into) {
     while (std::getline(in, line)) {
         ++n;
         // A byte order mark from a Windows editor.
-        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        if (first) line.erase(0, line.size() - cp1250::WithoutBom(line).size());
         first = false;
         const std::string t = Trim(line);
         if (t.empty() || t[0] == '#' || t[0] == ';' || t[0] == '[') continue;

@@ -1,24 +1,29 @@
 #include "bank/writer.h"
 
+#include "bank/file_format.h"
+
 namespace vemsa {
 
 void KodolEgesz(std::string& out, std::int32_t value) {
-    const auto u = std::uint32_t(value);
-    for (int i = 0; i < 4; ++i) out.push_back(char((u >> (8 * i)) & 0xFFu));
+    char b[bankfile::kInt];
+    bankfile::PutInt(b, value);
+    out.append(b, sizeof b);
 }
 
 void KodolSzoveg(std::string& out, std::string_view text) {
     KodolEgesz(out, std::int32_t(text.size()));
-    std::size_t p = 1;
-    for (char c : text) out.push_back(char(c ^ char(p++ & 0xFF)));
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    bankfile::Mask(text.data(), out.data() + at, text.size());
 }
 
 std::string Kodol(const Forras& forras) {
     // Sized up front: a bank can run to hundreds of megabytes.
-    std::size_t size = 8 + 8 * forras.temak.size() + 12 * forras.kerdesek.size();
+    std::size_t size = bankfile::kHeader + bankfile::kTopicRecord * forras.temak.size() +
+                       bankfile::kQuestionRecord * forras.kerdesek.size();
     for (const auto& t : forras.temak) size += t.nev.size();
     for (const auto& q : forras.kerdesek) {
-        size += q.szoveg.size() + 8 * q.valaszok.size();
+        size += q.szoveg.size() + bankfile::kAnswerRecord * q.valaszok.size();
         for (const auto& v : q.valaszok) size += v.szoveg.size();
     }
     std::string out;

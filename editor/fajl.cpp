@@ -40,16 +40,6 @@ bool AnyMarked(const Forras& f) {
     return false;
 }
 
-// Why a file could not be opened, in the words the import uses: a teacher given a file
-// without the right to read it is told so, not only that it failed.
-QString MiertNem(const QString& path) {
-    const QFileInfo f(path);
-    if (!f.exists()) return QStringLiteral("a fájl nem található");
-    if (f.isDir()) return QStringLiteral("ez egy mappa, nem fájl");
-    if (!f.isReadable()) return QStringLiteral("a fájl nem nyitható meg: nincs olvasási jog");
-    return QStringLiteral("a fájl nem nyitható meg");
-}
-
 // What a file that is not a sound bank most likely is, from its first bytes and the
 // loader's finding, and what the teacher can do about it.
 QString Magyarazat(const QString& path, const LoadResult& r) {
@@ -64,7 +54,7 @@ QString Magyarazat(const QString& path, const LoadResult& r) {
         return QStringLiteral("A fájl üres (0 bájt), nincs benne kérdésbank. Ha egy mentés vagy másolás "
                               "szakadt meg, keressen egy korábbi másolatot; új kérdésbankot a Fájl → Új "
                               "kérdésbank kezd.");
-    if (head.startsWith("PK\x03\x04"))
+    if (formats::IsZip(std::string_view(head.constData(), std::size_t(head.size()))))
         return QStringLiteral("Ez egy tömörített fájl (például XLSX- vagy ODS-táblázat), nem kérdésbank: "
                               "nevezze át a megfelelő kiterjesztésre (.xlsx, .ods), és úgy nyissa meg.");
     const bool bom16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
@@ -155,10 +145,7 @@ Pecset Pecset::Olvas(const QString& path) {
 }
 
 std::optional<formats::Format> FormatumNevbol(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == "dat") return formats::Format::Dat;
-    if (suffix == "txt") return formats::Format::Vemsa;
-    return formats::ByExtension(path.toStdString());
+    return formats::ByExtension(path.toStdString(), formats::Format::Vemsa);
 }
 
 namespace {
@@ -227,7 +214,7 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format)
             // What it means and what to do, then the precise finding.
             const QString reszlet = QString::fromStdString(r.offset >= 0 ? r.message : r.leiras);
             const QString mit = r.corrupt() ? Magyarazat(path, r) : QString();
-            m.hiba = !r.damaged()     ? QStringLiteral("%1: %2.").arg(path, MiertNem(path))
+            m.hiba = !r.damaged()     ? QStringLiteral("%1: %2.").arg(path, QString::fromStdString(r.read.Message()))
                      : mit.isEmpty() ? QStringLiteral("%1 nem nyitható meg: %2").arg(path, reszlet)
                                      : QStringLiteral("%1 nem nyitható meg kérdésbankként.\n\n%2\n\nRészletek: %3")
                                            .arg(path, mit, reszlet);

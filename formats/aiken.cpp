@@ -2,17 +2,12 @@
 // "ANSWER: B" (or "ANSWER: A, C") closing the question.
 #include <array>
 
+#include "bank/codepage.h"
 #include "formats/internal.h"
 
 namespace vemsa::formats::detail {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 char Upper(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -29,7 +24,7 @@ class AikenReader {
             const std::size_t nl = std::min(data_.find('\n', i), data_.size());
             ++lineNo;
             const std::string_view raw = data_.substr(i, nl - i);
-            const std::string_view line = Trim(raw);
+            const std::string_view line = TrimLine(raw);
             std::size_t lead = 0;
             while (lead < raw.size() && (raw[lead] == ' ' || raw[lead] == '\t')) ++lead;
             Line(line, {lineNo, std::int64_t(lead) + 1});
@@ -73,7 +68,7 @@ class AikenReader {
                 failed_ = true;
             }
             const std::size_t from = line.size() > 2 && (line[2] == ' ' || line[2] == '\t') ? 3 : 2;
-            answers_.push_back({std::string(Trim(line.substr(2))), false,
+            answers_.push_back({std::string(TrimLine(line.substr(2))), false,
                                 {at.line, at.column + std::int64_t(from)}});
             letters_[std::size_t(letter - 'A')] = answers_.size();
             return;
@@ -160,14 +155,8 @@ class AikenReader {
 }  // namespace
 
 void ReadAiken(std::string_view data, Collector& c) {
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
-    if (const std::size_t bad = FirstInvalidUtf8(data); bad != std::string_view::npos) {
-        const Pos p = LineIndex(data).At(bad);
-        c.diag().Error("text.invalid-utf8",
-                       "érvénytelen UTF-8 bájtsor: az Aiken fájlt UTF-8 kódolással kell menteni",
-                       p.line, p.column);
-        return;
-    }
+    data = cp1250::WithoutBom(data);
+    if (!Utf8OrError(data, c, "az Aiken fájlt UTF-8 kódolással kell menteni")) return;
     AikenReader(data, c).Run();
 }
 

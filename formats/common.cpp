@@ -13,6 +13,7 @@
 #include <gumbo.h>
 
 #include "bank/codepage.h"
+#include "bank/file_format.h"
 #include "formats/internal.h"
 #include "formats/text_form.h"
 
@@ -53,13 +54,6 @@ Pos LineIndex::At(std::size_t offset) const {
     lastOffset_ = offset;
     lastColumn_ = column;
     return {std::int64_t(line) + 1, column};
-}
-
-void HugePages(char* data, std::size_t size) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 Pos Advance(Pos start, std::string_view utf8, std::size_t offset) {
@@ -107,6 +101,20 @@ std::size_t FirstInvalidUtf8(std::string_view s) {
     return std::string_view::npos;
 }
 
+std::string_view TrimLine(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool Utf8OrError(std::string_view data, Collector& c, const char* advice) {
+    const std::size_t bad = FirstInvalidUtf8(data);
+    if (bad == std::string_view::npos) return true;
+    const Pos p = LineIndex(data).At(bad);
+    c.diag().Error("text.invalid-utf8", std::string("érvénytelen UTF-8 bájtsor: ") + advice, p.line, p.column);
+    return false;
+}
+
 bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
     // Characters the code page lacks are stored as references: only malformed UTF-8 fails.
     auto r = cp1250::Encode(utf8);
@@ -139,7 +147,7 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
 std::int32_t Collector::TopicIndex(std::string&& cp1250) {
     auto [it, fresh] = byName_.try_emplace(cp1250, std::int32_t(r_.bank.temak.size()));
     if (fresh) {
-        size_ += 8 + cp1250.size();  // checked with the question that needs the topic
+        size_ += bankfile::kTopicRecord + cp1250.size();  // checked with the question that needs the topic
         r_.bank.UjTema(std::move(cp1250));
     }
     return it->second;
@@ -148,11 +156,11 @@ std::int32_t Collector::TopicIndex(std::string&& cp1250) {
 bool Collector::Grow(std::uint64_t n, Pos pos) {
     if (full_) return false;
     size_ += n;
-    if (size_ <= source::MaxBankSize()) return true;
+    if (size_ <= bankfile::MaxSize()) return true;
     full_ = true;
     r_.diagnostics.Error("import.too-large",
                          "ezzel a kérdéssel a kérdésbank nagyobb lenne, mint amit a program "
-                         "betölt (legfeljebb " + std::to_string(source::MaxBankSize()) + " bájt)",
+                         "betölt (legfeljebb " + std::to_string(bankfile::MaxSize()) + " bájt)",
                          pos.line, pos.column);
     return false;
 }
@@ -185,8 +193,8 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
         current_ = TopicIndex(std::move(name));
     }
     q.tema = current_;
-    std::uint64_t bytes = 12 + q.szoveg.size();
-    for (const auto& v : q.valaszok) bytes += 8 + v.szoveg.size();
+    std::uint64_t bytes = bankfile::kQuestionRecord + q.szoveg.size();
+    for (const auto& v : q.valaszok) bytes += bankfile::kAnswerRecord + v.szoveg.size();
     if (!Grow(bytes, pos)) return;
     // What the editor's checks flag, said in its words: the bank holds such a question, but
     // a candidate can hardly answer it as meant.
@@ -839,16 +847,10 @@ bool DroppedSegment(std::string_view seg) {
     return seg == "top" || (seg.size() >= 2 && seg.front() == '$' && seg.back() == '$');
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 std::string CategoryTopic(std::string_view path) {
-    path = Trim(path);
+    path = TrimLine(path);
     // Leading segments that name the context rather than a category. A separator is a lone
     // "/": "//" is a slash within a name, as the platform writes it.
     auto separator = [&] {

@@ -12,6 +12,7 @@
 #include "bank/bank.h"
 #include "bank/codepage.h"
 #include "bank/loader.h"
+#include "bank/read_file.h"
 #include "bank/writer.h"
 #include "formats/internal.h"
 #include "formats/text_form.h"
@@ -20,10 +21,28 @@ namespace vemsa::formats {
 
 namespace {
 
-constexpr std::pair<std::string_view, Format> kNames[] = {
-    {"gift", Format::Gift}, {"aiken", Format::Aiken}, {"moodle-xml", Format::MoodleXml},
-    {"csv", Format::Csv},   {"xlsx", Format::Xlsx},   {"ods", Format::Ods},
-    {"vemsa", Format::Vemsa}, {"dat", Format::Dat}};
+using namespace std::string_view_literals;
+
+constexpr std::string_view kGift[] = {"gift"sv, "txt"sv}, kAiken[] = {"txt"sv},
+                           kXml[] = {"xml"sv}, kCsv[] = {"csv"sv, "tsv"sv}, kXlsx[] = {"xlsx"sv},
+                           kOds[] = {"ods"sv}, kVemsa[] = {"txt"sv}, kDat[] = {"dat"sv};
+
+constexpr FormatInfo kFormats[] = {
+    {Format::Gift, "gift", "GIFT", kGift, true, true},
+    {Format::Aiken, "aiken", "Aiken", kAiken, true, false},
+    {Format::MoodleXml, "moodle-xml", "Moodle XML", kXml, true, true},
+    {Format::Csv, "csv", "CSV", kCsv, true, true},
+    {Format::Xlsx, "xlsx", "Excel-munkafüzet", kXlsx, false, false},
+    {Format::Ods, "ods", "OpenDocument-táblázat", kOds, false, false},
+    {Format::Vemsa, "vemsa", "Vemsa szöveges forrás", kVemsa, true, true},
+    {Format::Dat, "dat", "Kérdésbank", kDat, false, true},
+};
+
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kFormats); ++i)
+        if (kFormats[i].format != Format(i)) return false;
+    return true;
+}(), "kFormats is indexed by Format");
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -58,26 +77,76 @@ void ImportText(std::string_view data, ImportResult& r, bool partial) {
 
 }  // namespace
 
+std::span<const FormatInfo> Formats() {
+    return kFormats;
+}
+
+const FormatInfo& Info(Format f) {
+    return kFormats[std::size_t(f)];
+}
+
 std::optional<Format> ByName(std::string_view name) {
-    for (const auto& [n, f] : kNames)
-        if (n == name) return f;
+    for (const auto& f : kFormats)
+        if (f.name == name) return f.format;
     return std::nullopt;
 }
 
 std::string_view Name(Format f) {
-    for (const auto& [n, g] : kNames)
-        if (g == f) return n;
-    return {};
+    return Info(f).name;
 }
 
-std::optional<Format> ByExtension(std::string_view path) {
+std::optional<Format> ByExtension(std::string_view path, std::optional<Format> shared) {
     const std::string ext = Extension(path);
-    if (ext == "gift") return Format::Gift;
-    if (ext == "xml") return Format::MoodleXml;
-    if (ext == "csv" || ext == "tsv") return Format::Csv;
-    if (ext == "xlsx") return Format::Xlsx;
-    if (ext == "ods") return Format::Ods;
-    if (ext == "dat") return Format::Dat;
+    std::optional<Format> found;
+    for (const auto& f : kFormats)
+        for (std::string_view e : f.extensions)
+            if (e == ext) {
+                if (found) return shared;  // the name does not tell
+                found = f.format;
+            }
+    return found;
+}
+
+bool IsZip(std::string_view data) {
+    return data.substr(0, 4) == "PK\x03\x04";
+}
+
+namespace {
+
+bool Starts(std::string_view line, std::string_view s) {
+    return line.substr(0, s.size()) == s;
+}
+
+}  // namespace
+
+std::optional<Format> TextFormatOf(std::string_view text) {
+    text = cp1250::WithoutBom(text);
+    int textForm = 0, aikenAnswer = 0, aikenLetter = 0, gift = 0;
+    bool open = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view raw = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view line = detail::TrimLine(raw);
+        if (line.empty()) continue;
+        // The text form marks each line at its very start.
+        if (Starts(raw, "? ") || Starts(raw, "= ") || Starts(raw, "=#")) ++textForm;
+        if (Starts(line, "ANSWER:") || Starts(line, "ANSWER :")) ++aikenAnswer;
+        if (line.size() >= 2 && ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z')) &&
+            (line[1] == '.' || line[1] == ')'))
+            ++aikenLetter;
+        if (Starts(line, "$CATEGORY:") || Starts(line, "::")) ++gift;
+        for (char c : line) {
+            if (c == '{') open = true;
+            if (c == '}' && open) {
+                ++gift;
+                open = false;
+            }
+        }
+    }
+    if (textForm > 0 && aikenAnswer == 0 && gift == 0) return Format::Vemsa;
+    if (aikenAnswer > 0 && aikenLetter >= 2 && textForm == 0 && gift == 0) return Format::Aiken;
+    if (gift > 0 && aikenAnswer == 0 && textForm == 0) return Format::Gift;
     return std::nullopt;
 }
 
@@ -196,7 +265,7 @@ bool NotText(std::string_view data, Diagnostics& d) {
 namespace {
 
 bool TextFormat(Format f) {
-    return f != Format::Xlsx && f != Format::Ods && f != Format::Dat;
+    return Info(f).text;
 }
 
 // `owned`, when given, is `data` itself and may be parsed in place.
@@ -204,7 +273,7 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
                  const ImportOptions& options) {
     ImportResult r;
     // A workbook under a text format's name (saved as .csv, or renamed) is no text at all.
-    if (TextFormat(format) && data.substr(0, 4) == "PK\x03\x04") {
+    if (TextFormat(format) && IsZip(data)) {
         r.diagnostics.Error("file.workbook", kWorkbookNotText);
         r.diagnostics.SetFile(name);
         return r;
@@ -235,7 +304,7 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
             return r;
         }
         out.resize(out.size() - outLeft);
-        if (out.substr(0, 3) == "\xEF\xBB\xBF") out.erase(0, 3);
+        out.erase(0, out.size() - cp1250::WithoutBom(out).size());
         converted = std::move(out);
         data = converted;
         owned = &converted;
@@ -333,62 +402,11 @@ ImportResult ImportData(std::string_view data, Format format, const std::string&
     return Run(data, nullptr, format, name, options);
 }
 
-std::optional<std::string> NotAFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto st = fs::status(path, ec);
-    switch (st.type()) {
-        case fs::file_type::regular: return std::nullopt;
-        case fs::file_type::not_found: return "a fájl nem található";
-        case fs::file_type::directory: return "ez egy mappa, nem fájl";
-        case fs::file_type::character:
-        case fs::file_type::block: return "ez egy eszköz, nem közönséges fájl";
-        case fs::file_type::fifo: return "ez egy csővezeték (FIFO), nem közönséges fájl";
-        case fs::file_type::socket: return "ez egy foglalat (socket), nem közönséges fájl";
-        default: break;
-    }
-    if (ec == std::errc::permission_denied) return "a fájl nem érhető el: nincs hozzá jog";
-    if (ec == std::errc::not_a_directory) return "a fájl nem található: az útvonal egyik tagja nem mappa";
-    return "a fájl nem érhető el";
-}
-
-bool ReadInput(const std::string& path, std::string& data, std::string& problem) {
-    if (auto why = NotAFile(path)) {
-        problem = *why;
-        return false;
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) {
-        problem = errno == EACCES ? "a fájl nem nyitható meg: nincs olvasási jog"
-                                  : "a fájl nem nyitható meg";
-        return false;
-    }
-    // Straight into the string at the size the file has; a file that grows meanwhile is
-    // read on to its end.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) {
-        data.reserve(size);
-        detail::HugePages(data.data(), size);
-    }
-    data.resize(ec ? 0 : size);
-    data.resize(std::fread(data.data(), 1, data.size(), f.get()));
-    char buf[1 << 16];
-    std::size_t n;
-    while (!std::ferror(f.get()) && (n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
-        data.append(buf, n);
-    if (std::ferror(f.get())) {
-        problem = "a fájl nem olvasható végig";
-        return false;
-    }
-    return true;
-}
-
 ImportResult Import(const std::string& path, Format format, const ImportOptions& options) {
-    std::string data, problem;
-    if (!ReadInput(path, data, problem)) {
+    std::string data;
+    if (const auto e = ReadWholeFile(path, data)) {
         ImportResult r;
-        r.diagnostics.Error("file.read", problem);
+        r.diagnostics.Error("file.read", e.Message());
         r.diagnostics.SetFile(path);
         return r;
     }
@@ -397,6 +415,11 @@ ImportResult Import(const std::string& path, Format format, const ImportOptions&
 
 ExportResult Export(const Forras& bank, Format format) {
     ExportResult r;
+    if (!Info(format).writable) {
+        r.diagnostics.Error("export.format",
+                            "ebbe a formába nem tudok kiírni: " + std::string(Name(format)));
+        return r;
+    }
     switch (format) {
         case Format::Gift: r.data = detail::WriteGift(bank, r.diagnostics); break;
         case Format::MoodleXml: r.data = detail::WriteMoodleXml(bank, r.diagnostics); break;
@@ -405,10 +428,7 @@ ExportResult Export(const Forras& bank, Format format) {
         case Format::Vemsa: r.data = source::Dump(bank); break;
         case Format::Aiken:
         case Format::Xlsx:
-        case Format::Ods:
-            r.diagnostics.Error("export.format", "ebbe a formába nem tudok kiírni: " +
-                                                     std::string(Name(format)));
-            break;
+        case Format::Ods: break;
     }
     // A NUL byte makes a text file one that no import takes back: the first text is named.
     if ((format == Format::Gift || format == Format::Csv) &&

@@ -3,6 +3,7 @@
 // CSV, XLSX, ODS, the text form and the bank file. No Qt here.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,18 +14,34 @@ namespace vemsa::formats {
 
 enum class Format { Gift, Aiken, MoodleXml, Csv, Xlsx, Ods, Vemsa, Dat };
 
+// What the tool's command line, the editor's file dialogs and the dispatcher know of a format.
+struct FormatInfo {
+    Format format;
+    std::string_view name;   // on the command line: "moodle-xml"
+    std::string_view title;  // in a file dialog: "Moodle XML"
+    // Without dots, lower case; a file written in the format gets the first. An extension
+    // that more formats share (.txt) names none of them.
+    std::span<const std::string_view> extensions;
+    bool text;      // decoded as text (UTF-16, Windows-1250, line ends); a workbook is refused
+    bool writable;  // Export writes it
+};
+
+// Every format, in the order the tool lists them (Formats()[i].format == Format(i)).
+std::span<const FormatInfo> Formats();
+const FormatInfo& Info(Format f);
+
 // "gift", "aiken", "moodle-xml", "csv", "xlsx", "ods", "vemsa", "dat".
 std::optional<Format> ByName(std::string_view name);
 std::string_view Name(Format f);
-// From the file's extension; nothing for .txt (ambiguous) or an unknown one.
-std::optional<Format> ByExtension(std::string_view path);
+// From the file's extension; for one that more formats share (.txt), `shared`, and nothing
+// for an unknown one.
+std::optional<Format> ByExtension(std::string_view path, std::optional<Format> shared = std::nullopt);
 
-// Why a path is no regular file to read as an input, in Hungarian and without the path
-// ("ez egy mappa, nem fájl"), or nothing when it is one. A device or a pipe is never
-// opened: /dev/zero would be read without end, and a pipe waits for a writer.
-std::optional<std::string> NotAFile(const std::string& path);
-// Reads a regular file whole; on failure `problem` says why, as NotAFile does.
-bool ReadInput(const std::string& path, std::string& data, std::string& problem);
+// What a file's content shows it to be, for a file whose name does not tell.
+// A zip archive (an XLSX or ODS workbook): its first bytes are "PK\3\4".
+bool IsZip(std::string_view data);
+// Aiken, GIFT or the text form when a text shows it plainly; nothing when it does not.
+std::optional<Format> TextFormatOf(std::string_view text);
 
 // A text saved as UTF-16, as Windows programs save "Unicode" text, turned into UTF-8 in place:
 // one with a byte order mark, or one without whose first character is ASCII (its other byte

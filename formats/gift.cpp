@@ -377,14 +377,8 @@ bool LooksLikeMarkup(std::string_view utf8) {
 }  // namespace
 
 void ReadGift(std::string_view data, Collector& c) {
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
-    if (const std::size_t bad = FirstInvalidUtf8(data); bad != std::string_view::npos) {
-        const Pos p = LineIndex(data).At(bad);
-        c.diag().Error("text.invalid-utf8",
-                       "érvénytelen UTF-8 bájtsor: a GIFT fájlt UTF-8 kódolással kell menteni",
-                       p.line, p.column);
-        return;
-    }
+    data = cp1250::WithoutBom(data);
+    if (!Utf8OrError(data, c, "a GIFT fájlt UTF-8 kódolással kell menteni")) return;
     GiftReader(data, c).Run();
 }
 

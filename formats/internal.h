@@ -28,11 +28,6 @@ inline constexpr const char* kNoAnswer = "a kérdésnek nincs válasza";
 inline constexpr const char* kNoCorrect =
     "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem jelöli meg";
 
-// Asks for transparent huge pages for a large buffer not yet touched, where the system gives
-// them on request: on a virtual machine the page faults of filling gigabytes cost more than
-// the reading itself.
-void HugePages(char* data, std::size_t size);
-
 // Line and column (in characters) of byte offsets in a UTF-8 text.
 class LineIndex {
   public:
@@ -51,8 +46,16 @@ class LineIndex {
 // Where `utf8` runs from `start`: the place of its byte `offset`, counting line breaks.
 Pos Advance(Pos start, std::string_view utf8, std::size_t offset);
 
+// A line without the blanks around it and the CR of a CR LF line end.
+std::string_view TrimLine(std::string_view s);
+
 // Offset of the first malformed UTF-8 sequence, or npos.
 std::size_t FirstInvalidUtf8(std::string_view s);
+
+class Collector;
+// Whether a reader's text is UTF-8 throughout; if not, an error at its first malformed byte:
+// "érvénytelen UTF-8 bájtsor: " and `advice`, what to do.
+bool Utf8OrError(std::string_view data, Collector& c, const char* advice);
 
 struct NewAnswer {
     std::string text;  // UTF-8, LF line breaks

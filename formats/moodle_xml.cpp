@@ -256,14 +256,7 @@ std::string Name(std::string_view utf8, std::size_t q) {
 }  // namespace
 
 void ReadMoodleXml(std::string_view data, Collector& c, char* inplace) {
-    if (const std::size_t bad = FirstInvalidUtf8(data); bad != std::string_view::npos) {
-        const Pos p = LineIndex(data).At(bad);
-        c.diag().Error("text.invalid-utf8",
-                       "érvénytelen UTF-8 bájtsor: a Moodle XML fájlnak UTF-8 kódolásúnak kell "
-                       "lennie",
-                       p.line, p.column);
-        return;
-    }
+    if (!Utf8OrError(data, c, "a Moodle XML fájlnak UTF-8 kódolásúnak kell lennie")) return;
     XmlReader(data, c, inplace).Run();
 }
 

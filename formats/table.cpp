@@ -315,7 +315,7 @@ std::pair<std::int64_t, std::int64_t> OpenQuote(std::string_view text, char sep)
 }  // namespace
 
 void ReadCsv(std::string_view data, Collector& c, bool tab) {
-    if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
+    data = cp1250::WithoutBom(data);
     // A Hungarian spreadsheet program saves CSV in Windows-1250 unless told otherwise.
     std::string converted;
     if (FirstInvalidUtf8(data) != std::string_view::npos) {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "bank/codepage.h"
+#include "bank/file_format.h"
 #include "bank/writer.h"
 #include "formats/internal.h"
 
@@ -27,11 +28,6 @@ bool IsSpace(char c) {
 bool IsMarker(char c) {
     return c == '#' || c == '=' || c == '?' || c == '+' || c == '-';
 }
-
-// Largest bank file the program's loader takes. A text's length field is 32-bit signed, so
-// a limit at or below 2^31 also keeps every text within what the format can hold.
-constexpr std::uint64_t kMaxBankSize = std::uint64_t{1} << 31;
-std::atomic<std::uint64_t> g_maxBankSize{0};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -118,15 +114,10 @@ class EncodingSink : public Sink {
         // An outsized text gives its memory back rather than keeping it for the next one.
         if (pending_.szoveg.capacity() > kKeep) std::string().swap(pending_.szoveg);
     }
-    void Int(std::int32_t value) {
-        char* at = body_.Extend(4);
-        const auto u = std::uint32_t(value);
-        for (int i = 0; i < 4; ++i) at[i] = char((u >> (8 * i)) & 0xFFu);
-    }
+    void Int(std::int32_t value) { bankfile::PutInt(body_.Extend(bankfile::kInt), value); }
     void Text(std::string_view text) {
         Int(std::int32_t(text.size()));
-        char* at = body_.Extend(text.size());
-        for (std::size_t p = 0; p < text.size(); ++p) at[p] = char(text[p] ^ char((p + 1) & 0xFF));
+        bankfile::Mask(text.data(), body_.Extend(text.size()), text.size());
     }
 
     static constexpr std::size_t kKeep = 1 << 16;
@@ -142,7 +133,7 @@ class Parser {
     Parser(Sink& sink, Diagnostics& diagnostics) : sink_(sink), diag_(diagnostics) {}
 
     void Run(std::string_view text) {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        text = cp1250::WithoutBom(text);
         // A line ends at LF, CR LF or a lone CR, whichever the editor that saved it used.
         // The next LF and the next CR are each found by memchr and kept until passed: a
         // search for either byte at once goes a byte at a time, and a file of lone CRs must
@@ -195,14 +186,14 @@ class Parser {
     // at once, before the output grows any further; the rest of the source is not read.
     bool Grow(std::uint64_t n, std::size_t byte) {
         size_ += n;
-        if (size_ <= MaxBankSize()) return true;
+        if (size_ <= bankfile::MaxSize()) return true;
         // A topic's name takes room only when it names a new topic, which it does for sure
         // once it is longer than every name so far.
         if (nameFrom_ && size_ - *nameFrom_ <= longestName_) return true;
         if (!full_)
             Error(byte, "text.too-large",
                   "ezzel a sorral a kérdésbank nagyobb lenne, mint amit a program betölt "
-                  "(legfeljebb " + std::to_string(MaxBankSize()) + " bájt)");
+                  "(legfeljebb " + std::to_string(bankfile::MaxSize()) + " bájt)");
         full_ = true;
         return false;
     }
@@ -232,7 +223,7 @@ class Parser {
                           "kérdés témakör nélkül: írjon elé egy „= Témakör neve” sort");
                     return;
                 }
-                if (!Grow(12, at)) return;  // topic number, text length, answer count
+                if (!Grow(bankfile::kQuestionRecord, at)) return;
                 CloseQuestion();
                 // Kept even when its text has an error, so its answers find it.
                 std::string& s = sink_.Question(tema_);
@@ -249,7 +240,7 @@ class Parser {
                           "válasz kérdés nélkül: a válaszok egy „? kérdés” sor után jönnek");
                     return;
                 }
-                if (!Grow(8, at)) return;  // flag, text length
+                if (!Grow(bankfile::kAnswerRecord, at)) return;
                 ++question_.answers;
                 question_.correct += marker == '+';
                 std::string& s = sink_.Answer(marker == '+');
@@ -314,7 +305,7 @@ class Parser {
                 return;
             }
         }
-        if (!Grow(8 + name.size(), rest)) return;  // name length, declared count
+        if (!Grow(bankfile::kTopicRecord + name.size(), rest)) return;
         longestName_ = std::max<std::uint64_t>(longestName_, name.size());
         const auto t = std::int32_t(count_++);
         byName_.try_emplace(name, t);
@@ -487,17 +478,6 @@ BuildResult Build(std::string_view utf8) {
     return r;
 }
 
-std::uint64_t MaxBankSize() {
-    const auto m = g_maxBankSize.load();
-    return m ? std::min(m, kMaxBankSize) : kMaxBankSize;
-}
-
-namespace source_testing {
-void SetMaxBankSize(std::uint64_t bytes) {
-    g_maxBankSize.store(bytes);
-}
-}  // namespace source_testing
-
 Bytes::~Bytes() {
     std::free(data_);
 }
@@ -530,7 +510,7 @@ char* Bytes::Extend(std::size_t n) {
     // Doubling stops at the largest bank the loader takes: a build that grows past it is
     // refused anyway, and must not ask for twice that first.
     if (size_ + n > capacity_)
-        Reserve(std::max<std::size_t>(size_ + n, std::min<std::uint64_t>(capacity_ * 2, MaxBankSize() + 64)));
+        Reserve(std::max<std::size_t>(size_ + n, std::min<std::uint64_t>(capacity_ * 2, bankfile::MaxSize() + 64)));
     char* at = data_ + size_;
     size_ += n;
     return at;

@@ -62,14 +62,4 @@ std::string Dump(const Forras& bank);
 // in a bank can drive the terminal.
 std::string Escaped(std::string_view cp1250);
 
-// The largest bank file the program's loader takes (2 GiB, or a test's lower limit): the
-// builders refuse a bank that grows past it as soon as it does.
-std::uint64_t MaxBankSize();
-
-namespace source_testing {
-// Tests only: a lower limit than the loader's 2 GiB for the bank a source may give (0: the
-// real one), so that the refusal of an outsized source is tried without gigabytes.
-void SetMaxBankSize(std::uint64_t bytes);
-}  // namespace source_testing
-
 }  // namespace vemsa::source

@@ -403,26 +403,6 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(p.hibak.size(), 1);
     }
 
-    // A .txt opened without a chosen type is read in the format its content shows.
-    void txtFormatFromContent_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("format");  // -1: cannot tell
-        const int aiken = int(formats::Format::Aiken), gift = int(formats::Format::Gift),
-                  vemsa = int(formats::Format::Vemsa);
-        QTest::newRow("aiken") << QByteArray("Mi?\nA) egy\nB. kettő\nANSWER: B\n") << aiken;
-        QTest::newRow("aiken, CR LF, BOM") << QByteArray("\xEF\xBB\xBFMi?\r\nA) egy\r\nB) kettő\r\nANSWER: A\r\n") << aiken;
-        QTest::newRow("gift") << QByteArray("// megjegyzés\n::Cím:: Mi? {=a ~b}\n") << gift;
-        QTest::newRow("gift, answers on lines") << QByteArray("Mi?\n{\n=a\n~b\n}\n") << gift;
-        QTest::newRow("text form") << QByteArray("# megjegyzés\n= Téma\n? Mi?\n+ a\n- b\n") << vemsa;
-        QTest::newRow("text form with a brace") << QByteArray("= Téma\n? Mi a {x}?\n+ a\n") << -1;
-        QTest::newRow("prose") << QByteArray("csak egy mondat\n") << -1;
-    }
-    void txtFormatFromContent() {
-        QFETCH(QByteArray, text);
-        QFETCH(int, format);
-        const auto f = SzovegFormatum(std::string_view(text.constData(), std::size_t(text.size())));
-        QCOMPARE(f ? int(*f) : -1, format);
-    }
     void aikenTxtOpens() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("kemia.txt"));

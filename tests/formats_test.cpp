@@ -192,6 +192,25 @@ TEST(Formats, NamesAndExtensions) {
     EXPECT_EQ(formats::ByExtension("Vemsa.dat"), Format::Dat);
     EXPECT_EQ(formats::ByExtension("kerdesek.txt"), std::nullopt);  // GIFT, Aiken or ours
     EXPECT_EQ(formats::ByExtension("noext"), std::nullopt);
+    // The table says what Export does.
+    for (const auto& info : formats::Formats())
+        EXPECT_EQ(formats::Export(Forras{}, info.format).diagnostics.HasErrors(), !info.writable)
+            << info.name;
+}
+
+// A .txt opened without a chosen format is read in the format its content shows.
+TEST(Formats, TextFormatFromContent) {
+    const std::optional<Format> cannotTell;
+    const std::pair<std::string_view, std::optional<Format>> cases[] = {
+        {"Mi?\nA) egy\nB. kettő\nANSWER: B\n", Format::Aiken},
+        {"\xEF\xBB\xBFMi?\r\nA) egy\r\nB) kettő\r\nANSWER: A\r\n", Format::Aiken},
+        {"// megjegyzés\n::Cím:: Mi? {=a ~b}\n", Format::Gift},
+        {"Mi?\n{\n=a\n~b\n}\n", Format::Gift},
+        {"# megjegyzés\n= Téma\n? Mi?\n+ a\n- b\n", Format::Vemsa},
+        {"= Téma\n? Mi a {x}?\n+ a\n", cannotTell},
+        {"csak egy mondat\n", cannotTell},
+    };
+    for (const auto& [text, format] : cases) EXPECT_EQ(formats::TextFormatOf(text), format) << text;
 }
 
 // A Windows-1252 ("ANSI" of western Europe) file read as Windows-1250 is warned of at the

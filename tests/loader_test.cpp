@@ -12,6 +12,7 @@
 #include <new>
 
 #include "bank/drawing.h"
+#include "bank/file_format.h"
 #include "bank/writer.h"
 #include "tests/bank_fixture.h"
 
@@ -173,7 +174,7 @@ TEST(Loader, ReadsTheDatFileBesideTheGivenName) {
     ASSERT_EQ(mkfifo((dir / "Vemsa.dat").c_str(), 0600), 0);
     r = Beolvas(bank, txt);
     EXPECT_EQ(r.status, LoadStatus::OpenFailed);
-    EXPECT_EQ(r.ToDiagnostic(txt).Format(), txt + ": hiba: A fájl nem nyitható meg.");
+    EXPECT_EQ(r.ToDiagnostic(txt).Format(), txt + ": hiba: Ez egy csővezeték (FIFO), nem közönséges fájl.");
     std::filesystem::remove(dir / "Vemsa.dat");
 
     std::ofstream(dir / "Vemsa.dat", std::ios::binary) << kExample;
@@ -347,11 +348,11 @@ TEST(Loader, InjectedFailuresLeaveAnEmptyBankWithTheirStatus) {
         Bank bank = Load(MultiTopic());
         Forras f = MultiTopic();
         loader_testing::SetFault(c.fault);
-        loader_testing::SetMaxFileSize(c.limit);
+        bankfile_testing::SetMaxSize(c.limit);
         const LoadResult r = BeolvasDat(bank, path);
         const LoadResult m = BeolvasForrasDat(f, path);
         loader_testing::SetFault(loader_testing::Fault::None);
-        loader_testing::SetMaxFileSize(0);
+        bankfile_testing::SetMaxSize(0);
         EXPECT_EQ(r.status, c.status) << r.message;
         EXPECT_TRUE(r.damaged());
         EXPECT_FALSE(r.corrupt());  // nothing wrong with what the file holds
@@ -362,11 +363,11 @@ TEST(Loader, InjectedFailuresLeaveAnEmptyBankWithTheirStatus) {
     }
     // The limit holds for an image already in memory too: a writer's check of its own
     // output refuses what the program would.
-    loader_testing::SetMaxFileSize(44);
+    bankfile_testing::SetMaxSize(44);
     Bank bank;
     EXPECT_EQ(BeolvasKep(bank, Bytes(kExample)).status, LoadStatus::FileTooLarge);
     EXPECT_EQ(Ellenoriz(kExample).status, LoadStatus::FileTooLarge);
-    loader_testing::SetMaxFileSize(0);
+    bankfile_testing::SetMaxSize(0);
     EXPECT_TRUE(Ellenoriz(kExample).ok());
     std::filesystem::remove_all(dir);
 }

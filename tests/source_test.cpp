@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "bank/codepage.h"
+#include "bank/file_format.h"
 #include "formats/text_form.h"
 #include "tests/bank_fixture.h"
 
@@ -327,8 +328,8 @@ namespace {
 
 // A lower limit for the bank a source may give, for the length of one test.
 struct BankLimit {
-    explicit BankLimit(std::uint64_t bytes) { source::source_testing::SetMaxBankSize(bytes); }
-    ~BankLimit() { source::source_testing::SetMaxBankSize(0); }
+    explicit BankLimit(std::uint64_t bytes) { bankfile_testing::SetMaxSize(bytes); }
+    ~BankLimit() { bankfile_testing::SetMaxSize(0); }
 };
 
 }  // namespace

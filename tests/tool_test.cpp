@@ -130,6 +130,12 @@ TEST_F(ToolTest, CommandLine) {
     ToolRun r = Tool("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Használat"), std::string::npos);
+    // Made from the formats' table: every name, and the extensions that decide alone.
+    EXPECT_NE(r.out.find("Formák: gift, aiken, moodle-xml, csv, xlsx, ods, vemsa (szöveges forrás), "
+                         "dat (bank).\n--format nélkül a kiterjesztés dönt: .gift .xml .csv .tsv "
+                         ".xlsx .ods .dat; a .txt\n"),
+              std::string::npos)
+        << r.out;
     r = Tool("--version");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("vemsa-bank 1."), std::string::npos);

@@ -14,26 +14,67 @@
 
 namespace vemsa::tool {
 
-const char* const kImportExportUsage =
-    "  vemsa-bank import [--format FORMA] [--encoding KÓDOLÁS] [--topic NÉV] [--strict]\n"
-    "                   FÁJL... -o KIMENET\n"
-    "                                       kérdéseket hoz át más formákból egy kérdésbankba\n"
-    "  vemsa-bank export --format FORMA BANK -o KIMENET\n"
-    "                                       a bankot GIFT, Moodle XML vagy CSV formába írja\n"
-    "\n"
-    "Formák: gift, aiken, moodle-xml, csv, xlsx, ods, vemsa (szöveges forrás), dat (bank).\n"
-    "--format nélkül a kiterjesztés dönt: .gift .xml .csv .tsv .xlsx .ods .dat; a .txt\n"
-    "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre (alapból\n"
-    "a fájl neve). --encoding: a szöveges fájlok kódolása (például windows-1252; alapból\n"
-    "UTF-8, UTF-16 vagy Windows-1250, a fájlból). --strict: a figyelmeztetések is hibának\n"
-    "számítanak.\n";
+namespace {
+
+// The bank's own forms, which the lists of other programs' formats leave out.
+bool Own(formats::Format f) {
+    return f == formats::Format::Vemsa || f == formats::Format::Dat;
+}
+
+// "gift, moodle-xml vagy csv": the formats export writes besides the bank's own.
+std::string ExportNames() {
+    std::vector<std::string_view> names;
+    for (const auto& f : formats::Formats())
+        if (f.writable && !Own(f.format)) names.push_back(f.name);
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += std::string(i == 0 ? "" : i + 1 == names.size() ? " vagy " : ", ") + std::string(names[i]);
+    return out;
+}
+
+std::string AllNames() {
+    std::string out;
+    for (const auto& f : formats::Formats()) out += std::string(out.empty() ? "" : ", ") + std::string(f.name);
+    return out;
+}
+
+}  // namespace
+
+std::string ImportExportUsage() {
+    std::string formatList, decided, shared;
+    for (const auto& f : formats::Formats()) {
+        formatList += std::string(formatList.empty() ? "" : ", ") + std::string(f.name) +
+                      (f.format == formats::Format::Vemsa ? " (szöveges forrás)"
+                       : f.format == formats::Format::Dat ? " (bank)"
+                                                          : "");
+        for (std::string_view e : f.extensions) {
+            const std::string dotted = "." + std::string(e);
+            if (formats::ByExtension("x" + dotted) == f.format)
+                decided += (decided.empty() ? "" : " ") + dotted;
+            else if (shared.find(dotted) == std::string::npos)
+                shared += (shared.empty() ? "" : " ") + dotted;
+        }
+    }
+    return "  vemsa-bank import [--format FORMA] [--encoding KÓDOLÁS] [--topic NÉV] [--strict]\n"
+           "                   FÁJL... -o KIMENET\n"
+           "                                       kérdéseket hoz át más formákból egy kérdésbankba\n"
+           "  vemsa-bank export --format FORMA BANK -o KIMENET\n"
+           "                                       a bankot GIFT, Moodle XML vagy CSV formába írja\n"
+           "\n"
+           "Formák: " + formatList + ".\n"
+           "--format nélkül a kiterjesztés dönt: " + decided + "; a " + shared + "\n"
+           "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre (alapból\n"
+           "a fájl neve). --encoding: a szöveges fájlok kódolása (például windows-1252; alapból\n"
+           "UTF-8, UTF-16 vagy Windows-1250, a fájlból). --strict: a figyelmeztetések is hibának\n"
+           "számítanak.\n";
+}
 
 namespace {
 
 constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
 
 int Usage(const std::string& problem) {
-    std::cerr << "vemsa-bank: " << Printable(problem) << "\n\nHasználat:\n" << kImportExportUsage;
+    std::cerr << "vemsa-bank: " << Printable(problem) << "\n\nHasználat:\n" << ImportExportUsage();
     return kBadUsage;
 }
 
@@ -156,7 +197,7 @@ int Import(const std::vector<std::string>& args) {
         if (!kind)
             return Usage("a(z) " + f +
                          " formája nem derül ki a kiterjesztéséből: adja meg a --format "
-                         "kapcsolóval (gift, aiken, moodle-xml, csv, xlsx, ods, vemsa, dat)");
+                         "kapcsolóval (" + AllNames() + ")");
         kinds.push_back(*kind);
     }
     formats::ImportOptions options;
@@ -231,21 +272,17 @@ int Import(const std::vector<std::string>& args) {
 int Export(const std::vector<std::string>& args) {
     Args a;
     if (auto problem = ParseArgs(args, a)) return Usage(*problem);
-    if (!a.format) return Usage("az export parancsnak meg kell adni a formát: --format gift, moodle-xml vagy csv");
-    if (*a.format != formats::Format::Gift && *a.format != formats::Format::MoodleXml &&
-        *a.format != formats::Format::Csv && *a.format != formats::Format::Vemsa &&
-        *a.format != formats::Format::Dat)
+    if (!a.format) return Usage("az export parancsnak meg kell adni a formát: --format " + ExportNames());
+    if (!formats::Info(*a.format).writable)
         return Usage(std::string("ebbe a formába nem tudok kiírni: ") +
-                     std::string(formats::Name(*a.format)) + " (gift, moodle-xml vagy csv)");
+                     std::string(formats::Name(*a.format)) + " (" + ExportNames() + ")");
     if (a.files.size() != 1) return Usage("az export parancs egy bankot vár");
     if (!a.topic.empty()) return Usage("a --topic csak az import parancshoz tartozik");
     if (!a.encoding.empty()) return Usage("az --encoding csak az import parancshoz tartozik");
     const std::string& in = a.files[0];
-    auto kind = formats::ByExtension(in);
-    const std::string ext = in.size() >= 4 ? in.substr(in.size() - 4) : "";
-    if (ext == ".txt" || ext == ".TXT") kind = formats::Format::Vemsa;
-    if (!kind) kind = formats::Format::Dat;
-    auto r = formats::Import(in, *kind);
+    // A bank: the text form for .txt, the bank file for any name that says nothing else.
+    const auto kind = formats::ByExtension(in, formats::Format::Vemsa).value_or(formats::Format::Dat);
+    auto r = formats::Import(in, kind);
     if (a.strict) r.diagnostics.Strict();
     Print(r.diagnostics);
     if (!r.ok()) {

@@ -15,7 +15,8 @@ namespace vemsa::tool {
 int Import(const std::vector<std::string>& args);
 int Export(const std::vector<std::string>& args);
 
-extern const char* const kImportExportUsage;
+// Their part of the tool's --help.
+std::string ImportExportUsage();
 
 // A message may quote what a file holds (a column's name, a question's text): control
 // characters and malformed UTF-8 are shown escaped, so that a file cannot drive the terminal.

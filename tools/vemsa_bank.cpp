@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bank/file_format.h"
 #include "bank/limits.h"
 #include "bank/loader.h"
+#include "bank/read_file.h"
 #include "bank/safe_file.h"
 #include "formats/formats.h"
 #include "formats/text_form.h"
@@ -108,12 +110,12 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         std::cerr << "vemsa-bank: " << Printable(*why) << "\n";
         return kBadInput;
     }
-    std::string text, problem;
-    if (!vemsa::formats::ReadInput(sourcePath, text, problem)) {
-        std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << problem << "\n";
+    std::string text;
+    if (const auto e = vemsa::ReadWholeFile(sourcePath, text)) {
+        std::cerr << "vemsa-bank: " << Printable(sourcePath) << ": " << e.Message() << "\n";
         return kBadInput;
     }
-    if (std::string_view(text).substr(0, 4) == "PK\x03\x04") {
+    if (vemsa::formats::IsZip(text)) {
         std::cerr << "vemsa-bank: " << Printable(sourcePath)
                   << ": a fájl munkafüzet (zip), nem szöveg: a „vemsa-bank import” olvassa be\n";
         return kBadInput;
@@ -180,36 +182,13 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
     return kOk;
 }
 
-// Why a bank cannot be read. The loader's messages for a file it cannot read name the path
-// already; the path is said once here, escaped, with a reason of our own.
+// Why a bank cannot be read, the path said once, escaped.
 void Damaged(const std::string& path, const vemsa::LoadResult& r) {
-    using vemsa::LoadStatus;
-    std::string why;
-    switch (r.status) {
-        case LoadStatus::FileMissing: why = "a fájl nem található"; break;
-        case LoadStatus::OpenFailed:
-            // The loader's description says why (no right to read, say), without the path.
-            why = r.leiras.empty() ? "a fájl nem nyitható meg" : r.leiras;
-            if (why.back() == '.') why.pop_back();
-            if (why[0] == 'A') why[0] = 'a';
-            break;
-        case LoadStatus::ReadFailed: why = "a fájl nem olvasható végig"; break;
-        default: why = (r.corrupt() ? "sérült kérdésbank: " : "") + r.message;
-    }
+    const std::string why = r.read ? r.read.Message() : (r.corrupt() ? "sérült kérdésbank: " : "") + r.message;
     std::cerr << Printable(path) << ": " << why << "\n";
 }
 
-// A device or a pipe is refused before the loader opens it: a pipe would keep it waiting.
-bool Readable(const std::string& path) {
-    if (const auto why = vemsa::formats::NotAFile(path)) {
-        std::cerr << Printable(path) << ": " << *why << "\n";
-        return false;
-    }
-    return true;
-}
-
 int Dump(const std::string& path) {
-    if (!Readable(path)) return kBadInput;
     vemsa::Forras bank;
     if (const auto r = vemsa::BeolvasForrasDat(bank, path); !r.ok()) {
         Damaged(path, r);
@@ -224,7 +203,6 @@ int Dump(const std::string& path) {
 
 int Check(const std::string& path) {
     // The program's own loader, so that the verdict is the program's.
-    if (!Readable(path)) return kBadInput;
     vemsa::Bank bank;
     if (const auto r = vemsa::BeolvasDat(bank, path); !r.ok()) {
         Damaged(path, r);
@@ -270,7 +248,7 @@ int Run(const std::vector<std::string>& args) {
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {
         Out out;
-        out << kUsage << "\n" << vemsa::tool::kImportExportUsage << vemsa::tool::kResultsUsage;
+        out << kUsage << "\n" << vemsa::tool::ImportExportUsage() << vemsa::tool::kResultsUsage;
         return out.Finish(kOk);
     }
     if (cmd == "--version") {
@@ -300,9 +278,7 @@ int main(int argc, char** argv) {
     // Tests only: a lower bank size limit than 2 GiB, so that the tests of an outsized bank
     // need not write gigabytes. Not documented to users.
     if (const char* limit = std::getenv("VEMSA_TESTING_MAX_BANK_SIZE")) {
-        const auto bytes = std::strtoull(limit, nullptr, 10);
-        vemsa::loader_testing::SetMaxFileSize(bytes);
-        vemsa::source::source_testing::SetMaxBankSize(bytes);
+        vemsa::bankfile_testing::SetMaxSize(std::strtoull(limit, nullptr, 10));
     }
     try {
         return Run({argv + 1, argv + argc});
