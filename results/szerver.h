@@ -14,10 +14,6 @@
 
 namespace vemsa::results {
 
-// Whether a `results=` value names a server: a postgresql:// or postgres:// URL, or a libpq
-// connection string of key=value pairs.
-bool SzerverCim(const std::string& value);
-
 // What is wrong with a connection string, in Hungarian; empty when it can be used. A password
 // in it is refused: it belongs in ~/.pgpass, PGPASSFILE or the service file.
 std::string CimHiba(const std::string& url);
@@ -61,6 +57,8 @@ class Szerver {
     std::string url_, spool_;
     std::unique_ptr<Kapcsolat> kapcsolat_;
     std::future<int> indulas_;
+    bool elerheto_ = true;  // false when the last attempt found the server away
+    std::string hiba_;      // why the last attempt failed
 };
 
 }  // namespace vemsa::results
