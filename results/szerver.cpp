@@ -65,8 +65,8 @@ bool Kapcsol(const std::string& url, Kapcsolat& k, std::string& error) {
     if (!error.empty()) return false;
     // Earlier keywords are defaults the connection string may override. A server that
     // does not answer would otherwise hold up the evaluation for minutes.
-    const char* const keys[] = {"connect_timeout", "application_name", "dbname",
-                                "client_encoding", nullptr};
+    const char* const keys[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
+                                nullptr};
     const char* const values[] = {"4", "vemsa", url.c_str(), "UTF8", nullptr};
     k.c = PQconnectdbParams(keys, values, 1);
     if (!k.c) {
@@ -74,8 +74,8 @@ bool Kapcsol(const std::string& url, Kapcsolat& k, std::string& error) {
         return false;
     }
     if (PQstatus(k.c) != CONNECTION_OK) {
-        error = "az eredményszerver (" + Nev(k.c) +
-                ") nem érhető el: " + Uzenet(PQerrorMessage(k.c));
+        error =
+            "az eredményszerver (" + Nev(k.c) + ") nem érhető el: " + Uzenet(PQerrorMessage(k.c));
         PQfinish(k.c);
         k.c = nullptr;
         return false;
@@ -364,50 +364,53 @@ std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
     };
     std::unordered_map<std::string, std::size_t> hol;
     const bool ok =
-        olvas("SELECT id, to_char(kezdet AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
-              " to_char(veg AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), felhasznalo,"
-              " nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart::integer, jo,"
-              " ossz, szazalek, jegy FROM vemsa.eredmeny ORDER BY kezdet, id",
-              [&](const Eredmeny& e, int i) {
-                  Rekord r;
-                  std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
-                                          &r.gep, &r.bank,   &r.bankSha256, &r.szint};
-                  for (int c = 0; c < 9; ++c) *texts[c] = e.Szoveg(i, c);
-                  r.idokorlatPerc = std::int32_t(e.Szam(i, 9));
-                  r.idoMp = e.Szam(i, 10);
-                  r.lejart = e.Szam(i, 11) != 0;
-                  r.jo = std::int32_t(e.Szam(i, 12));
-                  r.ossz = std::int32_t(e.Szam(i, 13));
-                  r.szazalek = std::int32_t(e.Szam(i, 14));
-                  r.jegy = e.Szoveg(i, 15);
-                  hol.emplace(r.id, out.size());
-                  out.push_back(std::move(r));
-              }) &&
-        olvas("SELECT eredmeny, tema, nev, jo, ossz, szazalek, jegy FROM vemsa.tema"
-              " ORDER BY eredmeny, sorszam",
-              [&](const Eredmeny& e, int i) {
-                  const auto it = hol.find(e.Szoveg(i, 0));
-                  if (it == hol.end()) return;
-                  out[it->second].temak.push_back(
-                      {std::int32_t(e.Szam(i, 1)), e.Szoveg(i, 2), std::int32_t(e.Szam(i, 3)),
-                       std::int32_t(e.Szam(i, 4)), std::int32_t(e.Szam(i, 5)), e.Szoveg(i, 6)});
-              }) &&
-        olvas("SELECT eredmeny, tema, hely, hash, szoveg, valaszok, jelolt, helyes, jo::integer"
-              " FROM vemsa.kerdes ORDER BY eredmeny, sorszam",
-              [&](const Eredmeny& e, int i) {
-                  const auto it = hol.find(e.Szoveg(i, 0));
-                  if (it == hol.end()) return;
-                  KerdesEredmeny q;
-                  q.tema = std::int32_t(e.Szam(i, 1));
-                  q.hely = e.Szam(i, 2);
-                  q.hash = e.Szoveg(i, 3);
-                  q.szoveg = e.Szoveg(i, 4);
-                  q.valaszok = Tomb(e.Szoveg(i, 5));
-                  q.jelolt = e.Szoveg(i, 6);
-                  q.helyes = e.Szoveg(i, 7);
-                  q.jo = e.Szam(i, 8) != 0;
-                  out[it->second].kerdesek.push_back(std::move(q));
-              });
+        olvas(
+            "SELECT id, to_char(kezdet AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
+            " to_char(veg AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), felhasznalo,"
+            " nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart::integer, jo,"
+            " ossz, szazalek, jegy FROM vemsa.eredmeny ORDER BY kezdet, id",
+            [&](const Eredmeny& e, int i) {
+                Rekord r;
+                std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
+                                        &r.gep, &r.bank,   &r.bankSha256, &r.szint};
+                for (int c = 0; c < 9; ++c) *texts[c] = e.Szoveg(i, c);
+                r.idokorlatPerc = std::int32_t(e.Szam(i, 9));
+                r.idoMp = e.Szam(i, 10);
+                r.lejart = e.Szam(i, 11) != 0;
+                r.jo = std::int32_t(e.Szam(i, 12));
+                r.ossz = std::int32_t(e.Szam(i, 13));
+                r.szazalek = std::int32_t(e.Szam(i, 14));
+                r.jegy = e.Szoveg(i, 15);
+                hol.emplace(r.id, out.size());
+                out.push_back(std::move(r));
+            }) &&
+        olvas(
+            "SELECT eredmeny, tema, nev, jo, ossz, szazalek, jegy FROM vemsa.tema"
+            " ORDER BY eredmeny, sorszam",
+            [&](const Eredmeny& e, int i) {
+                const auto it = hol.find(e.Szoveg(i, 0));
+                if (it == hol.end()) return;
+                out[it->second].temak.push_back(
+                    {std::int32_t(e.Szam(i, 1)), e.Szoveg(i, 2), std::int32_t(e.Szam(i, 3)),
+                     std::int32_t(e.Szam(i, 4)), std::int32_t(e.Szam(i, 5)), e.Szoveg(i, 6)});
+            }) &&
+        olvas(
+            "SELECT eredmeny, tema, hely, hash, szoveg, valaszok, jelolt, helyes, jo::integer"
+            " FROM vemsa.kerdes ORDER BY eredmeny, sorszam",
+            [&](const Eredmeny& e, int i) {
+                const auto it = hol.find(e.Szoveg(i, 0));
+                if (it == hol.end()) return;
+                KerdesEredmeny q;
+                q.tema = std::int32_t(e.Szam(i, 1));
+                q.hely = e.Szam(i, 2);
+                q.hash = e.Szoveg(i, 3);
+                q.szoveg = e.Szoveg(i, 4);
+                q.valaszok = Tomb(e.Szoveg(i, 5));
+                q.jelolt = e.Szoveg(i, 6);
+                q.helyes = e.Szoveg(i, 7);
+                q.jo = e.Szam(i, 8) != 0;
+                out[it->second].kerdesek.push_back(std::move(q));
+            });
     if (!ok) return fail(why);
     Vegrehajt(k.c, "COMMIT", why);
     return out;
@@ -436,8 +439,8 @@ bool Szerver::Kuld(const Rekord& r, std::string& error, bool& uj) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool kept = kapcsolat_->c != nullptr;
         if (!Kapcsol(url_, *kapcsolat_, error)) return false;
-        Eredmeny e(PQexecParams(kapcsolat_->c, "SELECT vemsa.rogzit($1::jsonb)", 1, nullptr,
-                                values, nullptr, nullptr, 0));
+        Eredmeny e(PQexecParams(kapcsolat_->c, "SELECT vemsa.rogzit($1::jsonb)", 1, nullptr, values,
+                                nullptr, nullptr, 0));
         if (e.Ok() && e.Sorok() == 1) {
             uj = e.Szoveg(0, 0) == "t";
             return true;

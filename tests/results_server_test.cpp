@@ -46,9 +46,9 @@ TEST(ServerAddress, ServersAreToldFromPathsAndPasswordsRefused) {
             EXPECT_EQ(h.utvonal, "/adat/vemsa/eredmenyek.sqlite");
         }
     }
-    for (const char* bad : {"postgresql://tanar:titok@iskola.lan/vemsa",
-                            "postgresql://iskola.lan/vemsa?password=titok",
-                            "host=iskola.lan password=titok"}) {
+    for (const char* bad :
+         {"postgresql://tanar:titok@iskola.lan/vemsa",
+          "postgresql://iskola.lan/vemsa?password=titok", "host=iskola.lan password=titok"}) {
         const std::string e = CimHiba(bad);
         EXPECT_NE(e.find(".pgpass"), std::string::npos) << bad;
         EXPECT_EQ(e.find("titok"), std::string::npos) << bad;
@@ -121,14 +121,14 @@ class ServerTest : public vemsa::test::TempDirTest {
             "  CREATE ROLE kivulallo LOGIN PASSWORD 'k-jelszo';"
             " END IF; END$$";
         ASSERT_EQ(Sql("postgres", setup), "");
-        pgpass_ = std::filesystem::temp_directory_path() /
-                  ("vemsa_pgpass_" + std::to_string(::getpid()));
+        pgpass_ =
+            std::filesystem::temp_directory_path() / ("vemsa_pgpass_" + std::to_string(::getpid()));
         std::ofstream(pgpass_) << pg_ << ":*:vemsa:jelolt1:j1-jelszo\n"
                                << "*:*:vemsa:jelolt2:j2-jelszo\n"
                                << "*:*:vemsa:tanar1:t1-jelszo\n"
                                << "*:*:vemsa:kivulallo:k-jelszo\n";
-        std::filesystem::permissions(pgpass_, std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_write);
+        std::filesystem::permissions(
+            pgpass_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         ::setenv("PGPASSFILE", pgpass_.c_str(), 1);
     }
     static void TearDownTestSuite() {
@@ -188,9 +188,9 @@ TEST_F(ServerTest, CandidatesOnlyAddTeachersReadEverythingOnce) {
     }
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id = '" + r.id + "'"), 1);
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.kerdes WHERE eredmeny = '" + r.id + "'"), 3);
-    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id = '" + r.id +
-                   "' AND beiro = 'jelolt1'"),
-              1);
+    EXPECT_EQ(
+        Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id = '" + r.id + "' AND beiro = 'jelolt1'"),
+        1);
 
     // The teacher reads it back exactly as it was made.
     std::string error;
