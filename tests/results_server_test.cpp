@@ -321,4 +321,30 @@ TEST_F(ServerTest, AServerAwayFillsTheSpoolWhichDrainsOnceItIsBack) {
     EXPECT_EQ(present(), 9);
 }
 
+TEST_F(ServerTest, TheToolInitsTheServerAndReadsItLikeAFile) {
+    const std::string tool = VEMSA_BANK_TOOL;
+    auto run = [&](const std::string& args) {
+        return RunShell(tool + " results " + args + " 2>&1");
+    };
+    EXPECT_EQ(run("init").status, 2);
+    const auto withPassword = run("init 'postgresql://postgres:titok@localhost/vemsa'");
+    EXPECT_EQ(withPassword.status, 2);
+    EXPECT_EQ(withPassword.out.find("titok"), std::string::npos) << withPassword.out;
+    const auto init = run("init '" + Url("postgres") + "'");
+    EXPECT_EQ(init.status, 0) << init.out;
+    EXPECT_NE(init.out.find("vemsa_jelolt"), std::string::npos);
+
+    const Rekord r = Minta("jelolt2", 7);
+    EXPECT_EQ(Szerver(Url("jelolt2"), Spool()).Rogzit(r).hova, Iras::Adatbazis);
+    const std::string csv = (dir / "k.csv").string();
+    const auto out = run("'" + Url("tanar1") + "' --per question -o " + csv);
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_NE(vemsa::test::Slurp(csv).find(r.id + ";"), std::string::npos);
+    // A candidate's role is told it may not read, and nothing is written.
+    const auto denied = run("'" + Url("jelolt2") + "' -o " + (dir / "j.csv").string());
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_NE(denied.out.find("permission denied"), std::string::npos) << denied.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "j.csv"));
+}
+
 }  // namespace
