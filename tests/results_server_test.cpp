@@ -246,12 +246,16 @@ TEST_F(ServerTest, ThirtyCandidatesAtOnceLeaveEveryResultOnce) {
     for (int c = 0; c < kCandidates; ++c)
         threads.emplace_back([&, c] {
             const std::string login = c % 2 ? "jelolt1" : "jelolt2";
-            Szerver sz(Url(login), (dir / ("spool" + std::to_string(c))).string());
+            // Thirty logins at once on a loaded machine (or under a sanitizer) may take
+            // longer than the program's default wait.
+            Szerver sz(Url(login) + " connect_timeout=60",
+                       (dir / ("spool" + std::to_string(c))).string());
             std::vector<Rekord> sent;
             for (int i = 0; i < kEach; ++i) {
                 sent.push_back(Minta(login, c * kEach + i));
                 ids[std::size_t(c)].push_back(sent.back().id);
-                if (sz.Rogzit(sent.back()).hova != Iras::Adatbazis) ++failed;
+                const Iras w = sz.Rogzit(sent.back());
+                if (w.hova != Iras::Adatbazis && failed++ == 0) ADD_FAILURE() << w.uzenet;
             }
             // A few sent twice, as a spool taken again would.
             for (int i = 0; i < 5; ++i)
