@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "bank/codepage.h"
 #include "bank/safe_file.h"
@@ -433,10 +434,28 @@ std::optional<Rekord> SpoolOlvas(const std::string& line) {
     return r;
 }
 
+bool SzerverCim(const std::string& value) {
+    std::string v = value;
+    for (char& c : v)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (v.rfind("postgresql://", 0) == 0 || v.rfind("postgres://", 0) == 0) return true;
+    // A connection string starts with one of libpq's keywords and '='.
+    std::size_t at = v.find_first_not_of(" \t");
+    if (at == std::string::npos) return false;
+    const std::size_t eq = v.find('=', at);
+    if (eq == std::string::npos) return false;
+    std::string key = v.substr(at, eq - at);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    for (const char* k : {"host", "hostaddr", "port", "dbname", "user", "service", "sslmode",
+                          "passfile", "connect_timeout", "application_name", "options"})
+        if (key == k) return true;
+    return false;
+}
+
 Hely AlapHely() {
     const char* data = std::getenv("XDG_DATA_HOME");
     std::string dir = data && data[0] == '/' ? data : conf::Haz() + "/.local/share";
-    return {false, dir + "/vemsa/eredmenyek.sqlite"};
+    return {false, dir + "/vemsa/eredmenyek.sqlite", {}};
 }
 
 Hely HelyBeallitasbol(const std::string& value, const std::string& confFile) {
@@ -444,14 +463,15 @@ Hely HelyBeallitasbol(const std::string& value, const std::string& confFile) {
     std::string lower;
     for (char c : v) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     if (lower == "off" || lower == "ki" || lower == "no" || lower == "0" || lower == "false")
-        return {true, {}};
+        return {true, {}, {}};
     if (v.empty() || lower == "on" || lower == "be" || lower == "yes" || lower == "1" ||
         lower == "true" || lower == "default")
         return AlapHely();
+    if (SzerverCim(v)) return {false, AlapHely().utvonal, v};
     if (v.rfind("~/", 0) == 0) v = conf::Haz() + v.substr(1);
     // A relative path is taken from the folder of the file that names it.
     if (v[0] != '/') v = Mappa(confFile) + "/" + v;
-    return {false, v};
+    return {false, v, {}};
 }
 
 Hely KonfiguraltHely() {
@@ -590,8 +610,7 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
     return true;
 }
 
-bool Tar::Spoolba(const Rekord& r, std::string& error) {
-    const std::string path = SpoolUtvonal();
+bool SpoolHozzafuz(const std::string& path, const Rekord& r, std::string& error) {
     if (!Mappak(Mappa(path), error)) return false;
     const std::string line = SpoolSor(r) + "\n";
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -637,6 +656,10 @@ bool Tar::Spoolba(const Rekord& r, std::string& error) {
     return false;
 }
 
+bool Tar::Spoolba(const Rekord& r, std::string& error) {
+    return SpoolHozzafuz(SpoolUtvonal(), r, error);
+}
+
 Iras Tar::Rogzit(const Rekord& r) {
     std::string error;
     if (Kapcsol()) {
@@ -650,11 +673,9 @@ Iras Tar::Rogzit(const Rekord& r) {
     return {Iras::Sehova, error + "; " + spoolError};
 }
 
-int Tar::Bevesz() {
-    if (!db_) return 0;
-    const std::string path = SpoolUtvonal();
+bool SpoolKiurit(const std::string& path, const std::function<Atvetel(const Rekord&)>& take) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) return true;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     std::string data;
@@ -665,8 +686,8 @@ int Tar::Bevesz() {
         if (n <= 0) break;
         data.append(buf, std::size_t(n));
     }
-    int added = 0;
-    bool all = true;
+    bool stopped = false;
+    std::string kept;
     std::size_t at = 0;
     while (at < data.size()) {
         auto nl = data.find('\n', at);
@@ -676,18 +697,61 @@ int Tar::Bevesz() {
         // A torn or altered line is what a kill left of a record never acknowledged.
         const auto r = SpoolOlvas(line);
         if (!r) continue;
-        const int before = sqlite3_total_changes(db_);
-        std::string error;
-        if (!Beir(*r, error)) {
-            all = false;
+        const Atvetel a = take(*r);
+        if (a == Atvetel::Megall) {
+            stopped = true;
             break;
         }
-        if (sqlite3_total_changes(db_) != before) ++added;
+        if (a == Atvetel::Marad) kept += line + "\n";
     }
-    // Every record is in the database now; a kill before this line leaves the spool to be
-    // added again, which the ids make harmless.
-    if (all) ::unlink(path.c_str());
+    // Every record taken is where it belongs now; a kill before this point leaves the spool
+    // to be taken again, which the ids make harmless.
+    if (!stopped) {
+        if (kept.empty()) {
+            ::unlink(path.c_str());
+        } else {
+            // The records kept replace the file at once; a writer waiting for the lock on
+            // the old one sees it unlinked and opens the new one.
+            SafeWrite(path, kept);
+        }
+    }
     ::close(fd);
+    return !stopped && kept.empty();
+}
+
+std::vector<Rekord> SpoolRekordok(const std::string& path) {
+    std::vector<Rekord> out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    std::string data;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buf, std::size_t(n));
+    }
+    ::close(fd);
+    std::size_t at = 0;
+    while (at < data.size()) {
+        auto nl = data.find('\n', at);
+        if (nl == std::string::npos) nl = data.size();
+        if (auto r = SpoolOlvas(data.substr(at, nl - at))) out.push_back(std::move(*r));
+        at = nl + 1;
+    }
+    return out;
+}
+
+int Tar::Bevesz() {
+    if (!db_) return 0;
+    int added = 0;
+    SpoolKiurit(SpoolUtvonal(), [&](const Rekord& r) {
+        const int before = sqlite3_total_changes(db_);
+        std::string error;
+        if (!Beir(r, error)) return Atvetel::Megall;
+        if (sqlite3_total_changes(db_) != before) ++added;
+        return Atvetel::Kesz;
+    });
     return added;
 }
 

@@ -5,6 +5,7 @@
 // record's unique id keeps it from ever being counted twice. No Qt here.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,11 +71,28 @@ Rekord Osszeallit(const Bank& bank, const Eredmeny& eredmeny);
 std::string SpoolSor(const Rekord& r);
 std::optional<Rekord> SpoolOlvas(const std::string& line);
 
+// The spool file: a record appended as one line under the file's lock, synced.
+bool SpoolHozzafuz(const std::string& path, const Rekord& r, std::string& error);
+// What became of a spooled record handed over: taken, kept in the spool, or the handing over
+// stops here (this record and the rest stay).
+enum class Atvetel { Kesz, Marad, Megall };
+// Hands each whole record of the spool to `take`, under the file's lock; the records taken
+// leave the file. True when the spool is empty afterwards.
+bool SpoolKiurit(const std::string& path, const std::function<Atvetel(const Rekord&)>& take);
+// The records in a spool, without taking them.
+std::vector<Rekord> SpoolRekordok(const std::string& path);
+
 // Where results go, from vemsa.conf's `results` key: off, a path, or the default.
 struct Hely {
     bool ki = false;
     std::string utvonal;
+    // The school's server's connection string, when `results` names one; the records are
+    // then also kept in the local store at `utvonal`.
+    std::string szerver{};
 };
+// Whether a `results=` value names the school's server (results/szerver.h): a postgresql://
+// or postgres:// URL, or a libpq connection string of key=value pairs.
+bool SzerverCim(const std::string& value);
 Hely AlapHely();  // $XDG_DATA_HOME/vemsa/eredmenyek.sqlite
 Hely HelyBeallitasbol(const std::string& value, const std::string& confFile);
 Hely KonfiguraltHely();  // from the vemsa.conf files

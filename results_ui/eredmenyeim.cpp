@@ -324,6 +324,14 @@ TLapNezet::~TLapNezet() = default;
 
 void Eredmenyeim(Rogzites& r, QWidget* parent) {
     TEredmenyeim d(r.Tar(), r.Login(), parent);
+    if (results::Szerver* sz = r.Szerver()) {
+        const std::size_t n = sz->Varakozok().size();
+        if (n > 0)
+            d.Osszegzes->setText(d.Osszegzes->text() + "\n" + QString::number(n) +
+                                 " teszt eredménye még nem jutott el az iskola szerverére: az "
+                                 "eredmény helyben megőrizve, a következő kiértékeléskor vagy "
+                                 "indításkor elküldjük.");
+    }
     d.exec();
 }
 

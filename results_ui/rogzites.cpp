@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +22,10 @@ namespace vemsa::eredmeny {
 Rogzites::Rogzites(results::Hely hely) : hely_(std::move(hely)) {
     results::Fiok(login_, nev_, gep_);
     if (!hely_.ki) tar_ = std::make_unique<results::Tar>(hely_.utvonal);
+    // The records waiting for the school's server are sent at this start.
+    if (!hely_.ki && !hely_.szerver.empty())
+        szerver_ = std::make_unique<results::Szerver>(hely_.szerver,
+                                                      hely_.utvonal + ".szerver.spool");
     Kezd({}, 0);
 }
 
@@ -62,8 +67,27 @@ results::Iras Rogzites::Rogzit(const Bank& bank, const Eredmeny& e, bool lejart)
     r.idokorlatPerc = idokorlat_;
     r.lejart = lejart;
     utolso_ = std::move(r);
+    if (szerver_) szerverIras_ = szerver_->Rogzit(*utolso_);
     if (!tar_) return {};
     return tar_->Rogzit(*utolso_);
+}
+
+QString Jelzes(const results::Iras& helyi, const results::Iras& szerver) {
+    QStringList parts;
+    if (szerver.hova == results::Iras::Spool)
+        parts << "Az eredmény most nem jutott el az iskola szerverére (" +
+                     QString::fromStdString(szerver.uzenet) +
+                     "); az eredmény helyben megőrizve, a következő kiértékeléskor vagy "
+                     "indításkor elküldjük.";
+    else if (szerver.hova == results::Iras::Sehova)
+        parts << "Az eredmény nem jutott el az iskola szerverére, és helyben sem menthető: " +
+                     QString::fromStdString(szerver.uzenet);
+    if (helyi.hova == results::Iras::Spool)
+        parts << "Az eredmény most nem került az eredmények közé (" +
+                     QString::fromStdString(helyi.uzenet) + "); a következő indításkor bekerül.";
+    else if (helyi.hova == results::Iras::Sehova)
+        parts << "Az eredmény nem menthető: " + QString::fromStdString(helyi.uzenet);
+    return parts.join("\n");
 }
 
 void Jelez(QWidget* window, const QString& text) {
@@ -185,13 +209,8 @@ void Bekot(TVemsa0& vemsa0, TKerdes& kerdes, Bank& bank, Beallitasok& st, Rogzit
     QObject::connect(&kerdes, &TKerdes::Ertekelve, &kerdes,
                      [&kerdes, &bank, &rogzites](const Eredmeny& e, bool lejart) {
                          const results::Iras w = rogzites.Rogzit(bank, e, lejart);
-                         if (w.hova == results::Iras::Spool)
-                             Jelez(&kerdes, "Az eredmény most nem került az eredmények közé (" +
-                                                QString::fromStdString(w.uzenet) +
-                                                "); a következő indításkor bekerül.");
-                         else if (w.hova == results::Iras::Sehova)
-                             Jelez(&kerdes,
-                                   "Az eredmény nem menthető: " + QString::fromStdString(w.uzenet));
+                         const QString note = Jelzes(w, rogzites.SzerverIras());
+                         if (!note.isEmpty()) Jelez(&kerdes, note);
                      });
     new ErtekeltEszkozok(kerdes, rogzites);
     new BeallitoEszkoz(vemsa0, rogzites);

@@ -13,6 +13,7 @@
 #include "bank/scoring.h"
 #include "bank/setup_state.h"
 #include "results/results.h"
+#include "results/szerver.h"
 
 class QToolButton;
 class QWidget;
@@ -37,7 +38,12 @@ class Rogzites {
     void Kezd(const std::string& szint, std::int32_t idokorlatPerc);
     // The evaluation as shown: makes the record and keeps it, unless recording is off. A
     // test evaluated twice (the question box open when the time ran out) is recorded once.
+    // Returns what became of the local copy; the school's server's part is SzerverIras().
     results::Iras Rogzit(const Bank& bank, const Eredmeny& e, bool lejart);
+    // What became of the last record on the school's server; Adatbazis when none is set.
+    const results::Iras& SzerverIras() const { return szerverIras_; }
+    // The school's server when vemsa.conf names one; null otherwise.
+    results::Szerver* Szerver() { return szerver_.get(); }
 
     // The last evaluated test's record, also when recording is off; null before any.
     const results::Rekord* Utolso() const { return utolso_ ? &*utolso_ : nullptr; }
@@ -48,6 +54,8 @@ class Rogzites {
   private:
     results::Hely hely_;
     std::unique_ptr<results::Tar> tar_;
+    std::unique_ptr<results::Szerver> szerver_;
+    results::Iras szerverIras_;
     std::string bank_, login_, nev_, gep_;
     std::shared_future<std::string> bankSha_;
     std::string szint_;
@@ -63,6 +71,9 @@ class Rogzites {
 // (Ctrl+E) to the evaluated test and "Eredményeim" (Ctrl+E) to the setup window. Call after
 // vemsa0.KerdesMutat is set.
 void Bekot(TVemsa0& vemsa0, TKerdes& kerdes, Bank& bank, Beallitasok& st, Rogzites& rogzites);
+
+// The note after an evaluation whose record did not get where it belongs; empty when it did.
+QString Jelzes(const results::Iras& helyi, const results::Iras& szerver);
 
 // Tells the user briefly, without a box to close: a note at the bottom of `window`, also
 // read by screen readers, gone after a few seconds.

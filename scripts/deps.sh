@@ -24,8 +24,9 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
                 libpugixml-dev libzip-dev libcsv-dev libgumbo-dev libcmark-dev
                 # the man pages, made from the programs' --help
                 help2man
-                # the results of evaluated tests
-                libsqlite3-dev
+                # the results of evaluated tests; the school's results server's client
+                # library, and a server from the distribution that its tests start
+                libsqlite3-dev libpq-dev postgresql
                 # the printed result sheet's text, checked by the tests
                 poppler-utils)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -42,13 +42,13 @@ struct Program {
     std::unique_ptr<TKerdes> q;
     std::unique_ptr<Rogzites> r;
 
-    explicit Program(const Forras& bank) {
+    explicit Program(const Forras& bank, const std::string& server = {}) {
         WriteFile(dir.filePath("Vemsa.dat"), Kodol(bank));
         v = std::make_unique<TVemsa0>(b, s, u, dir.path().toStdString() + "/");
         q = std::make_unique<TKerdes>(
             b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
         v->KerdesMutat = [this] { q->exec(); };
-        r = std::make_unique<Rogzites>(results::Hely{false, Db()});
+        r = std::make_unique<Rogzites>(results::Hely{false, Db(), server});
         r->BankFajl(dir.filePath("Vemsa.dat").toStdString());
         Bekot(*v, *q, b, s, *r);
     }
@@ -141,6 +141,33 @@ class ResultsUiTest : public QObject {
         results::results_testing::SetWriteFault(nullptr);
         Rogzites next(results::Hely{false, w.Db()});
         QCOMPARE(int(next.Tar()->Lista().size()), 1);
+    }
+
+    // The school's server away: the record waits here, the note says so, the own copy is
+    // kept as ever, and the list of tests tells what still waits.
+    void aServerAwayKeepsTheRecordHere() {
+        QTemporaryDir none;
+        Program w(Topics({3}), "host=" + none.filePath("nincs").toStdString() + " dbname=vemsa");
+        w.v->show();
+        QString note, status;
+        w.Test(3, 1, [&] {
+            if (auto* l = w.q->findChild<QLabel*>("RogzitesJelzes")) note = l->text();
+            QTimer::singleShot(0, [&] {
+                if (auto* d = qobject_cast<TEredmenyeim*>(QApplication::activeModalWidget())) {
+                    status = d->Osszegzes->text();
+                    d->reject();
+                }
+            });
+            Eredmenyeim(*w.r, w.q.get());
+        });
+        QVERIFY2(note.contains("az eredmény helyben megőrizve") && note.contains("nem érhető el"),
+                 qPrintable(note));
+        QVERIFY2(status.contains("1 teszt eredménye") &&
+                     status.contains("az eredmény helyben megőrizve"),
+                 qPrintable(status));
+        QCOMPARE(int(w.r->Szerver()->Varakozok().size()), 1);
+        QCOMPARE(int(w.r->Tar()->Lista().size()), 1);
+        QCOMPARE(w.r->SzerverIras().hova, results::Iras::Spool);
     }
 
     // Printing and saving are there once the test is evaluated, not before.

@@ -12,6 +12,7 @@
 
 #include "bank/safe_file.h"
 #include "results/results.h"
+#include "results/szerver.h"
 #include "tools/import_export.h"
 
 namespace vemsa::tool {
@@ -20,7 +21,11 @@ const char* const kResultsUsage =
     "  vemsa-bank results [FÁJL] [--per test|topic|question] [--format csv|xlsx] [-o KIMENET]\n"
     "                                       a kiértékelt tesztek eredményei táblázatként,\n"
     "                                       vagy CSV / XLSX fájlba; FÁJL nélkül a program\n"
-    "                                       saját eredményfájlja\n";
+    "                                       saját eredményfájlja; FÁJL helyén az iskola\n"
+    "                                       eredményszerverének címe is állhat\n"
+    "  vemsa-bank results init CÍM         az eredményszerveren (PostgreSQL) létrehozza\n"
+    "                                       az eredmények sémáját és a vemsa_jelolt,\n"
+    "                                       vemsa_tanar szerepeket\n";
 
 namespace {
 
@@ -314,9 +319,27 @@ bool Stdout(const std::string& data) {
     return true;
 }
 
+int Init(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[1].empty() || args[1][0] == '-')
+        return Hiba("használat: vemsa-bank results init CÍM (például postgresql://szerver/vemsa)",
+                    kBadUsage);
+    const std::string& url = args[1];
+    if (const std::string bad = results::CimHiba(url); !bad.empty()) return Hiba(bad, kBadUsage);
+    std::string error;
+    if (!results::SzerverInit(url, error)) return Hiba(error, kBadInput);
+    std::cout << "Az eredményszerver kész: a vemsa séma és a vemsa_jelolt, vemsa_tanar szerepek "
+                 "létrejöttek.\n"
+                 "A tanulók bejelentkező szerepe a vemsa_jelolt, a tanároké a vemsa_tanar tagja "
+                 "legyen, például:\n"
+                 "  CREATE ROLE gepterem LOGIN PASSWORD '...' IN ROLE vemsa_jelolt;\n"
+                 "  CREATE ROLE kovacs LOGIN PASSWORD '...' IN ROLE vemsa_tanar;\n";
+    return kOk;
+}
+
 }  // namespace
 
 int Results(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "init") return Init(args);
     std::string file, per = "test", format, output;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -355,16 +378,23 @@ int Results(const std::vector<std::string>& args) {
         return Hiba("az XLSX kimenethez fájlnév kell: -o KIMENET.xlsx", kBadUsage);
     if (file.empty()) {
         const results::Hely h = results::KonfiguraltHely();
-        file = h.ki ? results::AlapHely().utvonal : h.utvonal;
+        file = h.ki ? results::AlapHely().utvonal : !h.szerver.empty() ? h.szerver : h.utvonal;
     }
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0)
-        return Hiba(file + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)",
-                    kBadInput);
-    if (!S_ISREG(st.st_mode)) return Hiba(file + ": nem közönséges fájl", kBadInput);
-    results::Tar tar(file);
-    if (!tar.Nyitva()) return Hiba(tar.Hiba(), kBadInput);
-    const std::vector<results::Rekord> rs = tar.Mind();
+    std::vector<results::Rekord> rs;
+    if (results::SzerverCim(file)) {
+        std::string error;
+        rs = results::SzerverMind(file, error);
+        if (!error.empty()) return Hiba(error, kBadInput);
+    } else {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0)
+            return Hiba(file + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)",
+                        kBadInput);
+        if (!S_ISREG(st.st_mode)) return Hiba(file + ": nem közönséges fájl", kBadInput);
+        results::Tar tar(file);
+        if (!tar.Nyitva()) return Hiba(tar.Hiba(), kBadInput);
+        rs = tar.Mind();
+    }
 
     std::string data, error;
     if (format.empty()) {

@@ -1,0 +1,500 @@
+#include "results/szerver.h"
+
+#include <libpq-fe.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace vemsa::results {
+
+struct Kapcsolat {
+    PGconn* c = nullptr;
+    ~Kapcsolat() { PQfinish(c); }
+};
+
+namespace {
+
+// libpq's message without its trailing newline, on one line.
+std::string Uzenet(const char* m) {
+    std::string s = m ? m : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    for (char& c : s)
+        if (c == '\n') c = ' ';
+    return s;
+}
+
+// The server as the user knows it, never with a password (one in the string is refused).
+std::string Nev(PGconn* c) {
+    const char* host = PQhost(c);
+    const char* db = PQdb(c);
+    std::string h = host && *host ? host : "localhost";
+    return h + "/" + (db ? db : "");
+}
+
+class Eredmeny {
+  public:
+    explicit Eredmeny(PGresult* r) : r_(r) {}
+    ~Eredmeny() { PQclear(r_); }
+    Eredmeny(const Eredmeny&) = delete;
+    Eredmeny& operator=(const Eredmeny&) = delete;
+    bool Ok() const {
+        const auto s = PQresultStatus(r_);
+        return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+    }
+    int Sorok() const { return PQntuples(r_); }
+    std::string Szoveg(int row, int col) const {
+        return {PQgetvalue(r_, row, col), std::size_t(PQgetlength(r_, row, col))};
+    }
+    std::int64_t Szam(int row, int col) const {
+        return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10);
+    }
+    std::string Hiba() const { return Uzenet(PQresultErrorMessage(r_)); }
+    PGresult* get() const { return r_; }
+
+  private:
+    PGresult* r_;
+};
+
+bool Kapcsol(const std::string& url, Kapcsolat& k, std::string& error) {
+    if (k.c && PQstatus(k.c) == CONNECTION_OK) return true;
+    PQfinish(k.c);
+    k.c = nullptr;
+    error = CimHiba(url);
+    if (!error.empty()) return false;
+    // Earlier keywords are defaults the connection string may override. A server that
+    // does not answer would otherwise hold up the evaluation for minutes.
+    const char* const keys[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
+                                nullptr};
+    const char* const values[] = {"4", "vemsa", url.c_str(), "UTF8", nullptr};
+    k.c = PQconnectdbParams(keys, values, 1);
+    if (!k.c) {
+        error = "az eredményszerverhez nem lehet kapcsolódni: elfogyott a memória";
+        return false;
+    }
+    if (PQstatus(k.c) != CONNECTION_OK) {
+        error =
+            "az eredményszerver (" + Nev(k.c) + ") nem érhető el: " + Uzenet(PQerrorMessage(k.c));
+        PQfinish(k.c);
+        k.c = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// JSON string: the texts are UTF-8 already; bytes that are not, and NUL, which the
+// server's JSON cannot hold, become U+FFFD.
+void Json(std::string& out, std::string_view s) {
+    out += '"';
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c == 0) {
+                out += "\\ufffd";
+            } else if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+            ++i;
+            continue;
+        }
+        std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        if (c >= 0xF5) n = 0;
+        bool ok = n != 0 && i + n <= s.size();
+        for (std::size_t j = 1; ok && j < n; ++j)
+            ok = (static_cast<unsigned char>(s[i + j]) & 0xC0) == 0x80;
+        if (ok && n == 3) {
+            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0);
+        } else if (ok && n == 4) {
+            const unsigned char d = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
+        }
+        if (!ok) {
+            out += "\\ufffd";
+            ++i;
+            continue;
+        }
+        out.append(s.data() + i, n);
+        i += n;
+    }
+    out += '"';
+}
+
+void Kulcs(std::string& out, const char* key) {
+    if (out.back() != '{') out += ',';
+    out += '"';
+    out += key;
+    out += "\":";
+}
+void Mezo(std::string& out, const char* key, std::string_view v) {
+    Kulcs(out, key);
+    Json(out, v);
+}
+void Mezo(std::string& out, const char* key, std::int64_t v) {
+    Kulcs(out, key);
+    out += std::to_string(v);
+}
+
+std::string Json(const Rekord& r) {
+    std::string s = "{";
+    Mezo(s, "id", r.id);
+    Mezo(s, "kezdet", r.kezdet);
+    Mezo(s, "veg", r.veg);
+    Mezo(s, "felhasznalo", r.felhasznalo);
+    Mezo(s, "nev", r.nev);
+    Mezo(s, "gep", r.gep);
+    Mezo(s, "bank", r.bank);
+    Mezo(s, "bank_sha256", r.bankSha256);
+    Mezo(s, "szint", r.szint);
+    Mezo(s, "idokorlat_perc", r.idokorlatPerc);
+    Mezo(s, "ido_mp", r.idoMp);
+    Mezo(s, "lejart", r.lejart ? 1 : 0);
+    Mezo(s, "jo", r.jo);
+    Mezo(s, "ossz", r.ossz);
+    Mezo(s, "szazalek", r.szazalek);
+    Mezo(s, "jegy", r.jegy);
+    Kulcs(s, "temak");
+    s += '[';
+    for (std::size_t i = 0; i < r.temak.size(); ++i) {
+        const auto& t = r.temak[i];
+        s += i ? ",{" : "{";
+        Mezo(s, "tema", t.tema);
+        Mezo(s, "nev", t.nev);
+        Mezo(s, "jo", t.jo);
+        Mezo(s, "ossz", t.ossz);
+        Mezo(s, "szazalek", t.szazalek);
+        Mezo(s, "jegy", t.jegy);
+        s += '}';
+    }
+    s += ']';
+    Kulcs(s, "kerdesek");
+    s += '[';
+    for (std::size_t i = 0; i < r.kerdesek.size(); ++i) {
+        const auto& k = r.kerdesek[i];
+        s += i ? ",{" : "{";
+        Mezo(s, "tema", k.tema);
+        Mezo(s, "hely", k.hely);
+        Mezo(s, "hash", k.hash);
+        Mezo(s, "szoveg", k.szoveg);
+        Kulcs(s, "valaszok");
+        s += '[';
+        for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
+            if (a) s += ',';
+            Json(s, k.valaszok[a]);
+        }
+        s += ']';
+        Mezo(s, "jelolt", k.jelolt);
+        Mezo(s, "helyes", k.helyes);
+        Mezo(s, "jo", k.jo ? 1 : 0);
+        s += '}';
+    }
+    s += "]}";
+    return s;
+}
+
+// A text[] in the server's output form: {a,"b c",""}.
+std::vector<std::string> Tomb(std::string_view s) {
+    std::vector<std::string> out;
+    if (s.size() < 2 || s.front() != '{') return out;
+    std::size_t i = 1;
+    while (i < s.size() && s[i] != '}') {
+        std::string v;
+        if (s[i] == '"') {
+            for (++i; i < s.size() && s[i] != '"'; ++i) {
+                if (s[i] == '\\' && i + 1 < s.size()) ++i;
+                v += s[i];
+            }
+            ++i;
+        } else {
+            for (; i < s.size() && s[i] != ',' && s[i] != '}'; ++i) v += s[i];
+        }
+        out.push_back(std::move(v));
+        if (i < s.size() && s[i] == ',') ++i;
+    }
+    return out;
+}
+
+// Each statement brings the schema up to date; every one may run again.
+const char* const kSema = R"SQL(
+DO $$BEGIN
+  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'vemsa_jelolt') THEN
+    CREATE ROLE vemsa_jelolt NOLOGIN;
+  END IF;
+  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'vemsa_tanar') THEN
+    CREATE ROLE vemsa_tanar NOLOGIN;
+  END IF;
+END$$;
+CREATE SCHEMA IF NOT EXISTS vemsa;
+REVOKE ALL ON SCHEMA vemsa FROM PUBLIC;
+CREATE TABLE IF NOT EXISTS vemsa.eredmeny(
+  id text PRIMARY KEY, kezdet timestamptz NOT NULL, veg timestamptz NOT NULL,
+  felhasznalo text NOT NULL, nev text NOT NULL, gep text NOT NULL,
+  bank text NOT NULL, bank_sha256 text NOT NULL, szint text NOT NULL,
+  idokorlat_perc integer NOT NULL, ido_mp bigint NOT NULL, lejart boolean NOT NULL,
+  jo integer NOT NULL, ossz integer NOT NULL, szazalek integer NOT NULL, jegy text NOT NULL,
+  beiro text NOT NULL DEFAULT session_user, rogzitve timestamptz NOT NULL DEFAULT now());
+CREATE INDEX IF NOT EXISTS eredmeny_kezdet ON vemsa.eredmeny(kezdet, id);
+CREATE INDEX IF NOT EXISTS eredmeny_felhasznalo ON vemsa.eredmeny(felhasznalo, kezdet);
+CREATE TABLE IF NOT EXISTS vemsa.tema(
+  eredmeny text NOT NULL REFERENCES vemsa.eredmeny ON DELETE CASCADE,
+  sorszam integer NOT NULL, tema integer NOT NULL, nev text NOT NULL, jo integer NOT NULL,
+  ossz integer NOT NULL, szazalek integer NOT NULL, jegy text NOT NULL,
+  PRIMARY KEY(eredmeny, sorszam));
+CREATE TABLE IF NOT EXISTS vemsa.kerdes(
+  eredmeny text NOT NULL REFERENCES vemsa.eredmeny ON DELETE CASCADE,
+  sorszam integer NOT NULL, tema integer NOT NULL, hely bigint NOT NULL, hash text NOT NULL,
+  szoveg text NOT NULL, valaszok text[] NOT NULL, jelolt text NOT NULL, helyes text NOT NULL,
+  jo boolean NOT NULL, PRIMARY KEY(eredmeny, sorszam));
+CREATE TABLE IF NOT EXISTS vemsa.sema(verzio integer NOT NULL);
+INSERT INTO vemsa.sema SELECT 1 WHERE NOT EXISTS (SELECT FROM vemsa.sema);
+-- Candidates write only through this function: they get no right on the tables, so they
+-- read nothing, and a result already there (a record sent again) stays as it was.
+CREATE OR REPLACE FUNCTION vemsa.rogzit(r jsonb) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE n bigint;
+BEGIN
+  INSERT INTO vemsa.eredmeny(id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,
+      idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy)
+    VALUES (r->>'id', (r->>'kezdet')::timestamptz, (r->>'veg')::timestamptz,
+      r->>'felhasznalo', r->>'nev', r->>'gep', r->>'bank', r->>'bank_sha256', r->>'szint',
+      (r->>'idokorlat_perc')::integer, (r->>'ido_mp')::bigint, (r->>'lejart')::integer <> 0,
+      (r->>'jo')::integer, (r->>'ossz')::integer, (r->>'szazalek')::integer, r->>'jegy')
+    ON CONFLICT (id) DO NOTHING;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  IF n = 0 THEN RETURN false; END IF;
+  INSERT INTO vemsa.tema
+    SELECT r->>'id', t.i, (t.x->>'tema')::integer, t.x->>'nev', (t.x->>'jo')::integer,
+      (t.x->>'ossz')::integer, (t.x->>'szazalek')::integer, t.x->>'jegy'
+    FROM jsonb_array_elements(r->'temak') WITH ORDINALITY t(x, i);
+  INSERT INTO vemsa.kerdes
+    SELECT r->>'id', k.i, (k.x->>'tema')::integer, (k.x->>'hely')::bigint, k.x->>'hash',
+      k.x->>'szoveg',
+      ARRAY(SELECT a.v FROM jsonb_array_elements_text(k.x->'valaszok') WITH ORDINALITY a(v, j)
+            ORDER BY a.j),
+      k.x->>'jelolt', k.x->>'helyes', (k.x->>'jo')::integer <> 0
+    FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i);
+  RETURN true;
+END
+$f$;
+REVOKE ALL ON FUNCTION vemsa.rogzit(jsonb) FROM PUBLIC;
+GRANT USAGE ON SCHEMA vemsa TO vemsa_jelolt, vemsa_tanar;
+GRANT EXECUTE ON FUNCTION vemsa.rogzit(jsonb) TO vemsa_jelolt, vemsa_tanar;
+GRANT SELECT ON ALL TABLES IN SCHEMA vemsa TO vemsa_tanar;
+)SQL";
+
+bool Vegrehajt(PGconn* c, const char* sql, std::string& error) {
+    Eredmeny r(PQexec(c, sql));
+    if (r.Ok()) return true;
+    error = r.Hiba();
+    return false;
+}
+
+bool Letezik(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string CimHiba(const std::string& url) {
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(url.c_str(), &err);
+    if (!opts) {
+        // libpq's message may quote the string; it holds no password, which comes next.
+        std::string m = "hibás kapcsolódási cím: " + Uzenet(err);
+        PQfreemem(err);
+        return m;
+    }
+    bool password = false;
+    for (PQconninfoOption* o = opts; o->keyword; ++o)
+        if (std::string_view(o->keyword) == "password" && o->val && *o->val) password = true;
+    PQconninfoFree(opts);
+    if (password)
+        return "a kapcsolódási cím jelszót tartalmaz; a jelszó helye a ~/.pgpass fájl (vagy a "
+               "PGPASSFILE által megnevezett fájl, vagy a szolgáltatásfájl), a címből hagyja el";
+    return {};
+}
+
+bool SzerverInit(const std::string& url, std::string& error) {
+    Kapcsolat k;
+    if (!Kapcsol(url, k, error)) return false;
+    std::string why;
+    if (!Vegrehajt(k.c, "SET client_min_messages = warning; BEGIN", why) ||
+        !Vegrehajt(k.c, kSema, why) || !Vegrehajt(k.c, "COMMIT", why)) {
+        error = Nev(k.c) + ": a séma nem hozható létre: " + why;
+        return false;
+    }
+    return true;
+}
+
+std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
+    std::vector<Rekord> out;
+    error.clear();
+    Kapcsolat k;
+    if (!Kapcsol(url, k, error)) return out;
+    auto fail = [&](const std::string& why) {
+        error = Nev(k.c) + ": az eredmények nem olvashatók: " + why;
+        out.clear();
+        return out;
+    };
+    std::string why;
+    // One snapshot for the three tables, read in slices through cursors.
+    if (!Vegrehajt(k.c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", why)) return fail(why);
+    auto olvas = [&](const char* query, const auto& sor) {
+        const std::string declare = std::string("DECLARE c NO SCROLL CURSOR FOR ") + query;
+        if (!Vegrehajt(k.c, declare.c_str(), why)) return false;
+        for (;;) {
+            Eredmeny r(PQexec(k.c, "FETCH 20000 FROM c"));
+            if (!r.Ok()) {
+                why = r.Hiba();
+                return false;
+            }
+            if (r.Sorok() == 0) break;
+            for (int i = 0; i < r.Sorok(); ++i) sor(r, i);
+        }
+        return Vegrehajt(k.c, "CLOSE c", why);
+    };
+    std::unordered_map<std::string, std::size_t> hol;
+    const bool ok =
+        olvas(
+            "SELECT id, to_char(kezdet AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
+            " to_char(veg AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), felhasznalo,"
+            " nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart::integer, jo,"
+            " ossz, szazalek, jegy FROM vemsa.eredmeny ORDER BY kezdet, id",
+            [&](const Eredmeny& e, int i) {
+                Rekord r;
+                std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
+                                        &r.gep, &r.bank,   &r.bankSha256, &r.szint};
+                for (int c = 0; c < 9; ++c) *texts[c] = e.Szoveg(i, c);
+                r.idokorlatPerc = std::int32_t(e.Szam(i, 9));
+                r.idoMp = e.Szam(i, 10);
+                r.lejart = e.Szam(i, 11) != 0;
+                r.jo = std::int32_t(e.Szam(i, 12));
+                r.ossz = std::int32_t(e.Szam(i, 13));
+                r.szazalek = std::int32_t(e.Szam(i, 14));
+                r.jegy = e.Szoveg(i, 15);
+                hol.emplace(r.id, out.size());
+                out.push_back(std::move(r));
+            }) &&
+        olvas(
+            "SELECT eredmeny, tema, nev, jo, ossz, szazalek, jegy FROM vemsa.tema"
+            " ORDER BY eredmeny, sorszam",
+            [&](const Eredmeny& e, int i) {
+                const auto it = hol.find(e.Szoveg(i, 0));
+                if (it == hol.end()) return;
+                out[it->second].temak.push_back(
+                    {std::int32_t(e.Szam(i, 1)), e.Szoveg(i, 2), std::int32_t(e.Szam(i, 3)),
+                     std::int32_t(e.Szam(i, 4)), std::int32_t(e.Szam(i, 5)), e.Szoveg(i, 6)});
+            }) &&
+        olvas(
+            "SELECT eredmeny, tema, hely, hash, szoveg, valaszok, jelolt, helyes, jo::integer"
+            " FROM vemsa.kerdes ORDER BY eredmeny, sorszam",
+            [&](const Eredmeny& e, int i) {
+                const auto it = hol.find(e.Szoveg(i, 0));
+                if (it == hol.end()) return;
+                KerdesEredmeny q;
+                q.tema = std::int32_t(e.Szam(i, 1));
+                q.hely = e.Szam(i, 2);
+                q.hash = e.Szoveg(i, 3);
+                q.szoveg = e.Szoveg(i, 4);
+                q.valaszok = Tomb(e.Szoveg(i, 5));
+                q.jelolt = e.Szoveg(i, 6);
+                q.helyes = e.Szoveg(i, 7);
+                q.jo = e.Szam(i, 8) != 0;
+                out[it->second].kerdesek.push_back(std::move(q));
+            });
+    if (!ok) return fail(why);
+    Vegrehajt(k.c, "COMMIT", why);
+    return out;
+}
+
+// --- the candidate's side ---------------------------------------------------------------
+
+Szerver::Szerver(std::string url, std::string spool)
+    : url_(std::move(url)), spool_(std::move(spool)), kapcsolat_(std::make_unique<Kapcsolat>()) {
+    if (Letezik(spool_)) indulas_ = std::async(std::launch::async, [this] { return BeveszMost(); });
+}
+
+Szerver::~Szerver() {
+    Var();
+}
+
+void Szerver::Var() {
+    if (indulas_.valid()) indulas_.get();
+}
+
+bool Szerver::Kuld(const Rekord& r, std::string& error, bool& uj) {
+    const std::string json = Json(r);
+    const char* values[] = {json.c_str()};
+    // A connection kept from an earlier evaluation may have died with a restart of the
+    // server: one new connection is tried then.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool kept = kapcsolat_->c != nullptr;
+        if (!Kapcsol(url_, *kapcsolat_, error)) return false;
+        Eredmeny e(PQexecParams(kapcsolat_->c, "SELECT vemsa.rogzit($1::jsonb)", 1, nullptr, values,
+                                nullptr, nullptr, 0));
+        if (e.Ok() && e.Sorok() == 1) {
+            uj = e.Szoveg(0, 0) == "t";
+            return true;
+        }
+        error = "az eredményszerver (" + Nev(kapcsolat_->c) +
+                ") nem fogadta el az eredményt: " + e.Hiba();
+        if (PQstatus(kapcsolat_->c) == CONNECTION_OK || !kept) break;
+    }
+    if (PQstatus(kapcsolat_->c) != CONNECTION_OK) {
+        PQfinish(kapcsolat_->c);
+        kapcsolat_->c = nullptr;
+    }
+    return false;
+}
+
+int Szerver::BeveszMost() {
+    elerheto_ = true;
+    if (!Letezik(spool_)) return 0;
+    int added = 0;
+    SpoolKiurit(spool_, [&](const Rekord& r) {
+        bool uj = false;
+        if (Kuld(r, hiba_, uj)) {
+            added += uj;
+            return Atvetel::Kesz;
+        }
+        // Away: the rest waits too. Refused: this one waits, the others may still go.
+        if (kapcsolat_->c) return Atvetel::Marad;
+        elerheto_ = false;
+        return Atvetel::Megall;
+    });
+    return added;
+}
+
+int Szerver::Bevesz() {
+    Var();
+    return BeveszMost();
+}
+
+Iras Szerver::Rogzit(const Rekord& r) {
+    Var();
+    BeveszMost();
+    std::string error = hiba_;
+    bool uj = false;
+    // A server found away while sending the spool is not asked again at once.
+    if (elerheto_ && Kuld(r, error, uj)) return {};
+    std::string spoolError;
+    if (SpoolHozzafuz(spool_, r, spoolError)) return {Iras::Spool, error};
+    return {Iras::Sehova, error + "; " + spoolError};
+}
+
+std::vector<std::string> Szerver::Varakozok() const {
+    std::vector<std::string> out;
+    for (const auto& r : SpoolRekordok(spool_)) out.push_back(r.id);
+    return out;
+}
+
+}  // namespace vemsa::results

@@ -1,0 +1,64 @@
+#pragma once
+// The school's results server: a PostgreSQL database that every candidate's program writes
+// its evaluations to, and that only teachers read. A record the server cannot take waits in
+// a local spool file (the same line form as the local store's spool) and is sent at the next
+// evaluation or start; the record's unique id keeps it from being counted twice. No Qt here.
+
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "results/results.h"
+
+namespace vemsa::results {
+
+// What is wrong with a connection string, in Hungarian; empty when it can be used. A password
+// in it is refused: it belongs in ~/.pgpass, PGPASSFILE or the service file.
+std::string CimHiba(const std::string& url);
+
+// Creates (or brings up to date) the schema, the roles vemsa_jelolt (may only add results)
+// and vemsa_tanar (reads every result), and the function candidates write through. Run by
+// the database's owner or a superuser; safe to run again.
+bool SzerverInit(const std::string& url, std::string& error);
+
+// Every record on the server with its topics and questions, oldest first; empty with `error`
+// set (Hungarian) when the server cannot be read (not reachable, or a role that may not read).
+std::vector<Rekord> SzerverMind(const std::string& url, std::string& error);
+
+struct Kapcsolat;
+
+class Szerver {
+  public:
+    // `spool`: the file where records wait for the server. The records already waiting are
+    // sent in the background at once, so a server that is away does not hold up the start.
+    Szerver(std::string url, std::string spool);
+    ~Szerver();
+    Szerver(const Szerver&) = delete;
+    Szerver& operator=(const Szerver&) = delete;
+
+    const std::string& Cim() const { return url_; }
+    const std::string& SpoolUtvonal() const { return spool_; }
+
+    // Sends the waiting records, then this one, in one transaction; when the server cannot be
+    // reached or refuses it, the record goes to the spool (Iras::Spool, with the reason).
+    Iras Rogzit(const Rekord& r);
+    // Sends the spooled records; returns how many were new on the server. Records the server
+    // refuses stay in the spool; the rest leave it.
+    int Bevesz();
+    // The ids of the records waiting in the spool.
+    std::vector<std::string> Varakozok() const;
+
+  private:
+    void Var();
+    int BeveszMost();
+    bool Kuld(const Rekord& r, std::string& error, bool& uj);
+    std::string url_, spool_;
+    std::unique_ptr<Kapcsolat> kapcsolat_;
+    std::future<int> indulas_;
+    bool elerheto_ = true;  // false when the last attempt found the server away
+    std::string hiba_;      // why the last attempt failed
+};
+
+}  // namespace vemsa::results

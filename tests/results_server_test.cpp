@@ -1,0 +1,354 @@
+// The school's results server, against a real PostgreSQL server that tests/pg_server.sh
+// starts for the run (its folder named in the file VEMSA_PG_STATE names). Without server
+// binaries the tests that need one are skipped; where the build found them, they must run.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "results/results.h"
+#include "results/szerver.h"
+#include "tests/temp_dir.h"
+
+using namespace vemsa::results;
+using vemsa::test::RunShell;
+
+namespace {
+
+TEST(ServerAddress, ServersAreToldFromPathsAndPasswordsRefused) {
+    ::setenv("XDG_DATA_HOME", "/adat", 1);
+    struct {
+        const char* value;
+        bool server;
+    } const cases[] = {
+        {"postgresql://iskola.lan/vemsa", true},
+        {"POSTGRES://iskola.lan:5433/vemsa?sslmode=require", true},
+        {"host=iskola.lan dbname=vemsa", true},
+        {"service=vemsa", true},
+        {"/srv/eredmenyek.sqlite", false},
+        {"eredmeny=1.sqlite", false},
+        {"off", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(SzerverCim(c.value), c.server);
+        const Hely h = HelyBeallitasbol(c.value, "/etc/xdg/vemsa/vemsa.conf");
+        EXPECT_EQ(h.szerver, c.server ? c.value : "");
+        // The candidate's own copy stays where it always is.
+        if (c.server) {
+            EXPECT_EQ(h.utvonal, "/adat/vemsa/eredmenyek.sqlite");
+        }
+    }
+    for (const char* bad :
+         {"postgresql://tanar:titok@iskola.lan/vemsa",
+          "postgresql://iskola.lan/vemsa?password=titok", "host=iskola.lan password=titok"}) {
+        const std::string e = CimHiba(bad);
+        EXPECT_NE(e.find(".pgpass"), std::string::npos) << bad;
+        EXPECT_EQ(e.find("titok"), std::string::npos) << bad;
+    }
+    EXPECT_EQ(CimHiba("postgresql://tanar@iskola.lan/vemsa"), "");
+    EXPECT_NE(CimHiba("host='nincs vége"), "");
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+// A record with the texts a server's arrays and JSON take apart: quotes, braces, commas,
+// backslashes, empty answers, "NULL", control characters and accents.
+Rekord Minta(const std::string& login, int n) {
+    Rekord r;
+    r.id = UjAzonosito();
+    r.kezdet = UtcIdo(1'800'000'000 + n);
+    r.veg = UtcIdo(1'800'000'450 + n);
+    r.felhasznalo = login;
+    r.nev = "Kovács \"Kati\" Katalin";
+    r.gep = "gep" + std::to_string(n % 30);
+    r.bank = "/usr/lib/vemsa/Vemsa.dat";
+    r.bankSha256 = std::string(64, 'f');
+    r.szint = "Haladó";
+    r.idokorlatPerc = 10;
+    r.idoMp = 450;
+    r.lejart = n % 2;
+    r.temak = {{0, "Föld\trajz", 1, 2, 50, "elégséges (2)"},
+               {2, "Tört\\énelem {x}", 0, 1, 0, "elégtelen (1)"}};
+    for (int q = 0; q < 3; ++q)
+        r.kerdesek.push_back({q % 2 ? 2 : 0,
+                              7 + q,
+                              std::string(64, char('0' + q)),
+                              "Melyik\r\nfolyó? \\n ő",
+                              {"Tisza, \"a\" {b}", "", "NULL", "Ma\tros\\", "\x01ű"},
+                              q ? "1,3" : "",
+                              "1,3",
+                              q != 0});
+    r.jo = 1;
+    r.ossz = 3;
+    r.szazalek = 33;
+    r.jegy = "elégtelen (1)";
+    return r;
+}
+
+std::string PgDir() {
+    const char* state = std::getenv("VEMSA_PG_STATE");
+    if (!state) return {};
+    std::ifstream in(state);
+    std::string dir;
+    std::getline(in, dir);
+    return dir;
+}
+
+class ServerTest : public vemsa::test::TempDirTest {
+  protected:
+    ServerTest() : TempDirTest("vemsa_server_test_") {}
+
+    static void SetUpTestSuite() {
+        pg_ = PgDir();
+        if (pg_.empty()) return;
+        std::string error;
+        ASSERT_TRUE(SzerverInit(Url("postgres"), error)) << error;
+        // Login roles as an administrator makes them; each logs in with its password
+        // from the password file.
+        const char* setup =
+            "DO $$BEGIN"
+            " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'jelolt1') THEN"
+            "  CREATE ROLE jelolt1 LOGIN PASSWORD 'j1-jelszo' IN ROLE vemsa_jelolt;"
+            "  CREATE ROLE jelolt2 LOGIN PASSWORD 'j2-jelszo' IN ROLE vemsa_jelolt;"
+            "  CREATE ROLE tanar1 LOGIN PASSWORD 't1-jelszo' IN ROLE vemsa_tanar;"
+            "  CREATE ROLE kivulallo LOGIN PASSWORD 'k-jelszo';"
+            " END IF; END$$";
+        ASSERT_EQ(Sql("postgres", setup), "");
+        pgpass_ =
+            std::filesystem::temp_directory_path() / ("vemsa_pgpass_" + std::to_string(::getpid()));
+        std::ofstream(pgpass_) << pg_ << ":*:vemsa:jelolt1:j1-jelszo\n"
+                               << "*:*:vemsa:jelolt2:j2-jelszo\n"
+                               << "*:*:vemsa:tanar1:t1-jelszo\n"
+                               << "*:*:vemsa:kivulallo:k-jelszo\n";
+        std::filesystem::permissions(
+            pgpass_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        ::setenv("PGPASSFILE", pgpass_.c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        if (!pgpass_.empty()) std::filesystem::remove(pgpass_);
+    }
+    void SetUp() override {
+        TempDirTest::SetUp();
+        if (pg_.empty()) {
+            if (std::getenv("VEMSA_PG_REQUIRED"))
+                FAIL() << "the test server did not start (see tests/pg_server.sh)";
+            GTEST_SKIP() << "no PostgreSQL server for this run";
+        }
+    }
+
+    static std::string Url(const std::string& user) {
+        return "host=" + pg_ + " dbname=vemsa user=" + user;
+    }
+    // Runs `sql` as `user`; the server's error, or empty.
+    static std::string Sql(const std::string& user, const std::string& sql) {
+        PGconn* c = PQconnectdb(Url(user).c_str());
+        std::string error;
+        if (PQstatus(c) != CONNECTION_OK) {
+            error = PQerrorMessage(c);
+        } else {
+            PGresult* r = PQexec(c, sql.c_str());
+            const auto s = PQresultStatus(r);
+            if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) error = PQresultErrorMessage(r);
+            PQclear(r);
+        }
+        PQfinish(c);
+        return error;
+    }
+    static long long Szam(const std::string& sql) {
+        PGconn* c = PQconnectdb(Url("postgres").c_str());
+        PGresult* r = PQexec(c, sql.c_str());
+        const long long v = PQntuples(r) == 1 ? std::atoll(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+        PQfinish(c);
+        return v;
+    }
+    static void Server(const char* what) {
+        ASSERT_EQ(RunShell(std::string(VEMSA_PG_SCRIPT) + " " + what + " " + pg_).status, 0);
+    }
+    std::string Spool() const { return (dir / "szerver.spool").string(); }
+
+    static inline std::string pg_;
+    static inline std::filesystem::path pgpass_;
+};
+
+TEST_F(ServerTest, CandidatesOnlyAddTeachersReadEverythingOnce) {
+    const Rekord r = Minta("jelolt1", 1);
+    {
+        Szerver sz(Url("jelolt1"), Spool());
+        EXPECT_EQ(sz.Rogzit(r).hova, Iras::Adatbazis);
+        // Sent again (a spool taken twice): still one copy.
+        EXPECT_EQ(sz.Rogzit(r).hova, Iras::Adatbazis);
+    }
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id = '" + r.id + "'"), 1);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.kerdes WHERE eredmeny = '" + r.id + "'"), 3);
+    EXPECT_EQ(
+        Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id = '" + r.id + "' AND beiro = 'jelolt1'"),
+        1);
+
+    // The teacher reads it back exactly as it was made.
+    std::string error;
+    const std::vector<Rekord> all = SzerverMind(Url("tanar1"), error);
+    EXPECT_EQ(error, "");
+    bool found = false;
+    for (const Rekord& x : all)
+        if (x.id == r.id) {
+            found = true;
+            EXPECT_EQ(SpoolSor(x), SpoolSor(r));
+        }
+    EXPECT_TRUE(found);
+
+    // A candidate reads nothing, neither through the program nor by hand, and cannot write
+    // past the function.
+    EXPECT_TRUE(SzerverMind(Url("jelolt2"), error).empty());
+    EXPECT_NE(error.find("permission denied"), std::string::npos) << error;
+    for (const char* sql :
+         {"SELECT * FROM vemsa.eredmeny", "SELECT helyes FROM vemsa.kerdes",
+          "SELECT * FROM vemsa.tema", "SELECT * FROM vemsa.sema",
+          "INSERT INTO vemsa.eredmeny(id) VALUES ('x')", "DELETE FROM vemsa.eredmeny",
+          "UPDATE vemsa.kerdes SET jo = true", "CREATE TABLE vemsa.sajat(x int)"})
+        EXPECT_NE(Sql("jelolt2", sql).find("permission denied"), std::string::npos) << sql;
+    EXPECT_EQ(Sql("tanar1", "SELECT helyes FROM vemsa.kerdes"), "");
+    // Nor can a role the administrator has not let in write at all.
+    EXPECT_NE(Sql("kivulallo", "SELECT vemsa.rogzit('{}')").find("permission denied"),
+              std::string::npos);
+    // Init again on a schema in use changes nothing.
+    EXPECT_TRUE(SzerverInit(Url("postgres"), error)) << error;
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id = '" + r.id + "'"), 1);
+}
+
+TEST_F(ServerTest, ARefusedWriteWaitsInTheSpoolAndTheNoteSaysWhy) {
+    Szerver sz(Url("kivulallo"), Spool());
+    const Rekord r = Minta("kivulallo", 2);
+    const Iras w = sz.Rogzit(r);
+    EXPECT_EQ(w.hova, Iras::Spool);
+    EXPECT_NE(w.uzenet.find("nem fogadta el"), std::string::npos) << w.uzenet;
+    EXPECT_EQ(sz.Varakozok(), std::vector<std::string>{r.id});
+    // A wrong password in the file is a refusal too, and never shown.
+    Szerver rossz("host=" + pg_ + " dbname=vemsa user=senki", Spool());
+    const Iras w2 = rossz.Rogzit(Minta("senki", 3));
+    EXPECT_EQ(w2.hova, Iras::Spool);
+    EXPECT_EQ(sz.Varakozok().size(), 2u);
+}
+
+TEST_F(ServerTest, ThirtyCandidatesAtOnceLeaveEveryResultOnce) {
+    constexpr int kCandidates = 30, kEach = 100;
+    const long long before = Szam("SELECT count(*) FROM vemsa.eredmeny");
+    std::vector<std::vector<std::string>> ids(kCandidates);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kCandidates; ++c)
+        threads.emplace_back([&, c] {
+            const std::string login = c % 2 ? "jelolt1" : "jelolt2";
+            // Thirty logins at once on a loaded machine (or under a sanitizer) may take
+            // longer than the program's default wait.
+            Szerver sz(Url(login) + " connect_timeout=60",
+                       (dir / ("spool" + std::to_string(c))).string());
+            std::vector<Rekord> sent;
+            for (int i = 0; i < kEach; ++i) {
+                sent.push_back(Minta(login, c * kEach + i));
+                ids[std::size_t(c)].push_back(sent.back().id);
+                const Iras w = sz.Rogzit(sent.back());
+                if (w.hova != Iras::Adatbazis && failed++ == 0) ADD_FAILURE() << w.uzenet;
+            }
+            // A few sent twice, as a spool taken again would.
+            for (int i = 0; i < 5; ++i)
+                if (sz.Rogzit(sent[std::size_t(i)]).hova != Iras::Adatbazis) ++failed;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny") - before, kCandidates * kEach);
+    std::set<std::string> want;
+    for (const auto& v : ids) want.insert(v.begin(), v.end());
+    ASSERT_EQ(want.size(), std::size_t(kCandidates * kEach));
+    std::string error;
+    std::set<std::string> got;
+    std::size_t questions = 0;
+    for (const Rekord& r : SzerverMind(Url("tanar1"), error))
+        if (want.count(r.id)) {
+            EXPECT_TRUE(got.insert(r.id).second) << "twice: " << r.id;
+            questions += r.kerdesek.size();
+        }
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(questions, std::size_t(kCandidates * kEach * 3));
+}
+
+TEST_F(ServerTest, AServerAwayFillsTheSpoolWhichDrainsOnceItIsBack) {
+    const std::string url = Url("jelolt1");
+    Szerver sz(url, Spool());
+    std::vector<std::string> ids;
+    auto record = [&](Iras::Hova expected) {
+        const Rekord r = Minta("jelolt1", int(ids.size()));
+        ids.push_back(r.id);
+        const Iras w = sz.Rogzit(r);
+        EXPECT_EQ(w.hova, expected) << w.uzenet;
+        return w;
+    };
+    auto present = [&] {
+        std::string list;
+        for (const auto& id : ids) list += (list.empty() ? "'" : ",'") + id + "'";
+        return Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id IN (" + list + ")");
+    };
+    record(Iras::Adatbazis);
+    Server("stop");
+    for (int i = 0; i < 5; ++i) {
+        const Iras w = record(Iras::Spool);
+        EXPECT_NE(w.uzenet.find("nem érhető el"), std::string::npos) << w.uzenet;
+    }
+    EXPECT_EQ(sz.Varakozok(), std::vector<std::string>(ids.begin() + 1, ids.end()));
+    Server("start");
+    EXPECT_EQ(present(), 1);
+    // The next evaluation sends the waiting ones first, over a new connection.
+    record(Iras::Adatbazis);
+    EXPECT_EQ(present(), 7);
+    EXPECT_FALSE(std::filesystem::exists(Spool()));
+
+    // Away again; this time the next start of the program sends them.
+    Server("stop");
+    record(Iras::Spool);
+    record(Iras::Spool);
+    Server("start");
+    {
+        Szerver next(url, Spool());
+        EXPECT_EQ(next.Bevesz(), 0);  // the start has sent them already
+        EXPECT_TRUE(next.Varakozok().empty());
+    }
+    EXPECT_EQ(present(), 9);
+    EXPECT_EQ(sz.Bevesz(), 0);
+    EXPECT_EQ(present(), 9);
+}
+
+TEST_F(ServerTest, TheToolInitsTheServerAndReadsItLikeAFile) {
+    const std::string tool = VEMSA_BANK_TOOL;
+    auto run = [&](const std::string& args) {
+        return RunShell(tool + " results " + args + " 2>&1");
+    };
+    EXPECT_EQ(run("init").status, 2);
+    const auto withPassword = run("init 'postgresql://postgres:titok@localhost/vemsa'");
+    EXPECT_EQ(withPassword.status, 2);
+    EXPECT_EQ(withPassword.out.find("titok"), std::string::npos) << withPassword.out;
+    const auto init = run("init '" + Url("postgres") + "'");
+    EXPECT_EQ(init.status, 0) << init.out;
+    EXPECT_NE(init.out.find("vemsa_jelolt"), std::string::npos);
+
+    const Rekord r = Minta("jelolt2", 7);
+    EXPECT_EQ(Szerver(Url("jelolt2"), Spool()).Rogzit(r).hova, Iras::Adatbazis);
+    const std::string csv = (dir / "k.csv").string();
+    const auto out = run("'" + Url("tanar1") + "' --per question -o " + csv);
+    EXPECT_EQ(out.status, 0) << out.out;
+    EXPECT_NE(vemsa::test::Slurp(csv).find(r.id + ";"), std::string::npos);
+    // A candidate's role is told it may not read, and nothing is written.
+    const auto denied = run("'" + Url("jelolt2") + "' -o " + (dir / "j.csv").string());
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_NE(denied.out.find("permission denied"), std::string::npos) << denied.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "j.csv"));
+}
+
+}  // namespace
