@@ -148,6 +148,7 @@ void TKerdes::Epit() {
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(30, 30);
         b->setAutoRaise(true);
+        controls::LathatoFokusz(b);
         if (repeats) {
             // A button's own shortcut animates a press and swallows every repeat that comes
             // within it: Alt+→ held down, or pressed quickly, would move one question only.
@@ -222,12 +223,6 @@ void TKerdes::changeEvent(QEvent* e) {
     // sees the final size.
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         FormActivate();
-        if (!bejelentendo_.isEmpty())
-            QTimer::singleShot(0, this, [this] {
-                if (!isActiveWindow()) return;
-                const QString text = std::exchange(bejelentendo_, QString());
-                Bejelent(text);
-            });
     }
     // The window has no minimise button, but some window managers offer one all the same;
     // minimised, it would take the waiting setup window with it and leave nothing on screen.
@@ -273,15 +268,12 @@ void TKerdes::FormShow() {
 }
 
 void TKerdes::Bejelent(const QString& text) {
-
-    // A screen reader speaks only through the object that holds the focus: while a question
-    // box has it, or the window is not yet active again, the words wait for the window.
-    if (isActiveWindow() && QApplication::focusWidget() && QApplication::focusWidget()->window() == this) {
-        controls::Bejelent(text);
-        return;
-    }
-    if (!bejelentendo_.isEmpty()) bejelentendo_ += ' ';
-    bejelentendo_ += text;
+    // A screen reader reads what an object says as the focus comes to it, and does not speak a
+    // later change of it: while a question box has the focus, or before the window is active,
+    // the words go at once to what will hold the focus when the window is active again.
+    QWidget* cel = QApplication::focusWidget();
+    if (!isActiveWindow() || !cel || cel->window() != this) cel = focusWidget() ? focusWidget() : Valaszok;
+    controls::Bejelent(cel, text);
 }
 
 void TKerdes::IdoLepes() {

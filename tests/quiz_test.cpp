@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -621,12 +623,14 @@ class QuizTest : public QObject {
                            : QString();
             return f ? f->accessibleDescription() : QString();
         };
-        QTRY_COMPARE(last(), "1. kérdés: " + k->KerdesM->toPlainText());
+        QTRY_COMPARE(last(), "nincs bejelölve. 1. kérdés: " + k->KerdesM->toPlainText());
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
         k->Elore->click();
-        QCOMPARE(last(), "2. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(last(), "nincs bejelölve. 2. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(k->Valaszok->accessibleDescription(), "2. kérdés: " + k->KerdesM->toPlainText());
+        // A ticked answer is said ticked by its state, an unticked one by its description.
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
-        QCOMPARE(last(), QString("bejelölve"));
+        QCOMPARE(last(), QString());
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
         QCOMPARE(last(), QString("nincs bejelölve"));
         // The answer's own accessibility action ticks it, and says so.
@@ -640,7 +644,8 @@ class QuizTest : public QObject {
         QVERIFY(k->Valaszok->Checked(1) && !k->Valaszok->Checked(0));
         QVERIFY(k->Valaszok->selectedItems().isEmpty());
         QCOMPARE(k->Valaszok->currentRow(), 1);
-        QCOMPARE(last(), QString("bejelölve"));
+        QVERIFY(second->state().checked);
+        QCOMPARE(last(), QString());
         Ticks(10);
         QCOMPARE(last(), QString("A hátralévő idő: 1 perc"));
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
@@ -656,6 +661,81 @@ class QuizTest : public QObject {
                  (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[x]"}));
         // The candidate stays on the answer they were at.
         QCOMPARE(k->Valaszok->currentRow(), 1);
+    }
+
+    // The first question is given to the answer list, and to its first answer, as the window
+    // is shown: a screen reader reads it when the focus arrives, however soon that is.
+    void firstQuestionIsToldBeforeTheFocusArrives() {
+        Begin(2);
+        QVERIFY(!k->isActiveWindow());
+        const QString told = "1. kérdés: " + k->KerdesM->toPlainText();
+        QCOMPARE(k->Valaszok->accessibleDescription(), told);
+        QCOMPARE(k->Valaszok->item(0)->data(Qt::AccessibleDescriptionRole).toString(),
+                 "nincs bejelölve. " + told);
+        // A question box has the focus: the result waits in the list, where the focus returns.
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        uz.whileOpen = [&] { QVERIFY(!k->Valaszok->accessibleDescription().contains("Kiértékelve")); };
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
+        Evaluate();
+        QVERIFY(k->Valaszok->accessibleDescription().startsWith("Kiértékelve. Az eredmény: "));
+        QVERIFY(k->Valaszok->item(1)->data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .startsWith("nincs bejelölve. Kiértékelve. Az eredmény: "));
+    }
+
+    // Every answer says whether it is ticked where the keyboard comes to it; words given to
+    // an answer do not stay on it once the keyboard has left.
+    void everyAnswerTellsItsTick() {
+        Begin(2);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        auto said = [&](int i) { return k->Valaszok->item(i)->data(Qt::AccessibleDescriptionRole).toString(); };
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
+        QCOMPARE(said(0), QString("nincs bejelölve"));
+        QCOMPARE(said(1), QString("nincs bejelölve"));
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
+        QCOMPARE(said(1), QString());  // ticked: its state says so
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Up);
+        Tick(0);
+        QCOMPARE(said(0), QString());
+        Tick(0);
+        QCOMPARE(said(0), QString("nincs bejelölve"));
+        // Another question and back: the stored ticks are told the same way.
+        k->Elore->click();
+        k->Vissza->click();
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
+        QCOMPARE(said(0), QString("nincs bejelölve"));
+        QCOMPARE(said(1), QString());
+    }
+
+    // A mouse user sees where the keyboard is: a tool button's and a tab's focus frame is
+    // drawn solid in the selection colour, two pixels wide.
+    void focusFramesAreVisible() {
+        auto frame = [](QWidget* w, const QRect& part) {
+            const QImage img = w->grab(part).toImage();
+            const QRgb c = w->palette().color(QPalette::Highlight).rgb();
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == c;
+            return n;
+        };
+        KetAblak w(Topics({4, 3, 2}));
+        w.v->show();
+        w.v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.v.get()));
+        QTabBar* tabs = w.v->Szint->tabBar();
+        tabs->setFocus(Qt::TabFocusReason);
+        const QRect tab = tabs->tabRect(tabs->currentIndex());
+        QVERIFY2(frame(tabs, tab) >= tab.width() + tab.height(), qPrintable(QString::number(frame(tabs, tab))));
+        Begin(2);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        k->KiertB->setFocus(Qt::TabFocusReason);
+        const QRect b = k->KiertB->rect();
+        QVERIFY2(frame(k->KiertB, b) >= b.width() + b.height(), qPrintable(QString::number(frame(k->KiertB, b))));
+        k->Valaszok->setFocus(Qt::TabFocusReason);
+        QCOMPARE(frame(k->KiertB, b), 0);
     }
 
     // Start and Kiértékelés pressed through the accessibility interface return at once; the
