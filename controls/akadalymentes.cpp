@@ -64,11 +64,29 @@ class FokuszStilus : public QProxyStyle {
             QProxyStyle::drawPrimitive(pe, o, p, w);
             return;
         }
+        Keret(p, o->rect, o->palette);
+    }
+    void drawControl(ControlElement ce, const QStyleOption* o, QPainter* p,
+                     const QWidget* w) const override {
+        // A tab's frame is drawn by the style itself, only after a Tab key: drawn here instead.
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(o);
+        if (ce != CE_TabBarTabLabel || !tab || !(tab->state & State_HasFocus)) {
+            QProxyStyle::drawControl(ce, o, p, w);
+            return;
+        }
+        QStyleOptionTab t(*tab);
+        t.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(ce, &t, p, w);
+        Keret(p, tab->rect.adjusted(3, 3, -3, -3), tab->palette);
+    }
+
+  private:
+    static void Keret(QPainter* p, const QRect& r, const QPalette& pal) {
         p->save();
         p->setRenderHint(QPainter::Antialiasing, false);
-        p->setPen(QPen(o->palette.color(QPalette::Highlight), 2));
+        p->setPen(QPen(pal.color(QPalette::Highlight), 2));
         p->setBrush(Qt::NoBrush);
-        p->drawRect(QRectF(o->rect).adjusted(1, 1, -1, -1));
+        p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
         p->restore();
     }
 };

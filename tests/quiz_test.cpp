@@ -726,6 +726,7 @@ class QuizTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(w.v.get()));
         QTabBar* tabs = w.v->Szint->tabBar();
         tabs->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabs->hasFocus());
         const QRect tab = tabs->tabRect(tabs->currentIndex());
         QVERIFY2(frame(tabs, tab) >= tab.width() + tab.height(), qPrintable(QString::number(frame(tabs, tab))));
         Begin(2);
