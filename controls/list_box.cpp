@@ -155,6 +155,10 @@ class SorDelegate : public QStyledItemDelegate {
                                         selected ? QPalette::HighlightedText : QPalette::Text));
         const int top = r.top() + (r.height() - int(layout.boundingRect().height())) / 2;
         layout.draw(painter, QPointF(r.left(), qMax(r.top(), top)));
+        // A line under every answer: where answers run to several lines, each one's end shows.
+        painter->setPen(o.palette.color(QPalette::Normal, QPalette::Mid));
+        painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(),
+                          option.rect.bottom());
         painter->restore();
     }
 

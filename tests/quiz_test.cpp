@@ -564,6 +564,19 @@ class QuizTest : public QObject {
         const int single = k->Valaszok->visualItemRect(k->Valaszok->item(2)).height();
         QVERIFY(k->Valaszok->visualItemRect(k->Valaszok->item(0)).height() >= 2 * single - 2);
         QVERIFY(k->Valaszok->visualItemRect(k->Valaszok->item(1)).height() > single);
+        // A line parts every answer from the next: where a long one ends shows.
+        const QImage img = k->Valaszok->viewport()->grab().toImage();
+        const QRgb line = k->Valaszok->palette().color(QPalette::Mid).rgb();
+        auto lined = [&](int y) {
+            int n = 0;
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == line;
+            return n;
+        };
+        for (int i = 0; i < 2; ++i) {
+            const QRect r = k->Valaszok->visualItemRect(k->Valaszok->item(i));
+            QVERIFY2(lined(r.bottom()) >= r.width() * 9 / 10, qPrintable(QString::number(lined(r.bottom()))));
+            QVERIFY(lined(r.center().y()) < r.width() / 2);
+        }
         Evaluate();
         QVERIFY(k->Valaszok->isEnabled() && k->HelyesValaszok->isEnabled());
         QTRY_COMPARE(k->HelyesValaszok->visualItemRect(k->HelyesValaszok->item(0)).height(),
@@ -737,6 +750,28 @@ class QuizTest : public QObject {
         QVERIFY2(frame(k->KiertB, b) >= b.width() + b.height(), qPrintable(QString::number(frame(k->KiertB, b))));
         k->Valaszok->setFocus(Qt::TabFocusReason);
         QCOMPARE(frame(k->KiertB, b), 0);
+    }
+
+    // Tab goes from the answers along the tool bar, then to the question text before the tool
+    // bar comes round again; after the evaluation the chart stands between them.
+    void tabOrder() {
+        Begin(3);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        auto walk = [&](int n) {
+            QList<QWidget*> out;
+            for (int i = 0; i < n; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                out << QApplication::focusWidget();
+            }
+            return out;
+        };
+        using W = QList<QWidget*>;
+        // Vissza is disabled at the first question.
+        QCOMPARE(walk(6), (W{k->UjB, k->Allapot, k->Elore, k->KiertB, k->KerdesM, k->Valaszok}));
+        Evaluate();
+        k->Valaszok->setFocus(Qt::TabFocusReason);
+        QCOMPARE(walk(6), (W{k->UjB, k->Allapot, k->Elore, k->KerdesM, k->Chart, k->Valaszok}));
     }
 
     // Start and Kiértékelés pressed through the accessibility interface return at once; the
