@@ -99,6 +99,7 @@ void TKerdes::Epit() {
     Chart = new controls::TBarChart(KerdPanel);
     Chart->setFixedWidth(153);
     Chart->hide();
+    Chart->SetFejlec({"Témakör", "Jó / összes", "Százalék", "Jegy"});
     Series1 = Chart->Series(0);
     Series2 = Chart->Series(1);
     kerd->addWidget(KerdesM, 1);
@@ -410,7 +411,12 @@ void TKerdes::KiertBClick(QObject* Sender) {
                                  ? label + ": nem volt kérdés"
                                  : label + ": " + QString::number(o.szazalek) + "% (" + QString::number(o.jo) +
                                        "/" + QString::number(o.ossz) + "), " + QString::fromStdString(o.jegy);
-        Series1->Add(o.szazalek, label, Qszin(o.szin), sugo);
+        const QStringList sor =
+            o.ossz == 0 && o.tema >= 0
+                ? QStringList{label, QStringLiteral("0/0"), QStringLiteral("nem volt kérdés"), QString()}
+                : QStringList{label, QString::number(o.jo) + "/" + QString::number(o.ossz),
+                              QString::number(o.szazalek) + "%", QString::fromStdString(o.jegy)};
+        Series1->Add(o.szazalek, label, Qszin(o.szin), sugo, sor);
         Series2->Add(100 - o.szazalek, label, penzZold, sugo);
     };
     // Two topics of one name are told apart by their place in the bank.
