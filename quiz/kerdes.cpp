@@ -265,7 +265,9 @@ void TKerdes::FormShow() {
     Kitesz();
     // Every test starts on the answers, so that Space ticks the first one at once.
     Valaszok->setFocus(Qt::OtherFocusReason);
-    Bejelent(SorszamT->text() + ": " + KerdesM->toPlainText());
+    // A screen reader says the texts of a window as it becomes active, whatever it does with
+    // the focus after: the counter names the question there (once, not again on the list).
+    SorszamT->setAccessibleName(SorszamT->text() + ": " + KerdesM->toPlainText());
 }
 
 void TKerdes::Bejelent(const QString& text) {
@@ -333,7 +335,8 @@ void TKerdes::AllapotChange() {
     Vissza->setEnabled(Allapot->Position() > Allapot->minimum());
     Elore->setEnabled(Allapot->Position() < Allapot->maximum());
     SorszamT->setText(QString::number(Allapot->Position()) + ". kérdés");
-    Bejelent(SorszamT->text() + ": " + KerdesM->toPlainText());
+    SorszamT->setAccessibleName(SorszamT->text() + ": " + KerdesM->toPlainText());
+    Bejelent(SorszamT->accessibleName());
 }
 
 void TKerdes::VisszaClick() {

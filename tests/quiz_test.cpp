@@ -636,7 +636,8 @@ class QuizTest : public QObject {
                            : QString();
             return f ? f->accessibleDescription() : QString();
         };
-        QTRY_COMPARE(last(), "nincs bejelölve. 1. kérdés: " + k->KerdesM->toPlainText());
+        QTRY_COMPARE(k->SorszamT->accessibleName(), "1. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(last(), QString("nincs bejelölve"));
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
         k->Elore->click();
         QCOMPARE(last(), "nincs bejelölve. 2. kérdés: " + k->KerdesM->toPlainText());
@@ -676,19 +677,22 @@ class QuizTest : public QObject {
         QCOMPARE(k->Valaszok->currentRow(), 1);
     }
 
-    // The first question is given to the answer list, and to its first answer, as the window
-    // is shown: a screen reader reads it when the focus arrives, however soon that is.
+    // The first question is in the window's texts as it is shown, which a screen reader says
+    // as the window becomes active, however late it comes to the focus; once, not again on
+    // the answers. The result of an evaluation goes where the focus returns.
     void firstQuestionIsToldBeforeTheFocusArrives() {
         Begin(2);
         QVERIFY(!k->isActiveWindow());
         const QString told = "1. kérdés: " + k->KerdesM->toPlainText();
-        QCOMPARE(k->Valaszok->accessibleDescription(), told);
+        QCOMPARE(k->SorszamT->accessibleName(), told);
+        QVERIFY(!k->Valaszok->accessibleDescription().contains(told));
         QCOMPARE(k->Valaszok->item(0)->data(Qt::AccessibleDescriptionRole).toString(),
-                 "nincs bejelölve. " + told);
-        // A question box has the focus: the result waits in the list, where the focus returns.
+                 QString("nincs bejelölve"));
+        k->Elore->click();
+        QCOMPARE(k->SorszamT->accessibleName(), "2. kérdés: " + k->KerdesM->toPlainText());
+        k->Vissza->click();
         k->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
-        uz.whileOpen = [&] { QVERIFY(!k->Valaszok->accessibleDescription().contains("Kiértékelve")); };
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
         Evaluate();
         QVERIFY(k->Valaszok->accessibleDescription().startsWith("Kiértékelve. Az eredmény: "));
