@@ -131,6 +131,8 @@ TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
     tablazat_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tablazat_->setSelectionMode(QAbstractItemView::SingleSelection);
     tablazat_->verticalHeader()->hide();
+    // Tab leaves the table; the arrow keys go from cell to cell.
+    tablazat_->setTabKeyNavigation(false);
     tablazat_->setAccessibleName(QStringLiteral("Eredmények táblázata"));
     tablazat_->hide();
     gomb_ = new QToolButton(this);
@@ -205,8 +207,16 @@ void TBarChart::TablazatMutat() {
     }
     const QFontMetrics tfm(TitleFont());
     const QSize g = gomb_->sizeHint();
-    gomb_->setGeometry(width() - g.width() - 2, 1, g.width(), qMin(g.height(), tfm.height() + 2));
-    tablazat_->setGeometry(0, tfm.height() + 4, width(), qMax(0, height() - tfm.height() - 4));
+    // Left of whatever else stands in the title's row (the window may put buttons there), and
+    // the table below all of them.
+    int jobb = width() - 2, teteje = tfm.height() + 4;
+    for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c != gomb_ && c != tablazat_ && c->isVisibleTo(this) && c->y() < teteje) {
+            jobb = qMin(jobb, c->x() - 2);
+            teteje = qMax(teteje, c->geometry().bottom() + 2);
+        }
+    gomb_->setGeometry(jobb - g.width(), 1, g.width(), qMin(g.height(), tfm.height() + 2));
+    tablazat_->setGeometry(0, teteje, width(), qMax(0, height() - teteje));
     gomb_->setChecked(latszik);
     gomb_->setVisible(OszlopDb() > 0);
     const bool fokusz = hasFocus() || tablazat_->hasFocus();

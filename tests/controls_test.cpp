@@ -354,6 +354,7 @@ class ControlsTest : public QObject {
         QCOMPARE(c->Tablazat()->item(500, 1)->text(), QString("50%"));
         QCOMPARE(c->Tablazat()->horizontalHeaderItem(3)->text(), QString("Jegy"));
         QCOMPARE(c->focusProxy(), static_cast<QWidget*>(c->Tablazat()));
+        QVERIFY(!c->Tablazat()->tabKeyNavigation());  // Tab leaves it, not 2000 cells later
         // Back to the bars by the button, and the table again by T on the chart.
         c->TablazatGomb()->click();
         QVERIFY(!c->Tablazat()->isVisible() && !c->TablazatGomb()->isChecked());
