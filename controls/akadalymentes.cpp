@@ -4,6 +4,10 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeySequence>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 
 #include "controls/list_box.h"
 
@@ -51,7 +55,53 @@ QAccessibleInterface* Gyar(const QString&, QObject* o) {
     return nullptr;
 }
 
+class FokuszStilus : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* o, QPainter* p,
+                       const QWidget* w) const override {
+        if (pe != PE_FrameFocusRect) {
+            QProxyStyle::drawPrimitive(pe, o, p, w);
+            return;
+        }
+        Keret(p, o->rect, o->palette);
+    }
+    void drawControl(ControlElement ce, const QStyleOption* o, QPainter* p,
+                     const QWidget* w) const override {
+        // A tab's frame is drawn by the style itself, only after a Tab key: drawn here instead.
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(o);
+        if (ce != CE_TabBarTabLabel || !tab || !(tab->state & State_HasFocus)) {
+            QProxyStyle::drawControl(ce, o, p, w);
+            return;
+        }
+        QStyleOptionTab t(*tab);
+        t.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(ce, &t, p, w);
+        Keret(p, tab->rect.adjusted(3, 3, -3, -3), tab->palette);
+    }
+
+  private:
+    static void Keret(QPainter* p, const QRect& r, const QPalette& pal) {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(QPen(pal.color(QPalette::Highlight), 2));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(QRectF(r).adjusted(1, 1, -1, -1));
+        p->restore();
+    }
+};
+
 }  // namespace
+
+void LathatoFokusz(QWidget* w) {
+    // One style for every such widget, made from the application's own.
+    static FokuszStilus* stilus = [] {
+        auto* s = new FokuszStilus(QStyleFactory::create(QApplication::style()->name()));
+        s->setParent(qApp);
+        return s;
+    }();
+    w->setStyle(stilus);
+}
 
 void NemBlokkolo(QAbstractButton* b) {
     b->setProperty(kNemBlokkolo, true);
@@ -70,7 +120,10 @@ void NemBlokkolo(QAbstractButton* b) {
 }
 
 void Bejelent(const QString& text) {
-    QWidget* w = QApplication::focusWidget();
+    Bejelent(QApplication::focusWidget(), text);
+}
+
+void Bejelent(QWidget* w, const QString& text) {
     if (!w) return;
     // A screen reader's focus is a check list's current item once the keyboard has moved in
     // it, the list itself before: both get the words, only the focused one speaks them.

@@ -5,16 +5,24 @@
 #include <QString>
 
 class QAbstractButton;
+class QWidget;
 
 namespace vemsa::controls {
 
 // Speaks `text` through the object that holds the keyboard focus: a screen reader speaks a
 // change only there. In a check list that is its current item.
 void Bejelent(const QString& text);
+// Gives `text` to `w` (and a check list's current item), where a screen reader reads it when
+// the focus comes there: in a window not yet active, before the focus arrives.
+void Bejelent(QWidget* w, const QString& text);
 
 // An accessibility client's press of `b` returns at once and the click follows from the event
 // loop: a button that opens a modal window would otherwise hold the client's call until the
 // window closes. Mouse and keyboard presses are unchanged.
 void NemBlokkolo(QAbstractButton* b);
+
+// `w` draws its keyboard focus as a frame two pixels wide in the selection colour: the style's
+// own thin, pale frame is hard to see on a tool button or a tab.
+void LathatoFokusz(QWidget* w);
 
 }  // namespace vemsa::controls

@@ -7,8 +7,11 @@
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QHeaderView>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <cmath>
 
@@ -105,11 +108,13 @@ QAccessibleInterface* ChartFactory(const QString& className, QObject* object) {
 
 void TSeries::Clear() {
     pontok_.clear();
+    chart_->tablazatKert_.reset();
     chart_->Valtozott();
 }
 
-void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const QString& sugo) {
-    pontok_.append({ertek, cimke, szin, sugo});
+void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const QString& sugo,
+                  const QStringList& sor) {
+    pontok_.append({ertek, cimke, szin, sugo, sor});
     chart_->Valtozott();
 }
 
@@ -121,6 +126,22 @@ TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
     // Reached by Tab; a click for its tooltip leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(60);
+    tablazat_ = new QTableWidget(this);
+    tablazat_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tablazat_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tablazat_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tablazat_->verticalHeader()->hide();
+    // Tab leaves the table; the arrow keys go from cell to cell.
+    tablazat_->setTabKeyNavigation(false);
+    tablazat_->setAccessibleName(QStringLiteral("Eredmények táblázata"));
+    tablazat_->hide();
+    gomb_ = new QToolButton(this);
+    gomb_->setText(QStringLiteral("Táblázat"));
+    gomb_->setCheckable(true);
+    gomb_->setAutoRaise(true);
+    gomb_->setFocusPolicy(Qt::TabFocus);
+    gomb_->setToolTip(QStringLiteral("A számok táblázatban (T)"));
+    connect(gomb_, &QToolButton::clicked, this, [this](bool on) { SetTablazat(on); });
     SetTitle("Chart");
 }
 
@@ -154,9 +175,67 @@ void TBarChart::SetTitle(const QString& title) {
     update();
 }
 
+void TBarChart::SetFejlec(const QStringList& oszlopok) {
+    tablazat_->setColumnCount(int(oszlopok.size()));
+    tablazat_->setHorizontalHeaderLabels(oszlopok);
+}
+
+bool TBarChart::TablazatLatszik() const {
+    if (OszlopDb() == 0) return false;
+    return tablazatKert_.value_or(OszlopHely(0).width() < kOlvashatoOszlop || Res() < kOlvashatoOszlop + 1);
+}
+
+void TBarChart::SetTablazat(bool latszik) {
+    tablazatKert_ = latszik;
+    TablazatMutat();
+}
+
+void TBarChart::TablazatMutat() {
+    const bool latszik = TablazatLatszik();
+    if (latszik && tablazatKell_) {
+        tablazatKell_ = false;
+        const int n = int(series0_.Pontok().size());
+        tablazat_->setRowCount(n);
+        for (int i = 0; i < n; ++i) {
+            const TPont& pt = series0_.Pontok()[i];
+            const QStringList sor =
+                pt.sor.isEmpty() ? QStringList{pt.cimke, QString::number(pt.ertek) + "%"} : pt.sor;
+            if (tablazat_->columnCount() < sor.size()) tablazat_->setColumnCount(int(sor.size()));
+            for (int j = 0; j < sor.size(); ++j) tablazat_->setItem(i, j, new QTableWidgetItem(sor[j]));
+        }
+        tablazat_->resizeColumnsToContents();
+    }
+    const QFontMetrics tfm(TitleFont());
+    const QSize g = gomb_->sizeHint();
+    // Left of whatever else stands in the title's row (the window may put buttons there), and
+    // the table below all of them.
+    int jobb = width() - 2, teteje = tfm.height() + 4;
+    for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c != gomb_ && c != tablazat_ && c->isVisibleTo(this) && c->y() < teteje) {
+            jobb = qMin(jobb, c->x() - 2);
+            teteje = qMax(teteje, c->geometry().bottom() + 2);
+        }
+    gomb_->setGeometry(jobb - g.width(), 1, g.width(), qMin(g.height(), tfm.height() + 2));
+    tablazat_->setGeometry(0, teteje, width(), qMax(0, height() - teteje));
+    gomb_->setChecked(latszik);
+    gomb_->setVisible(OszlopDb() > 0);
+    const bool fokusz = hasFocus() || tablazat_->hasFocus();
+    tablazat_->setVisible(latszik);
+    // Tab reaches the table in the chart's place.
+    setFocusProxy(latszik ? tablazat_ : nullptr);
+    if (fokusz) (latszik ? static_cast<QWidget*>(tablazat_) : this)->setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void TBarChart::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    TablazatMutat();
+}
+
 void TBarChart::Valtozott() {
     if (aktiv_ >= OszlopDb()) aktiv_ = -1;
     OszlopAccTorol();
+    tablazatKell_ = true;
     update();
     // One description for a whole fill, not one per point.
     if (leirasKell_) return;
@@ -164,6 +243,7 @@ void TBarChart::Valtozott() {
     QTimer::singleShot(0, this, [this] {
         leirasKell_ = false;
         setAccessibleDescription(Leiras());
+        TablazatMutat();
     });
 }
 
@@ -257,7 +337,8 @@ void TBarChart::paintEvent(QPaintEvent*) {
     const QFontMetrics tfm(TitleFont());
     // Plain text keeps every blank of the title.
     p.drawText(QRect(4, 2, width() - 8, tfm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tfm.elidedText(title_, Qt::ElideRight, width() - 8));
+               tfm.elidedText(title_, Qt::ElideRight,
+                              width() - 8 - (gomb_->isVisible() ? gomb_->width() : 0)));
 
     const QRect plot = Rajzlap();
     p.setFont(font());
@@ -331,6 +412,13 @@ void TBarChart::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Right: i = qMin(n - 1, i + 1); break;
         case Qt::Key_Home: i = 0; break;
         case Qt::Key_End: i = n - 1; break;
+        case Qt::Key_T:
+            if (e->modifiers() == Qt::NoModifier && n > 0) {
+                SetTablazat(!TablazatLatszik());
+                return;
+            }
+            QWidget::keyPressEvent(e);
+            return;
         default: QWidget::keyPressEvent(e); return;
     }
     if (n == 0) return;

@@ -8,9 +8,12 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 class QAccessibleInterface;
+class QTableWidget;
+class QToolButton;
 
 namespace vemsa::controls {
 
@@ -19,6 +22,7 @@ struct TPont {
     QString cimke;
     QColor szin;
     QString sugo;  // what the bar's tooltip and the screen reader say; the label when empty
+    QStringList sor;  // the bar's row in the table view; its label and value when empty
 };
 
 class TBarChart;
@@ -26,7 +30,8 @@ class TBarChart;
 class TSeries {
   public:
     void Clear();
-    void Add(double ertek, const QString& cimke, const QColor& szin, const QString& sugo = {});
+    void Add(double ertek, const QString& cimke, const QColor& szin, const QString& sugo = {},
+             const QStringList& sor = {});
     const QList<TPont>& Pontok() const { return pontok_; }
 
   private:
@@ -65,6 +70,16 @@ class TBarChart : public QWidget {
     // -1 before the chart first has the focus.
     int Aktiv() const { return aktiv_; }
 
+    // The same figures as a table, a row per bar: shown by its button (or T on the chart), and
+    // by itself where the bars would be too thin to read, until the next fill.
+    void SetFejlec(const QStringList& oszlopok);
+    bool TablazatLatszik() const;
+    void SetTablazat(bool latszik);
+    // Bars thinner than this many pixels are not read as bars.
+    static constexpr int kOlvashatoOszlop = 3;
+    QTableWidget* Tablazat() const { return tablazat_; }
+    QToolButton* TablazatGomb() const { return gomb_; }
+
   protected:
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
@@ -73,6 +88,7 @@ class TBarChart : public QWidget {
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     friend class TSeries;
@@ -89,6 +105,11 @@ class TBarChart : public QWidget {
     TSeries series0_{this};
     TSeries series1_{this};
     void Sugo(int i);
+    void TablazatMutat();
+    QTableWidget* tablazat_;
+    QToolButton* gomb_;
+    std::optional<bool> tablazatKert_;  // set by the button until the next fill
+    bool tablazatKell_ = false;         // the rows are to be written again
     QString title_;
     bool leirasKell_ = false;
     int aktiv_ = -1;

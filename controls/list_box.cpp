@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <cmath>
+#include <utility>
 
 namespace vemsa::controls {
 
@@ -154,6 +155,10 @@ class SorDelegate : public QStyledItemDelegate {
                                         selected ? QPalette::HighlightedText : QPalette::Text));
         const int top = r.top() + (r.height() - int(layout.boundingRect().height())) / 2;
         layout.draw(painter, QPointF(r.left(), qMax(r.top(), top)));
+        // A line under every answer: where answers run to several lines, each one's end shows.
+        painter->setPen(o.palette.color(QPalette::Normal, QPalette::Mid));
+        painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(),
+                          option.rect.bottom());
         painter->restore();
     }
 
@@ -213,12 +218,9 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new SorDelegate(this));
     connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
         if (program_) return;
+        AllapotLeiras(it);
         if (hasFocus()) {
             setCurrentItem(it, QItemSelectionModel::NoUpdate);
-            const QString allapot = it->checkState() == Qt::Checked
-                                        ? QStringLiteral("bejelölve")
-                                        : QStringLiteral("nincs bejelölve");
-            controls::Bejelent(allapot);
             // A screen reader presents an item, tick and all, only when the focus comes to it:
             // Qt 6.4 sends a change of its name or description in a form Orca cannot speak, and
             // Orca's list item does not say a change of its tick. The items' interfaces are made
@@ -265,16 +267,33 @@ TCheckListBox::TCheckListBox(QWidget* parent) : QListWidget(parent) {
             });
 }
 
+void TCheckListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // Words given to the item the keyboard leaves are not heard again there: it tells its tick.
+    if (previous.isValid()) AllapotLeiras(item(previous.row()));
+    QListWidget::currentChanged(current, previous);
+}
+
 QItemSelectionModel::SelectionFlags TCheckListBox::selectionCommand(const QModelIndex&,
                                                                     const QEvent*) const {
     return QItemSelectionModel::NoUpdate;
+}
+
+void TCheckListBox::AllapotLeiras(QListWidgetItem* it) {
+    if (!it) return;
+    const bool program = std::exchange(program_, true);
+    it->setData(Qt::AccessibleDescriptionRole, it->checkState() == Qt::Checked
+                                                   ? QString()
+                                                   : QStringLiteral("nincs bejelölve"));
+    program_ = program;
 }
 
 void TCheckListBox::Bejelent(const QString& text) {
     QListWidgetItem* it = currentItem();
     if (!it) return;
     program_ = true;
-    it->setData(Qt::AccessibleDescriptionRole, text);
+    // An unticked answer says so before the words; a ticked one is said ticked by its state.
+    it->setData(Qt::AccessibleDescriptionRole,
+                it->checkState() == Qt::Checked ? text : QStringLiteral("nincs bejelölve. ") + text);
     program_ = false;
     if (!QAccessible::isActive()) return;
     if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))
@@ -336,6 +355,7 @@ void TCheckListBox::SetItems(const QStringList& items) {
         auto* it = new QListWidgetItem(text, this);
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         it->setCheckState(Qt::Unchecked);
+        AllapotLeiras(it);
     }
     program_ = false;
 }
@@ -348,6 +368,7 @@ void TCheckListBox::SetChecked(int i, bool checked) {
     program_ = true;
     item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     program_ = false;
+    AllapotLeiras(item(i));
 }
 
 }  // namespace vemsa::controls

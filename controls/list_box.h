@@ -59,7 +59,8 @@ class TCheckListBox : public QListWidget {
     // Moving the current item selects nothing here, by program either.
     using QListWidget::setCurrentRow;
     void setCurrentRow(int row) { QListWidget::setCurrentRow(row, QItemSelectionModel::NoUpdate); }
-    // Speaks `text` through the current item, where a screen reader's focus is.
+    // Speaks `text` through the current item, where a screen reader's focus is, after its tick
+    // when unticked.
     void Bejelent(const QString& text);
 
     // A frozen list can be read, scrolled and moved through, but no tick changes.
@@ -82,11 +83,15 @@ class TCheckListBox : public QListWidget {
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     void updateGeometries() override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // An answer taller than the list is read through with the arrow and page keys before
     // they move on to the next answer: the keyboard reaches every line of it.
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    // A screen reader hears an unticked answer said so ("nincs bejelölve") from its
+    // description; a ticked one from its state.
+    void AllapotLeiras(QListWidgetItem* it);
     bool program_ = false;
     bool fagyott_ = false;
     TCheckListBox* forras_ = nullptr;

@@ -99,6 +99,7 @@ void TKerdes::Epit() {
     Chart = new controls::TBarChart(KerdPanel);
     Chart->setFixedWidth(153);
     Chart->hide();
+    Chart->SetFejlec({"Témakör", "Jó / összes", "Százalék", "Jegy"});
     Series1 = Chart->Series(0);
     Series2 = Chart->Series(1);
     kerd->addWidget(KerdesM, 1);
@@ -148,6 +149,7 @@ void TKerdes::Epit() {
         b->setIconSize(QSize(16, 16));
         b->setFixedSize(30, 30);
         b->setAutoRaise(true);
+        controls::LathatoFokusz(b);
         if (repeats) {
             // A button's own shortcut animates a press and swallows every repeat that comes
             // within it: Alt+→ held down, or pressed quickly, would move one question only.
@@ -222,12 +224,6 @@ void TKerdes::changeEvent(QEvent* e) {
     // sees the final size.
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         FormActivate();
-        if (!bejelentendo_.isEmpty())
-            QTimer::singleShot(0, this, [this] {
-                if (!isActiveWindow()) return;
-                const QString text = std::exchange(bejelentendo_, QString());
-                Bejelent(text);
-            });
     }
     // The window has no minimise button, but some window managers offer one all the same;
     // minimised, it would take the waiting setup window with it and leave nothing on screen.
@@ -269,19 +265,18 @@ void TKerdes::FormShow() {
     Kitesz();
     // Every test starts on the answers, so that Space ticks the first one at once.
     Valaszok->setFocus(Qt::OtherFocusReason);
-    Bejelent(SorszamT->text() + ": " + KerdesM->toPlainText());
+    // A screen reader says the texts of a window as it becomes active, whatever it does with
+    // the focus after: the counter names the question there (once, not again on the list).
+    SorszamT->setAccessibleName(SorszamT->text() + ": " + KerdesM->toPlainText());
 }
 
 void TKerdes::Bejelent(const QString& text) {
-
-    // A screen reader speaks only through the object that holds the focus: while a question
-    // box has it, or the window is not yet active again, the words wait for the window.
-    if (isActiveWindow() && QApplication::focusWidget() && QApplication::focusWidget()->window() == this) {
-        controls::Bejelent(text);
-        return;
-    }
-    if (!bejelentendo_.isEmpty()) bejelentendo_ += ' ';
-    bejelentendo_ += text;
+    // A screen reader reads what an object says as the focus comes to it, and does not speak a
+    // later change of it: while a question box has the focus, or before the window is active,
+    // the words go at once to what will hold the focus when the window is active again.
+    QWidget* cel = QApplication::focusWidget();
+    if (!isActiveWindow() || !cel || cel->window() != this) cel = focusWidget() ? focusWidget() : Valaszok;
+    controls::Bejelent(cel, text);
 }
 
 void TKerdes::IdoLepes() {
@@ -340,7 +335,8 @@ void TKerdes::AllapotChange() {
     Vissza->setEnabled(Allapot->Position() > Allapot->minimum());
     Elore->setEnabled(Allapot->Position() < Allapot->maximum());
     SorszamT->setText(QString::number(Allapot->Position()) + ". kérdés");
-    Bejelent(SorszamT->text() + ": " + KerdesM->toPlainText());
+    SorszamT->setAccessibleName(SorszamT->text() + ": " + KerdesM->toPlainText());
+    Bejelent(SorszamT->accessibleName());
 }
 
 void TKerdes::VisszaClick() {
@@ -418,7 +414,12 @@ void TKerdes::KiertBClick(QObject* Sender) {
                                  ? label + ": nem volt kérdés"
                                  : label + ": " + QString::number(o.szazalek) + "% (" + QString::number(o.jo) +
                                        "/" + QString::number(o.ossz) + "), " + QString::fromStdString(o.jegy);
-        Series1->Add(o.szazalek, label, Qszin(o.szin), sugo);
+        const QStringList sor =
+            o.ossz == 0 && o.tema >= 0
+                ? QStringList{label, QStringLiteral("0/0"), QStringLiteral("nem volt kérdés"), QString()}
+                : QStringList{label, QString::number(o.jo) + "/" + QString::number(o.ossz),
+                              QString::number(o.szazalek) + "%", QString::fromStdString(o.jegy)};
+        Series1->Add(o.szazalek, label, Qszin(o.szin), sugo, sor);
         Series2->Add(100 - o.szazalek, label, penzZold, sugo);
     };
     // Two topics of one name are told apart by their place in the bank.

@@ -102,7 +102,6 @@ class TKerdes : public QDialog {
     // Evaluated: the correct answers may be shown. Until then they are not even loaded, so
     // that no accessibility client can read them.
     bool ertekelt_ = false;
-    QString bejelentendo_;  // to be spoken once the window has the focus again
 };
 
 }  // namespace vemsa

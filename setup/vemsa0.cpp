@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -84,6 +85,7 @@ void TVemsa0::Epit() {
     Szint->addTab(Kezdo, "Kezdő");
     Szint->addTab(Halado, "Haladó");
     Szint->addTab(Hangolas, "Szintbeállítás");
+    controls::LathatoFokusz(Szint->tabBar());
     KPercek = Label("45 perc", Kezdo);
     Kkerdesek = Label("20 kérdés", Kezdo);
     HPercek = Label("45 perc", Halado);

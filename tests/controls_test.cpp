@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 
 #include "controls/bar_chart.h"
@@ -331,6 +333,43 @@ class ControlsTest : public QObject {
         QVERIFY(shown.last().startsWith("Ös"));
         QImage img(c.size(), QImage::Format_RGB32);
         c.render(&img);  // paints without trouble at this density
+    }
+
+    // Hundreds of topics: bars of a pixel cannot be read, so the same figures stand in a
+    // table, row by row, which Tab reaches; its button (or T) switches between the two.
+    void chartTableForThinBars() {
+        QWidget w;
+        auto* c = new TBarChart(&w);
+        c->SetFejlec({"Témakör", "Jó / összes", "Százalék", "Jegy"});
+        c->setGeometry(0, 0, 300, 200);
+        w.show();
+        for (int i = 0; i < 500; ++i)
+            c->Series(0)->Add(50, QString("Téma %1").arg(i), Qt::red, {}, {QString("Téma %1").arg(i), "1/2", "50%", "elégséges (2)"});
+        c->Series(0)->Add(50, "Összesen", Qt::red);
+        QTRY_VERIFY(c->Tablazat()->isVisible());
+        QVERIFY(c->TablazatLatszik() && c->TablazatGomb()->isChecked());
+        QCOMPARE(c->Tablazat()->rowCount(), 501);
+        QCOMPARE(c->Tablazat()->item(7, 0)->text(), QString("Téma 7"));
+        QCOMPARE(c->Tablazat()->item(7, 1)->text(), QString("1/2"));
+        QCOMPARE(c->Tablazat()->item(500, 1)->text(), QString("50%"));
+        QCOMPARE(c->Tablazat()->horizontalHeaderItem(3)->text(), QString("Jegy"));
+        QCOMPARE(c->focusProxy(), static_cast<QWidget*>(c->Tablazat()));
+        QVERIFY(!c->Tablazat()->tabKeyNavigation());  // Tab leaves it, not 2000 cells later
+        // Back to the bars by the button, and the table again by T on the chart.
+        c->TablazatGomb()->click();
+        QVERIFY(!c->Tablazat()->isVisible() && !c->TablazatGomb()->isChecked());
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_T);
+        QVERIFY(c->Tablazat()->isVisible());
+        // A few topics: the bars, the table on demand; a new fill starts from the bars.
+        c->Series(0)->Clear();
+        for (int i = 0; i < 3; ++i) c->Series(0)->Add(50, QString("T%1").arg(i), Qt::red);
+        QTRY_VERIFY(!c->Tablazat()->isVisible());
+        QVERIFY(c->TablazatGomb()->isVisible());
+        c->TablazatGomb()->click();
+        QVERIFY(c->Tablazat()->isVisible());
+        QCOMPARE(c->Tablazat()->rowCount(), 3);
+        QCOMPARE(c->Tablazat()->item(2, 1)->text(), QString("50%"));
     }
 
     void checkListToggles() {

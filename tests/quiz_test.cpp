@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -562,6 +564,19 @@ class QuizTest : public QObject {
         const int single = k->Valaszok->visualItemRect(k->Valaszok->item(2)).height();
         QVERIFY(k->Valaszok->visualItemRect(k->Valaszok->item(0)).height() >= 2 * single - 2);
         QVERIFY(k->Valaszok->visualItemRect(k->Valaszok->item(1)).height() > single);
+        // A line parts every answer from the next: where a long one ends shows.
+        const QImage img = k->Valaszok->viewport()->grab().toImage();
+        const QRgb line = k->Valaszok->palette().color(QPalette::Mid).rgb();
+        auto lined = [&](int y) {
+            int n = 0;
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == line;
+            return n;
+        };
+        for (int i = 0; i < 2; ++i) {
+            const QRect r = k->Valaszok->visualItemRect(k->Valaszok->item(i));
+            QVERIFY2(lined(r.bottom()) >= r.width() * 9 / 10, qPrintable(QString::number(lined(r.bottom()))));
+            QVERIFY(lined(r.center().y()) < r.width() / 2);
+        }
         Evaluate();
         QVERIFY(k->Valaszok->isEnabled() && k->HelyesValaszok->isEnabled());
         QTRY_COMPARE(k->HelyesValaszok->visualItemRect(k->HelyesValaszok->item(0)).height(),
@@ -621,12 +636,15 @@ class QuizTest : public QObject {
                            : QString();
             return f ? f->accessibleDescription() : QString();
         };
-        QTRY_COMPARE(last(), "1. kérdés: " + k->KerdesM->toPlainText());
+        QTRY_COMPARE(k->SorszamT->accessibleName(), "1. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(last(), QString("nincs bejelölve"));
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
         k->Elore->click();
-        QCOMPARE(last(), "2. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(last(), "nincs bejelölve. 2. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(k->Valaszok->accessibleDescription(), "2. kérdés: " + k->KerdesM->toPlainText());
+        // A ticked answer is said ticked by its state, an unticked one by its description.
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
-        QCOMPARE(last(), QString("bejelölve"));
+        QCOMPARE(last(), QString());
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
         QCOMPARE(last(), QString("nincs bejelölve"));
         // The answer's own accessibility action ticks it, and says so.
@@ -640,7 +658,8 @@ class QuizTest : public QObject {
         QVERIFY(k->Valaszok->Checked(1) && !k->Valaszok->Checked(0));
         QVERIFY(k->Valaszok->selectedItems().isEmpty());
         QCOMPARE(k->Valaszok->currentRow(), 1);
-        QCOMPARE(last(), QString("bejelölve"));
+        QVERIFY(second->state().checked);
+        QCOMPARE(last(), QString());
         Ticks(10);
         QCOMPARE(last(), QString("A hátralévő idő: 1 perc"));
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
@@ -656,6 +675,107 @@ class QuizTest : public QObject {
                  (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[x]"}));
         // The candidate stays on the answer they were at.
         QCOMPARE(k->Valaszok->currentRow(), 1);
+    }
+
+    // The first question is in the window's texts as it is shown, which a screen reader says
+    // as the window becomes active, however late it comes to the focus; once, not again on
+    // the answers. The result of an evaluation goes where the focus returns.
+    void firstQuestionIsToldBeforeTheFocusArrives() {
+        Begin(2);
+        QVERIFY(!k->isActiveWindow());
+        const QString told = "1. kérdés: " + k->KerdesM->toPlainText();
+        QCOMPARE(k->SorszamT->accessibleName(), told);
+        QVERIFY(!k->Valaszok->accessibleDescription().contains(told));
+        QCOMPARE(k->Valaszok->item(0)->data(Qt::AccessibleDescriptionRole).toString(),
+                 QString("nincs bejelölve"));
+        k->Elore->click();
+        QCOMPARE(k->SorszamT->accessibleName(), "2. kérdés: " + k->KerdesM->toPlainText());
+        k->Vissza->click();
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
+        Evaluate();
+        QVERIFY(k->Valaszok->accessibleDescription().startsWith("Kiértékelve. Az eredmény: "));
+        QVERIFY(k->Valaszok->item(1)->data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .startsWith("nincs bejelölve. Kiértékelve. Az eredmény: "));
+    }
+
+    // Every answer says whether it is ticked where the keyboard comes to it; words given to
+    // an answer do not stay on it once the keyboard has left.
+    void everyAnswerTellsItsTick() {
+        Begin(2);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        auto said = [&](int i) { return k->Valaszok->item(i)->data(Qt::AccessibleDescriptionRole).toString(); };
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
+        QCOMPARE(said(0), QString("nincs bejelölve"));
+        QCOMPARE(said(1), QString("nincs bejelölve"));
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
+        QCOMPARE(said(1), QString());  // ticked: its state says so
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Up);
+        Tick(0);
+        QCOMPARE(said(0), QString());
+        Tick(0);
+        QCOMPARE(said(0), QString("nincs bejelölve"));
+        // Another question and back: the stored ticks are told the same way.
+        k->Elore->click();
+        k->Vissza->click();
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
+        QCOMPARE(said(0), QString("nincs bejelölve"));
+        QCOMPARE(said(1), QString());
+    }
+
+    // A mouse user sees where the keyboard is: a tool button's and a tab's focus frame is
+    // drawn solid in the selection colour, two pixels wide.
+    void focusFramesAreVisible() {
+        auto frame = [](QWidget* w, const QRect& part) {
+            const QImage img = w->grab(part).toImage();
+            const QRgb c = w->palette().color(QPalette::Highlight).rgb();
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == c;
+            return n;
+        };
+        KetAblak w(Topics({4, 3, 2}));
+        w.v->show();
+        w.v->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.v.get()));
+        QTabBar* tabs = w.v->Szint->tabBar();
+        tabs->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabs->hasFocus());
+        const QRect tab = tabs->tabRect(tabs->currentIndex());
+        QVERIFY2(frame(tabs, tab) >= tab.width() + tab.height(), qPrintable(QString::number(frame(tabs, tab))));
+        Begin(2);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        k->KiertB->setFocus(Qt::TabFocusReason);
+        const QRect b = k->KiertB->rect();
+        QVERIFY2(frame(k->KiertB, b) >= b.width() + b.height(), qPrintable(QString::number(frame(k->KiertB, b))));
+        k->Valaszok->setFocus(Qt::TabFocusReason);
+        QCOMPARE(frame(k->KiertB, b), 0);
+    }
+
+    // Tab goes from the answers along the tool bar, then to the question text before the tool
+    // bar comes round again; after the evaluation the chart stands between them.
+    void tabOrder() {
+        Begin(3);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        auto walk = [&](int n) {
+            QList<QWidget*> out;
+            for (int i = 0; i < n; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                out << QApplication::focusWidget();
+            }
+            return out;
+        };
+        using W = QList<QWidget*>;
+        // Vissza is disabled at the first question.
+        QCOMPARE(walk(6), (W{k->UjB, k->Allapot, k->Elore, k->KiertB, k->KerdesM, k->Valaszok}));
+        Evaluate();
+        k->Valaszok->setFocus(Qt::TabFocusReason);
+        QCOMPARE(walk(6), (W{k->UjB, k->Allapot, k->Elore, k->KerdesM, k->Chart, k->Valaszok}));
     }
 
     // Start and Kiértékelés pressed through the accessibility interface return at once; the

@@ -276,7 +276,7 @@ def take_test(c, setup, fixture, time_out=False):
     step("Start opens the question window")
     click_center(c.button(setup, "Start"))
     quiz = c.window("Kérdés")
-    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "the counter at 1")
+    wait_for(lambda: c.labels(quiz, r"(?s)1\. kérdés: .*"), "the counter at 1")
     check(c.labels(quiz, r"A hátralévő idő: 2 perc"), "the remaining time does not read 2 minutes")
 
     step("the whole window and every tool button lie on the screen")
@@ -325,14 +325,14 @@ def take_test(c, setup, fixture, time_out=False):
           (e[2] == "Válaszok" and answers.description.startswith("2. kérdés: ")),
           "the announcement of question 2")
     click_center(c.button(quiz, "Előző kérdés"))
-    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "question 1 again")
+    wait_for(lambda: c.labels(quiz, r"(?s)1\. kérdés: .*"), "question 1 again")
     click_center(c.button(quiz, "Újrakezdés"))
     c.answer_box("Valóban új tesztet kezd vagy kilép?", "Nem")
     check(showing(quiz), "Újrakezdés answered No closed the window")
 
     step("ticks on answers, moving between questions")
     for q in range(3):
-        wait_for(lambda: c.labels(quiz, rf"{q + 1}\. kérdés"), f"question {q + 1}")
+        wait_for(lambda: c.labels(quiz, rf"(?s){q + 1}\. kérdés: .*"), f"question {q + 1}")
         items = wait_for(lambda: [i for i in answers] or None, "answers")
         target = items[0] if q < 2 else items[-1]  # the first answer twice, then the last
         click(target)
@@ -343,7 +343,7 @@ def take_test(c, setup, fixture, time_out=False):
         if q < 2:
             press(c.button(quiz, "Következő kérdés"))
     press(c.button(quiz, "Előző kérdés"))
-    wait_for(lambda: c.labels(quiz, r"2\. kérdés"), "question 2 again")
+    wait_for(lambda: c.labels(quiz, r"(?s)2\. kérdés: .*"), "question 2 again")
     check(states(list(answers)[0]).contains(pyatspi.STATE_CHECKED), "the tick of question 2 was not kept")
 
     step("Kiértékelés answered Yes")
@@ -360,7 +360,7 @@ def take_test(c, setup, fixture, time_out=False):
     right = 0
     correct_list = wait_for(lambda: find(quiz, "list", "Helyes válaszok"), "the correct answers")
     for q in (2, 1, 0):
-        wait_for(lambda: c.labels(quiz, rf"{q + 1}\. kérdés"), f"question {q + 1}")
+        wait_for(lambda: c.labels(quiz, rf"(?s){q + 1}\. kérdés: .*"), f"question {q + 1}")
         ticks = [states(i).contains(pyatspi.STATE_CHECKED) for i in answers]
         correct = [states(i).contains(pyatspi.STATE_CHECKED) for i in correct_list]
         right += ticks == correct
@@ -411,7 +411,7 @@ def take_test(c, setup, fixture, time_out=False):
     step("a second test, started from the keyboard, starts on its first answer")
     key("alt+s")
     quiz = c.window("Kérdés")
-    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "the counter at 1 again")
+    wait_for(lambda: c.labels(quiz, r"(?s)1\. kérdés: .*"), "the counter at 1 again")
     answers = wait_for(lambda: find(quiz, "list", "Válaszok"), "the answer list")
     first = wait_for(lambda: list(answers)[0], "the first answer")
     wait_for(lambda: states(first).contains(pyatspi.STATE_FOCUSED), "the focus on the first answer")
@@ -419,9 +419,9 @@ def take_test(c, setup, fixture, time_out=False):
 
     step("Alt+arrows pressed in quick succession move one question each")
     key("alt+Right", "alt+Right")
-    wait_for(lambda: c.labels(quiz, r"3\. kérdés"), "question 3 after two quick Alt+Right")
+    wait_for(lambda: c.labels(quiz, r"(?s)3\. kérdés: .*"), "question 3 after two quick Alt+Right")
     key("alt+Left", "alt+Left")
-    wait_for(lambda: c.labels(quiz, r"1\. kérdés"), "question 1 after two quick Alt+Left")
+    wait_for(lambda: c.labels(quiz, r"(?s)1\. kérdés: .*"), "question 1 after two quick Alt+Left")
     if time_out:
         step("the time runs out: the screen reader hears it, and the evaluation")
         EVENTS.clear()
