@@ -114,6 +114,10 @@ Graded Grade(const std::vector<double>& weights, Choice kind);
 // with "…" when cut: a question's name in messages and exports.
 std::string Head(std::string_view utf8, std::size_t chars = 40);
 
+// At most `chars` characters of a text as written, with "…" when cut: what a message quotes
+// of a text, however long the text is.
+std::string Quoted(std::string_view utf8, std::size_t chars = 60);
+
 // What the XML library's parse status (pugi::xml_parse_status) means, in Hungarian.
 std::string XmlProblem(int status);
 

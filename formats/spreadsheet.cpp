@@ -607,7 +607,7 @@ class OdsRows {
         if (end == s || v <= 0) return 1;
         if (v <= kMaxRepeat) return v;
         d_.Error("ods.repeat",
-                 std::string("a(z) table:") + attr + " értéke " + Head(s, 20) + ", több mint " +
+                 std::string("a(z) table:") + attr + " értéke " + Quoted(s, 20) + ", több mint " +
                      Grouped(kMaxRepeat) + ": ekkora munkalap nincs, a fájl sérült",
                  next_, col);
         return 0;

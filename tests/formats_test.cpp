@@ -246,6 +246,32 @@ TEST(Formats, OdsRepeatsBoundedBeforeTheyExpand) {
     }
 }
 
+// A message quotes the head of a text, however long the text: a 500 KB cell named in a
+// thousand messages once wrote 25 MB of them.
+TEST(Formats, MessagesQuoteOnlyAHead) {
+    const std::string longText(100000, 'y');
+    const struct {
+        Format format;
+        std::string data;
+        const char* codes;
+    } cases[] = {
+        {Format::Csv,
+         "Kérdés;Helyes;Válasz 1;" + longText + ";Kérdés" + std::string(100000, '_') + "\nMi?;" + longText + ";a;;\n",
+         "W table.unknown-column 1:4\nE table.duplicate-column 1:5\nE table.bad-correct 2:2\n"},
+        {Format::MoodleXml,
+         "<quiz><question type=\"" + longText + "\"><name><text>" + longText + "</text></name></question></quiz>",
+         "W xml.skipped 1:8\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, "T");
+        EXPECT_EQ(Codes(r.diagnostics), c.codes);
+        for (const auto& d : r.diagnostics.items()) {
+            EXPECT_LT(d.message.size(), 300u) << d.code;
+            EXPECT_NE(d.message.find("…"), std::string::npos) << d.message;
+        }
+    }
+}
+
 TEST(Formats, NamesAndExtensions) {
     for (auto f : {Format::Gift, Format::Aiken, Format::MoodleXml, Format::Csv, Format::Xlsx,
                    Format::Ods, Format::Vemsa, Format::Dat})
