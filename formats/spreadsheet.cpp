@@ -471,6 +471,15 @@ void SheetToBank(const pugi::xml_document& ws, const SharedStrings& shared, Shee
     SetSheet(d, table.sheet);
 }
 
+// The sheet's cells with the strings it names from the shared strings' XML.
+void SheetWithShared(const pugi::xml_document& ws, std::uint64_t sheetSize, std::string_view sharedXml,
+                     const std::string& sheetName, Collector& c) {
+    SharedStrings shared;
+    const auto named = Named(ws);
+    if (!named.empty() && !sharedXml.empty() && !ReadShared(sharedXml, named, shared, c.diag())) return;
+    SheetToBank(ws, shared, BudgetFor(sheetSize + sharedXml.size()), sheetName, c);
+}
+
 }  // namespace
 
 void ReadXlsx(std::string_view data, Collector& c) {
@@ -496,32 +505,21 @@ void ReadXlsx(std::string_view data, Collector& c) {
                 if (id == Attr(r, "Id")) sheetPath = Resolve("xl/", Attr(r, "Target"));
         }
     }
-    // The sheet first: of the shared strings, only those it names are kept.
+    // The sheet first: of the shared strings, only those it names are read.
     pugi::xml_document ws;
     if (!zip.Read(sheetPath, xml) || !Parse(ws, xml, sheetPath, d)) return;
-    std::uint64_t unpacked = xml.size();
-    SharedStrings shared;
-    const auto named = Named(ws);
-    if (!named.empty() && zip.Has("xl/sharedStrings.xml")) {
-        if (!zip.Read("xl/sharedStrings.xml", xml) || !ReadShared(xml, named, shared, d)) return;
-        unpacked += xml.size();
-    }
+    const std::uint64_t sheetSize = xml.size();
     xml = {};
-    SheetToBank(ws, shared, BudgetFor(unpacked), sheetName.empty() ? "1" : sheetName, c);
+    if (!Named(ws).empty() && zip.Has("xl/sharedStrings.xml") && !zip.Read("xl/sharedStrings.xml", xml))
+        return;
+    SheetWithShared(ws, sheetSize, xml, sheetName.empty() ? "1" : sheetName, c);
 }
 
-void ReadXlsxSheet(std::string_view xml, const std::vector<std::string>& shared,
-                   const std::string& sheetName, const std::string& part, Collector& c) {
+void ReadXlsxSheet(std::string_view xml, std::string_view sharedXml, const std::string& sheetName,
+                   const std::string& part, Collector& c) {
     pugi::xml_document ws;
     if (!Parse(ws, xml, part, c.diag())) return;
-    SharedStrings strings;
-    std::uint64_t unpacked = xml.size();
-    for (std::size_t i = 0; i < shared.size(); ++i) {
-        strings.index.push_back(i);
-        strings.text.push_back(shared[i]);
-        unpacked += shared[i].size();
-    }
-    SheetToBank(ws, strings, BudgetFor(unpacked), sheetName, c);
+    SheetWithShared(ws, xml.size(), sharedXml, sheetName, c);
 }
 
 namespace {
