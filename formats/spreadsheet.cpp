@@ -319,7 +319,7 @@ bool SharedItems(std::string_view x, Fn&& item) {
                 return j;
             }
         }
-        return npos;
+        return std::string_view::npos;
     };
     for (std::size_t i = x.find('<'); i != npos; i = x.find('<', i)) {
         const std::size_t at = i;
