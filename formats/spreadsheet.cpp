@@ -97,6 +97,9 @@ class Zip {
         std::uint64_t allowed = budget_;
         if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE))
             allowed = std::min(allowed, UnpackBudget(st.comp_size));
+        // Room for the size the archive gives, within what it may unpack to: a part grown
+        // by doubling would take twice its size at its peak.
+        if (st.valid & ZIP_STAT_SIZE) out.reserve(std::size_t(std::min<std::uint64_t>(st.size, allowed)));
         zip_file_t* f = zip_fopen_index(zip_, zip_uint64_t(index), 0);
         if (!f) {
             d_.Error("zip.damaged", "a munkafüzet " + name + " része nem bontható ki");
