@@ -79,13 +79,15 @@ def xlsx_plain(path):
 
 
 def run(args):
-    """Wall seconds, peak RSS in bytes and exit status of one whole process."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    err = proc.stderr.read().decode(errors='replace')
-    return wall, usage.ru_maxrss * 1024, os.waitstatus_to_exitcode(status), err
+    """Wall seconds, peak RSS in bytes and exit status of one whole process. The peak is taken
+    by /usr/bin/time: a child forked from this script would count the script's own memory."""
+    with tempfile.NamedTemporaryFile('r') as peak:
+        start = time.perf_counter()
+        proc = subprocess.run(['/usr/bin/time', '-f', '%M', '-o', peak.name] + args,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wall = time.perf_counter() - start
+        kib = int(peak.read().split()[-1])
+    return wall, kib * 1024, proc.returncode, proc.stderr.decode(errors='replace')
 
 
 def main():
