@@ -604,8 +604,10 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
         return false;
     }
     try {
+        fajl_testing::Atvetel();
         doc_.Csere(std::move(m.bank));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        if (!MemoriaHiany(std::current_exception())) throw;
         // The views' index of a bank too large for the memory left: an empty bank instead.
         doc_.Csere({});
         fajl_.clear();

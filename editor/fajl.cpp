@@ -118,7 +118,26 @@ void Dob() {
 }
 }  // namespace
 void HibaKovetkezore(bool memoria) { hiba = memoria ? 1 : 2; }
+namespace {
+bool atvetel = false;
+}
+void AtvetelHibaja() { atvetel = true; }
+void Atvetel() {
+    if (std::exchange(atvetel, false)) throw std::bad_alloc();
+}
 }  // namespace fajl_testing
+
+bool MemoriaHiany(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const std::length_error&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 QString NemFajl(const QString& path) {
     // The tool's own check, so the two refuse the same targets in the same words.
@@ -155,14 +174,14 @@ Mentve MentFn(const Forras& kept, const QString& path, formats::Format format);
 // Out of memory or any other failure of a reader or writer: a message, and the window and
 // the file as they were.
 QString Kivetel(const QString& path, const std::exception_ptr& e, bool mentes) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::bad_alloc&) {
+    if (MemoriaHiany(e))
         return mentes ? QStringLiteral("A(z) %1 mentéséhez nincs elég memória; a fájl nem változott. "
                                        "Zárjon be más programokat, majd mentse újra.").arg(path)
                       : QStringLiteral("A(z) %1 megnyitásához nincs elég memória: a fájl túl nagy, vagy "
                                        "olyat ír le, ami túl nagy. A szerkesztőben lévő kérdésbank nem változott.")
                             .arg(path);
+    try {
+        std::rethrow_exception(e);
     } catch (const std::exception& x) {
         return QStringLiteral("A(z) %1 %2 nem sikerült: %3. A szerkesztőben lévő kérdésbank nem változott.")
             .arg(path, mentes ? QStringLiteral("mentése") : QStringLiteral("megnyitása"), QString::fromLocal8Bit(x.what()));

@@ -4,6 +4,7 @@
 // form the editor keeps (szoveg.h).
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 #include "bank/diagnostic.h"
@@ -58,7 +59,15 @@ int Nevei(const QString& path);
 // Opening and saving end in a message, never an abort: a test makes the next one fail.
 namespace fajl_testing {
 void HibaKovetkezore(bool memoria);
+// The next taking of a read bank into the window (an open or an import) runs out of memory.
+void AtvetelHibaja();
+// Where the window takes a read bank: throws when a test asked for it.
+void Atvetel();
 }
+
+// Whether an exception means the memory ran out: std::bad_alloc, or std::length_error of a
+// size no container can hold.
+bool MemoriaHiany(const std::exception_ptr& e);
 
 // Saves the bank as a bank file, or exports it in another format.
 Mentve Ment(const Forras& kept, const QString& path, formats::Format format = formats::Format::Dat);

@@ -346,7 +346,18 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
         return false;
     }
     Hozzaadott mi;
-    std::unique_ptr<QUndoCommand> c(Hozzaadas(doc_, m.bank, QStringLiteral("importálás (%1)").arg(nev), &mi));
+    std::unique_ptr<QUndoCommand> c;
+    try {
+        fajl_testing::Atvetel();
+        c.reset(Hozzaadas(doc_, m.bank, QStringLiteral("importálás (%1)").arg(nev), &mi));
+    } catch (...) {
+        // The bank is changed only by the command built here, so nothing of it is lost.
+        if (!MemoriaHiany(std::current_exception())) throw;
+        p_.Hiba(this, QStringLiteral("A(z) %1 importálásához nincs elég memória: a fájl túl nagy. "
+                                     "A kérdésbank nem változott.")
+                          .arg(nev));
+        return false;
+    }
     if (mi.kerdesek == 0 && mi.ujTemak == 0) {
         p_.Hiba(this, QStringLiteral("A(z) %1 fájlban nincs új kérdés vagy témakör: a kérdésbank nem változott.").arg(nev));
         return false;

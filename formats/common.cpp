@@ -266,6 +266,13 @@ Graded Grade(const std::vector<double>& weights, Choice kind) {
     return g;
 }
 
+std::string Quoted(std::string_view utf8, std::size_t chars) {
+    std::size_t count = 0, i = 0;
+    for (; i < utf8.size(); ++i)
+        if ((utf8[i] & 0xC0) != 0x80 && count++ == chars) break;
+    return i < utf8.size() ? std::string(utf8.substr(0, i)) + "…" : std::string(utf8);
+}
+
 std::string Head(std::string_view utf8, std::size_t chars) {
     auto blank = [](char ch) { return std::uint8_t(ch) <= 0x20; };
     std::string out;
@@ -920,7 +927,7 @@ std::string AnswerPlace(std::size_t q, std::size_t a) {
     return "a(z) " + std::to_string(q + 1) + ". kérdés " + std::to_string(a + 1) + ". válasza";
 }
 std::string TopicPlace(const Forras& bank, std::size_t t) {
-    return "a(z) " + std::to_string(t + 1) + ". témakör („" + cp1250::Decode(bank.temak[t].nev) +
+    return "a(z) " + std::to_string(t + 1) + ". témakör („" + Quoted(cp1250::Decode(bank.temak[t].nev)) +
            "”)";
 }
 

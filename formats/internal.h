@@ -117,6 +117,10 @@ Graded Grade(const std::vector<double>& weights, Choice kind);
 // with "…" when cut: a question's name in messages and exports.
 std::string Head(std::string_view utf8, std::size_t chars = 40);
 
+// At most `chars` characters of a text as written, with "…" when cut: what a message quotes
+// of a text, however long the text is.
+std::string Quoted(std::string_view utf8, std::size_t chars = 60);
+
 // What the XML library's parse status (pugi::xml_parse_status) means, in Hungarian.
 std::string XmlProblem(int status);
 
@@ -195,10 +199,10 @@ void ReadMoodleXml(std::string_view data, Collector& c, char* inplace = nullptr)
 void ReadCsv(std::string_view data, Collector& c, bool tab);
 void ReadXlsx(std::string_view data, Collector& c);
 void ReadOds(std::string_view data, Collector& c);
-// The parts of a workbook once unpacked: an XLSX worksheet with the shared strings, an ODS
-// content.xml.
-void ReadXlsxSheet(std::string_view xml, const std::vector<std::string>& shared,
-                   const std::string& sheetName, const std::string& part, Collector& c);
+// The parts of a workbook once unpacked: an XLSX worksheet with the shared strings' XML
+// (empty when there are none), an ODS content.xml.
+void ReadXlsxSheet(std::string_view xml, std::string_view sharedXml, const std::string& sheetName,
+                   const std::string& part, Collector& c);
 void ReadOdsContent(std::string_view xml, Collector& c);
 
 // Writers. A text the format cannot hold is written as near as it can be, with a warning.

@@ -200,7 +200,7 @@ class XmlReader {
             const Pos p = At(q);
             const std::string name = NodeText(q.child("name").child("text"));
             c_.diag().Warning("xml.skipped",
-                              "kimaradt a(z) „" + name + "” nevű, " + std::string(type) +
+                              "kimaradt a(z) „" + Quoted(name) + "” nevű, " + Quoted(type, 30) +
                                   " típusú kérdés: a bank csak feleletválasztós és igaz/hamis "
                                   "kérdést tárol",
                               p.line, p.column);

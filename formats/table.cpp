@@ -129,12 +129,12 @@ bool TableReader::Header(const Row& header) {
             case Role::Answer: slot = &answers[col.number]; break;
             case Role::Unknown:
                 d.Warning("table.unknown-column",
-                          "ismeretlen oszlop: „" + cell.text + "”; kimarad", header.line,
+                          "ismeretlen oszlop: „" + Quoted(cell.text) + "”; kimarad", header.line,
                           cell.column);
                 continue;
         }
         if (*slot != 0) {
-            d.Error("table.duplicate-column", "a(z) „" + cell.text + "” oszlop kétszer szerepel",
+            d.Error("table.duplicate-column", "a(z) „" + Quoted(cell.text) + "” oszlop kétszer szerepel",
                     header.line, cell.column);
             continue;
         }
@@ -191,7 +191,7 @@ void TableReader::Question(const Row& row) {
             for (char t : token) n = n * 10 + (t - '0');
         } else {
             d.Error("table.bad-correct",
-                    "a „Helyes” oszlopban „" + std::string(token) +
+                    "a „Helyes” oszlopban „" + Quoted(token) +
                         "” nem válasz sorszáma (1, 2…) és nem betűjele (A, B…)",
                     row.line, correct_);
             ok = false;

@@ -25,15 +25,23 @@ const char* Name() {
 }
 
 // A mutated zip rarely unpacks (its checksums fail), so a workbook's XML part is also fuzzed
-// on its own: an input that is not a zip goes straight to the sheet reader.
+// on its own: an input that is not a zip goes straight to the sheet reader; for XLSX, what
+// follows its first NUL byte is the shared strings' XML.
 vemsa::formats::ImportResult Read(std::string_view input) {
     namespace detail = vemsa::formats::detail;
     const bool part = (kFormat == Format::Xlsx || kFormat == Format::Ods) && input.substr(0, 2) != "PK";
     if (!part) return vemsa::formats::ImportData(input, kFormat, Name(), {"Téma"});
     vemsa::formats::ImportResult r;
     detail::Collector c(r, "Téma");
-    if (kFormat == Format::Xlsx)
-        detail::ReadXlsxSheet(input, {"Kérdés", "Válasz 1", "Helyes", "a", "1"}, "1", "sheet1.xml", c);
+    if (kFormat == Format::Xlsx) {
+        const std::size_t nul = input.find('\0');
+        const std::string_view shared =
+            nul == std::string_view::npos
+                ? "<sst><si><t>Kérdés</t></si><si><t>Válasz 1</t></si><si><t>Helyes</t></si><si><t>a</t></si>"
+                  "<si><t>1</t></si></sst>"
+                : input.substr(nul + 1);
+        detail::ReadXlsxSheet(input.substr(0, nul), shared, "1", "sheet1.xml", c);
+    }
     else
         detail::ReadOdsContent(input, c);
     c.Finish();

@@ -884,6 +884,24 @@ class EditorTest : public QObject {
             QCOMPARE(ReadAll(path), before);
             QVERIFY(w.isWindowModified());
         }
+        // Memory running out as the window takes what was read: an import leaves the bank
+        // as it was, an open goes on with an empty one; each says so.
+        const QString gift = dir.filePath("masik.gift");
+        { std::ofstream(gift.toStdString()) << "Mi? {=a ~b}\n"; }
+        p.hibak.clear();
+        fajl_testing::AtvetelHibaja();
+        QVERIFY(!w.ImportalasBankba(gift));
+        QCOMPARE(p.hibak.size(), qsizetype(1));
+        QVERIFY2(p.hibak[0].contains("nincs elég memória") && p.hibak[0].contains("nem változott"),
+                 qPrintable(p.hibak[0]));
+        QCOMPARE(w.dokumentum().bank().temak.size(), n);
+        fajl_testing::AtvetelHibaja();
+        QVERIFY(!w.Megnyitas(gift));
+        QCOMPARE(p.hibak.size(), qsizetype(2));
+        QVERIFY2(p.hibak[1].contains("nincs elég memória"), qPrintable(p.hibak[1]));
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(0));
+        QVERIFY(w.ImportalasBankba(gift));  // and the window works on
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(1));
     }
 
     void damagedBankRefused() {

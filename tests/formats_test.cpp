@@ -169,8 +169,11 @@ const FixtureCase kFixtures[] = {
     // Nesting deeper than a call stack goes.
     {"deep.ods", Format::Ods, 1, 0, "Alap | Mély? | +igen\n", ""},
     // A few KiB that name one long text often enough to ask for 600 MiB.
-    {"copies.xlsx", Format::Xlsx, 0, 0, "", "E sheet.too-large [1] 172:2\n"},
+    {"copies.xlsx", Format::Xlsx, 0, 0, "", "E sheet.too-large [1] 8:3\n"},
     {"copies.ods", Format::Ods, 0, 0, "", "E sheet.too-large [Lap1] 1:1\n"},
+    // Shared strings found by their tags, past comments, CDATA, prefixes and unnamed ones.
+    {"shared.xlsx", Format::Xlsx, 1, 0, "Alap | Mi </si> & <b>? | + a & b \n", ""},
+    {"shared_broken.xlsx", Format::Xlsx, 0, 0, "", "E xml.syntax\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::ValuesIn(kFixtures),
@@ -180,6 +183,94 @@ INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::ValuesIn(kFixtures),
                                  if (!std::isalnum(std::uint8_t(ch))) ch = '_';
                              return n;
                          });
+
+namespace ods {
+
+std::string Content(const std::string& rows) {
+    return "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
+           "<office:spreadsheet><table:table table:name=\"Lap1\">" + rows +
+           "</table:table></office:spreadsheet></office:body></office:document-content>";
+}
+
+std::string Cell(const std::string& text, const std::string& repeat = "") {
+    return "<table:table-cell" + (repeat.empty() ? "" : " table:number-columns-repeated=\"" + repeat + "\"") +
+           (text.empty() ? "/>" : "><text:p>" + text + "</text:p></table:table-cell>");
+}
+
+std::string Row(const std::string& cells, const std::string& repeat = "") {
+    return "<table:table-row" + (repeat.empty() ? "" : " table:number-rows-repeated=\"" + repeat + "\"") + ">" +
+           cells + "</table:table-row>";
+}
+
+std::string Repeated(const std::string& s, std::size_t n) {
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+}  // namespace ods
+
+// Repeats are bounded before they are expanded: cells with text by the cell and the row they
+// would make, empty ones not at all; a repeat no sheet can have is refused, not taken as 1.
+TEST(Formats, OdsRepeatsBoundedBeforeTheyExpand) {
+    using namespace ods;
+    const std::string header = Row(Cell("Kérdés") + Cell("Válasz 1") + Cell("Helyes"));
+    const std::string question = Row(Cell("Mi?") + Cell("a") + Cell("1"));
+    const struct {
+        const char* name;
+        std::string rows;
+        const char* codes;
+    } cases[] = {
+        // 999 cells of 1000 copies, the row 537 times: half a billion cells from 892 bytes.
+        {"halfBillion", Row(Repeated(Cell("x", "1000"), 999), "537"), "E ods.too-large [Lap1] 1:1001\n"},
+        {"threeRows", Row(Repeated(Cell("x", "1000"), 999), "3"), "E ods.too-large [Lap1] 1:351001\n"},
+        {"rowOver1e8", header + Row(Cell(""), "100000001") + question, "E ods.repeat [Lap1] 2:1\n"},
+        {"cellOver1e8", header + Row(Cell("Mi?") + Cell("", "18446744073709551617")),
+         "E ods.repeat [Lap1] 2:2\n"},
+        // Spreadsheets write empty cells and rows to the sheet's edge: free, up to 10^8.
+        {"emptyEdges", header + Row(Cell("", "100000000"), "100000000") + question + Row(Cell("", "16384"), "1048576"),
+         ""},
+        // A cell of blanks written as <text:s text:c="1000"/>: 20 MB from 440 KB.
+        {"blanks", header + Row(Cell("Mi?" + Repeated("<text:s text:c=\"1000\"/>", 20000)) + Cell("a") + Cell("1")),
+         "E sheet.too-large [Lap1] 2:1\n"},
+    };
+    for (const auto& c : cases) {
+        formats::ImportResult r;
+        formats::detail::Collector col(r, "Alap");
+        formats::detail::ReadOdsContent(Content(c.rows), col);
+        EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.name;
+        if (std::string(c.codes).empty()) {
+            EXPECT_EQ(Show(r.bank), "Alap | Mi? | +a\n") << c.name;
+        }
+        for (const auto& d : r.diagnostics.items()) EXPECT_LT(d.message.size(), 400u) << c.name;
+    }
+}
+
+// A message quotes the head of a text, however long the text: a 500 KB cell named in a
+// thousand messages once wrote 25 MB of them.
+TEST(Formats, MessagesQuoteOnlyAHead) {
+    const std::string longText(100000, 'y');
+    const struct {
+        Format format;
+        std::string data;
+        const char* codes;
+    } cases[] = {
+        {Format::Csv,
+         "Kérdés;Helyes;Válasz 1;" + longText + ";Kérdés" + std::string(100000, '_') + "\nMi?;" + longText + ";a;;\n",
+         "W table.unknown-column 1:4\nE table.duplicate-column 1:5\nE table.bad-correct 2:2\n"},
+        {Format::MoodleXml,
+         "<quiz><question type=\"" + longText + "\"><name><text>" + longText + "</text></name></question></quiz>",
+         "W xml.skipped 1:8\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = formats::ImportData(c.data, c.format, "T");
+        EXPECT_EQ(Codes(r.diagnostics), c.codes);
+        for (const auto& d : r.diagnostics.items()) {
+            EXPECT_LT(d.message.size(), 300u) << d.code;
+            EXPECT_NE(d.message.find("…"), std::string::npos) << d.message;
+        }
+    }
+}
 
 TEST(Formats, NamesAndExtensions) {
     for (auto f : {Format::Gift, Format::Aiken, Format::MoodleXml, Format::Csv, Format::Xlsx,

@@ -138,3 +138,24 @@ with zipfile.ZipFile('dense.xlsx', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) a
     z.writestr('xl/worksheets/sheet1.xml',
                '<worksheet><sheetData>' + DENSE_ROW * ((20 << 20) // len(DENSE_ROW)) + '</sheetData></worksheet>')
     z.writestr('padding.bin', random.Random(1).randbytes(160 << 10))
+
+# Shared strings read by a scan of their tags: only those the sheet names are taken, past
+# comments, CDATA, prefixes, rich text and over a MiB of strings it never names.
+SHARED_SCAN = ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE x:sst [<!ENTITY e "<si>">]>'
+               '<x:sst xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+               '<!-- <si><t>nem</t></si> --><x:si><x:t>Kérdés</x:t></x:si><x:si/>'
+               '<x:si><x:t><![CDATA[Mi </si> & <b>?]]></x:t></x:si>'
+               '<x:si><x:r><x:t>Vál</x:t></x:r><x:r><x:rPr><x:b/></x:rPr><x:t>asz 1</x:t></x:r></x:si>'
+               + '<x:si><x:t>kimarad</x:t></x:si>' * 60000 +
+               '<x:si><x:t xml:space="preserve"> a &amp; b </x:t></x:si><x:si><x:t>Helyes</x:t></x:si></x:sst>')
+SHARED_SHEET = ('<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>3</v></c>'
+                '<c r="C1" t="s"><v>60005</v></c></row>'
+                '<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>60004</v></c><c r="C2"><v>1</v></c></row>'
+                '</sheetData></worksheet>')
+with zipfile.ZipFile('shared.xlsx', 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr('xl/sharedStrings.xml', SHARED_SCAN)
+    z.writestr('xl/worksheets/sheet1.xml', SHARED_SHEET)
+# Tags that do not nest.
+with zipfile.ZipFile('shared_broken.xlsx', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('xl/sharedStrings.xml', '<sst><si><t>Kérdés</t></si><si><t>x</si></t></sst>')
+    z.writestr('xl/worksheets/sheet1.xml', SHARED_SHEET)
