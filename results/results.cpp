@@ -306,6 +306,46 @@ void Fiok(std::string& login, std::string& fullName, std::string& machine) {
     machine = host;
 }
 
+namespace {
+// Lengths frame every piece, so that moving text between the question and an answer
+// changes the hash; the key is part of the question.
+class Hasito {
+  public:
+    void Add(std::string_view s) {
+        const std::uint32_t n = std::uint32_t(s.size());
+        const char len[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+        h_.Add({len, 4});
+        h_.Add(s);
+    }
+    void Key(bool helyes) { h_.Add(helyes ? "+" : "-"); }
+    std::string Hex() { return h_.Hex(); }
+
+  private:
+    Sha256 h_;
+};
+}  // namespace
+
+std::string KerdesHash(const TKerdesek& q) {
+    Hasito h;
+    h.Add(q.Szoveg);
+    for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) {
+        h.Add(q.ValaszLista[a]);
+        h.Key(q.Helyes[a] != 0);
+    }
+    return h.Hex();
+}
+
+std::string KerdesHash(const ForrasKerdes& q) {
+    Hasito h;
+    h.Add(q.szoveg);
+    for (const auto& v : q.valaszok) {
+        h.Add(v.szoveg);
+        // The byte the bank keeps, as the record's hash saw it.
+        h.Key((v.jelzo & 0xFF) != 0);
+    }
+    return h.Hex();
+}
+
 Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
     Rekord r;
     for (const Oszlop& o : e.temak)
@@ -322,29 +362,17 @@ Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
         KerdesEredmeny k;
         k.tema = q.Tema;
         k.hely = std::int64_t(i) + 1;
-        // Lengths frame every piece, so that moving text between the question and an
-        // answer changes the hash; the key is part of the question.
-        Sha256 h;
-        auto add = [&h](std::string_view s) {
-            const std::uint32_t n = std::uint32_t(s.size());
-            const char len[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
-            h.Add({len, 4});
-            h.Add(s);
-        };
-        add(q.Szoveg);
         k.szoveg = Utf8(q.Szoveg);
         jelolt.assign(q.ValaszLista.size(), false);
         helyes.assign(q.ValaszLista.size(), false);
         bool jo = true;
         for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) {
-            add(q.ValaszLista[a]);
-            h.Add(q.Helyes[a] ? "+" : "-");
             k.valaszok.push_back(Utf8(q.ValaszLista[a]));
             jelolt[a] = q.Jelolt[a] != 0;
             helyes[a] = q.Helyes[a] != 0;
             if (jelolt[a] != helyes[a]) jo = false;
         }
-        k.hash = h.Hex();
+        k.hash = KerdesHash(q);
         k.jelolt = Sorszamok(jelolt);
         k.helyes = Sorszamok(helyes);
         k.jo = jo;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "bank/model.h"
 #include "bank/scoring.h"
 
 struct sqlite3;
@@ -60,6 +61,11 @@ std::string UtcIdo(std::int64_t unixSeconds);
 std::string UtcMost();
 // Login name, full name (the account's comment field up to its first comma), machine.
 void Fiok(std::string& login, std::string& fullName, std::string& machine);
+
+// The SHA-256 a record keeps of a question: its text, its answers and its key, as the bank
+// holds them (Windows-1250), so that a later edit of the question is recognised.
+std::string KerdesHash(const TKerdesek& q);
+std::string KerdesHash(const ForrasKerdes& q);
 
 // The record of an evaluated test from the bank's drawn test and the evaluation shown; the
 // caller fills id, times, candidate, bank and level.
