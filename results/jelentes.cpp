@@ -227,17 +227,8 @@ class Gyujto {
                 j.temak.push_back({nevek_[i], {}, temaStat_[i].n, temaStat_[i].atlag,
                                    temaStat_[i].Szoras()});
 
-        Szotar bankban;
-        if (b_.bank)
-            for (std::size_t i = 0; i < b_.bank->kerdesek.size(); ++i)
-                bankban.emplace(KerdesHash(b_.bank->kerdesek[i]), int(i));
-        for (Elem& e : elemek_) j.kerdesek.push_back(Stat(e, bankban));
-        std::stable_sort(j.kerdesek.begin(), j.kerdesek.end(),
-                         [](const KerdesStat& a, const KerdesStat& b) {
-                             if (a.megvaltozott != b.megvaltozott) return b.megvaltozott;
-                             return a.hely < b.hely;
-                         });
-        return j;
+        for (Elem& e : elemek_) j.kerdesek.push_back(Stat(e));
+        return b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
     }
 
   private:
@@ -248,33 +239,14 @@ class Gyujto {
         return nevIndex_.emplace(std::string(nev), int(nevek_.size() - 1)).first->second;
     }
 
-    KerdesStat Stat(Elem& e, const Szotar& bankban) const {
+    KerdesStat Stat(Elem& e) const {
         KerdesStat k;
         k.hash = e.hash;
         k.hely = e.hely;
         k.tema = e.temaNev >= 0 ? nevek_[std::size_t(e.temaNev)] : std::string();
-        k.szoveg = e.szoveg;
-        std::vector<bool> helyes = Jelzok(e.helyes, e.valaszok.size());
-        std::vector<std::string> valaszok = e.valaszok;
-        if (b_.bank) {
-            const auto it = bankban.find(std::string_view(e.hash));
-            if (it == bankban.end()) {
-                k.megvaltozott = true;
-            } else {
-                const ForrasKerdes& q = b_.bank->kerdesek[std::size_t(it->second)];
-                k.bankIndex = it->second;
-                k.hely = it->second + 1;
-                k.szoveg = Utf8(q.szoveg);
-                if (q.tema >= 0 && std::size_t(q.tema) < b_.bank->temak.size())
-                    k.tema = Utf8(b_.bank->temak[std::size_t(q.tema)].nev);
-                valaszok.clear();
-                helyes.clear();
-                for (const auto& v : q.valaszok) {
-                    valaszok.push_back(Utf8(v.szoveg));
-                    helyes.push_back((v.jelzo & 0xFF) != 0);
-                }
-            }
-        }
+        k.szoveg = std::move(e.szoveg);
+        const std::vector<bool> helyes = Jelzok(e.helyes, e.valaszok.size());
+        const std::vector<std::string>& valaszok = e.valaszok;
         k.kihuzva = e.n;
         k.jo = e.jo;
         k.felsoN = e.fn;
@@ -365,6 +337,39 @@ std::vector<std::string> JelzesSzovegek(const KerdesStat& k) {
     // Each starts a line of its own; all begin with an ASCII letter.
     for (auto& s : out) s[0] = char(std::toupper(static_cast<unsigned char>(s[0])));
     return out;
+}
+
+Jelentes Igazit(Jelentes j, const Forras& bank) {
+    j.bankkal = true;
+    Szotar bankban;
+    bankban.reserve(bank.kerdesek.size());
+    for (std::size_t i = 0; i < bank.kerdesek.size(); ++i)
+        bankban.emplace(KerdesHash(bank.kerdesek[i]), int(i));
+    for (KerdesStat& k : j.kerdesek) {
+        const auto it = bankban.find(std::string_view(k.hash));
+        k.megvaltozott = it == bankban.end();
+        k.bankIndex = -1;
+        if (k.megvaltozott) continue;
+        // The same hash: the same text, answers and key, shown as the bank has them now.
+        const ForrasKerdes& q = bank.kerdesek[std::size_t(it->second)];
+        k.bankIndex = it->second;
+        k.hely = it->second + 1;
+        k.szoveg = Utf8(q.szoveg);
+        if (q.tema >= 0 && std::size_t(q.tema) < bank.temak.size())
+            k.tema = Utf8(bank.temak[std::size_t(q.tema)].nev);
+        for (std::size_t a = 0; a < k.valaszok.size() && a < q.valaszok.size(); ++a)
+            k.valaszok[a].szoveg = Utf8(q.valaszok[a].szoveg);
+    }
+    return Igazit(std::move(j));
+}
+
+Jelentes Igazit(Jelentes j) {
+    std::stable_sort(j.kerdesek.begin(), j.kerdesek.end(),
+                     [](const KerdesStat& a, const KerdesStat& b) {
+                         if (a.megvaltozott != b.megvaltozott) return b.megvaltozott;
+                         return a.hely < b.hely;
+                     });
+    return j;
 }
 
 Jelentes Keszit(const std::vector<Rekord>& rs, const JelentesBeallitas& b) {

@@ -81,6 +81,12 @@ constexpr double kAligTudjak = 0.3;
 std::vector<std::string> JelzesSzovegek(const KerdesStat& k);
 extern const char* const kMegvaltozott;  // "a kérdés azóta megváltozott"
 
+// A report made without a bank matched to the bank as it is now (the editor does this after
+// each change, not reading the results again): a question whose hash the bank holds takes the
+// bank's place and texts, the others are marked changed. Without a bank, only the order.
+Jelentes Igazit(Jelentes j, const Forras& bank);
+Jelentes Igazit(Jelentes j);
+
 // From records at hand (a server's, or a test's).
 Jelentes Keszit(const std::vector<Rekord>& rekordok, const JelentesBeallitas& b);
 // From a results file, read in one pass without loading whole records. Gives nothing and
