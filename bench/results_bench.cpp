@@ -127,7 +127,7 @@ std::string TenThousand(const QTemporaryDir& dir) {
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
         " INSERT INTO eredmeny SELECT 't' || i, datetime(kezdet, '+' || i || ' minutes'), veg,"
         " felhasznalo, nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart, jo,"
-        " ossz, abs(random()) % 101, jegy, temak FROM eredmeny, n WHERE id = 't0';"
+        " ossz, abs(random()) % 101, jegy, temak, valaszok FROM eredmeny, n WHERE id = 't0';"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)"
         " INSERT INTO tema SELECT 't' || i, sorszam, tema, nev, jo, ossz, abs(random()) % 101,"
         " jegy FROM tema, n WHERE eredmeny = 't0';"
@@ -244,7 +244,9 @@ std::string HundredThousand(const QTemporaryDir& dir) {
         "INSERT INTO tema SELECT eredmeny, tema + 1, tema, 'Témakör ' || tema, sum(jo), count(*),"
         " sum(jo) * 100 / count(*), '' FROM kerdes GROUP BY eredmeny, tema;"
         "UPDATE eredmeny SET jo = (SELECT sum(jo) FROM kerdes WHERE eredmeny = id);"
-        "UPDATE eredmeny SET szazalek = jo * 2;"
+        "UPDATE eredmeny SET szazalek = jo * 2, valaszok = (SELECT group_concat(hash || '/' ||"
+        " tema || '/' || hely || '/' || jo || '/' || jelolt, ';') || ';' FROM kerdes"
+        " WHERE eredmeny = id);"
         "COMMIT;",
         nullptr, nullptr, &err);
     if (err) std::fprintf(stderr, "%s\n", err);

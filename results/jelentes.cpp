@@ -46,9 +46,9 @@ struct Futo {
 struct Teszt {
     std::string azon, nev;
     std::int32_t jo = 0, ossz = 0;
-    double pont = 0;     // share of the test answered right
-    int csoport = 0;     // +1 upper, -1 lower
-    std::int32_t temaJo = -1, temaOssz = 0;  // the chosen topic's part, -1 when absent
+    double pont = 0;                                  // share of the test answered right
+    int csoport = 0;                                  // +1 upper, -1 lower
+    std::int32_t temaJo = -1, temaOssz = 0;           // the chosen topic's part, -1 when absent
     std::vector<std::pair<std::int32_t, int>> temak;  // topic index -> name id
 };
 
@@ -75,8 +75,8 @@ class Gyujto {
     }
 
     // The test's index, or -1 when the filters leave it out.
-    int Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev,
-              std::int32_t jo, std::int32_t ossz) {
+    int Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev, std::int32_t jo,
+              std::int32_t ossz) {
         if (ossz <= 0 || jo < 0 || jo > ossz) return -1;
         // ISO times order as text; a bare date is before every time of that day.
         if (!b_.tol.empty() && kezdet < std::string_view(b_.tol)) return -1;
@@ -133,18 +133,30 @@ class Gyujto {
             if (i == tema) temaNev = id;
         if (temaSzuro_ >= 0 && temaNev != temaSzuro_) return false;
         bool uj = false;
-        auto it = index_.find(hash);
-        if (it == index_.end()) {
-            it = index_.emplace(std::string(hash), int(elemek_.size())).first;
-            Elem e;
-            e.hash = hash;
-            e.tema = tema;
-            e.temaNev = temaNev;
-            e.hely = hely;
-            elemek_.push_back(std::move(e));
-            uj = true;
+        // A question is mostly at the place it was at before: one look there, and the
+        // hashed lookup only when it is not.
+        int* gyors = nullptr;
+        if (hely >= 1 && hely <= kHelyMemo) {
+            if (helyen_.size() < std::size_t(hely)) helyen_.resize(std::size_t(hely), -1);
+            gyors = &helyen_[std::size_t(hely - 1)];
         }
-        elem = it->second;
+        if (gyors && *gyors >= 0 && elemek_[std::size_t(*gyors)].hash == hash) {
+            elem = *gyors;
+        } else {
+            auto it = index_.find(hash);
+            if (it == index_.end()) {
+                it = index_.emplace(std::string(hash), int(elemek_.size())).first;
+                Elem e;
+                e.hash = hash;
+                e.tema = tema;
+                e.temaNev = temaNev;
+                e.hely = hely;
+                elemek_.push_back(std::move(e));
+                uj = true;
+            }
+            elem = it->second;
+            if (gyors) *gyors = elem;
+        }
         Elem& e = elemek_[std::size_t(elem)];
         const int xi = jo ? 1 : 0;
         ++e.n;
@@ -224,8 +236,8 @@ class Gyujto {
         temaStat_.resize(nevek_.size());
         for (std::size_t i = 0; i < nevek_.size(); ++i)
             if (temaStat_[i].n > 0)
-                j.temak.push_back({nevek_[i], {}, temaStat_[i].n, temaStat_[i].atlag,
-                                   temaStat_[i].Szoras()});
+                j.temak.push_back(
+                    {nevek_[i], {}, temaStat_[i].n, temaStat_[i].atlag, temaStat_[i].Szoras()});
 
         for (Elem& e : elemek_) j.kerdesek.push_back(Stat(e));
         return b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
@@ -254,17 +266,19 @@ class Gyujto {
         k.alsoN = e.an;
         k.alsoJo = e.aj;
         k.konnyuseg = e.n > 0 ? double(e.jo) / double(e.n) : 0.0;
-        if (e.fn > 0 && e.an > 0) k.diszkrim = double(e.fj) / double(e.fn) - double(e.aj) / double(e.an);
+        if (e.fn > 0 && e.an > 0)
+            k.diszkrim = double(e.fj) / double(e.fn) - double(e.aj) / double(e.an);
         const double n = double(e.rn);
         const double vx = n * e.sx - e.sx * e.sx, vy = n * e.syy - e.sy * e.sy;
         // A rounding error must not pass for variance: the rest scores of one value.
-        if (vx > 0 && vy > 1e-9 * n * n) k.pontBiszer = (n * e.sxy - e.sx * e.sy) / std::sqrt(vx * vy);
+        if (vx > 0 && vy > 1e-9 * n * n)
+            k.pontBiszer = (n * e.sxy - e.sx * e.sy) / std::sqrt(vx * vy);
         for (std::size_t a = 0; a < valaszok.size(); ++a) {
             auto at = [a](const std::vector<std::int64_t>& v) {
                 return a < v.size() ? v[a] : std::int64_t(0);
             };
-            k.valaszok.push_back({valaszok[a], a < helyes.size() && helyes[a], at(e.tf),
-                                  at(e.ta), at(e.tm)});
+            k.valaszok.push_back(
+                {valaszok[a], a < helyes.size() && helyes[a], at(e.tf), at(e.ta), at(e.tm)});
         }
         if (k.kihuzva >= kJelzesLegalabb) {
             if (k.konnyuseg < kAligTudjak && k.diszkrim && *k.diszkrim < 0)
@@ -282,6 +296,8 @@ class Gyujto {
     std::int64_t csoport_ = 0;
     std::vector<Elem> elemek_;
     Szotar index_;
+    static constexpr std::int64_t kHelyMemo = 1 << 22;
+    std::vector<int> helyen_;  // the question last met at each bank place
     std::vector<std::string> nevek_;
     Szotar nevIndex_;
     std::vector<Futo> temaStat_;
@@ -313,6 +329,7 @@ class Stmt {
     }
     void Bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
     void Reset() { sqlite3_reset(s_); }
+    sqlite3_stmt* Raw() const { return s_; }
 
   private:
     sqlite3_stmt* s_ = nullptr;
@@ -407,13 +424,17 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
         Tar tar(path);
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // This connection stays on this thread: no locking of its own.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         error = path + ": az eredményfájl nem nyitható meg: " + (db ? sqlite3_errmsg(db) : "");
         sqlite3_close_v2(db);
         return std::nullopt;
     }
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
     sqlite3_busy_timeout(db, 5000);
+    // The pass reads every page once: mapped, not copied through read calls.
+    sqlite3_exec(db, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);
     auto hiba = [&] {
         error = path + ": nem olvasható eredményfájl (" + sqlite3_errmsg(db) + ")";
         return std::nullopt;
@@ -426,36 +447,19 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
     Gyujto g(b);
     Szotar tesztek;
     {
-        Stmt s(db, "SELECT id, kezdet, felhasznalo, nev, jo, ossz FROM eredmeny ORDER BY kezdet, id");
+        Stmt s(db,
+               "SELECT id, kezdet, felhasznalo, nev, jo, ossz FROM eredmeny ORDER BY kezdet, id");
         if (!s.ok()) return hiba();
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            const int t = g.Teszt(s.Text(1), s.Text(2), s.Text(3), Int32(s.Int(4)), Int32(s.Int(5)));
+            const int t =
+                g.Teszt(s.Text(1), s.Text(2), s.Text(3), Int32(s.Int(4)), Int32(s.Int(5)));
             if (t >= 0) tesztek.emplace(std::string(s.Text(0)), t);
         }
         if (rc != SQLITE_DONE) return hiba();
     }
     {
         Stmt s(db, "SELECT eredmeny, tema, nev, jo, ossz FROM tema");
-        if (!s.ok()) return hiba();
-        int rc;
-        while ((rc = s.Step()) == SQLITE_ROW) {
-            const auto it = tesztek.find(s.Text(0));
-            if (it != tesztek.end())
-                g.Tema(it->second, Int32(s.Int(1)), s.Text(2), Int32(s.Int(3)), Int32(s.Int(4)));
-        }
-        if (rc != SQLITE_DONE) return hiba();
-    }
-    g.Rangsor();
-    struct Hol {
-        int elem;
-        std::string eredmeny;
-        std::int64_t sorszam;
-    };
-    std::vector<Hol> ujak;
-    {
-        // The table's own order (by test): one lookup of the test per test, not per row.
-        Stmt s(db, "SELECT eredmeny, sorszam, tema, hely, hash, jelolt, jo FROM kerdes");
         if (!s.ok()) return hiba();
         std::string elozo;
         int t = -1;
@@ -467,16 +471,74 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
                 const auto it = tesztek.find(id);
                 t = it == tesztek.end() ? -1 : it->second;
             }
-            if (t < 0) continue;
+            if (t >= 0) g.Tema(t, Int32(s.Int(1)), s.Text(2), Int32(s.Int(3)), Int32(s.Int(4)));
+        }
+        if (rc != SQLITE_DONE) return hiba();
+    }
+    g.Rangsor();
+    struct Hol {
+        int elem;
+        std::string eredmeny;
+        std::int64_t sorszam;
+    };
+    std::vector<Hol> ujak;
+    {
+        // A row per test: its questions in one field. Tests recorded before that field was
+        // kept are read from the questions' table, by their key.
+        Stmt s(db, "SELECT id, valaszok FROM eredmeny");
+        Stmt k(db,
+               "SELECT sorszam, tema, hely, hash, jelolt, jo FROM kerdes WHERE eredmeny = ?1"
+               " ORDER BY sorszam");
+        if (!s.ok() || !k.ok()) return hiba();
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) {
+            const auto it = tesztek.find(s.Text(0));
+            if (it == tesztek.end()) continue;
+            const int t = it->second;
             int e = -1;
-            if (g.Kerdes(t, Int32(s.Int(2)), s.Int(3), s.Text(4), s.Text(5), s.Int(6) != 0, e))
-                ujak.push_back({e, elozo, s.Int(1)});
+            if (sqlite3_column_type(s.Raw(), 1) == SQLITE_NULL) {
+                k.Bind(1, s.Text(0));
+                while (k.Step() == SQLITE_ROW)
+                    if (g.Kerdes(t, Int32(k.Int(1)), k.Int(2), k.Text(3), k.Text(4), k.Int(5) != 0,
+                                 e))
+                        ujak.push_back({e, it->first, k.Int(0)});
+                k.Reset();
+                continue;
+            }
+            const std::string_view sor = s.Text(1);
+            std::size_t at = 0;
+            std::int64_t sorszam = 0;
+            while (at < sor.size()) {
+                const std::size_t end = std::min(sor.find(';', at), sor.size());
+                const std::string_view q = sor.substr(at, end - at);
+                at = end + 1;
+                ++sorszam;
+                std::string_view f[5];
+                std::size_t from = 0;
+                for (int i = 0; i < 5; ++i) {
+                    const std::size_t slash = i < 4 ? q.find('/', from) : q.size();
+                    if (slash == std::string_view::npos) break;
+                    f[i] = q.substr(from, slash - from);
+                    from = slash + 1;
+                }
+                auto szam = [](std::string_view v) {
+                    std::int64_t n = 0;
+                    for (char c : v)
+                        if (c >= '0' && c <= '9' && n < (std::int64_t(1) << 40))
+                            n = n * 10 + (c - '0');
+                    return n;
+                };
+                if (f[0].empty()) continue;
+                if (g.Kerdes(t, Int32(szam(f[1])), szam(f[2]), f[0], f[4], f[3] == "1", e))
+                    ujak.push_back({e, it->first, sorszam});
+            }
         }
         if (rc != SQLITE_DONE) return hiba();
     }
     {
         Stmt k(db, "SELECT szoveg, helyes FROM kerdes WHERE eredmeny = ?1 AND sorszam = ?2");
-        Stmt v(db, "SELECT szoveg FROM valasz WHERE eredmeny = ?1 AND kerdes = ?2 ORDER BY sorszam");
+        Stmt v(db,
+               "SELECT szoveg FROM valasz WHERE eredmeny = ?1 AND kerdes = ?2 ORDER BY sorszam");
         if (!k.ok() || !v.ok()) return hiba();
         for (const Hol& h : ujak) {
             std::string szoveg, helyes;

@@ -32,23 +32,23 @@ struct ValaszStat {
 };
 
 enum Jelzes : unsigned {
-    kHibasKulcs = 1,      // almost nobody right, and the better tests fail it more often
-    kNemJelolt = 2,       // an answer nobody ticks
-    kMindenkiTudja = 4,   // everybody right
+    kHibasKulcs = 1,     // almost nobody right, and the better tests fail it more often
+    kNemJelolt = 2,      // an answer nobody ticks
+    kMindenkiTudja = 4,  // everybody right
 };
 
 struct KerdesStat {
     std::string hash;
-    std::int64_t hely = 0;  // place in the bank from 1: the bank's now, or as recorded
-    int bankIndex = -1;     // index in JelentesBeallitas::bank, -1 when none or changed
-    std::string tema;       // topic name (UTF-8)
-    std::string szoveg;     // UTF-8
+    std::int64_t hely = 0;      // place in the bank from 1: the bank's now, or as recorded
+    int bankIndex = -1;         // index in JelentesBeallitas::bank, -1 when none or changed
+    std::string tema;           // topic name (UTF-8)
+    std::string szoveg;         // UTF-8
     bool megvaltozott = false;  // the bank no longer holds this question as it was drawn
     std::int64_t kihuzva = 0, jo = 0;
     std::int64_t felsoN = 0, felsoJo = 0, alsoN = 0, alsoJo = 0;
-    double konnyuseg = 0;               // jo / kihuzva
-    std::optional<double> diszkrim;     // p(upper) - p(lower); none without both groups
-    std::optional<double> pontBiszer;   // with the rest of the test; none without variance
+    double konnyuseg = 0;              // jo / kihuzva
+    std::optional<double> diszkrim;    // p(upper) - p(lower); none without both groups
+    std::optional<double> pontBiszer;  // with the rest of the test; none without variance
     std::vector<ValaszStat> valaszok;
     unsigned jelzesek = 0;
 };
@@ -56,8 +56,8 @@ struct KerdesStat {
 // A topic's or a candidate's tests: how many, their percentages' mean and standard deviation
 // (population form: the class is the whole group, not a sample of one).
 struct CsoportStat {
-    std::string nev;    // topic name, or the candidate's full name (login if none)
-    std::string azon;   // the candidate's login; empty for a topic
+    std::string nev;   // topic name, or the candidate's full name (login if none)
+    std::string azon;  // the candidate's login; empty for a topic
     std::int64_t tesztek = 0;
     double atlag = 0, szoras = 0;
 };

@@ -214,6 +214,9 @@ const char* const kMigraciok[] = {
          eredmeny TEXT NOT NULL, kerdes INTEGER NOT NULL, sorszam INTEGER NOT NULL,
          szoveg TEXT NOT NULL,
          PRIMARY KEY(eredmeny, kerdes, sorszam)) WITHOUT ROWID;)",
+    // The test's answers once more in one field (ValaszSor), so that a report over 10^5
+    // tests reads a row per test, not one per question; NULL for the tests before it.
+    "ALTER TABLE eredmeny ADD COLUMN valaszok TEXT;",
 };
 static_assert(std::size(kMigraciok) == Tar::kSemaVerzio);
 
@@ -379,6 +382,19 @@ Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
         r.kerdesek.push_back(std::move(k));
     }
     return r;
+}
+
+std::string ValaszSor(const std::vector<KerdesEredmeny>& kerdesek) {
+    std::string s;
+    for (const auto& k : kerdesek) {
+        // Only what cannot hold a separator; any other hash leaves the questions' rows alone.
+        if (k.hash.find_first_of("/;") != std::string::npos ||
+            k.jelolt.find_first_not_of("0123456789,") != std::string::npos)
+            return {};
+        s += k.hash + '/' + std::to_string(k.tema) + '/' + std::to_string(k.hely) + '/' +
+             (k.jo ? '1' : '0') + '/' + k.jelolt + ';';
+    }
+    return s;
 }
 
 std::string SpoolSor(const Rekord& r) {
@@ -570,7 +586,7 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
     };
     if (!Exec(db_, "BEGIN IMMEDIATE", error)) return fail();
     {
-        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         if (!e.ok()) return fail();
         e.Bind(1, r.id).Bind(2, r.kezdet).Bind(3, r.veg).Bind(4, r.felhasznalo).Bind(5, r.nev);
         e.Bind(6, r.gep).Bind(7, r.bank).Bind(8, r.bankSha256).Bind(9, r.szint);
@@ -580,6 +596,8 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
         std::string temak;
         for (const auto& t : r.temak) temak += (temak.empty() ? "" : ", ") + t.nev;
         e.Bind(17, std::string_view(temak));
+        const std::string sor = ValaszSor(r.kerdesek);
+        if (!sor.empty() || r.kerdesek.empty()) e.Bind(18, std::string_view(sor));
         if (e.Step() != SQLITE_DONE) return fail();
     }
     // Already there (a spooled record added twice): the first copy stands.

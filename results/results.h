@@ -71,6 +71,10 @@ std::string KerdesHash(const ForrasKerdes& q);
 // caller fills id, times, candidate, bank and level.
 Rekord Osszeallit(const Bank& bank, const Eredmeny& eredmeny);
 
+// A test's questions in one field, for reports: "HASH/TOPIC/PLACE/RIGHT/TICKED;" per question
+// in test order; empty when a hash or a tick list could not be told apart from the separators.
+std::string ValaszSor(const std::vector<KerdesEredmeny>& kerdesek);
+
 // One line of the spool: the record, escaped, ending in a checksum of the line. Parse gives
 // nothing for a line that is torn, altered or of an unknown form.
 std::string SpoolSor(const Rekord& r);
@@ -128,7 +132,7 @@ class Tar {
     // Every record with its topics and questions, oldest first.
     std::vector<Rekord> Mind();
 
-    static constexpr int kSemaVerzio = 1;
+    static constexpr int kSemaVerzio = 2;
 
   private:
     bool Kapcsol();

@@ -2,6 +2,7 @@
 // the flags, changed questions kept apart, the file read in one pass giving what whole
 // records give, and `vemsa-bank results report` with its exports and errors.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,15 +27,21 @@ std::vector<Rekord> Tesztek(const std::vector<std::string>& sorok,
     for (std::size_t i = 0; i < sorok.size(); ++i) {
         Rekord r;
         r.id = "t" + std::to_string(i);
-        r.kezdet = "2026-10-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "T08:00:00Z";
+        r.kezdet =
+            "2026-10-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "T08:00:00Z";
         r.felhasznalo = "u" + std::to_string(i);
         r.nev = i < nevek.size() ? nevek[i] : "";
         r.temak = {{0, "Témakör", 0, 0, 0, ""}};
         for (std::size_t q = 0; q < sorok[i].size(); ++q) {
             const bool jo = sorok[i][q] == '1';
-            r.kerdesek.push_back({0, std::int64_t(q + 1), "q" + std::to_string(q + 1),
-                                  "Kérdés " + std::to_string(q + 1), {"a", "b"}, jo ? "1" : "2",
-                                  "1", jo});
+            r.kerdesek.push_back({0,
+                                  std::int64_t(q + 1),
+                                  "q" + std::to_string(q + 1),
+                                  "Kérdés " + std::to_string(q + 1),
+                                  {"a", "b"},
+                                  jo ? "1" : "2",
+                                  "1",
+                                  jo});
             r.jo += jo;
         }
         r.ossz = std::int32_t(sorok[i].size());
@@ -151,8 +158,9 @@ TEST(ItemAnalysis, FlagsNeedTenDrawsAndNameTheFault) {
     EXPECT_EQ(Kerdes(j, "q4").jelzesek, unsigned(kMindenkiTudja | kNemJelolt));
     EXPECT_EQ(JelzesSzovegek(Kerdes(j, "q1")),
               std::vector<std::string>{"Lehet, hogy hibás a megoldókulcs"});
-    EXPECT_EQ(JelzesSzovegek(Kerdes(j, "q4")),
-              (std::vector<std::string>{"A 3. választ senki sem jelöli", "Mindenki jól válaszol rá"}));
+    EXPECT_EQ(
+        JelzesSzovegek(Kerdes(j, "q4")),
+        (std::vector<std::string>{"A 3. választ senki sem jelöli", "Mindenki jól válaszol rá"}));
     EXPECT_EQ(JelzesSzovegek(Kerdes(j, "q2"))[0], "A 2. választ senki sem jelöli");
 
     rs.resize(9);
@@ -259,46 +267,55 @@ TEST_F(ReportFileTest, OnePassOverTheFileGivesWhatWholeRecordsGive) {
                           {"2026-11-01", "", 10, 10},
                           {"", "Kémia", 20, 5},
                           {"2027-01-01", "", 0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tol) + "/" + c.tema);
-        JelentesBeallitas b;
-        b.tol = c.tol;
-        b.tema = c.tema;
-        const Jelentes m = Keszit(rekordok, b);
-        std::string error;
-        const auto f = KeszitFajlbol(Db(), b, error);
-        ASSERT_TRUE(f) << error;
-        EXPECT_EQ(f->tesztek, c.tesztek);
-        ASSERT_EQ(f->kerdesek.size(), std::size_t(c.kerdesek));
-        ASSERT_EQ(m.kerdesek.size(), f->kerdesek.size());
-        for (std::size_t i = 0; i < m.kerdesek.size(); ++i) {
-            const auto &a = m.kerdesek[i], &x = f->kerdesek[i];
-            EXPECT_EQ(a.hash, x.hash);
-            EXPECT_EQ(a.szoveg, x.szoveg);
-            EXPECT_EQ(a.tema, x.tema);
-            EXPECT_EQ(a.kihuzva, x.kihuzva);
-            EXPECT_EQ(a.felsoJo, x.felsoJo);
-            EXPECT_EQ(a.alsoJo, x.alsoJo);
-            ASSERT_EQ(a.pontBiszer.has_value(), x.pontBiszer.has_value());
-            if (a.pontBiszer) {
-                EXPECT_NEAR(*a.pontBiszer, *x.pontBiszer, 1e-12);
+    // Tests recorded before the row of answers was kept are read from the questions' rows.
+    for (const char* regi : {"", "UPDATE eredmeny SET valaszok = NULL WHERE id LIKE '%b'"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.tol) + "/" + c.tema + "/" + regi);
+            if (*regi) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db, regi, nullptr, nullptr, nullptr), SQLITE_OK);
+                EXPECT_EQ(sqlite3_changes(db), 10);
+                sqlite3_close(db);
             }
-            ASSERT_EQ(a.valaszok.size(), x.valaszok.size());
-            for (std::size_t v = 0; v < a.valaszok.size(); ++v) {
-                EXPECT_EQ(a.valaszok[v].szoveg, x.valaszok[v].szoveg);
-                EXPECT_EQ(a.valaszok[v].helyes, x.valaszok[v].helyes);
-                EXPECT_EQ(a.valaszok[v].felso, x.valaszok[v].felso);
-                EXPECT_EQ(a.valaszok[v].mind, x.valaszok[v].mind);
+            JelentesBeallitas b;
+            b.tol = c.tol;
+            b.tema = c.tema;
+            const Jelentes m = Keszit(rekordok, b);
+            std::string error;
+            const auto f = KeszitFajlbol(Db(), b, error);
+            ASSERT_TRUE(f) << error;
+            EXPECT_EQ(f->tesztek, c.tesztek);
+            ASSERT_EQ(f->kerdesek.size(), std::size_t(c.kerdesek));
+            ASSERT_EQ(m.kerdesek.size(), f->kerdesek.size());
+            for (std::size_t i = 0; i < m.kerdesek.size(); ++i) {
+                const auto &a = m.kerdesek[i], &x = f->kerdesek[i];
+                EXPECT_EQ(a.hash, x.hash);
+                EXPECT_EQ(a.szoveg, x.szoveg);
+                EXPECT_EQ(a.tema, x.tema);
+                EXPECT_EQ(a.kihuzva, x.kihuzva);
+                EXPECT_EQ(a.felsoJo, x.felsoJo);
+                EXPECT_EQ(a.alsoJo, x.alsoJo);
+                ASSERT_EQ(a.pontBiszer.has_value(), x.pontBiszer.has_value());
+                if (a.pontBiszer) {
+                    EXPECT_NEAR(*a.pontBiszer, *x.pontBiszer, 1e-12);
+                }
+                ASSERT_EQ(a.valaszok.size(), x.valaszok.size());
+                for (std::size_t v = 0; v < a.valaszok.size(); ++v) {
+                    EXPECT_EQ(a.valaszok[v].szoveg, x.valaszok[v].szoveg);
+                    EXPECT_EQ(a.valaszok[v].helyes, x.valaszok[v].helyes);
+                    EXPECT_EQ(a.valaszok[v].felso, x.valaszok[v].felso);
+                    EXPECT_EQ(a.valaszok[v].mind, x.valaszok[v].mind);
+                }
+            }
+            ASSERT_EQ(m.temak.size(), f->temak.size());
+            ASSERT_EQ(m.jeloltek.size(), f->jeloltek.size());
+            for (std::size_t i = 0; i < m.jeloltek.size(); ++i) {
+                EXPECT_EQ(m.jeloltek[i].nev, f->jeloltek[i].nev);
+                EXPECT_EQ(m.jeloltek[i].tesztek, f->jeloltek[i].tesztek);
+                EXPECT_NEAR(m.jeloltek[i].atlag, f->jeloltek[i].atlag, 1e-9);
             }
         }
-        ASSERT_EQ(m.temak.size(), f->temak.size());
-        ASSERT_EQ(m.jeloltek.size(), f->jeloltek.size());
-        for (std::size_t i = 0; i < m.jeloltek.size(); ++i) {
-            EXPECT_EQ(m.jeloltek[i].nev, f->jeloltek[i].nev);
-            EXPECT_EQ(m.jeloltek[i].tesztek, f->jeloltek[i].tesztek);
-            EXPECT_NEAR(m.jeloltek[i].atlag, f->jeloltek[i].atlag, 1e-9);
-        }
-    }
     // Per topic and per candidate: Kémia is the last five items, each student sat twice.
     const Jelentes j = Keszit(rekordok, {});
     ASSERT_EQ(j.temak.size(), 2u);
