@@ -4,29 +4,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -38,174 +31,17 @@
 
 #include "editor/fajl.h"
 #include "editor/modellek.h"
+#include "editor/nezet.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
 
 namespace vemsa::editor {
 
-namespace {
-
-constexpr int kLegutobbiDb = 8;
-constexpr std::size_t kTalalatMax = 100000;
-constexpr int kSorSzerep = Qt::UserRole + 1;  // an import message's line
-constexpr int kLapSzerep = Qt::UserRole + 2;  // and sheet
 const QString kCim = QStringLiteral("Vemsa kérdésszerkesztő");
 
-// A list of one-line items of one height. QListView lays every item out again when any
-// item's data changes, which in a topic of 200 000 questions is most of a keystroke's cost;
-// here an item's size comes from the first, so a change that leaves the first item's size as
-// it was repaints only. And Qt finds what to repaint row by row over the range changed, most of
-// a second for a million checks: only the rows in view are passed on.
-class SorLista : public QListView {
-  protected:
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QList<int>& roles) override {
-        if (!uniformItemSizes() || !model() || !topLeft.isValid() || !bottomRight.isValid())
-            return QListView::dataChanged(topLeft, bottomRight, roles);
-        const QModelIndex first = model()->index(0, modelColumn(), rootIndex());
-        if (topLeft.row() == 0) {
-            const QSize size = sizeHintForIndex(first);
-            if (size != elso_) {
-                elso_ = size;
-                QListView::dataChanged(first, first, roles);
-                if (bottomRight.row() > 0) viewport()->update();
-                return;
-            }
-        }
-        const QModelIndex top = indexAt(QPoint(0, 0));
-        const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
-        const int from = std::max(topLeft.row(), top.isValid() ? top.row() : 0);
-        const int to = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : model()->rowCount(rootIndex()) - 1);
-        if (from > to) return;  // none of it in view
-        QAbstractItemView::dataChanged(topLeft.siblingAtRow(from), bottomRight.siblingAtRow(to), roles);
-    }
-    void doItemsLayout() override {
-        QListView::doItemsLayout();
-        elso_ = model() && model()->rowCount(rootIndex()) > 0
-                    ? sizeHintForIndex(model()->index(0, modelColumn(), rootIndex()))
-                    : QSize();
-    }
-
-  private:
-    QSize elso_;  // the first item's size at the last layout
-};
-
-}  // namespace
-
-const QStringList& MegnyitasSzurok() {
-    static const QStringList s{
-        QStringLiteral("Minden ismert formátum (*.dat *.txt *.gift *.xml *.csv *.tsv *.xlsx *.ods)"),
-        QStringLiteral("Kérdésbank (*.dat)"),
-        QStringLiteral("Vemsa szöveges forrás (*.txt)"),
-        QStringLiteral("GIFT (*.gift *.txt)"),
-        QStringLiteral("Aiken (*.txt)"),
-        QStringLiteral("Moodle XML (*.xml)"),
-        QStringLiteral("CSV (*.csv *.tsv)"),
-        QStringLiteral("Excel-munkafüzet (*.xlsx)"),
-        QStringLiteral("OpenDocument-táblázat (*.ods)"),
-    };
-    return s;
-}
-
 namespace {
 
-// The export formats with their filters.
-struct ExportSzuro {
-    QString szuro;
-    formats::Format format;
-    QLatin1String kiterjesztes;  // given to a name typed without one
-};
-
-const std::vector<ExportSzuro>& ExportSzurok() {
-    static const std::vector<ExportSzuro> s{
-        {QStringLiteral("Kérdésbank (*.dat)"), formats::Format::Dat, QLatin1String("dat")},
-        {QStringLiteral("Vemsa szöveges forrás (*.txt)"), formats::Format::Vemsa, QLatin1String("txt")},
-        {QStringLiteral("GIFT (*.gift)"), formats::Format::Gift, QLatin1String("gift")},
-        {QStringLiteral("Moodle XML (*.xml)"), formats::Format::MoodleXml, QLatin1String("xml")},
-        {QStringLiteral("CSV (*.csv)"), formats::Format::Csv, QLatin1String("csv")},
-    };
-    return s;
-}
-
-}  // namespace
-
-std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
-    if (szuro.startsWith(QStringLiteral("Aiken"))) return formats::Format::Aiken;
-    if (szuro.startsWith(QStringLiteral("GIFT"))) return formats::Format::Gift;
-    return std::nullopt;
-}
-
-namespace {
-// The field of a topic's name or an answer's text while it is edited: every key is the
-// field's. Keys a line has no use for (Up, Down, Ctrl+End) went on to the table, which
-// moved to another answer and took the next keys as that answer's; window shortcuts
-// (Ctrl+Up, Ctrl+H, Insert) acted on the table behind the field.
-//
-// In a list it also sets the one rule for long rows: a row is as wide as the list and its
-// text is cut with "…" at the edge (the whole text in its tooltip and for a screen reader).
-// A row as wide as its text made the list's width follow its first row: a long first row
-// brought a horizontal scroll bar, a short one cut the rest.
-class MezoDelegate : public QStyledItemDelegate {
-  public:
-    explicit MezoDelegate(QObject* parent, bool sor = false) : QStyledItemDelegate(parent), sor_(sor) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize s = QStyledItemDelegate::sizeHint(option, index);
-        if (sor_) s.setWidth(1);
-        return s;
-    }
-
-  protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        auto* mezo = qobject_cast<QLineEdit*>(o);
-        if (!mezo) return QStyledItemDelegate::eventFilter(o, e);
-        if (e->type() == QEvent::ShortcutOverride) {
-            e->accept();
-            return true;
-        }
-        if (e->type() != QEvent::KeyPress) return QStyledItemDelegate::eventFilter(o, e);
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool shift = k->modifiers() & Qt::ShiftModifier;
-        switch (k->key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape:
-                return QStyledItemDelegate::eventFilter(o, e);  // commit, move on or cancel
-            case Qt::Key_Up:
-            case Qt::Key_PageUp:
-                mezo->home(shift);
-                return true;
-            case Qt::Key_Down:
-            case Qt::Key_PageDown:
-                mezo->end(shift);
-                return true;
-            case Qt::Key_Home:
-            case Qt::Key_End:
-                if (k->modifiers() & Qt::ControlModifier) {
-                    k->key() == Qt::Key_Home ? mezo->home(shift) : mezo->end(shift);
-                    return true;
-                }
-                break;
-            default:
-                break;
-        }
-        static_cast<QObject*>(mezo)->event(e);
-        e->accept();  // what the line does not use goes nowhere
-        return true;
-    }
-
-  private:
-    bool sor_;
-};
-
-// A list of one-line rows under that rule.
-void Sorok(QListView* v) {
-    v->setItemDelegate(new MezoDelegate(v, true));
-    v->setTextElideMode(Qt::ElideRight);
-    v->setWordWrap(false);
-    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-}
+constexpr std::size_t kTalalatMax = 100000;
 
 // In the question's text the keys a text field has for itself come before the window's
 // shortcuts: Ctrl with an arrow, Home, End, Backspace or Delete moves or deletes in the
@@ -230,96 +66,7 @@ bool SzovegSajatja(const QKeyEvent* k) {
     }
 }
 
-// A selection in a list without the focus is drawn pale: Delete and Ctrl+Up act on the
-// list that has it, and the teacher sees which one that is.
-void Kiemeles(QAbstractItemView* v, bool fokusz) {
-    QPalette p = QApplication::palette(v);
-    if (!fokusz) {
-        for (auto g : {QPalette::Active, QPalette::Inactive}) {
-            const QColor h = p.color(g, QPalette::Highlight), b = p.color(g, QPalette::Base);
-            p.setColor(g, QPalette::Highlight,
-                       QColor((h.red() + 3 * b.red()) / 4, (h.green() + 3 * b.green()) / 4,
-                              (h.blue() + 3 * b.blue()) / 4));
-            p.setColor(g, QPalette::HighlightedText, p.color(g, QPalette::Text));
-        }
-    }
-    v->setPalette(p);
-}
-
 }  // namespace
-
-// --- the real boxes
-
-Parbeszedek::Valasz QtParbeszedek::MentsukE(QWidget* parent, const QString& fajl) {
-    QMessageBox box(QMessageBox::Warning, kCim,
-                    QStringLiteral("A(z) %1 változásai nincsenek mentve. Menti őket?").arg(fajl),
-                    QMessageBox::NoButton, parent);
-    auto* ment = box.addButton(QStringLiteral("Mentés"), QMessageBox::AcceptRole);
-    auto* elvet = box.addButton(QStringLiteral("Elvetés"), QMessageBox::DestructiveRole);
-    auto* megse = box.addButton(QStringLiteral("Mégse"), QMessageBox::RejectRole);
-    box.setDefaultButton(ment);
-    box.setEscapeButton(megse);
-    box.exec();
-    if (box.clickedButton() == ment) return Valasz::Mentes;
-    if (box.clickedButton() == elvet) return Valasz::Elvetes;
-    return Valasz::Megse;
-}
-
-bool QtParbeszedek::Kerdes(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, kCim, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-}
-
-void QtParbeszedek::Hiba(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, kCim, text);
-}
-
-QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
-                            const QStringList& szurok, QString* szuro) {
-    const QString filter = szurok.join(QStringLiteral(";;"));
-    switch (cel) {
-        case Cel::Megnyitas:
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Megnyitás"), javaslat, filter, szuro);
-        case Cel::Mentes:
-            return QFileDialog::getSaveFileName(parent, QStringLiteral("Mentés másként"), javaslat, filter, szuro);
-        case Cel::Exportalas:
-            return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportálás"), javaslat, filter, szuro);
-        case Cel::Importalas:
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Importálás a bankba"), javaslat, filter, szuro);
-    }
-    return {};
-}
-
-int QtParbeszedek::Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) {
-    QMessageBox box(QMessageBox::Warning, kCim, text, QMessageBox::NoButton, parent);
-    QList<QAbstractButton*> b;
-    for (qsizetype i = 0; i < gombok.size(); ++i)
-        b << box.addButton(gombok[i], i + 1 == gombok.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-    if (!b.isEmpty()) {
-        box.setEscapeButton(b.last());
-        box.setDefaultButton(qobject_cast<QPushButton*>(b.last()));
-    }
-    box.exec();
-    const auto i = b.indexOf(box.clickedButton());
-    return i >= 0 ? int(i) : int(gombok.size()) - 1;
-}
-
-int QtParbeszedek::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) {
-    // Numbered: two topics may share a name, and the dialog answers with the text chosen.
-    QStringList sorok;
-    for (qsizetype i = 0; i < nevek.size(); ++i) sorok << QStringLiteral("%1. %2").arg(i + 1).arg(nevek[i]);
-    QInputDialog d(parent);
-    d.setWindowTitle(QStringLiteral("Áthelyezés másik témakörbe"));
-    d.setLabelText(QStringLiteral("Témakör:"));
-    d.setComboBoxItems(sorok);
-    d.setComboBoxEditable(false);
-    if (jelenlegi >= 0 && jelenlegi < sorok.size()) d.setTextValue(sorok[jelenlegi]);
-    // Its layout sets the dialog's width from the field's: wide enough for the title.
-    if (auto* c = d.findChild<QComboBox*>())
-        c->setMinimumWidth(d.fontMetrics().horizontalAdvance(d.windowTitle()) * 2);
-    if (d.exec() != QDialog::Accepted) return -1;
-    return int(sorok.indexOf(d.textValue()));
-}
 
 // --- the window
 
@@ -881,57 +628,6 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
     return true;
 }
 
-void Szerkeszto::Uzenetek(const QString& path, const Diagnostics& diagnostics, bool bankfajl) {
-    importModel_->clear();
-    importForras_->clear();
-    importFajl_ = bankfajl ? QString() : path;
-    importBetoltve_ = false;
-    for (const auto& d : diagnostics.items()) {
-        auto* item = new QStandardItem(QString::fromStdString(d.Format()));
-        item->setToolTip(item->text());
-        item->setData(item->text(), Qt::AccessibleTextRole);
-        item->setIcon(style()->standardIcon(d.error() ? QStyle::SP_MessageBoxCritical
-                                                      : QStyle::SP_MessageBoxWarning));
-        item->setData(qlonglong(d.line), kSorSzerep);
-        item->setData(QString::fromStdString(d.sheet), kLapSzerep);
-        importModel_->appendRow(item);
-    }
-    if (importModel_->rowCount() > 0) fulek_->setCurrentWidget(importOldal_);
-}
-
-void Szerkeszto::ImportHely(const QModelIndex& i) {
-    const auto line = i.data(kSorSzerep).toLongLong();
-    const QString sheet = i.data(kLapSzerep).toString();
-    if (importFajl_.isEmpty() || line <= 0) return;
-    const auto format = FormatumNevbol(importFajl_);
-    if (!sheet.isEmpty() || format == formats::Format::Xlsx || format == formats::Format::Ods) {
-        // A spreadsheet is not shown here; its place is said.
-        importBetoltve_ = false;
-        importForras_->setPlainText(sheet.isEmpty()
-                                        ? QStringLiteral("%1, %2. sor").arg(QFileInfo(importFajl_).fileName()).arg(line)
-                                        : QStringLiteral("%1, „%2” munkalap, %3. sor")
-                                              .arg(QFileInfo(importFajl_).fileName(), sheet)
-                                              .arg(line));
-        return;
-    }
-    if (!importBetoltve_) {
-        QFile f(importFajl_);
-        constexpr qint64 kMax = 64 << 20;
-        if (!f.open(QIODevice::ReadOnly) || f.size() > kMax) return;
-        importForras_->setPlainText(ForrasSzovege(f.readAll()));
-        importBetoltve_ = true;
-    }
-    const QTextBlock block = importForras_->document()->findBlockByNumber(int(line) - 1);
-    if (!block.isValid()) return;
-    QTextCursor c(block);
-    importForras_->setTextCursor(c);
-    QTextEdit::ExtraSelection sel;
-    sel.cursor = c;
-    sel.format.setBackground(QColor(255, 236, 160));
-    sel.format.setProperty(QTextFormat::FullWidthSelection, true);
-    importForras_->setExtraSelections({sel});
-    importForras_->centerCursor();
-}
 
 bool Szerkeszto::Mentheto() {
     const auto hibak = doc_.ellenorzes().Hibak() + ImportHibakSzama();
@@ -1130,43 +826,6 @@ void Szerkeszto::Exportal() {
     // A name typed without an extension gets the chosen format's, as Mentés másként does.
     if (suffix.isEmpty()) path += QLatin1Char('.') + cel->kiterjesztes;
     Exportalas(path, cel->format);
-}
-
-QStringList Szerkeszto::Legutobbiak() const {
-    return QSettings().value(QStringLiteral("legutobbiFajlok")).toStringList();
-}
-
-void Szerkeszto::LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format) {
-    QStringList l = Legutobbiak();
-    const QString abs = QFileInfo(path).absoluteFilePath();
-    l.removeAll(abs);
-    l.prepend(abs);
-    while (l.size() > kLegutobbiDb) l.removeLast();
-    QSettings s;
-    s.setValue(QStringLiteral("legutobbiFajlok"), l);
-    // A format chosen in the dialog (an Aiken or GIFT .txt) is not in the name: kept, so
-    // that the recent entry opens the file as it was opened.
-    QVariantMap formatumok = s.value(QStringLiteral("legutobbiFormatumok")).toMap();
-    for (auto it = formatumok.begin(); it != formatumok.end();)
-        it = l.contains(it.key()) ? std::next(it) : formatumok.erase(it);
-    if (format && format != FormatumNevbol(path))
-        formatumok[abs] = QString::fromUtf8(formats::Name(*format).data(), qsizetype(formats::Name(*format).size()));
-    else
-        formatumok.remove(abs);
-    s.setValue(QStringLiteral("legutobbiFormatumok"), formatumok);
-}
-
-void Szerkeszto::LegutobbiMenu() {
-    legutobbiMenu_->clear();
-    const QStringList l = Legutobbiak();
-    if (l.isEmpty()) legutobbiMenu_->addAction(QStringLiteral("(nincs)"))->setEnabled(false);
-    const QVariantMap formatumok = QSettings().value(QStringLiteral("legutobbiFormatumok")).toMap();
-    int n = 1;
-    for (const QString& path : l) {
-        auto* a = legutobbiMenu_->addAction(QStringLiteral("&%1 %2").arg(n++).arg(path));
-        const auto format = formats::ByName(formatumok.value(path).toString().toStdString());
-        connect(a, &QAction::triggered, this, [this, path, format] { Megnyitas(path, format); });
-    }
 }
 
 bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {

@@ -11,6 +11,7 @@
 #include "bank/diagnostic.h"
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
+#include "editor/szurok.h"
 #include "formats/formats.h"
 
 class QAbstractItemView;
@@ -59,9 +60,8 @@ class Parbeszedek {
     virtual int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) = 0;
 };
 
-// The Open dialog's filters, and the format a chosen filter names where the name cannot.
-const QStringList& MegnyitasSzurok();
-std::optional<formats::Format> SzurobolFormatum(const QString& szuro);
+// The editor's name, in the window's title and its boxes'.
+extern const QString kCim;
 // An imported file's text for the source view, in the encoding the import read it in
 // (UTF-16, UTF-8, or Windows-1250 for one that is surely not UTF-8).
 QString ForrasSzovege(const QByteArray& bytes);

@@ -1,0 +1,28 @@
+#include "editor/nezet.h"
+
+#include <QApplication>
+
+namespace vemsa::editor {
+
+void Sorok(QListView* v) {
+    v->setItemDelegate(new MezoDelegate(v, true));
+    v->setTextElideMode(Qt::ElideRight);
+    v->setWordWrap(false);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void Kiemeles(QAbstractItemView* v, bool fokusz) {
+    QPalette p = QApplication::palette(v);
+    if (!fokusz) {
+        for (auto g : {QPalette::Active, QPalette::Inactive}) {
+            const QColor h = p.color(g, QPalette::Highlight), b = p.color(g, QPalette::Base);
+            p.setColor(g, QPalette::Highlight,
+                       QColor((h.red() + 3 * b.red()) / 4, (h.green() + 3 * b.green()) / 4,
+                              (h.blue() + 3 * b.blue()) / 4));
+            p.setColor(g, QPalette::HighlightedText, p.color(g, QPalette::Text));
+        }
+    }
+    v->setPalette(p);
+}
+
+}  // namespace vemsa::editor
