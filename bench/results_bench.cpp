@@ -229,7 +229,7 @@ std::string HundredThousand(const QTemporaryDir& dir) {
         " INSERT INTO eredmeny SELECT printf('t%06d', i),"
         " strftime('%Y-%m-%dT%H:%M:%SZ', '2026-01-01', '+' || i || ' minutes'), '',"
         " 'u' || (i % 3000), 'Jelölt ' || (i % 3000), 'gep', '/usr/lib/vemsa/Vemsa.dat', '',"
-        " 'Kezdő', 0, 600, 0, 0, 50, 0, '', '' FROM n;"
+        " 'Kezdő', 0, 600, 0, 0, 50, 0, '', '', NULL FROM n;"
         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999),"
         " s(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM s WHERE j < 50),"
         " x AS (SELECT i, j, ((i * 37 + j * 11) % 500) + 1 AS h,"
@@ -262,9 +262,12 @@ void BM_Report100000x50(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         const auto j = vemsa::results::KeszitFajlbol(path, {}, error);
-        if (!j) state.SkipWithError(error.c_str());
-        state.counters["tests"] = double(j ? j->tesztek : 0);
-        state.counters["questions"] = double(j ? j->kerdesek.size() : 0);
+        if (!j || j->tesztek != 100000) {
+            state.SkipWithError(j ? "the database was not built" : error.c_str());
+            break;
+        }
+        state.counters["tests"] = double(j->tesztek);
+        state.counters["questions"] = double(j->kerdesek.size());
     }
 }
 

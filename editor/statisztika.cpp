@@ -1,12 +1,15 @@
 #include "editor/statisztika.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/ablak.h"
 #include "editor/dokumentum.h"
 
 namespace vemsa::editor {
@@ -126,6 +129,55 @@ void Statisztika::Frissit() {
                       .arg(QLocale(QLocale::Hungarian).toString(j_.atlag, 'f', 1)));
     tabla_->setAccessibleDescription(cim_->text().remove(QLatin1Char('&')));
     emit JelzesekValtoztak();
+}
+
+// --- in the window
+
+void Szerkeszto::Statisztikak() {
+    statisztika_ = new Statisztika(doc_, this);
+    statisztika_->hide();
+    addDockWidget(Qt::RightDockWidgetArea, statisztika_);
+    connect(statisztika_, &Statisztika::JelzesekValtoztak, this,
+            [this] { ellenorzesModel_->Eredmenyek(&statisztika_->Jelzesek()); });
+    connect(statisztika_, &Statisztika::KerdesValasztva, this, [this](std::size_t q) {
+        Mutasd({int(doc_.bank().kerdesek[q].tema), std::ptrdiff_t(q), -1});
+    });
+    auto* nyit = new QAction(QStringLiteral("Eredmények megnyitása…"), this);
+    nyit->setObjectName(QStringLiteral("eredmenyekMegnyitasa"));
+    nyit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+    connect(nyit, &QAction::triggered, this, &Szerkeszto::EredmenyekMegnyitasa);
+    addAction(nyit);
+    QAction* panel = statisztika_->toggleViewAction();
+    panel->setObjectName(QStringLiteral("statisztikaPanel"));
+    panel->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+    addAction(panel);
+    // In the File menu after Közzététel.
+    QAction* utan = Muvelet(QStringLiteral("kozzetetel"));
+    for (QObject* o : utan ? utan->associatedObjects() : QList<QObject*>{})
+        if (auto* m = qobject_cast<QMenu*>(o)) {
+            const auto l = m->actions();
+            const auto i = l.indexOf(utan);
+            QAction* elott = i + 1 < l.size() ? l[i + 1] : nullptr;
+            m->insertAction(elott, nyit);
+            m->insertAction(elott, panel);
+            break;
+        }
+}
+
+void Szerkeszto::EredmenyekMegnyitasa() {
+    const results::Hely h = results::KonfiguraltHely();
+    const QString path = p_.Fajl(
+        this, Parbeszedek::Cel::Megnyitas,
+        QString::fromStdString(h.ki ? results::AlapHely().utvonal : h.utvonal),
+        {QStringLiteral("Eredményfájl (*.sqlite)"), QStringLiteral("Minden fájl (*)")}, nullptr);
+    if (path.isEmpty()) return;
+    QString error;
+    if (!statisztika_->Megnyit(path, error)) {
+        p_.Hiba(this, error);
+        return;
+    }
+    statisztika_->raise();
+    statisztika_->setFocus();
 }
 
 }  // namespace vemsa::editor
