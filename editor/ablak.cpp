@@ -83,6 +83,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     Epit();
     Muveletek();
     Funkciok();
+    Statisztikak();
 
     connect(&doc_, &Dokumentum::Szerkezet, this, [this] {
         // Bank indexes moved: nothing shown is known to be current until a command or the

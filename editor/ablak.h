@@ -37,6 +37,7 @@ class KerdesModel;
 class ValaszModel;
 class EllenorzesModel;
 class TalalatModel;
+class Statisztika;
 
 // The window's questions to the teacher, behind an interface so that tests answer them.
 class Parbeszedek {
@@ -187,6 +188,11 @@ class Szerkeszto : public QMainWindow {
     void Fel();
     void Le();
     void KeresesFn();
+
+    // The "Statisztika" panel and its menu item (statisztika.cpp).
+    void Statisztikak();
+    void EredmenyekMegnyitasa();
+    Statisztika* statisztika_ = nullptr;
 
     // New features (funkciok.cpp).
     void Funkciok();

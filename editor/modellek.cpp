@@ -213,10 +213,25 @@ EllenorzesModel::EllenorzesModel(Dokumentum& d, QObject* parent)
     connect(&d_, &Dokumentum::TemaAdat, this, &EllenorzesModel::Valtozott);
 }
 
+void EllenorzesModel::Eredmenyek(const std::vector<EredmenyJelzes>* jelzesek) {
+    eredmenyek_ = jelzesek;
+    beginResetModel();
+    sorok_ = rowCount();
+    endResetModel();
+}
+
+const EredmenyJelzes* EllenorzesModel::Jelzes(int row) const {
+    const auto n = d_.ellenorzes().size();
+    if (!eredmenyek_ || row < 0 || std::size_t(row) < n || std::size_t(row) - n >= eredmenyek_->size())
+        return nullptr;
+    const EredmenyJelzes& j = (*eredmenyek_)[std::size_t(row) - n];
+    return j.kerdes < d_.bank().kerdesek.size() ? &j : nullptr;
+}
+
 void EllenorzesModel::Valtozott() {
     // Most edits leave the number of checks as it was (a keystroke): the rows are repainted,
     // not laid out again, which with a million checks is most of a keystroke's cost.
-    const int n = int(d_.ellenorzes().size());
+    const int n = rowCount();
     if (n == sorok_ && n > 0) {
         emit dataChanged(index(0), index(n - 1), {Qt::DisplayRole, Qt::DecorationRole});
         return;
@@ -227,10 +242,13 @@ void EllenorzesModel::Valtozott() {
 }
 
 int EllenorzesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(d_.ellenorzes().size());
+    return parent.isValid() ? 0
+                            : int(d_.ellenorzes().size() + (eredmenyek_ ? eredmenyek_->size() : 0));
 }
 
 Hely EllenorzesModel::HelyE(int row) const {
+    if (const EredmenyJelzes* j = Jelzes(row))
+        return {int(d_.bank().kerdesek[j->kerdes].tema), std::ptrdiff_t(j->kerdes), -1};
     const auto [t, e] = d_.ellenorzes().Sor(std::size_t(row));
     if (!e) return {};
     Hely h{int(t)};
@@ -240,6 +258,9 @@ Hely EllenorzesModel::HelyE(int row) const {
 }
 
 QString EllenorzesModel::Szoveg(int row) const {
+    if (const EredmenyJelzes* j = Jelzes(row))
+        return QStringLiteral("%1: eredmények: %2")
+            .arg(HelyNev(d_, d_.bank().kerdesek[j->kerdes].tema, d_.Pozicio(j->kerdes), -1), j->szoveg);
     const auto [t, e] = d_.ellenorzes().Sor(std::size_t(row));
     if (!e) return {};
     QString uzenet;
@@ -284,6 +305,8 @@ QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
         return Szoveg(index.row());
     if (role == Qt::DecorationRole) {
+        if (Jelzes(index.row()))
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
         const auto [t, e] = d_.ellenorzes().Sor(std::size_t(index.row()));
         if (!e) return {};
         return QApplication::style()->standardIcon(e->hiba() ? QStyle::SP_MessageBoxCritical

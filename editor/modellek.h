@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QString>
 #include <vector>
 
 #include "editor/dokumentum.h"
@@ -64,6 +65,12 @@ class ValaszModel : public QAbstractTableModel {
 };
 
 // The checks, errors and warnings in bank order.
+// What the recorded results say of one of the bank's questions (a flag of the statistics).
+struct EredmenyJelzes {
+    std::size_t kerdes = 0;  // bank index
+    QString szoveg;
+};
+
 class EllenorzesModel : public QAbstractListModel {
     Q_OBJECT
   public:
@@ -72,11 +79,15 @@ class EllenorzesModel : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
     Hely HelyE(int row) const;
     QString Szoveg(int row) const;
+    // The results' flags, listed after the checks while a results source is open; null for none.
+    void Eredmenyek(const std::vector<EredmenyJelzes>* jelzesek);
 
   private:
     void Valtozott();
+    const EredmenyJelzes* Jelzes(int row) const;
     Dokumentum& d_;
     int sorok_ = 0;  // the rows the views were last told of
+    const std::vector<EredmenyJelzes>* eredmenyek_ = nullptr;
 };
 
 struct Talalat {

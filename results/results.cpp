@@ -215,6 +215,9 @@ const char* const kMigraciok[] = {
          eredmeny TEXT NOT NULL, kerdes INTEGER NOT NULL, sorszam INTEGER NOT NULL,
          szoveg TEXT NOT NULL,
          PRIMARY KEY(eredmeny, kerdes, sorszam)) WITHOUT ROWID;)",
+    // The test's answers once more in one field (ValaszSor), so that a report over 10^5
+    // tests reads a row per test, not one per question; NULL for the tests before it.
+    "ALTER TABLE eredmeny ADD COLUMN valaszok TEXT;",
 };
 static_assert(std::size(kMigraciok) == Tar::kSemaVerzio);
 
@@ -307,6 +310,46 @@ void Fiok(std::string& login, std::string& fullName, std::string& machine) {
     machine = host;
 }
 
+namespace {
+// Lengths frame every piece, so that moving text between the question and an answer
+// changes the hash; the key is part of the question.
+class Hasito {
+  public:
+    void Add(std::string_view s) {
+        const std::uint32_t n = std::uint32_t(s.size());
+        const char len[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+        h_.Add({len, 4});
+        h_.Add(s);
+    }
+    void Key(bool helyes) { h_.Add(helyes ? "+" : "-"); }
+    std::string Hex() { return h_.Hex(); }
+
+  private:
+    Sha256 h_;
+};
+}  // namespace
+
+std::string KerdesHash(const TKerdesek& q) {
+    Hasito h;
+    h.Add(q.Szoveg);
+    for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) {
+        h.Add(q.ValaszLista[a]);
+        h.Key(q.Helyes[a] != 0);
+    }
+    return h.Hex();
+}
+
+std::string KerdesHash(const ForrasKerdes& q) {
+    Hasito h;
+    h.Add(q.szoveg);
+    for (const auto& v : q.valaszok) {
+        h.Add(v.szoveg);
+        // The byte the bank keeps, as the record's hash saw it.
+        h.Key((v.jelzo & 0xFF) != 0);
+    }
+    return h.Hex();
+}
+
 Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
     Rekord r;
     for (const Oszlop& o : e.temak)
@@ -323,35 +366,36 @@ Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
         KerdesEredmeny k;
         k.tema = q.Tema;
         k.hely = std::int64_t(i) + 1;
-        // Lengths frame every piece, so that moving text between the question and an
-        // answer changes the hash; the key is part of the question.
-        Sha256 h;
-        auto add = [&h](std::string_view s) {
-            const std::uint32_t n = std::uint32_t(s.size());
-            const char len[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
-            h.Add({len, 4});
-            h.Add(s);
-        };
-        add(q.Szoveg);
         k.szoveg = Utf8(q.Szoveg);
         jelolt.assign(q.ValaszLista.size(), false);
         helyes.assign(q.ValaszLista.size(), false);
         bool jo = true;
         for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) {
-            add(q.ValaszLista[a]);
-            h.Add(q.Helyes[a] ? "+" : "-");
             k.valaszok.push_back(Utf8(q.ValaszLista[a]));
             jelolt[a] = q.Jelolt[a] != 0;
             helyes[a] = q.Helyes[a] != 0;
             if (jelolt[a] != helyes[a]) jo = false;
         }
-        k.hash = h.Hex();
+        k.hash = KerdesHash(q);
         k.jelolt = Sorszamok(jelolt);
         k.helyes = Sorszamok(helyes);
         k.jo = jo;
         r.kerdesek.push_back(std::move(k));
     }
     return r;
+}
+
+std::string ValaszSor(const std::vector<KerdesEredmeny>& kerdesek) {
+    std::string s;
+    for (const auto& k : kerdesek) {
+        // Only what cannot hold a separator; any other hash leaves the questions' rows alone.
+        if (k.hash.find_first_of("/;") != std::string::npos ||
+            k.jelolt.find_first_not_of("0123456789,") != std::string::npos)
+            return {};
+        s += k.hash + '/' + std::to_string(k.tema) + '/' + std::to_string(k.hely) + '/' +
+             (k.jo ? '1' : '0') + '/' + k.jelolt + ';';
+    }
+    return s;
 }
 
 std::string SpoolSor(const Rekord& r) {
@@ -562,7 +606,7 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
     };
     if (!Exec(db_, "BEGIN IMMEDIATE", error)) return fail();
     {
-        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         if (!e.ok()) return fail();
         e.Bind(1, r.id).Bind(2, r.kezdet).Bind(3, r.veg).Bind(4, r.felhasznalo).Bind(5, r.nev);
         e.Bind(6, r.gep).Bind(7, r.bank).Bind(8, r.bankSha256).Bind(9, r.szint);
@@ -572,6 +616,8 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
         std::string temak;
         for (const auto& t : r.temak) temak += (temak.empty() ? "" : ", ") + t.nev;
         e.Bind(17, std::string_view(temak));
+        const std::string sor = ValaszSor(r.kerdesek);
+        if (!sor.empty() || r.kerdesek.empty()) e.Bind(18, std::string_view(sor));
         if (e.Step() != SQLITE_DONE) return fail();
     }
     // Already there (a spooled record added twice): the first copy stands.

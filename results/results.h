@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bank/bank.h"
+#include "bank/model.h"
 #include "bank/scoring.h"
 
 struct sqlite3;
@@ -62,9 +63,18 @@ std::string UtcMost();
 // Login name, full name (the account's comment field up to its first comma), machine.
 void Fiok(std::string& login, std::string& fullName, std::string& machine);
 
+// The SHA-256 a record keeps of a question: its text, its answers and its key, as the bank
+// holds them (Windows-1250), so that a later edit of the question is recognised.
+std::string KerdesHash(const TKerdesek& q);
+std::string KerdesHash(const ForrasKerdes& q);
+
 // The record of an evaluated test from the bank's drawn test and the evaluation shown; the
 // caller fills id, times, candidate, bank and level.
 Rekord Osszeallit(const Bank& bank, const Eredmeny& eredmeny);
+
+// A test's questions in one field, for reports: "HASH/TOPIC/PLACE/RIGHT/TICKED;" per question
+// in test order; empty when a hash or a tick list could not be told apart from the separators.
+std::string ValaszSor(const std::vector<KerdesEredmeny>& kerdesek);
 
 // One line of the spool: the record, escaped, ending in a checksum of the line. Parse gives
 // nothing for a line that is torn, altered or of an unknown form.
@@ -140,7 +150,7 @@ class Tar {
     // Every record with its topics and questions, oldest first.
     std::vector<Rekord> Mind();
 
-    static constexpr int kSemaVerzio = 1;
+    static constexpr int kSemaVerzio = 2;
 
   private:
     bool Kapcsol();

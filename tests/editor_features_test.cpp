@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QTableWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -29,6 +30,7 @@
 #include "editor/helyreallitas.h"
 #include "editor/kozzetetel.h"
 #include "editor/parancsok.h"
+#include "editor/statisztika.h"
 #include "editor/szoveg.h"
 #include "formats/text_form.h"
 
@@ -670,6 +672,71 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(Dumped(f).contains(QStringLiteral("Még nincs mentve")));
         QVERIFY(!w.dokumentum().verem().isClean());
         QDir(QFileInfo(args[0]).absolutePath()).removeRecursively();
+    }
+
+    // "Statisztika": a results file opened from the menu lists the bank's questions with
+    // their figures, its flags join the checks list and lead to the question, and an edit
+    // of the question parts it from the results drawn before.
+    void statistics() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("e.sqlite"));
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        auto& d = w.dokumentum();
+        {
+            // Twelve tests: "Első" is right only in the three weakest.
+            results::Tar tar(db.toStdString());
+            for (int i = 0; i < 12; ++i) {
+                results::Rekord r;
+                r.id = "t" + std::to_string(i);
+                r.kezdet = "2026-10-01T08:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z";
+                r.felhasznalo = "u" + std::to_string(i);
+                r.temak = {{0, "Alfa", 0, 0, 0, ""}};
+                const bool elso = i >= 9, masik = i < 9, harmadik = i < 6;
+                r.kerdesek = {{0, 1, results::KerdesHash(d.bank().kerdesek[0]), "Első", {"a", "b"},
+                               elso ? "1" : "2", "1", elso},
+                              {0, 2, "regi", "Második régen", {"c", "d"}, masik ? "1" : "2", "1", masik},
+                              {0, 9, "x", "Más", {"x", "y"}, harmadik ? "1" : "2", "1", harmadik}};
+                r.jo = elso + masik + harmadik;
+                r.ossz = 3;
+                QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
+            }
+        }
+        auto* ellenorzes = w.findChild<QListView*>(QStringLiteral("ellenorzes"));
+        const int checks = ellenorzes->model()->rowCount();
+        p.fajl = dir.filePath(QStringLiteral("nincs.sqlite"));
+        w.Muvelet(QStringLiteral("eredmenyekMegnyitasa"))->trigger();
+        QVERIFY(p.hibak.join('\n').contains(QStringLiteral("nincs ilyen eredményfájl")));
+        p.fajl = db;
+        w.Muvelet(QStringLiteral("eredmenyekMegnyitasa"))->trigger();
+        auto* panel = w.findChild<Statisztika*>(QStringLiteral("statisztika"));
+        QVERIFY(panel && panel->isVisible());
+        auto* tabla = panel->findChild<QTableWidget*>(QStringLiteral("statisztikaTabla"));
+        QCOMPARE(tabla->rowCount(), 3);
+        QCOMPARE(tabla->item(0, 1)->text(), QStringLiteral("Alfa"));
+        QCOMPARE(tabla->item(0, 3)->text(), QStringLiteral("0,25"));
+        QCOMPARE(tabla->item(0, 4)->text(), QStringLiteral("-1,00"));
+        QVERIFY(tabla->item(0, 6)->text().contains(QStringLiteral("Lehet, hogy hibás a megoldókulcs")));
+        QVERIFY(tabla->item(1, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
+        QVERIFY(!tabla->accessibleName().isEmpty());
+
+        QCOMPARE(ellenorzes->model()->rowCount(), checks + 1);
+        const QModelIndex flag = ellenorzes->model()->index(checks, 0);
+        QCOMPARE(flag.data().toString(),
+                 QStringLiteral("Alfa, 1. kérdés: eredmények: Lehet, hogy hibás a megoldókulcs"));
+        w.Mutasd({1, 2});
+        emit ellenorzes->activated(flag);
+        QCOMPARE(w.AktKerdes(), std::ptrdiff_t(0));
+
+        // Edited: the results were of the question as it was.
+        d.verem().push(KerdesSzoveg(d, 0, "Első, javítva"));
+        panel->Frissit();
+        QCOMPARE(ellenorzes->model()->rowCount(), checks);
+        QVERIFY(tabla->item(0, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
+        d.verem().undo();
+        panel->Frissit();
+        QCOMPARE(ellenorzes->model()->rowCount(), checks + 1);
     }
 };
 

@@ -5,12 +5,16 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 #include <map>
 
+#include "bank/diagnostic.h"
+#include "bank/loader.h"
 #include "bank/safe_file.h"
+#include "results/jelentes.h"
 #include "results/results.h"
 #include "results/szerver.h"
 #include "tools/import_export.h"
@@ -25,7 +29,13 @@ const char* const kResultsUsage =
     "                                       eredményszerverének címe is állhat\n"
     "  vemsa-bank results init CÍM         az eredményszerveren (PostgreSQL) létrehozza\n"
     "                                       az eredmények sémáját és a vemsa_jelolt,\n"
-    "                                       vemsa_tanar szerepeket\n";
+    "                                       vemsa_tanar szerepeket\n"
+    "  vemsa-bank results report [FORRÁS] [--bank BANK.dat] [--since DÁTUM] [--topic TÉMAKÖR]\n"
+    "                            [--xlsx KIMENET.xlsx] [--csv KIMENET.csv]\n"
+    "                                       mit mondanak a válaszok: kérdésenként a könnyűség,\n"
+    "                                       a diszkrimináció és a válaszok jelölése, témakörönként\n"
+    "                                       és jelöltenként az átlag és a szórás; FORRÁS egy\n"
+    "                                       eredményfájl vagy egy postgresql:// szerver\n";
 
 namespace {
 
@@ -142,7 +152,7 @@ std::string Oszlop(std::size_t i) {
     return s;
 }
 
-bool Xlsx(const Tabla& t, std::string& out, std::string& error) {
+std::string Lap(const Tabla& t) {
     std::string sheet =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -162,7 +172,27 @@ bool Xlsx(const Tabla& t, std::string& out, std::string& error) {
     sor(t.fejlec, 1, true);
     for (std::size_t r = 0; r < t.sorok.size(); ++r) sor(t.sorok[r], r + 2, false);
     sheet += "</sheetData></worksheet>";
-    const std::pair<const char*, std::string> files[] = {
+    return sheet;
+}
+
+// A workbook of one sheet per table, named as given.
+bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::string& out,
+          std::string& error) {
+    std::string types, sheets, rels;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t i = 0; i < lapok.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        types += "<Override PartName=\"/xl/worksheets/sheet" + n +
+                 ".xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+        sheets += "<sheet name=\"" + Xml(lapok[i].first) + "\" sheetId=\"" + n + "\" r:id=\"rId" +
+                  n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                "2006/relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        files.emplace_back("xl/worksheets/sheet" + n + ".xml", Lap(*lapok[i].second));
+    }
+    files.insert(files.begin(), {
         {"[Content_Types].xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -170,9 +200,8 @@ bool Xlsx(const Tabla& t, std::string& out, std::string& error) {
          "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
          "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-         "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
-         "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>" +
+             types + "</Types>"},
         {"_rels/.rels",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -182,14 +211,12 @@ bool Xlsx(const Tabla& t, std::string& out, std::string& error) {
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
          "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-         "<sheets><sheet name=\"Eredmények\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+         "<sheets>" + sheets + "</sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-         "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", sheet},
-    };
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+             rels + "</Relationships>"},
+    });
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* buf = zip_source_buffer_create(nullptr, 0, 0, &ze);
@@ -204,7 +231,7 @@ bool Xlsx(const Tabla& t, std::string& out, std::string& error) {
     for (const auto& [name, data] : files) {
         if (!ok) break;
         zip_source_t* s = zip_source_buffer(za, data.data(), data.size(), 0);
-        ok = s && zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8) >= 0;
+        ok = s && zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8) >= 0;
         if (s && !ok) zip_source_free(s);
     }
     if (!ok || zip_close(za) != 0) {
@@ -336,10 +363,257 @@ int Init(const std::vector<std::string>& args) {
     return kOk;
 }
 
+// --- the report ---------------------------------------------------------------------
+
+// A figure as a Hungarian reader writes it: decimal comma.
+std::string Tized(double v, int jegy = 2) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", jegy, v);
+    std::string s = buf;
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s == "-0,00" || s == "-0,0" ? s.substr(1) : s;
+}
+std::string Tized(const std::optional<double>& v) {
+    return v ? Tized(*v) : "–";
+}
+// The same for a workbook's number cell and a script: decimal point, nothing when none.
+std::string Pont(const std::optional<double>& v) {
+    if (!v) return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4f", *v);
+    return buf;
+}
+
+std::string EgySor(const std::string& s, std::size_t max = 70) {
+    std::string out = Printable(s.substr(0, s.find_first_of("\r\n")));
+    if (Szelesseg(out) <= max) return out;
+    std::string cut;
+    std::size_t n = 0;
+    for (unsigned char c : out) {
+        if ((c & 0xC0) != 0x80 && ++n > max - 1) break;
+        cut += char(c);
+    }
+    return cut + "…";
+}
+
+std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas& b,
+                   const std::string& forras, const std::string& since) {
+    std::string o;
+    o += "Mit mondanak a válaszok — " + Printable(forras) + "\n";
+    o += std::to_string(j.tesztek) + " teszt";
+    if (!since.empty()) o += ", " + since + " óta";
+    if (!b.tema.empty()) o += ", témakör: " + Printable(b.tema);
+    o += "; átlag " + Tized(j.atlag, 1) + "%, szórás " + Tized(j.szoras, 1) + " százalékpont\n";
+    o += "Felső és alsó csoport: a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) +
+         "-" + std::to_string(j.csoportMeret) + " teszt (27%)\n";
+    if (!j.bankkal)
+        o += "Bank nélkül: a kérdések a szövegük lenyomata szerint csoportosítva; a --bank "
+             "megadásával a azóta megváltozott kérdések külön kerülnek.\n";
+    o += "\nKönnyűség: a jó válaszok aránya. D: a felső csoport jó arányából az alsóé. r: a "
+         "kérdés pont-biszeriális\nkorrelációja a teszt többi részével. Jelölések: felső / alsó / "
+         "összes.\n";
+
+    std::size_t jelzett = 0;
+    for (const auto& k : j.kerdesek)
+        if (k.jelzesek || k.megvaltozott) ++jelzett;
+    if (jelzett) {
+        o += "\nFigyelmet érdemel\n";
+        for (const auto& k : j.kerdesek) {
+            auto t = results::JelzesSzovegek(k);
+            if (k.megvaltozott) t.insert(t.begin(), "A kérdés azóta megváltozott");
+            for (const auto& x : t)
+                o += "  " + std::to_string(k.hely) + ". kérdés: " + x + " — " + EgySor(k.szoveg, 50) +
+                     "\n";
+        }
+    }
+
+    bool valtozott = false;
+    o += "\nKérdések\n";
+    if (j.kerdesek.empty()) o += "  (nincs rögzített válasz)\n";
+    for (const auto& k : j.kerdesek) {
+        if (k.megvaltozott && !valtozott) {
+            valtozott = true;
+            o += "\nA kérdés azóta megváltozott (ezek az eredmények a kérdés korábbi alakjára "
+                 "szólnak,\na bank mostani kérdésével nem keverednek)\n";
+        }
+        o += "\n" + std::to_string(k.hely) + ". " + EgySor(k.szoveg) + "\n";
+        o += "   témakör: " + (k.tema.empty() ? "–" : Printable(k.tema)) + "; kihúzva " +
+             std::to_string(k.kihuzva) + ", jó " + std::to_string(k.jo) + ", könnyűség " +
+             Tized(k.konnyuseg) + ", D " + Tized(k.diszkrim) + " (felső " +
+             std::to_string(k.felsoJo) + "/" + std::to_string(k.felsoN) + ", alsó " +
+             std::to_string(k.alsoJo) + "/" + std::to_string(k.alsoN) + "), r " +
+             Tized(k.pontBiszer) + "\n";
+        if (k.megvaltozott) o += "   hash: " + k.hash.substr(0, 12) + "…\n";
+        for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
+            const auto& v = k.valaszok[a];
+            o += "   " + std::to_string(a + 1) + ". " + (v.helyes ? "[helyes] " : "") +
+                 EgySor(v.szoveg, 50) + "   " + std::to_string(v.felso) + " / " +
+                 std::to_string(v.also) + " / " + std::to_string(v.mind) + "\n";
+        }
+        for (const auto& x : results::JelzesSzovegek(k)) o += "   ! " + x + "\n";
+    }
+
+    auto csoportok = [&](const char* cim, const std::vector<results::CsoportStat>& cs) {
+        o += std::string("\n") + cim + "\n";
+        if (cs.empty()) o += "  (nincs)\n";
+        std::size_t w = 0;
+        for (const auto& c : cs) w = std::max(w, Szelesseg(Printable(c.nev)));
+        for (const auto& c : cs)
+            o += "  " + Printable(c.nev) + std::string(w - Szelesseg(Printable(c.nev)) + 2, ' ') +
+                 std::to_string(c.tesztek) + " teszt, átlag " + Tized(c.atlag, 1) +
+                 "%, szórás " + Tized(c.szoras, 1) + "\n";
+    };
+    csoportok("Témakörök", j.temak);
+    csoportok("Jelöltek", j.jeloltek);
+    return o;
+}
+
+// The report's tables, for CSV and the workbook: a row per question, then one per answer.
+Tabla KerdesTabla(const results::Jelentes& j) {
+    Tabla t;
+    t.fejlec = {"kérdés_hash", "hely",          "állapot",        "témakör",
+                "válasz",      "helyes",        "kihúzva",        "jó",
+                "könnyűség",   "diszkrimináció", "pont_biszeriális", "felső_jelölés",
+                "alsó_jelölés", "összes_jelölés", "jelzések",      "szöveg"};
+    t.szam = {false, true, false, false, true, true, true, true,
+              true,  true, true,  true,  true, true, false, false};
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    for (const auto& k : j.kerdesek) {
+        std::string jel;
+        for (const auto& x : results::JelzesSzovegek(k)) jel += (jel.empty() ? "" : "; ") + x;
+        const std::string allapot =
+            k.megvaltozott ? results::kMegvaltozott : j.bankkal ? "a bankban" : "";
+        t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, "", "", n(k.kihuzva), n(k.jo),
+                           Pont(k.konnyuseg), Pont(k.diszkrim), Pont(k.pontBiszer), "", "", "",
+                           jel, k.szoveg});
+        for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
+            const auto& v = k.valaszok[a];
+            t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, n(a + 1), n(v.helyes), "", "",
+                               "", "", "", n(v.felso), n(v.also), n(v.mind), "", v.szoveg});
+        }
+    }
+    return t;
+}
+
+Tabla CsoportTabla(const std::vector<results::CsoportStat>& cs, bool jelolt) {
+    Tabla t;
+    t.fejlec = jelolt ? Sor{"felhasználó", "név", "tesztek", "átlag", "szórás"}
+                      : Sor{"témakör", "tesztek", "átlag", "szórás"};
+    t.szam = jelolt ? std::vector<bool>{false, false, true, true, true}
+                    : std::vector<bool>{false, true, true, true};
+    for (const auto& c : cs) {
+        Sor s = {std::to_string(c.tesztek), Pont(c.atlag), Pont(c.szoras)};
+        s.insert(s.begin(), c.nev);
+        if (jelolt) s.insert(s.begin(), c.azon);
+        t.sorok.push_back(std::move(s));
+    }
+    return t;
+}
+
+// A spreadsheet set to Hungarian reads "0,5" as a number in a ";" file.
+Tabla VesszovelTabla(Tabla t) {
+    for (auto& s : t.sorok)
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (t.szam[i])
+                for (char& c : s[i])
+                    if (c == '.') c = ',';
+    return t;
+}
+
+// "2026-09-01" (a local day) as the UTC time its midnight is, or a full UTC time as given.
+bool Datum(const std::string& s, std::string& utc) {
+    std::tm tm{};
+    const char* end = ::strptime(s.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+    if (end && !*end) {
+        utc = s;
+        return true;
+    }
+    tm = {};
+    end = ::strptime(s.c_str(), "%Y-%m-%d", &tm);
+    if (!end || *end || s.size() != 10) return false;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == std::time_t(-1)) return false;
+    utc = results::UtcIdo(t);
+    return true;
+}
+
+int Report(const std::vector<std::string>& args) {
+    std::string forras, bankFajl, since, xlsx, csv;
+    results::JelentesBeallitas b;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        if (a == "--bank") {
+            if (!value(bankFajl)) return Hiba("a --bank után a bank fájlja jön", kBadUsage);
+        } else if (a == "--since") {
+            if (!value(since) || !Datum(since, b.tol))
+                return Hiba("a --since értéke dátum, ÉÉÉÉ-HH-NN alakban (például 2026-09-01)",
+                            kBadUsage);
+        } else if (a == "--topic") {
+            if (!value(b.tema) || b.tema.empty())
+                return Hiba("a --topic után a témakör neve jön", kBadUsage);
+        } else if (a == "--xlsx") {
+            if (!value(xlsx)) return Hiba("az --xlsx után a kimenet neve jön", kBadUsage);
+        } else if (a == "--csv") {
+            if (!value(csv)) return Hiba("a --csv után a kimenet neve jön", kBadUsage);
+        } else if (!a.empty() && a[0] == '-') {
+            return Hiba("ismeretlen kapcsoló: " + a, kBadUsage);
+        } else if (forras.empty()) {
+            forras = a;
+        } else {
+            return Hiba("csak egy forrás adható meg", kBadUsage);
+        }
+    }
+    Forras bank;
+    if (!bankFajl.empty()) {
+        const LoadResult r = BeolvasForrasDat(bank, bankFajl);
+        if (!r.ok()) return Hiba(r.ToDiagnostic(bankFajl).Format(), kBadInput);
+        b.bank = &bank;
+    }
+    if (forras.empty()) {
+        const results::Hely h = results::KonfiguraltHely();
+        forras = h.ki ? results::AlapHely().utvonal : !h.szerver.empty() ? h.szerver : h.utvonal;
+    }
+    std::optional<results::Jelentes> j;
+    std::string error;
+    if (results::SzerverCim(forras)) {
+        const std::vector<results::Rekord> rs = results::SzerverMind(forras, error);
+        if (error.empty()) j = results::Keszit(rs, b);
+    } else {
+        j = results::KeszitFajlbol(forras, b, error);
+    }
+    if (!j) return Hiba(error, kBadInput);
+    if (!Stdout(Szoveg(*j, b, forras, since))) return kBadInput;
+    const Tabla kerdesek = KerdesTabla(*j);
+    if (!csv.empty()) {
+        const SaveResult saved = SafeWrite(csv, Csv(VesszovelTabla(kerdesek)), {forras});
+        if (!saved.ok) return Hiba(saved.message, kBadInput);
+        std::cerr << csv << ": a kérdések és válaszaik táblája kiírva.\n";
+    }
+    if (!xlsx.empty()) {
+        const Tabla temak = CsoportTabla(j->temak, false), jeloltek = CsoportTabla(j->jeloltek, true);
+        std::string data;
+        if (!Xlsx({{"Kérdések", &kerdesek}, {"Témakörök", &temak}, {"Jelöltek", &jeloltek}}, data,
+                  error))
+            return Hiba(error, kBadInput);
+        const SaveResult saved = SafeWrite(xlsx, data, {forras});
+        if (!saved.ok) return Hiba(saved.message, kBadInput);
+        std::cerr << xlsx << ": a jelentés munkafüzete kiírva.\n";
+    }
+    return kOk;
+}
+
 }  // namespace
 
 int Results(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "init") return Init(args);
+    if (!args.empty() && args[0] == "report") return Report({args.begin() + 1, args.end()});
     std::string file, per = "test", format, output;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -403,7 +677,7 @@ int Results(const std::vector<std::string>& args) {
         const Tabla t = Keszit(rs, per);
         if (format == "csv")
             data = Csv(t);
-        else if (!Xlsx(t, data, error))
+        else if (!Xlsx({{"Eredmények", &t}}, data, error))
             return Hiba(error, kBadInput);
     }
     if (output.empty() || output == "-") return Stdout(data) ? kOk : kBadInput;

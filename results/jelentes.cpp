@@ -1,0 +1,565 @@
+#include "results/jelentes.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "bank/codepage.h"
+
+namespace vemsa::results {
+
+const char* const kMegvaltozott = "a kérdés azóta megváltozott";
+
+namespace {
+
+struct SvHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using Szotar = std::unordered_map<std::string, int, SvHash, std::equal_to<>>;
+
+std::string Utf8(std::string_view bank) {
+    return cp1250::ToUtf8(cp1250::Display(bank));
+}
+
+// Mean and spread in one pass (Welford), steady over 10^5 values.
+struct Futo {
+    std::int64_t n = 0;
+    double atlag = 0, m2 = 0;
+    void Add(double v) {
+        ++n;
+        const double d = v - atlag;
+        atlag += d / double(n);
+        m2 += d * (v - atlag);
+    }
+    double Szoras() const { return n > 0 ? std::sqrt(m2 / double(n)) : 0.0; }
+};
+
+struct Teszt {
+    std::string azon, nev;
+    std::int32_t jo = 0, ossz = 0;
+    double pont = 0;                                  // share of the test answered right
+    int csoport = 0;                                  // +1 upper, -1 lower
+    std::int32_t temaJo = -1, temaOssz = 0;           // the chosen topic's part, -1 when absent
+    std::vector<std::pair<std::int32_t, int>> temak;  // topic index -> name id
+};
+
+struct Elem {
+    std::string hash;
+    std::int32_t tema = 0;
+    int temaNev = -1;
+    std::int64_t hely = 0;
+    std::int64_t n = 0, jo = 0, fn = 0, fj = 0, an = 0, aj = 0;
+    // Sums for the correlation of the item (x, 0 or 1) with the rest of its test (y).
+    std::int64_t rn = 0;
+    double sx = 0, sy = 0, syy = 0, sxy = 0;
+    std::vector<std::int64_t> tf, ta, tm;  // ticks of each answer: upper, lower, all
+    std::string szoveg, helyes;
+    std::vector<std::string> valaszok;
+};
+
+// The computation both sources feed: first the tests (ranked into groups), then their
+// questions one by one.
+class Gyujto {
+  public:
+    explicit Gyujto(const JelentesBeallitas& b) : b_(b) {
+        if (!b_.tema.empty()) temaSzuro_ = Nev(b_.tema);
+    }
+
+    // The test's index, or -1 when the filters leave it out.
+    int Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev, std::int32_t jo,
+              std::int32_t ossz) {
+        if (ossz <= 0 || jo < 0 || jo > ossz) return -1;
+        // ISO times order as text; a bare date is before every time of that day.
+        if (!b_.tol.empty() && kezdet < std::string_view(b_.tol)) return -1;
+        struct Teszt t;
+        t.azon = azon;
+        t.nev = nev;
+        t.jo = jo;
+        t.ossz = ossz;
+        t.pont = double(jo) / double(ossz);
+        tesztek_.push_back(std::move(t));
+        return int(tesztek_.size() - 1);
+    }
+
+    void Tema(int t, std::int32_t tema, std::string_view nev, std::int32_t jo, std::int32_t ossz) {
+        if (t < 0) return;
+        const int id = Nev(nev);
+        auto& x = tesztek_[std::size_t(t)];
+        x.temak.push_back({tema, id});
+        if (ossz <= 0 || (temaSzuro_ >= 0 && id != temaSzuro_)) return;
+        temaStat_.resize(nevek_.size());
+        temaStat_[std::size_t(id)].Add(100.0 * jo / ossz);
+        if (temaSzuro_ >= 0) {
+            x.temaJo = jo;
+            x.temaOssz = ossz;
+        }
+    }
+
+    // The upper and the lower group: the best and the worst tests by score, the same number
+    // in each; ties keep the order the tests came in (oldest first).
+    void Rangsor() {
+        std::vector<int> rend(tesztek_.size());
+        for (std::size_t i = 0; i < rend.size(); ++i) rend[i] = int(i);
+        std::stable_sort(rend.begin(), rend.end(), [this](int a, int b) {
+            return tesztek_[std::size_t(a)].pont > tesztek_[std::size_t(b)].pont;
+        });
+        const std::size_t n = rend.size();
+        std::size_t g = std::size_t(std::floor(b_.csoportArany * double(n) + 0.5));
+        g = std::min(g, n / 2);
+        csoport_ = std::int64_t(g);
+        for (std::size_t i = 0; i < g; ++i) {
+            tesztek_[std::size_t(rend[i])].csoport = 1;
+            tesztek_[std::size_t(rend[n - 1 - i])].csoport = -1;
+        }
+    }
+
+    // Adds one answered question of test t; true when its hash is new, and the caller then
+    // gives its texts by Reszlet(elem, …).
+    bool Kerdes(int t, std::int32_t tema, std::int64_t hely, std::string_view hash,
+                std::string_view jelolt, bool jo, int& elem) {
+        if (t < 0) return false;
+        const auto& x = tesztek_[std::size_t(t)];
+        int temaNev = -1;
+        for (const auto& [i, id] : x.temak)
+            if (i == tema) temaNev = id;
+        if (temaSzuro_ >= 0 && temaNev != temaSzuro_) return false;
+        bool uj = false;
+        // A question is mostly at the place it was at before: one look there, and the
+        // hashed lookup only when it is not.
+        int* gyors = nullptr;
+        if (hely >= 1 && hely <= kHelyMemo) {
+            if (helyen_.size() < std::size_t(hely)) helyen_.resize(std::size_t(hely), -1);
+            gyors = &helyen_[std::size_t(hely - 1)];
+        }
+        if (gyors && *gyors >= 0 && elemek_[std::size_t(*gyors)].hash == hash) {
+            elem = *gyors;
+        } else {
+            auto it = index_.find(hash);
+            if (it == index_.end()) {
+                it = index_.emplace(std::string(hash), int(elemek_.size())).first;
+                Elem e;
+                e.hash = hash;
+                e.tema = tema;
+                e.temaNev = temaNev;
+                e.hely = hely;
+                elemek_.push_back(std::move(e));
+                uj = true;
+            }
+            elem = it->second;
+            if (gyors) *gyors = elem;
+        }
+        Elem& e = elemek_[std::size_t(elem)];
+        const int xi = jo ? 1 : 0;
+        ++e.n;
+        e.jo += xi;
+        if (x.csoport > 0) {
+            ++e.fn;
+            e.fj += xi;
+        } else if (x.csoport < 0) {
+            ++e.an;
+            e.aj += xi;
+        }
+        // Corrected: the rest of the test without this item, as a share so that tests of
+        // different lengths compare (for tests of one length the same r as the raw rest score).
+        if (x.ossz > 1) {
+            const double y = double(x.jo - xi) / double(x.ossz - 1);
+            ++e.rn;
+            e.sx += xi;
+            e.sy += y;
+            e.syy += y * y;
+            e.sxy += xi * y;
+        }
+        std::size_t at = 0;
+        while (at < jelolt.size()) {
+            std::size_t v = 0;
+            while (at < jelolt.size() && jelolt[at] >= '0' && jelolt[at] <= '9' && v < 100000)
+                v = v * 10 + std::size_t(jelolt[at++] - '0');
+            while (at < jelolt.size() && (jelolt[at] < '0' || jelolt[at] > '9')) ++at;
+            if (v < 1 || v > 1000) continue;
+            if (e.tm.size() < v) {
+                e.tm.resize(v);
+                e.tf.resize(v);
+                e.ta.resize(v);
+            }
+            ++e.tm[v - 1];
+            if (x.csoport > 0) ++e.tf[v - 1];
+            if (x.csoport < 0) ++e.ta[v - 1];
+        }
+        return uj;
+    }
+
+    void Reszlet(int elem, std::string szoveg, std::vector<std::string> valaszok,
+                 std::string helyes) {
+        Elem& e = elemek_[std::size_t(elem)];
+        e.szoveg = std::move(szoveg);
+        e.valaszok = std::move(valaszok);
+        e.helyes = std::move(helyes);
+    }
+
+    Jelentes Kesz() {
+        Jelentes j;
+        j.bankkal = b_.bank != nullptr;
+        j.csoportMeret = csoport_;
+        Futo ossz;
+        std::vector<std::string> sorrend;
+        std::unordered_map<std::string, std::pair<Futo, std::string>> jeloltek;
+        for (const auto& t : tesztek_) {
+            ossz.Add(100.0 * t.pont);
+            double v = 100.0 * t.pont;
+            if (temaSzuro_ >= 0) {
+                if (t.temaJo < 0) continue;
+                v = 100.0 * t.temaJo / t.temaOssz;
+            }
+            auto [it, uj] = jeloltek.try_emplace(t.azon);
+            if (uj) sorrend.push_back(t.azon);
+            it->second.first.Add(v);
+            if (!t.nev.empty()) it->second.second = t.nev;
+        }
+        j.tesztek = ossz.n;
+        j.atlag = ossz.atlag;
+        j.szoras = ossz.Szoras();
+        for (const auto& azon : sorrend) {
+            const auto& [f, nev] = jeloltek[azon];
+            j.jeloltek.push_back({nev.empty() ? azon : nev, azon, f.n, f.atlag, f.Szoras()});
+        }
+        std::stable_sort(j.jeloltek.begin(), j.jeloltek.end(),
+                         [](const CsoportStat& a, const CsoportStat& b) { return a.nev < b.nev; });
+        temaStat_.resize(nevek_.size());
+        for (std::size_t i = 0; i < nevek_.size(); ++i)
+            if (temaStat_[i].n > 0)
+                j.temak.push_back(
+                    {nevek_[i], {}, temaStat_[i].n, temaStat_[i].atlag, temaStat_[i].Szoras()});
+
+        for (Elem& e : elemek_) j.kerdesek.push_back(Stat(e));
+        return b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
+    }
+
+  private:
+    int Nev(std::string_view nev) {
+        auto it = nevIndex_.find(nev);
+        if (it != nevIndex_.end()) return it->second;
+        nevek_.emplace_back(nev);
+        return nevIndex_.emplace(std::string(nev), int(nevek_.size() - 1)).first->second;
+    }
+
+    KerdesStat Stat(Elem& e) const {
+        KerdesStat k;
+        k.hash = e.hash;
+        k.hely = e.hely;
+        k.tema = e.temaNev >= 0 ? nevek_[std::size_t(e.temaNev)] : std::string();
+        k.szoveg = std::move(e.szoveg);
+        const std::vector<bool> helyes = Jelzok(e.helyes, e.valaszok.size());
+        const std::vector<std::string>& valaszok = e.valaszok;
+        k.kihuzva = e.n;
+        k.jo = e.jo;
+        k.felsoN = e.fn;
+        k.felsoJo = e.fj;
+        k.alsoN = e.an;
+        k.alsoJo = e.aj;
+        k.konnyuseg = e.n > 0 ? double(e.jo) / double(e.n) : 0.0;
+        if (e.fn > 0 && e.an > 0)
+            k.diszkrim = double(e.fj) / double(e.fn) - double(e.aj) / double(e.an);
+        const double n = double(e.rn);
+        const double vx = n * e.sx - e.sx * e.sx, vy = n * e.syy - e.sy * e.sy;
+        // A rounding error must not pass for variance: the rest scores of one value.
+        if (vx > 0 && vy > 1e-9 * n * n)
+            k.pontBiszer = (n * e.sxy - e.sx * e.sy) / std::sqrt(vx * vy);
+        for (std::size_t a = 0; a < valaszok.size(); ++a) {
+            auto at = [a](const std::vector<std::int64_t>& v) {
+                return a < v.size() ? v[a] : std::int64_t(0);
+            };
+            k.valaszok.push_back(
+                {valaszok[a], a < helyes.size() && helyes[a], at(e.tf), at(e.ta), at(e.tm)});
+        }
+        if (k.kihuzva >= kJelzesLegalabb) {
+            if (k.konnyuseg < kAligTudjak && k.diszkrim && *k.diszkrim < 0)
+                k.jelzesek |= kHibasKulcs;
+            for (const auto& v : k.valaszok)
+                if (v.mind == 0) k.jelzesek |= kNemJelolt;
+            if (k.jo == k.kihuzva) k.jelzesek |= kMindenkiTudja;
+        }
+        return k;
+    }
+
+    const JelentesBeallitas& b_;
+    int temaSzuro_ = -1;
+    std::vector<struct Teszt> tesztek_;
+    std::int64_t csoport_ = 0;
+    std::vector<Elem> elemek_;
+    Szotar index_;
+    static constexpr std::int64_t kHelyMemo = 1 << 22;
+    std::vector<int> helyen_;  // the question last met at each bank place
+    std::vector<std::string> nevek_;
+    Szotar nevIndex_;
+    std::vector<Futo> temaStat_;
+};
+
+// "a" or "az" before a number as it is read out.
+std::string Nevelo(std::size_t n) {
+    const bool az = n == 1 || n == 5 || (n >= 50 && n <= 59) || (n >= 500 && n <= 599) ||
+                    (n >= 1000 && n <= 1999);
+    return az ? "az " : "a ";
+}
+
+class Stmt {
+  public:
+    Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+    ~Stmt() { sqlite3_finalize(s_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return rc_ == SQLITE_OK; }
+    int Step() { return sqlite3_step(s_); }
+    std::string_view Text(int i) const {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+        return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(s_, i)))
+                 : std::string_view();
+    }
+    std::int64_t Int(int i) const { return sqlite3_column_int64(s_, i); }
+    void Bind(int i, std::string_view v) {
+        sqlite3_bind_text(s_, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+    }
+    void Bind(int i, std::int64_t v) { sqlite3_bind_int64(s_, i, v); }
+    void Reset() { sqlite3_reset(s_); }
+    sqlite3_stmt* Raw() const { return s_; }
+
+  private:
+    sqlite3_stmt* s_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+std::int32_t Int32(std::int64_t v) {
+    return std::int32_t(std::clamp<std::int64_t>(v, -1, 2147483647));
+}
+
+}  // namespace
+
+std::vector<std::string> JelzesSzovegek(const KerdesStat& k) {
+    std::vector<std::string> out;
+    if (k.jelzesek & kHibasKulcs) out.push_back("lehet, hogy hibás a megoldókulcs");
+    if (k.jelzesek & kNemJelolt)
+        for (std::size_t a = 0; a < k.valaszok.size(); ++a)
+            if (k.valaszok[a].mind == 0) {
+                out.push_back(Nevelo(a + 1) + std::to_string(a + 1) + ". választ senki sem jelöli");
+            }
+    if (k.jelzesek & kMindenkiTudja) out.push_back("mindenki jól válaszol rá");
+    // Each starts a line of its own; all begin with an ASCII letter.
+    for (auto& s : out) s[0] = char(std::toupper(static_cast<unsigned char>(s[0])));
+    return out;
+}
+
+Jelentes Igazit(Jelentes j, const Forras& bank) {
+    j.bankkal = true;
+    Szotar bankban;
+    bankban.reserve(bank.kerdesek.size());
+    for (std::size_t i = 0; i < bank.kerdesek.size(); ++i)
+        bankban.emplace(KerdesHash(bank.kerdesek[i]), int(i));
+    for (KerdesStat& k : j.kerdesek) {
+        const auto it = bankban.find(std::string_view(k.hash));
+        k.megvaltozott = it == bankban.end();
+        k.bankIndex = -1;
+        if (k.megvaltozott) continue;
+        // The same hash: the same text, answers and key, shown as the bank has them now.
+        const ForrasKerdes& q = bank.kerdesek[std::size_t(it->second)];
+        k.bankIndex = it->second;
+        k.hely = it->second + 1;
+        k.szoveg = Utf8(q.szoveg);
+        if (q.tema >= 0 && std::size_t(q.tema) < bank.temak.size())
+            k.tema = Utf8(bank.temak[std::size_t(q.tema)].nev);
+        for (std::size_t a = 0; a < k.valaszok.size() && a < q.valaszok.size(); ++a)
+            k.valaszok[a].szoveg = Utf8(q.valaszok[a].szoveg);
+    }
+    return Igazit(std::move(j));
+}
+
+Jelentes Igazit(Jelentes j) {
+    std::stable_sort(j.kerdesek.begin(), j.kerdesek.end(),
+                     [](const KerdesStat& a, const KerdesStat& b) {
+                         if (a.megvaltozott != b.megvaltozott) return b.megvaltozott;
+                         return a.hely < b.hely;
+                     });
+    return j;
+}
+
+Jelentes Keszit(const std::vector<Rekord>& rs, const JelentesBeallitas& b) {
+    Gyujto g(b);
+    std::vector<int> idx(rs.size());
+    for (std::size_t i = 0; i < rs.size(); ++i) {
+        const Rekord& r = rs[i];
+        idx[i] = g.Teszt(r.kezdet, r.felhasznalo, r.nev, r.jo, r.ossz);
+        for (const auto& t : r.temak) g.Tema(idx[i], t.tema, t.nev, t.jo, t.ossz);
+    }
+    g.Rangsor();
+    for (std::size_t i = 0; i < rs.size(); ++i)
+        for (const auto& q : rs[i].kerdesek) {
+            int e = -1;
+            if (g.Kerdes(idx[i], q.tema, q.hely, q.hash, q.jelolt, q.jo, e))
+                g.Reszlet(e, q.szoveg, q.valaszok, q.helyes);
+        }
+    return g.Kesz();
+}
+
+std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBeallitas& b,
+                                      std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = path + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": nem közönséges fájl";
+        return std::nullopt;
+    }
+    {
+        // Brings an older file forward and adds its spool, as every reader does; a file the
+        // teacher may only read is still read below.
+        Tar tar(path);
+    }
+    sqlite3* db = nullptr;
+    // This connection stays on this thread: no locking of its own.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        error = path + ": az eredményfájl nem nyitható meg: " + (db ? sqlite3_errmsg(db) : "");
+        sqlite3_close_v2(db);
+        return std::nullopt;
+    }
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
+    sqlite3_busy_timeout(db, 5000);
+    // The pass reads every page once: mapped, not copied through read calls.
+    sqlite3_exec(db, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);
+    auto hiba = [&] {
+        error = path + ": nem olvasható eredményfájl (" + sqlite3_errmsg(db) + ")";
+        return std::nullopt;
+    };
+    // One snapshot for the three passes, while candidates may still be writing.
+    char* msg = nullptr;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+
+    Gyujto g(b);
+    Szotar tesztek;
+    {
+        Stmt s(db,
+               "SELECT id, kezdet, felhasznalo, nev, jo, ossz FROM eredmeny ORDER BY kezdet, id");
+        if (!s.ok()) return hiba();
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) {
+            const int t =
+                g.Teszt(s.Text(1), s.Text(2), s.Text(3), Int32(s.Int(4)), Int32(s.Int(5)));
+            if (t >= 0) tesztek.emplace(std::string(s.Text(0)), t);
+        }
+        if (rc != SQLITE_DONE) return hiba();
+    }
+    {
+        Stmt s(db, "SELECT eredmeny, tema, nev, jo, ossz FROM tema");
+        if (!s.ok()) return hiba();
+        std::string elozo;
+        int t = -1;
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) {
+            const std::string_view id = s.Text(0);
+            if (id != elozo) {
+                elozo = id;
+                const auto it = tesztek.find(id);
+                t = it == tesztek.end() ? -1 : it->second;
+            }
+            if (t >= 0) g.Tema(t, Int32(s.Int(1)), s.Text(2), Int32(s.Int(3)), Int32(s.Int(4)));
+        }
+        if (rc != SQLITE_DONE) return hiba();
+    }
+    g.Rangsor();
+    struct Hol {
+        int elem;
+        std::string eredmeny;
+        std::int64_t sorszam;
+    };
+    std::vector<Hol> ujak;
+    {
+        // A row per test: its questions in one field. Tests recorded before that field was
+        // kept are read from the questions' table, by their key.
+        Stmt s(db, "SELECT id, valaszok FROM eredmeny");
+        Stmt k(db,
+               "SELECT sorszam, tema, hely, hash, jelolt, jo FROM kerdes WHERE eredmeny = ?1"
+               " ORDER BY sorszam");
+        if (!s.ok() || !k.ok()) return hiba();
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) {
+            const auto it = tesztek.find(s.Text(0));
+            if (it == tesztek.end()) continue;
+            const int t = it->second;
+            int e = -1;
+            if (sqlite3_column_type(s.Raw(), 1) == SQLITE_NULL) {
+                k.Bind(1, s.Text(0));
+                while (k.Step() == SQLITE_ROW)
+                    if (g.Kerdes(t, Int32(k.Int(1)), k.Int(2), k.Text(3), k.Text(4), k.Int(5) != 0,
+                                 e))
+                        ujak.push_back({e, it->first, k.Int(0)});
+                k.Reset();
+                continue;
+            }
+            const std::string_view sor = s.Text(1);
+            std::size_t at = 0;
+            std::int64_t sorszam = 0;
+            while (at < sor.size()) {
+                const std::size_t end = std::min(sor.find(';', at), sor.size());
+                const std::string_view q = sor.substr(at, end - at);
+                at = end + 1;
+                ++sorszam;
+                std::string_view f[5];
+                std::size_t from = 0;
+                for (int i = 0; i < 5; ++i) {
+                    const std::size_t slash = i < 4 ? q.find('/', from) : q.size();
+                    if (slash == std::string_view::npos) break;
+                    f[i] = q.substr(from, slash - from);
+                    from = slash + 1;
+                }
+                auto szam = [](std::string_view v) {
+                    std::int64_t n = 0;
+                    for (char c : v)
+                        if (c >= '0' && c <= '9' && n < (std::int64_t(1) << 40))
+                            n = n * 10 + (c - '0');
+                    return n;
+                };
+                if (f[0].empty()) continue;
+                if (g.Kerdes(t, Int32(szam(f[1])), szam(f[2]), f[0], f[4], f[3] == "1", e))
+                    ujak.push_back({e, it->first, sorszam});
+            }
+        }
+        if (rc != SQLITE_DONE) return hiba();
+    }
+    {
+        Stmt k(db, "SELECT szoveg, helyes FROM kerdes WHERE eredmeny = ?1 AND sorszam = ?2");
+        Stmt v(db,
+               "SELECT szoveg FROM valasz WHERE eredmeny = ?1 AND kerdes = ?2 ORDER BY sorszam");
+        if (!k.ok() || !v.ok()) return hiba();
+        for (const Hol& h : ujak) {
+            std::string szoveg, helyes;
+            std::vector<std::string> valaszok;
+            k.Bind(1, h.eredmeny);
+            k.Bind(2, h.sorszam);
+            if (k.Step() == SQLITE_ROW) {
+                szoveg = k.Text(0);
+                helyes = k.Text(1);
+            }
+            k.Reset();
+            v.Bind(1, h.eredmeny);
+            v.Bind(2, h.sorszam);
+            while (v.Step() == SQLITE_ROW) valaszok.emplace_back(v.Text(0));
+            v.Reset();
+            g.Reszlet(h.elem, std::move(szoveg), std::move(valaszok), std::move(helyes));
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, &msg);
+    sqlite3_free(msg);
+    return g.Kesz();
+}
+
+}  // namespace vemsa::results

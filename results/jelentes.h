@@ -1,0 +1,97 @@
+#pragma once
+// What the recorded answers tell the teacher: classical item analysis of the recorded tests.
+// Per question (by the hash of its text, answers and key): how often it was drawn, its
+// facility, the upper-lower discrimination index and the corrected point-biserial, and how
+// often each answer was ticked; per topic and per candidate the tests' mean and spread; and
+// flags for a question that looks faulty. No Qt here: the bank tool and the editor share it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bank/model.h"
+#include "results/results.h"
+
+namespace vemsa::results {
+
+struct JelentesBeallitas {
+    std::string tol;   // "YYYY-MM-DD" or a full UTC time: tests started at or after it
+    std::string tema;  // only this topic's questions, topic rows and figures (UTF-8)
+    // The bank now: its questions are recognised by their hash, and results of a question
+    // whose hash it no longer holds are kept apart as changed. Null: grouped by hash only.
+    const Forras* bank = nullptr;
+    // Kelley's 27 %: the share of tests, ranked by score, in each of the two groups.
+    double csoportArany = 0.27;
+};
+
+struct ValaszStat {
+    std::string szoveg;  // UTF-8
+    bool helyes = false;
+    std::int64_t felso = 0, also = 0, mind = 0;  // ticked in the upper, lower group, by all
+};
+
+enum Jelzes : unsigned {
+    kHibasKulcs = 1,     // almost nobody right, and the better tests fail it more often
+    kNemJelolt = 2,      // an answer nobody ticks
+    kMindenkiTudja = 4,  // everybody right
+};
+
+struct KerdesStat {
+    std::string hash;
+    std::int64_t hely = 0;      // place in the bank from 1: the bank's now, or as recorded
+    int bankIndex = -1;         // index in JelentesBeallitas::bank, -1 when none or changed
+    std::string tema;           // topic name (UTF-8)
+    std::string szoveg;         // UTF-8
+    bool megvaltozott = false;  // the bank no longer holds this question as it was drawn
+    std::int64_t kihuzva = 0, jo = 0;
+    std::int64_t felsoN = 0, felsoJo = 0, alsoN = 0, alsoJo = 0;
+    double konnyuseg = 0;              // jo / kihuzva
+    std::optional<double> diszkrim;    // p(upper) - p(lower); none without both groups
+    std::optional<double> pontBiszer;  // with the rest of the test; none without variance
+    std::vector<ValaszStat> valaszok;
+    unsigned jelzesek = 0;
+};
+
+// A topic's or a candidate's tests: how many, their percentages' mean and standard deviation
+// (population form: the class is the whole group, not a sample of one).
+struct CsoportStat {
+    std::string nev;   // topic name, or the candidate's full name (login if none)
+    std::string azon;  // the candidate's login; empty for a topic
+    std::int64_t tesztek = 0;
+    double atlag = 0, szoras = 0;
+};
+
+struct Jelentes {
+    std::int64_t tesztek = 0;  // tests counted (the filters applied)
+    double atlag = 0, szoras = 0;
+    std::int64_t csoportMeret = 0;  // tests in the upper group, and in the lower
+    bool bankkal = false;
+    // The bank's questions in bank order, then those changed since, by their former place.
+    std::vector<KerdesStat> kerdesek;
+    std::vector<CsoportStat> temak, jeloltek;
+};
+
+// Fewer draws than this raise no flag: two tests say nothing about a question.
+constexpr std::int64_t kJelzesLegalabb = 10;
+// "Almost nobody gets it right": a facility below this.
+constexpr double kAligTudjak = 0.3;
+
+// The flags of a question as the teacher reads them (Hungarian), one text each.
+std::vector<std::string> JelzesSzovegek(const KerdesStat& k);
+extern const char* const kMegvaltozott;  // "a kérdés azóta megváltozott"
+
+// A report made without a bank matched to the bank as it is now (the editor does this after
+// each change, not reading the results again): a question whose hash the bank holds takes the
+// bank's place and texts, the others are marked changed. Without a bank, only the order.
+Jelentes Igazit(Jelentes j, const Forras& bank);
+Jelentes Igazit(Jelentes j);
+
+// From records at hand (a server's, or a test's).
+Jelentes Keszit(const std::vector<Rekord>& rekordok, const JelentesBeallitas& b);
+// From a results file, read in one pass without loading whole records. Gives nothing and
+// sets `error` (Hungarian) when the file cannot be read.
+std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBeallitas& b,
+                                      std::string& error);
+
+}  // namespace vemsa::results
