@@ -120,8 +120,10 @@ TEST(Loader, MaskWrapsAt256) {
 
 TEST(Loader, OnlyTheLowestFlagByteCounts) {
     Forras f = Source({"t"}, {Q(0, "q", {"+a", "-b"})});
-    f.kerdesek[0].valaszok[0].jelzo = 0x0101;  // 01 01 00 00
-    f.kerdesek[0].valaszok[1].jelzo = 0x0100;  // 00 01 00 00
+    Edit(f, 0, [](ForrasKerdes& k) {
+        k.valaszok[0].jelzo = 0x0101;  // 01 01 00 00
+        k.valaszok[1].jelzo = 0x0100;  // 00 01 00 00
+    });
     Bank bank = Load(f);
     EXPECT_EQ(bank.Kerdesek[0].Helyes[0], 1);
     EXPECT_EQ(bank.Kerdesek[0].Helyes[1], 0);
@@ -233,8 +235,10 @@ std::string Ints(std::initializer_list<std::int32_t> values) {
 
 Forras OneQuestion(std::int32_t tema, std::int32_t flag) {
     Forras f = Source({"a", "b"}, {Q(0, "q", {"-x"}), Q(1, "r", {"+y"})});
-    f.kerdesek[1].tema = tema;
-    f.kerdesek[1].valaszok[0].jelzo = flag;
+    Edit(f, 1, [&](ForrasKerdes& k) {
+        k.tema = tema;
+        k.valaszok[0].jelzo = flag;
+    });
     return f;
 }
 
@@ -315,8 +319,8 @@ TEST(Loader, DamageNamesTheRecordAndAStableCode) {
 
 TEST(Loader, EditableModelKeepsEveryByteOfTheFile) {
     Forras f = MultiTopic();
-    f.kerdesek[0].valaszok[0].jelzo = 0x7F0001;  // upper bytes the program ignores
-    f.kerdesek[1].szoveg = std::string("\x00\xFF\r\n\x81", 5);
+    Edit(f, 0, [](ForrasKerdes& k) { k.valaszok[0].jelzo = 0x7F0001; });  // upper bytes the program ignores
+    Edit(f, 1, [](ForrasKerdes& k) { k.szoveg = std::string("\x00\xFF\r\n\x81", 5); });
     const std::string bytes = Kodol(f);
     Forras loaded;
     ASSERT_TRUE(BeolvasForras(loaded, Bytes(bytes)).ok());
@@ -411,13 +415,13 @@ TEST(Loader, KeepsASmallMultipleOfTheFile) {
     }
     {
         Forras f = Source({"t"}, {});
-        f.kerdesek.resize(n);
+        for (int i = 0; i < n; ++i) f.kerdesek.push_back({});
         f.SzamolDb();
         cases.push_back({"empty questions", f, 2.0});
     }
     {
         Forras f = Source({"t"}, {Q(0, "")});
-        f.kerdesek[0].valaszok.resize(n);
+        Edit(f, 0, [n](ForrasKerdes& k) { k.valaszok.resize(std::size_t(n)); });
         f.SzamolDb();
         cases.push_back({"empty answers", f, 2.0});
     }
@@ -461,13 +465,13 @@ TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
     }
     {
         Forras f = Source({"t"}, {});
-        f.kerdesek.resize(n);
+        for (int i = 0; i < n; ++i) f.kerdesek.push_back({});
         f.SzamolDb();
         cases.push_back({"empty questions", f});
     }
     {
         Forras f = Source({"t"}, {Q(0, "")});
-        f.kerdesek[0].valaszok.resize(n);
+        Edit(f, 0, [n](ForrasKerdes& k) { k.valaszok.resize(std::size_t(n)); });
         f.SzamolDb();
         cases.push_back({"empty answers", f});
     }

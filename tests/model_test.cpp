@@ -18,7 +18,7 @@ Forras Sample() {
 // "topic:text" of every question in bank order, and the declared counts.
 std::string Shape(const Forras& f) {
     std::string s;
-    for (const auto& q : f.kerdesek) s += f.temak[std::size_t(q.tema)].nev + ":" + q.szoveg + " ";
+    for (const auto& q : f.kerdesek) s += f.temak[std::size_t(q.tema)].nev + ":" + std::string(q.szoveg) + " ";
     s += "|";
     for (const auto& t : f.temak) s += " " + t.nev + "=" + std::to_string(t.db);
     return s;
