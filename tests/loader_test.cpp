@@ -453,27 +453,34 @@ TEST(Loader, KeepsASmallMultipleOfTheFile) {
 }
 
 // The editable model of a file, per byte of it, for the same shapes: what the bank tool's
-// dump and import and the editor hold. Loading copies nothing but the model (the image is
-// only read), and an import of one bank takes the model over without a second copy of it.
+// dump and import and the editor hold. The model keeps the image as its questions' storage,
+// and an import of one bank takes the model over without a second copy of it.
 TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
     const int n = 200000;
-    std::vector<std::pair<const char*, Forras>> cases;
+    // Questions keep their records in the file's image, with 12 bytes each beside it; a topic
+    // is a structure of 40 bytes for 8 or more in the file.
+    struct Case {
+        const char* name;
+        Forras bank;
+        double most;  // per byte of the file
+    };
+    std::vector<Case> cases;
     {
         Forras f;
         for (int i = 0; i < n; ++i) f.temak.push_back({std::to_string(i), 0});
-        cases.push_back({"empty topics", f});
+        cases.push_back({"empty topics", f, 5.5});
     }
     {
         Forras f = Source({"t"}, {});
         for (int i = 0; i < n; ++i) f.kerdesek.push_back({});
         f.SzamolDb();
-        cases.push_back({"empty questions", f});
+        cases.push_back({"empty questions", f, 2.05});
     }
     {
         Forras f = Source({"t"}, {Q(0, "")});
         Edit(f, 0, [n](ForrasKerdes& k) { k.valaszok.resize(std::size_t(n)); });
         f.SzamolDb();
-        cases.push_back({"empty answers", f});
+        cases.push_back({"empty answers", f, 1.05});
     }
     {
         std::vector<ForrasKerdes> qs;
@@ -481,12 +488,9 @@ TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
             qs.push_back(Q(i % 3, std::string(100, 'k'),
                            {"+" + std::string(40, 'a'), "-" + std::string(40, 'b'),
                             "-" + std::string(40, 'c'), "-" + std::string(40, 'd')}));
-        cases.push_back({"ordinary texts", Source({"a", "b", "c"}, qs)});
+        cases.push_back({"ordinary texts", Source({"a", "b", "c"}, qs), 1.1});
     }
-    // The model's records are 40 bytes for a topic or an answer of 8 in the file, 64 for a
-    // question of 12; heap blocks of longer texts add less than their length.
-    constexpr double kModel = 5.5;
-    for (const auto& [name, bank] : cases) {
+    for (const auto& [name, bank, kModel] : cases) {
         SCOPED_TRACE(name);
         const std::string image = Kodol(bank);
         const double size = double(image.size());
