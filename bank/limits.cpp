@@ -39,7 +39,7 @@ void ScanAll(std::size_t topics, auto name, std::size_t questions, auto question
 }
 
 struct ForrasValaszok {
-    const std::vector<ForrasValasz>& v;
+    ValaszokNezet v;
     std::size_t size() const { return v.size(); }
     std::string_view text(std::size_t a) const { return v[a].szoveg; }
 };
@@ -55,8 +55,8 @@ void ScanForras(const Forras& f, Found found) {
         f.temak.size(), [&](std::size_t t) { return std::string_view(f.temak[t].nev); },
         f.kerdesek.size(),
         [&](std::size_t k) {
-            return std::pair(std::string_view(f.kerdesek[k].szoveg),
-                             ForrasValaszok{f.kerdesek[k].valaszok});
+            const auto q = f.kerdesek[k];
+            return std::pair(q.szoveg, ForrasValaszok{q.valaszok});
         },
         found);
 }

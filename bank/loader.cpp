@@ -270,29 +270,6 @@ struct BankSink {
     }
 };
 
-// Takes the texts still encoded and decodes each as it copies it: the image is only read.
-struct ForrasSink {
-    Forras& forras;
-
-    static std::string Decoded(std::string_view text) {
-        std::string s(text.size(), '\0');
-        bankfile::Mask(text.data(), s.data(), text.size());
-        return s;
-    }
-    void Topics(std::int32_t T) { forras.temak.reserve(std::size_t(T)); }
-    void Topic(std::string_view name, std::int32_t declared) {
-        forras.temak.push_back({Decoded(name), declared});
-    }
-    void Questions(std::int32_t Q) { forras.kerdesek.reserve(std::size_t(Q)); }
-    void Question(std::int32_t tema, std::string_view text, std::int32_t A) {
-        forras.kerdesek.push_back({tema, Decoded(text), {}});
-        forras.kerdesek.back().valaszok.reserve(std::size_t(A));
-    }
-    void Answer(std::int32_t flag, std::string_view text) {
-        forras.kerdesek.back().valaszok.push_back({flag, Decoded(text)});
-    }
-};
-
 void InjectOutOfMemory() {
     if (g_fault.load() == loader_testing::Fault::OutOfMemory) throw std::bad_alloc();
 }
@@ -316,6 +293,53 @@ LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
 }
 
 }  // namespace
+
+// Fills the editable model from a decoded image it keeps: a question is where its record
+// starts, its texts stay in the image.
+struct ForrasKepbol {
+    Forras& forras;
+    const char* kep;
+
+    void Topics(std::int32_t T) { forras.temak.reserve(std::size_t(T)); }
+    void Topic(std::string_view name, std::int32_t declared) {
+        forras.temak.push_back({std::string(name), declared});
+    }
+    void Questions(std::int32_t Q) { forras.kerdesek.reserve(std::size_t(Q)); }
+    void Question(std::int32_t tema, std::string_view text, std::int32_t) {
+        forras.kerdesek.hely_.push_back(std::uint64_t(text.data() - 4 - kep));
+        forras.kerdesek.tema_.push_back(tema);
+    }
+    void Answer(std::int32_t, std::string_view) {}
+    // The model keeps the image once it is known to be sound.
+    void Keep(std::shared_ptr<std::vector<char>>&& image) {
+        auto& k = forras.kerdesek;
+        k.kepben_ = k.hely_.size();
+        if (k.kepben_ > 0) k.kep_ = std::move(image);
+    }
+};
+
+namespace {
+
+LoadResult ForrasBe(Forras& forras, std::vector<char>&& image) {
+    forras = Forras{};
+    try {
+        InjectOutOfMemory();
+        Forras fresh;
+        auto kep = std::make_shared<std::vector<char>>(std::move(image));
+        ForrasKepbol sink{fresh, kep->data()};
+        std::size_t answers = 0;
+        // One walk that decodes in place: a damaged image is dropped whole.
+        if (auto r = Walk(kep->data(), kep->size(), true, sink, answers); !r.ok()) return r;
+        sink.Keep(std::move(kep));
+        forras = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        return NoMemory();
+    }
+    return {};
+}
+
+}  // namespace
+
 
 std::string_view LoadResult::code() const {
     switch (status) {
@@ -450,31 +474,25 @@ LoadResult Beolvas(Bank& bank, std::string_view path) {
 
 LoadResult BeolvasForrasKep(Forras& forras, std::string_view image) {
     forras = Forras{};
+    std::vector<char> copy;
     try {
         InjectOutOfMemory();
-        Forras fresh;
-        ForrasSink sink{fresh};
-        std::size_t answers = 0;
-        // A walk that does not decode writes nothing; the sink decodes its copies.
-        if (auto r = Walk(const_cast<char*>(image.data()), image.size(), false, sink, answers);
-            !r.ok())
-            return r;
-        forras = std::move(fresh);
+        copy.assign(image.begin(), image.end());
     } catch (const std::bad_alloc&) {
         return NoMemory();
     }
-    return {};
+    return ForrasBe(forras, std::move(copy));
 }
 
 LoadResult BeolvasForras(Forras& forras, std::vector<char> image) {
-    return BeolvasForrasKep(forras, std::string_view(image.data(), image.size()));
+    return ForrasBe(forras, std::move(image));
 }
 
 LoadResult BeolvasForrasDat(Forras& forras, const std::string& path) {
     forras = Forras{};
     std::vector<char> image;
     if (auto r = ReadImage(path, image); !r.ok()) return r;
-    return BeolvasForrasKep(forras, std::string_view(image.data(), image.size()));
+    return ForrasBe(forras, std::move(image));
 }
 
 namespace loader_testing {

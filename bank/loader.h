@@ -86,10 +86,9 @@ LoadResult BeolvasDat(Bank& bank, const std::string& path);
 LoadResult BeolvasKep(Bank& bank, std::vector<char> image);
 
 // The editable model of a file, through the same walk of the file as the program's loader.
-// A damaged file leaves the model empty.
+// A damaged file leaves the model empty. The model keeps the image as its questions' storage.
 LoadResult BeolvasForras(Forras& forras, std::vector<char> image);
-// The same from an image it only reads: each text is decoded as it is copied into the
-// model, so the image need not be copied first.
+// The same from an image it copies.
 LoadResult BeolvasForrasKep(Forras& forras, std::string_view image);
 LoadResult BeolvasForrasDat(Forras& forras, const std::string& path);
 

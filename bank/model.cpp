@@ -25,10 +25,249 @@ void Move(std::vector<T>& v, std::size_t from, std::size_t to) {
 
 }  // namespace
 
+namespace {
+
+void PutLE(char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = char((v >> (8 * i)) & 0xFFu);
+}
+
+std::size_t RecordSize(const ForrasKerdes& q) {
+    std::size_t n = 8 + q.szoveg.size();
+    for (const auto& v : q.valaszok) n += 8 + v.szoveg.size();
+    return n;
+}
+
+}  // namespace
+
+ValaszNezet ValaszokNezet::operator[](std::size_t i) const {
+    if (i < i_) p_ = elso_, i_ = 0;
+    while (i_ < i) p_ = Utana(p_), ++i_;
+    return Olvas(p_);
+}
+
+const char* ValaszokNezet::Vege() const {
+    if (db_ == 0) return elso_;
+    (void)(*this)[db_ - 1];
+    return Utana(p_);
+}
+
+KerdesNezet::operator ForrasKerdes() const {
+    ForrasKerdes q{tema, std::string(szoveg), {}};
+    q.valaszok.reserve(valaszok.size());
+    for (const auto v : valaszok) q.valaszok.push_back(v);
+    return q;
+}
+
+KerdesTar::KerdesTar(std::initializer_list<ForrasKerdes> qs) {
+    reserve(qs.size());
+    for (const auto& q : qs) push_back(q);
+}
+
+KerdesTar::KerdesTar(const std::vector<ForrasKerdes>& qs) {
+    reserve(qs.size());
+    for (const auto& q : qs) push_back(q);
+}
+
+KerdesTar::KerdesTar(const KerdesTar& o)
+    : kep_(o.kep_),
+      kepben_(o.kepben_),
+      blokkok_(o.blokkok_),
+      sajatBajt_(o.sajatBajt_),
+      elengedett_(o.elengedett_),
+      blokkBajt_(o.blokkBajt_),
+      hely_(o.hely_),
+      tema_(o.tema_) {}
+
+KerdesTar& KerdesTar::operator=(const KerdesTar& o) {
+    if (this != &o) *this = KerdesTar(o);
+    return *this;
+}
+
+const char* KerdesTar::Rekord(std::uint64_t hely) const {
+    if (!(hely & kSajat)) return kep_->data() + hely;
+    return blokkok_[std::size_t((hely & ~kSajat) >> 32)].get() + (hely & 0xFFFFFFFFu);
+}
+
+KerdesNezet KerdesTar::operator[](std::size_t i) const {
+    const char* p = Rekord(hely_[i]);
+    const std::uint32_t len = ValaszokNezet::Hossz(p);
+    return {tema_[i], std::string_view(p + 4, len),
+            ValaszokNezet(p + 8 + len, ValaszokNezet::Hossz(p + 4 + len))};
+}
+
+char* KerdesTar::Helyet(std::size_t n, std::uint64_t& hely) {
+    if (n > kBlokk / 16) {
+        // A large record has a block of its own, so that no block is left mostly unused.
+        blokkok_.push_back(std::make_shared_for_overwrite<char[]>(n));
+        hely = kSajat | std::uint64_t(blokkok_.size() - 1) << 32;
+        sajatBajt_ += n;
+        blokkBajt_ += n;
+        return blokkok_.back().get();
+    }
+    if (aktualis_ == kNincs || toltott_ + n > kBlokk) {
+        blokkok_.push_back(std::make_shared_for_overwrite<char[]>(kBlokk));
+        aktualis_ = blokkok_.size() - 1;
+        toltott_ = 0;
+        blokkBajt_ += kBlokk;
+    }
+    hely = kSajat | std::uint64_t(aktualis_) << 32 | toltott_;
+    char* p = blokkok_[aktualis_].get() + toltott_;
+    toltott_ += n;
+    sajatBajt_ += n;
+    return p;
+}
+
+std::uint64_t KerdesTar::Ir(const ForrasKerdes& q) {
+    std::uint64_t hely = 0;
+    char* p = Helyet(RecordSize(q), hely);
+    auto text = [&p](std::string_view s) {
+        PutLE(p, std::uint32_t(s.size()));
+        std::copy(s.begin(), s.end(), p + 4);
+        p += 4 + s.size();
+    };
+    text(q.szoveg);
+    PutLE(p, std::uint32_t(q.valaszok.size()));
+    p += 4;
+    for (const auto& v : q.valaszok) {
+        PutLE(p, std::uint32_t(v.jelzo));
+        p += 4;
+        text(v.szoveg);
+    }
+    return hely;
+}
+
+std::uint64_t KerdesTar::IrNyers(const char* rekord, std::size_t n) {
+    std::uint64_t hely = 0;
+    char* p = Helyet(n, hely);
+    std::copy(rekord, rekord + n, p);
+    return hely;
+}
+
+void KerdesTar::Elenged(std::uint64_t hely) {
+    if (hely & kSajat) {
+        const char* p = Rekord(hely);
+        const std::uint32_t len = ValaszokNezet::Hossz(p);
+        const ValaszokNezet v(p + 8 + len, ValaszokNezet::Hossz(p + 4 + len));
+        elengedett_ += std::size_t(v.Vege() - p);
+    } else if (--kepben_ == 0) {
+        kep_.reset();  // every question has its own record now
+    }
+}
+
+void KerdesTar::Tomorit() {
+    // Records left behind by edits are dropped once they outweigh the live ones.
+    if (elengedett_ < (std::size_t{64} << 20) || elengedett_ * 2 < sajatBajt_) return;
+    KerdesTar fresh;
+    fresh.kep_ = kep_;
+    fresh.kepben_ = kepben_;
+    fresh.hely_ = hely_;
+    fresh.tema_ = tema_;
+    for (auto& h : fresh.hely_) {
+        if (!(h & kSajat)) continue;
+        const char* p = Rekord(h);
+        const std::uint32_t len = ValaszokNezet::Hossz(p);
+        const ValaszokNezet v(p + 8 + len, ValaszokNezet::Hossz(p + 4 + len));
+        h = fresh.IrNyers(p, std::size_t(v.Vege() - p));
+    }
+    *this = std::move(fresh);
+}
+
+void KerdesTar::reserve(std::size_t n) {
+    hely_.reserve(n);
+    tema_.reserve(n);
+}
+
+void KerdesTar::insert(std::size_t at, const ForrasKerdes& q) {
+    at = std::min(at, size());
+    const std::uint64_t h = Ir(q);
+    hely_.insert(hely_.begin() + std::ptrdiff_t(at), h);
+    tema_.insert(tema_.begin() + std::ptrdiff_t(at), q.tema);
+}
+
+void KerdesTar::erase(std::size_t i) {
+    Elenged(hely_[i]);
+    hely_.erase(hely_.begin() + std::ptrdiff_t(i));
+    tema_.erase(tema_.begin() + std::ptrdiff_t(i));
+    Tomorit();
+}
+
+ForrasKerdes KerdesTar::Kivesz(std::size_t i) {
+    ForrasKerdes q = (*this)[i];
+    erase(i);
+    return q;
+}
+
+void KerdesTar::Csere(std::size_t i, const ForrasKerdes& q) {
+    const std::uint64_t h = Ir(q);
+    Elenged(hely_[i]);
+    hely_[i] = h;
+    tema_[i] = q.tema;
+    Tomorit();
+}
+
+void KerdesTar::swap(std::size_t a, std::size_t b) {
+    std::swap(hely_[a], hely_[b]);
+    std::swap(tema_[a], tema_[b]);
+}
+
+void KerdesTar::Mozgat(std::size_t from, std::size_t to) {
+    Move(hely_, from, to);
+    Move(tema_, from, to);
+}
+
+void KerdesTar::Hozzafuz(const KerdesTar& other, std::size_t i, std::int32_t tema) {
+    const auto q = other[i];
+    const char* p = q.szoveg.data() - 4;
+    const std::uint64_t h = IrNyers(p, std::size_t(q.valaszok.Vege() - p));
+    hely_.push_back(h);
+    tema_.push_back(tema);
+}
+
+void KerdesTar::BeszurMind(const std::vector<std::pair<std::size_t, ForrasKerdes>>& k) {
+    std::vector<std::uint64_t> h;
+    std::vector<std::int32_t> t;
+    h.reserve(size() + k.size());
+    t.reserve(size() + k.size());
+    std::size_t from = 0;
+    for (const auto& [at, q] : k) {
+        while (h.size() < at && from < size()) h.push_back(hely_[from]), t.push_back(tema_[from++]);
+        h.push_back(Ir(q));
+        t.push_back(q.tema);
+    }
+    while (from < size()) h.push_back(hely_[from]), t.push_back(tema_[from++]);
+    hely_ = std::move(h);
+    tema_ = std::move(t);
+}
+
+void KerdesTar::Atrendez(const std::vector<std::size_t>& hova, const std::vector<std::size_t>& honnan) {
+    std::vector<std::uint64_t> h(honnan.size());
+    std::vector<std::int32_t> t(honnan.size());
+    for (std::size_t k = 0; k < honnan.size(); ++k) h[k] = hely_[honnan[k]], t[k] = tema_[honnan[k]];
+    for (std::size_t k = 0; k < hova.size(); ++k) hely_[hova[k]] = h[k], tema_[hova[k]] = t[k];
+}
+
+std::size_t KerdesTar::Foglalt() const {
+    std::size_t n = (kep_ ? kep_->capacity() : 0) + hely_.capacity() * sizeof(std::uint64_t) +
+                    tema_.capacity() * sizeof(std::int32_t);
+    return n + blokkBajt_;
+}
+
+bool KerdesTar::operator==(const KerdesTar& o) const {
+    if (size() != o.size()) return false;
+    for (std::size_t i = 0; i < size(); ++i) {
+        const auto a = (*this)[i], b = o[i];
+        if (a.tema != b.tema || a.szoveg != b.szoveg || a.valaszok.size() != b.valaszok.size())
+            return false;
+        for (auto x = a.valaszok.begin(), y = b.valaszok.begin(); x != a.valaszok.end(); ++x, ++y)
+            if ((*x).jelzo != (*y).jelzo || (*x).szoveg != (*y).szoveg) return false;
+    }
+    return true;
+}
+
 void Forras::SzamolDb() {
     for (auto& t : temak) t.db = 0;
-    for (const auto& q : kerdesek)
-        if (ValidTopic(q.tema, temak.size())) ++temak[std::size_t(q.tema)].db;
+    for (const auto t : kerdesek.Temak())
+        if (ValidTopic(t, temak.size())) ++temak[std::size_t(t)].db;
 }
 
 std::size_t Forras::UjTema(std::string nev) {
@@ -39,9 +278,10 @@ std::size_t Forras::UjTema(std::string nev) {
 void Forras::TorolTema(std::size_t t) {
     if (t >= temak.size()) return;
     const auto gone = std::int32_t(t);
-    std::erase_if(kerdesek, [gone](const ForrasKerdes& q) { return q.tema == gone; });
-    for (auto& q : kerdesek)
-        if (q.tema > gone) --q.tema;
+    const auto tk = kerdesek.Temak();
+    kerdesek.Megtart([&tk, gone](std::size_t i) { return tk[i] != gone; });
+    for (std::size_t i = 0; i < kerdesek.size(); ++i)
+        if (const auto k = kerdesek.Temak()[i]; k > gone) kerdesek.SetTema(i, k - 1);
     temak.erase(temak.begin() + std::ptrdiff_t(t));
 }
 
@@ -54,34 +294,34 @@ void Forras::MozgatTema(std::size_t from, std::size_t to) {
     std::vector<std::int32_t> renumber(temak.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         renumber[std::size_t(order[i])] = std::int32_t(i);
-    for (auto& q : kerdesek)
-        if (ValidTopic(q.tema, temak.size())) q.tema = renumber[std::size_t(q.tema)];
+    for (std::size_t i = 0; i < kerdesek.size(); ++i)
+        if (const auto k = kerdesek.Temak()[i]; ValidTopic(k, temak.size()))
+            kerdesek.SetTema(i, renumber[std::size_t(k)]);
     Move(temak, from, to);
 }
 
 std::size_t Forras::UjKerdes(std::size_t at, ForrasKerdes q) {
     at = std::min(at, kerdesek.size());
     if (ValidTopic(q.tema, temak.size())) ++temak[std::size_t(q.tema)].db;
-    kerdesek.insert(kerdesek.begin() + std::ptrdiff_t(at), std::move(q));
+    kerdesek.insert(at, q);
     return at;
 }
 
 void Forras::TorolKerdes(std::size_t q) {
     if (q >= kerdesek.size()) return;
-    if (ValidTopic(kerdesek[q].tema, temak.size())) --temak[std::size_t(kerdesek[q].tema)].db;
-    kerdesek.erase(kerdesek.begin() + std::ptrdiff_t(q));
+    if (const auto t = kerdesek.Temak()[q]; ValidTopic(t, temak.size())) --temak[std::size_t(t)].db;
+    kerdesek.erase(q);
 }
 
 void Forras::AthelyezKerdes(std::size_t q, std::int32_t tema) {
     if (q >= kerdesek.size() || !ValidTopic(tema, temak.size())) return;
-    auto& k = kerdesek[q];
-    if (ValidTopic(k.tema, temak.size())) --temak[std::size_t(k.tema)].db;
-    k.tema = tema;
+    if (const auto k = kerdesek.Temak()[q]; ValidTopic(k, temak.size())) --temak[std::size_t(k)].db;
+    kerdesek.SetTema(q, tema);
     ++temak[std::size_t(tema)].db;
 }
 
 void Forras::MozgatKerdes(std::size_t from, std::size_t to) {
-    if (from < kerdesek.size() && to < kerdesek.size()) Move(kerdesek, from, to);
+    if (from < kerdesek.size() && to < kerdesek.size()) kerdesek.Mozgat(from, to);
 }
 
 namespace {
@@ -128,10 +368,9 @@ void Forras::Egyesit(const Forras& other) {
     auto byName = ByName(*this, other.temak.size());
     const auto map = MapTopics(*this, other, byName);
     kerdesek.reserve(kerdesek.size() + other.kerdesek.size());
-    for (const auto& q : other.kerdesek) {
-        kerdesek.push_back(q);
-        if (ValidTopic(q.tema, map.size())) kerdesek.back().tema = map[std::size_t(q.tema)];
-    }
+    const auto tk = other.kerdesek.Temak();
+    for (std::size_t i = 0; i < tk.size(); ++i)
+        kerdesek.Hozzafuz(other.kerdesek, i, ValidTopic(tk[i], map.size()) ? map[std::size_t(tk[i])] : tk[i]);
     SzamolDb();
 }
 
@@ -155,10 +394,10 @@ void Forras::EgyesitMind(std::vector<Forras>&& others) {
     kerdesek.reserve(questions);
     for (auto& other : others) {
         const auto map = MapTopics(*this, other, byName);
-        for (auto& q : other.kerdesek) {
-            if (ValidTopic(q.tema, map.size())) q.tema = map[std::size_t(q.tema)];
-            kerdesek.push_back(std::move(q));
-        }
+        const auto tk = other.kerdesek.Temak();
+        for (std::size_t i = 0; i < tk.size(); ++i)
+            kerdesek.Hozzafuz(other.kerdesek, i,
+                              ValidTopic(tk[i], map.size()) ? map[std::size_t(tk[i])] : tk[i]);
         other = Forras{};  // freed as it is taken
     }
     others.clear();
@@ -167,9 +406,9 @@ void Forras::EgyesitMind(std::vector<Forras>&& others) {
 
 std::vector<std::vector<std::size_t>> Forras::TemankentiKerdesek() const {
     std::vector<std::vector<std::size_t>> out(temak.size());
-    for (std::size_t i = 0; i < kerdesek.size(); ++i)
-        if (ValidTopic(kerdesek[i].tema, temak.size()))
-            out[std::size_t(kerdesek[i].tema)].push_back(i);
+    const auto tk = kerdesek.Temak();
+    for (std::size_t i = 0; i < tk.size(); ++i)
+        if (ValidTopic(tk[i], temak.size())) out[std::size_t(tk[i])].push_back(i);
     return out;
 }
 

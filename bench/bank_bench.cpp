@@ -110,8 +110,9 @@ const std::string& EmptyBank(std::int64_t kind, std::int64_t n) {
         f.temak.resize(std::size_t(n));
     } else {
         f.temak.push_back({"t", 0});
-        f.kerdesek.resize(kind == 1 ? std::size_t(n) : 1);
-        if (kind == 2) f.kerdesek[0].valaszok.resize(std::size_t(n));
+        vemsa::ForrasKerdes q;
+        if (kind == 2) q.valaszok.resize(std::size_t(n));
+        for (int i = 0; i < (kind == 1 ? n : 1); ++i) f.kerdesek.push_back(q);
     }
     f.SzamolDb();
     std::ofstream(path, std::ios::binary) << vemsa::Kodol(f);

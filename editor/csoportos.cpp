@@ -20,19 +20,14 @@ Kivett Dokumentum::KerdesekKivesz(const std::vector<std::size_t>& qs) {
     Kivett out;
     out.reserve(qs.size());
     std::set<std::size_t> temak;
-    std::vector<ForrasKerdes> kept;
-    kept.reserve(bank_.kerdesek.size() - std::min(qs.size(), bank_.kerdesek.size()));
+    for (auto q : qs)
+        if (q < bank_.kerdesek.size()) temak.insert(TemaOf(q));
+    // qs ascending: each question is looked for once, from where the last was found.
     std::size_t j = 0;
-    for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i) {
-        if (j < qs.size() && qs[j] == i) {
-            temak.insert(TemaOf(i));
-            out.emplace_back(i, std::move(bank_.kerdesek[i]));
-            ++j;
-        } else {
-            kept.push_back(std::move(bank_.kerdesek[i]));
-        }
-    }
-    bank_.kerdesek = std::move(kept);
+    out = bank_.kerdesek.KiveszHa([&qs, &j](std::size_t i) {
+        while (j < qs.size() && qs[j] < i) ++j;
+        return j < qs.size() && qs[j] == i;
+    });
     Indexel();
     for (auto t : temak)
         if (t < index_.size()) ellenorzes_.Tema(bank_, index_[t], t);
@@ -43,17 +38,8 @@ Kivett Dokumentum::KerdesekKivesz(const std::vector<std::size_t>& qs) {
 
 void Dokumentum::KerdesekBeszur(Kivett k) {
     std::set<std::size_t> temak;
-    std::vector<ForrasKerdes> merged;
-    merged.reserve(bank_.kerdesek.size() + k.size());
-    std::size_t from = 0;
-    for (auto& [at, q] : k) {
-        while (merged.size() < at && from < bank_.kerdesek.size())
-            merged.push_back(std::move(bank_.kerdesek[from++]));
-        temak.insert(std::size_t(q.tema));
-        merged.push_back(std::move(q));
-    }
-    while (from < bank_.kerdesek.size()) merged.push_back(std::move(bank_.kerdesek[from++]));
-    bank_.kerdesek = std::move(merged);
+    for (const auto& [at, q] : k) temak.insert(std::size_t(q.tema));
+    bank_.kerdesek.BeszurMind(k);
     Indexel();
     for (auto t : temak)
         if (t < index_.size()) ellenorzes_.Tema(bank_, index_[t], t);
@@ -66,11 +52,10 @@ std::vector<std::int32_t> Dokumentum::KerdesekTema(const std::vector<std::size_t
     std::vector<std::int32_t> regi(qs.size());
     std::set<std::size_t> erintett;
     for (std::size_t i = 0; i < qs.size(); ++i) {
-        auto& q = bank_.kerdesek[qs[i]];
-        regi[i] = q.tema;
-        erintett.insert(std::size_t(q.tema));
+        regi[i] = bank_.kerdesek.Temak()[qs[i]];
+        erintett.insert(std::size_t(regi[i]));
         erintett.insert(std::size_t(temak[i]));
-        q.tema = temak[i];
+        bank_.kerdesek.SetTema(qs[i], temak[i]);
     }
     Indexel();
     for (auto t : erintett)
@@ -82,10 +67,9 @@ std::vector<std::int32_t> Dokumentum::KerdesekTema(const std::vector<std::size_t
 
 void Dokumentum::KerdesekSorrend(std::size_t t, const std::vector<std::size_t>& sorrend) {
     const auto& v = index_[t];
-    std::vector<ForrasKerdes> regi;
-    regi.reserve(v.size());
-    for (auto q : v) regi.push_back(std::move(bank_.kerdesek[q]));
-    for (std::size_t i = 0; i < v.size(); ++i) bank_.kerdesek[v[i]] = std::move(regi[sorrend[i]]);
+    std::vector<std::size_t> honnan(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) honnan[i] = v[sorrend[i]];
+    bank_.kerdesek.Atrendez(v, honnan);
     ellenorzes_.Tema(bank_, v, t);
     emit Szerkezet();
     emit EllenorzesValtozott();

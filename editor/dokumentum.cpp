@@ -4,6 +4,18 @@
 
 namespace vemsa::editor {
 
+namespace {
+
+// Question q changed through fn, as a value: the bank keeps it in a record of its own.
+template <class Fn>
+void Atir(KerdesTar& kerdesek, std::size_t q, Fn&& fn) {
+    ForrasKerdes k = kerdesek[q];
+    fn(k);
+    kerdesek.Csere(q, k);
+}
+
+}  // namespace
+
 Dokumentum::Dokumentum(QObject* parent) : QObject(parent) {}
 
 void Dokumentum::Csere(Forras bank) {
@@ -20,7 +32,7 @@ void Dokumentum::Indexel() {
     index_.resize(bank_.temak.size());
     for (auto& v : index_) v.clear();
     for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i) {
-        const auto t = bank_.kerdesek[i].tema;
+        const auto t = bank_.kerdesek.Temak()[i];
         if (t >= 0 && std::size_t(t) < index_.size()) index_[std::size_t(t)].push_back(i);
     }
     for (std::size_t t = 0; t < bank_.temak.size(); ++t)
@@ -67,22 +79,13 @@ std::size_t Dokumentum::BeszurasiHely(std::size_t t, std::ptrdiff_t after) const
 void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
     t = std::min(t, bank_.temak.size());
     const auto tema = std::int32_t(t);
-    for (auto& q : bank_.kerdesek)
-        if (q.tema >= tema) ++q.tema;
+    for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i)
+        if (const auto qt = bank_.kerdesek.Temak()[i]; qt >= tema) bank_.kerdesek.SetTema(i, qt + 1);
     bank_.temak.insert(bank_.temak.begin() + std::ptrdiff_t(t), std::move(k.tema));
     if (!k.kerdesek.empty()) {
         // Merge the questions back at their old places in one pass.
-        std::vector<ForrasKerdes> merged;
-        merged.reserve(bank_.kerdesek.size() + k.kerdesek.size());
-        std::size_t from = 0;
-        for (auto& [at, q] : k.kerdesek) {
-            while (merged.size() < at && from < bank_.kerdesek.size())
-                merged.push_back(std::move(bank_.kerdesek[from++]));
-            q.tema = tema;
-            merged.push_back(std::move(q));
-        }
-        while (from < bank_.kerdesek.size()) merged.push_back(std::move(bank_.kerdesek[from++]));
-        bank_.kerdesek = std::move(merged);
+        for (auto& [at, q] : k.kerdesek) q.tema = tema;
+        bank_.kerdesek.BeszurMind(k.kerdesek);
     }
     Indexel();
     ellenorzes_.TemaBeszur(t);
@@ -97,18 +100,10 @@ KivettTema Dokumentum::TemaKivesz(std::size_t t) {
     if (t >= bank_.temak.size()) return k;
     k.tema = bank_.temak[t];
     const auto tema = std::int32_t(t);
-    std::vector<ForrasKerdes> kept;
-    kept.reserve(bank_.kerdesek.size() - index_[t].size());
-    for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i) {
-        auto& q = bank_.kerdesek[i];
-        if (q.tema == tema) {
-            k.kerdesek.emplace_back(i, std::move(q));
-        } else {
-            if (q.tema > tema) --q.tema;
-            kept.push_back(std::move(q));
-        }
-    }
-    bank_.kerdesek = std::move(kept);
+    const auto temak = bank_.kerdesek.Temak();
+    k.kerdesek = bank_.kerdesek.KiveszHa([&temak, tema](std::size_t i) { return temak[i] == tema; });
+    for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i)
+        if (const auto qt = bank_.kerdesek.Temak()[i]; qt > tema) bank_.kerdesek.SetTema(i, qt - 1);
     bank_.temak.erase(bank_.temak.begin() + std::ptrdiff_t(t));
     Indexel();
     ellenorzes_.TemaTorol(t);
@@ -152,7 +147,7 @@ void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
 
 ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
     const int pos = Pozicio(at);
-    ForrasKerdes q = std::move(bank_.kerdesek[at]);
+    ForrasKerdes q = bank_.kerdesek[at];
     bank_.TorolKerdes(at);
     Indexel();
     emit Szerkezet();
@@ -169,16 +164,16 @@ ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
 
 void Dokumentum::KerdesCsere(std::size_t a, std::size_t b) {
     // Two questions of one topic trade places: the index holds bank positions, which stay.
-    std::swap(bank_.kerdesek[a], bank_.kerdesek[b]);
+    bank_.kerdesek.swap(a, b);
     emit KerdesAdat(a);
     emit KerdesAdat(b);
     Ellenoriz(TemaOf(a));
 }
 
 std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
-    const auto old = bank_.kerdesek[q].tema;
+    const auto old = bank_.kerdesek.Temak()[q];
     const int from = Pozicio(q);
-    bank_.kerdesek[q].tema = tema;
+    bank_.kerdesek.SetTema(q, tema);
     Indexel();
     emit Szerkezet();
     const int to = Pozicio(q);
@@ -196,44 +191,48 @@ std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
 }
 
 std::string Dokumentum::KerdesSzoveg(std::size_t q, std::string szoveg) {
-    std::swap(bank_.kerdesek[q].szoveg, szoveg);
+    Atir(bank_.kerdesek, q, [&szoveg](ForrasKerdes& k) { std::swap(k.szoveg, szoveg); });
     emit KerdesAdat(q);
     Ellenoriz(q, &szoveg);
     return szoveg;
 }
 
 void Dokumentum::ValaszBeszur(std::size_t q, std::size_t i, ForrasValasz v) {
-    auto& vs = bank_.kerdesek[q].valaszok;
-    vs.insert(vs.begin() + std::ptrdiff_t(std::min(i, vs.size())), std::move(v));
+    Atir(bank_.kerdesek, q, [&](ForrasKerdes& k) {
+        auto& vs = k.valaszok;
+        vs.insert(vs.begin() + std::ptrdiff_t(std::min(i, vs.size())), std::move(v));
+    });
     emit KerdesAdat(q);
     Ellenoriz(q, nullptr);
 }
 
 ForrasValasz Dokumentum::ValaszKivesz(std::size_t q, std::size_t i) {
-    auto& vs = bank_.kerdesek[q].valaszok;
-    ForrasValasz v = std::move(vs[i]);
-    vs.erase(vs.begin() + std::ptrdiff_t(i));
+    ForrasValasz v;
+    Atir(bank_.kerdesek, q, [&](ForrasKerdes& k) {
+        auto& vs = k.valaszok;
+        v = std::move(vs[i]);
+        vs.erase(vs.begin() + std::ptrdiff_t(i));
+    });
     emit KerdesAdat(q);
     Ellenoriz(q, nullptr);
     return v;
 }
 
 void Dokumentum::ValaszCsere(std::size_t q, std::size_t a, std::size_t b) {
-    auto& vs = bank_.kerdesek[q].valaszok;
-    std::swap(vs[a], vs[b]);
+    Atir(bank_.kerdesek, q, [&](ForrasKerdes& k) { std::swap(k.valaszok[a], k.valaszok[b]); });
     emit KerdesAdat(q);
     Ellenoriz(q, nullptr);
 }
 
 std::int32_t Dokumentum::ValaszJelzo(std::size_t q, std::size_t i, std::int32_t jelzo) {
-    std::swap(bank_.kerdesek[q].valaszok[i].jelzo, jelzo);
+    Atir(bank_.kerdesek, q, [&](ForrasKerdes& k) { std::swap(k.valaszok[i].jelzo, jelzo); });
     emit KerdesAdat(q);
     Ellenoriz(q, nullptr);
     return jelzo;
 }
 
 std::string Dokumentum::ValaszSzoveg(std::size_t q, std::size_t i, std::string szoveg) {
-    std::swap(bank_.kerdesek[q].valaszok[i].szoveg, szoveg);
+    Atir(bank_.kerdesek, q, [&](ForrasKerdes& k) { std::swap(k.valaszok[i].szoveg, szoveg); });
     emit KerdesAdat(q);
     Ellenoriz(q, nullptr);
     return szoveg;

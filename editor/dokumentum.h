@@ -90,7 +90,7 @@ class Dokumentum : public QObject {
     void Ellenoriz(std::size_t t);
     // Question q's answers changed, or its text, which was `regi`.
     void Ellenoriz(std::size_t q, const std::string* regi);
-    std::size_t TemaOf(std::size_t q) const { return std::size_t(bank_.kerdesek[q].tema); }
+    std::size_t TemaOf(std::size_t q) const { return std::size_t(bank_.kerdesek.Temak()[q]); }
 
     Forras bank_;
     std::vector<std::vector<std::size_t>> index_;

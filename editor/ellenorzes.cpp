@@ -15,7 +15,7 @@ namespace {
 std::size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
 
 // `first`: the earliest question of the topic with the same text, or -1.
-void CheckQuestion(const ForrasKerdes& q, std::int32_t pos, std::int32_t first, std::vector<Tetel>& out) {
+void CheckQuestion(const KerdesNezet& q, std::int32_t pos, std::int32_t first, std::vector<Tetel>& out) {
     if (Ures(q.szoveg)) {
         out.push_back({Gond::UresKerdes, pos});
     } else if (first >= 0 && first != pos) {
@@ -151,8 +151,8 @@ void Ellenorzes::Kerdes(const Forras& bank, const std::vector<std::size_t>& kerd
     if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].hash.size() != kerdesei.size())
         return Tema(bank, kerdesei, t);
     auto& tema = temak_[t];
-    auto text = [&](std::size_t r) -> const std::string& { return bank.kerdesek[kerdesei[r]].szoveg; };
-    const std::string& uj = text(pos);
+    auto text = [&](std::size_t r) { return bank.kerdesek[kerdesei[r]].szoveg; };
+    const std::string_view uj = text(pos);
     const bool ujUres = Ures(uj);
     const bool valtozott = regi && *regi != uj;
     const bool regiSzamit = valtozott && !Ures(*regi);

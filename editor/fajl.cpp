@@ -20,12 +20,20 @@ namespace vemsa::editor {
 
 namespace {
 
+// fn changes only marked texts: a question without one keeps its record.
 template <class Fn>
 void EveryText(Forras& f, Fn&& fn) {
     for (auto& t : f.temak) fn(t.nev);
-    for (auto& q : f.kerdesek) {
-        fn(q.szoveg);
-        for (auto& v : q.valaszok) fn(v.szoveg);
+    for (std::size_t i = 0; i < f.kerdesek.size(); ++i) {
+        const auto q = f.kerdesek[i];
+        bool marked = Jelolt(q.szoveg);
+        for (auto it = q.valaszok.begin(); !marked && it != q.valaszok.end(); ++it)
+            marked = Jelolt((*it).szoveg);
+        if (!marked) continue;
+        ForrasKerdes k = q;
+        fn(k.szoveg);
+        for (auto& v : k.valaszok) fn(v.szoveg);
+        f.kerdesek.Csere(i, k);
     }
 }
 

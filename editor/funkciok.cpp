@@ -548,8 +548,9 @@ void Szerkeszto::Masolas() {
     resz.temak.push_back({doc_.bank().temak[std::size_t(AktTema())].nev, 0});
     for (auto q : qs) {
         kerdesek.push_back(doc_.bank().kerdesek[q]);
-        resz.kerdesek.push_back(kerdesek.back());
-        resz.kerdesek.back().tema = 0;
+        ForrasKerdes k = kerdesek.back();
+        k.tema = 0;
+        resz.kerdesek.push_back(k);
     }
     auto* mime = new QMimeData;
     mime->setData(kMime, Csomagol(kerdesek));
@@ -581,7 +582,7 @@ void Szerkeszto::Beillesztes() {
             return;
         }
         qs.emplace();
-        for (auto q : r.forras.kerdesek) {
+        for (ForrasKerdes q : r.forras.kerdesek) {
             for (auto& v : q.valaszok) v.szoveg = Betoltott(std::move(v.szoveg));
             q.szoveg = Betoltott(std::move(q.szoveg));
             qs->push_back(std::move(q));

@@ -34,6 +34,8 @@ namespace vemsa::editor {
 
 namespace {
 
+QByteArray Bajtok(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
 const QString kMod = QStringLiteral("biztonsagiMasolat/mod");
 const QString kMappa = QStringLiteral("biztonsagiMasolat/mappa");
 const QString kDb = QStringLiteral("biztonsagiMasolat/db");
@@ -209,8 +211,8 @@ void Helyreallito::Most() {
     for (const auto& t : b.temak) out << QByteArray::fromStdString(t.nev);
     out << quint64(b.kerdesek.size());
     for (const auto& q : b.kerdesek) {
-        out << qint32(q.tema) << QByteArray::fromStdString(q.szoveg) << quint64(q.valaszok.size());
-        for (const auto& v : q.valaszok) out << qint32(v.jelzo) << QByteArray::fromStdString(v.szoveg);
+        out << qint32(q.tema) << Bajtok(q.szoveg) << quint64(q.valaszok.size());
+        for (const auto& v : q.valaszok) out << qint32(v.jelzo) << Bajtok(v.szoveg);
     }
     // A failed write leaves the last good one: recovery is a second chance, not the save.
     if (out.status() == QDataStream::Ok) f.commit();

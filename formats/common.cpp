@@ -338,8 +338,9 @@ void Collector::DropEmptyTopics() {
         for (std::size_t t = 0; t < bank.temak.size(); ++t)
             if (index[t] >= 0) temak.push_back(std::move(bank.temak[t]));
         bank.temak = std::move(temak);
-        for (auto& q : bank.kerdesek)
-            if (q.tema >= 0 && std::size_t(q.tema) < index.size()) q.tema = index[std::size_t(q.tema)];
+        for (std::size_t i = 0; i < bank.kerdesek.size(); ++i)
+            if (const auto t = bank.kerdesek.Temak()[i]; t >= 0 && std::size_t(t) < index.size())
+                bank.kerdesek.SetTema(i, index[std::size_t(t)]);
     }
 }
 

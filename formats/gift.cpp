@@ -397,7 +397,7 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
         out += "\n";
     };
     CheckCategoryNames(bank, d);
-    auto check = [&](const std::string& text, const std::string& place) {
+    auto check = [&](std::string_view text, const std::string& place) {
         // Line breaks at the ends are written as \n and survive; blanks are trimmed.
         if (HasEdgeSpace(text))
             d.Warning("export.edge-space",

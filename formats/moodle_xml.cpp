@@ -275,7 +275,7 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         Escape(out, CategoryName(cp1250::Decode(bank.temak[t].nev)));
         out += "</text></category>\n  </question>\n";
     };
-    auto controls = [&](const std::string& text, const std::string& place) {
+    auto controls = [&](std::string_view text, const std::string& place) {
         for (const char ch : text)
             if (std::uint8_t(ch) < 0x20 && ch != '\t' && ch != '\r' && ch != '\n') {
                 d.Warning("export.control-char",

@@ -50,17 +50,25 @@ class ModelSink : public Sink {
     explicit ModelSink(Forras& f) : f_(f) {}
     void Topic(std::string name) override { f_.temak.push_back({std::move(name), 0}); }
     std::string& Question(std::int32_t topic) override {
-        f_.kerdesek.push_back({topic, {}, {}});
-        return f_.kerdesek.back().szoveg;
+        Finish();
+        open_ = true;
+        pending_ = {topic, {}, {}};
+        return pending_.szoveg;
     }
     std::string& Answer(bool correct) override {
-        auto& a = f_.kerdesek.back().valaszok;
-        a.push_back({correct ? 1 : 0, {}});
-        return a.back().szoveg;
+        pending_.valaszok.push_back({correct ? 1 : 0, {}});
+        return pending_.valaszok.back().szoveg;
+    }
+    // The question being read goes into the bank once it is whole.
+    void Finish() {
+        if (open_) f_.kerdesek.push_back(pending_);
+        open_ = false;
     }
 
   private:
     Forras& f_;
+    ForrasKerdes pending_;
+    bool open_ = false;
 };
 
 // Encodes each question as soon as the next one begins: only the topics and the file's
@@ -463,6 +471,7 @@ ParseResult Parse(std::string_view utf8) {
     ParseResult r;
     ModelSink sink(r.forras);
     Parser(sink, r.diagnostics).Run(utf8);
+    sink.Finish();
     r.forras.SzamolDb();
     return r;
 }

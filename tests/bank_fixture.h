@@ -24,6 +24,14 @@ inline Forras Source(std::vector<std::string> topics, std::vector<ForrasKerdes> 
     return f;
 }
 
+// Changes question q of f as a value.
+template <class Fn>
+void Edit(Forras& f, std::size_t q, Fn&& fn) {
+    ForrasKerdes k = f.kerdesek[q];
+    fn(k);
+    f.kerdesek.Csere(q, k);
+}
+
 inline std::vector<char> Bytes(const std::string& s) {
     return {s.begin(), s.end()};
 }

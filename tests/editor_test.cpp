@@ -220,7 +220,9 @@ class EditorTest : public QObject {
     void tickKeepsUpperBytes() {
         Dokumentum d;
         Forras f = FromText(kBank);
-        f.kerdesek[0].valaszok[1].jelzo = 0x12340000;
+        ForrasKerdes q = f.kerdesek[0];
+        q.valaszok[1].jelzo = 0x12340000;
+        f.kerdesek.Csere(0, q);
         d.Csere(std::move(f));
         d.verem().push(ValaszHelyes(d, 0, 1, true));
         QCOMPARE(d.bank().kerdesek[0].valaszok[1].jelzo, 0x12340001);
@@ -1088,7 +1090,7 @@ class EditorTest : public QObject {
         for (const char* n : {"torles", "fel", "le"}) QVERIFY2(!w.Muvelet(QString::fromLatin1(n))->isEnabled(), n);
         Forras f;
         f.temak = {{"Nagy", 0}};
-        f.kerdesek.resize(200000);
+        for (int i = 0; i < 200000; ++i) f.kerdesek.push_back({});
         f.SzamolDb();
         Mutat(w, std::move(f));
         temak->setFocus();
@@ -1287,7 +1289,9 @@ class EditorTest : public QObject {
         FakeParbeszedek p;
         Szerkeszto w(p);
         Forras f = FromText(kBank);
-        f.kerdesek[3].valaszok[0].szoveg.clear();  // Alfa's third question, first answer
+        ForrasKerdes q = f.kerdesek[3];
+        q.valaszok[0].szoveg.clear();  // Alfa's third question, first answer
+        f.kerdesek.Csere(3, q);
         w.dokumentum().Csere(std::move(f));
         w.Mutasd({1});
         auto* lista = w.findChild<QListView*>("ellenorzes");
@@ -1379,18 +1383,19 @@ class EditorTest : public QObject {
         auto* valaszok = w.findChild<QTableView*>("valaszok");
         valaszok->setFocus();
         QTRY_VERIFY(valaszok->hasFocus());
-        const auto& v = w.dokumentum().bank().kerdesek[0].valaszok;
+        // A view of the bank lasts until its next change: read afresh after each.
+        const auto v = [&w] { return w.dokumentum().bank().kerdesek[0].valaszok; };
         valaszok->setCurrentIndex(valaszok->model()->index(1, ValaszModel::Szoveg));
         QTest::keyClick(valaszok, Qt::Key_Space);
         QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
-        QVERIFY(v[1].helyes());
-        QCOMPARE(v[1].szoveg, std::string("b"));
+        QVERIFY(v()[1].helyes());
+        QCOMPARE(v()[1].szoveg, std::string_view("b"));
         valaszok->setCurrentIndex(valaszok->model()->index(0, ValaszModel::Helyes));
         QTest::keyClick(valaszok, Qt::Key_H, Qt::ControlModifier);
-        QVERIFY(!v[0].helyes());
+        QVERIFY(!v()[0].helyes());
         QCOMPARE(valaszok->currentIndex(), valaszok->model()->index(0, ValaszModel::Helyes));
         QTest::keyClick(valaszok, Qt::Key_Space);
-        QVERIFY(v[0].helyes());
+        QVERIFY(v()[0].helyes());
         // Other keys still edit the text.
         valaszok->setCurrentIndex(valaszok->model()->index(1, ValaszModel::Szoveg));
         QTest::keyClick(valaszok, Qt::Key_X);
@@ -1419,7 +1424,7 @@ class EditorTest : public QObject {
         Szerkeszto w(p);
         Forras f;
         f.temak = {{"Nagy", 0}};
-        f.kerdesek.assign(100001, ForrasKerdes{0, "x", {}});
+        for (int i = 0; i < 100001; ++i) f.kerdesek.push_back(ForrasKerdes{0, "x", {}});
         f.SzamolDb();
         w.dokumentum().Csere(std::move(f));
         w.Mutasd({0, 0});

@@ -35,7 +35,7 @@ using vemsa::test::Slurp;
 
 // "Topic | question | +right | -wrong", one question a line, a line break shown as "¶".
 std::string Show(const Forras& b) {
-    auto text = [](const std::string& s) {
+    auto text = [](std::string_view s) {
         std::string u = cp1250::Decode(s), out;
         for (std::size_t i = 0; i < u.size(); ++i) {
             if (u[i] == '\r' && i + 1 < u.size() && u[i + 1] == '\n') {

@@ -121,8 +121,10 @@ TEST(Loader, MaskWrapsAt256) {
 
 TEST(Loader, OnlyTheLowestFlagByteCounts) {
     Forras f = Source({"t"}, {Q(0, "q", {"+a", "-b"})});
-    f.kerdesek[0].valaszok[0].jelzo = 0x0101;  // 01 01 00 00
-    f.kerdesek[0].valaszok[1].jelzo = 0x0100;  // 00 01 00 00
+    Edit(f, 0, [](ForrasKerdes& k) {
+        k.valaszok[0].jelzo = 0x0101;  // 01 01 00 00
+        k.valaszok[1].jelzo = 0x0100;  // 00 01 00 00
+    });
     Bank bank = Load(f);
     EXPECT_EQ(bank.Kerdesek[0].Helyes[0], 1);
     EXPECT_EQ(bank.Kerdesek[0].Helyes[1], 0);
@@ -234,8 +236,10 @@ std::string Ints(std::initializer_list<std::int32_t> values) {
 
 Forras OneQuestion(std::int32_t tema, std::int32_t flag) {
     Forras f = Source({"a", "b"}, {Q(0, "q", {"-x"}), Q(1, "r", {"+y"})});
-    f.kerdesek[1].tema = tema;
-    f.kerdesek[1].valaszok[0].jelzo = flag;
+    Edit(f, 1, [&](ForrasKerdes& k) {
+        k.tema = tema;
+        k.valaszok[0].jelzo = flag;
+    });
     return f;
 }
 
@@ -316,8 +320,8 @@ TEST(Loader, DamageNamesTheRecordAndAStableCode) {
 
 TEST(Loader, EditableModelKeepsEveryByteOfTheFile) {
     Forras f = MultiTopic();
-    f.kerdesek[0].valaszok[0].jelzo = 0x7F0001;  // upper bytes the program ignores
-    f.kerdesek[1].szoveg = std::string("\x00\xFF\r\n\x81", 5);
+    Edit(f, 0, [](ForrasKerdes& k) { k.valaszok[0].jelzo = 0x7F0001; });  // upper bytes the program ignores
+    Edit(f, 1, [](ForrasKerdes& k) { k.szoveg = std::string("\x00\xFF\r\n\x81", 5); });
     const std::string bytes = Kodol(f);
     Forras loaded;
     ASSERT_TRUE(BeolvasForras(loaded, Bytes(bytes)).ok());
@@ -412,13 +416,13 @@ TEST(Loader, KeepsASmallMultipleOfTheFile) {
     }
     {
         Forras f = Source({"t"}, {});
-        f.kerdesek.resize(n);
+        for (int i = 0; i < n; ++i) f.kerdesek.push_back({});
         f.SzamolDb();
         cases.push_back({"empty questions", f, 2.0});
     }
     {
         Forras f = Source({"t"}, {Q(0, "")});
-        f.kerdesek[0].valaszok.resize(n);
+        Edit(f, 0, [n](ForrasKerdes& k) { k.valaszok.resize(std::size_t(n)); });
         f.SzamolDb();
         cases.push_back({"empty answers", f, 2.0});
     }
@@ -450,27 +454,34 @@ TEST(Loader, KeepsASmallMultipleOfTheFile) {
 }
 
 // The editable model of a file, per byte of it, for the same shapes: what the bank tool's
-// dump and import and the editor hold. Loading copies nothing but the model (the image is
-// only read), and an import of one bank takes the model over without a second copy of it.
+// dump and import and the editor hold. The model keeps the image as its questions' storage,
+// and an import of one bank takes the model over without a second copy of it.
 TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
     const int n = 200000;
-    std::vector<std::pair<const char*, Forras>> cases;
+    // Questions keep their records in the file's image, with 12 bytes each beside it; a topic
+    // is a structure of 40 bytes for 8 or more in the file.
+    struct Case {
+        const char* name;
+        Forras bank;
+        double most;  // per byte of the file
+    };
+    std::vector<Case> cases;
     {
         Forras f;
         for (int i = 0; i < n; ++i) f.temak.push_back({std::to_string(i), 0});
-        cases.push_back({"empty topics", f});
+        cases.push_back({"empty topics", f, 5.5});
     }
     {
         Forras f = Source({"t"}, {});
-        f.kerdesek.resize(n);
+        for (int i = 0; i < n; ++i) f.kerdesek.push_back({});
         f.SzamolDb();
-        cases.push_back({"empty questions", f});
+        cases.push_back({"empty questions", f, 2.05});
     }
     {
         Forras f = Source({"t"}, {Q(0, "")});
-        f.kerdesek[0].valaszok.resize(n);
+        Edit(f, 0, [n](ForrasKerdes& k) { k.valaszok.resize(std::size_t(n)); });
         f.SzamolDb();
-        cases.push_back({"empty answers", f});
+        cases.push_back({"empty answers", f, 1.05});
     }
     {
         std::vector<ForrasKerdes> qs;
@@ -478,12 +489,9 @@ TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
             qs.push_back(Q(i % 3, std::string(100, 'k'),
                            {"+" + std::string(40, 'a'), "-" + std::string(40, 'b'),
                             "-" + std::string(40, 'c'), "-" + std::string(40, 'd')}));
-        cases.push_back({"ordinary texts", Source({"a", "b", "c"}, qs)});
+        cases.push_back({"ordinary texts", Source({"a", "b", "c"}, qs), 1.1});
     }
-    // The model's records are 40 bytes for a topic or an answer of 8 in the file, 64 for a
-    // question of 12; heap blocks of longer texts add less than their length.
-    constexpr double kModel = 5.5;
-    for (const auto& [name, bank] : cases) {
+    for (const auto& [name, bank, kModel] : cases) {
         SCOPED_TRACE(name);
         const std::string image = Kodol(bank);
         const double size = double(image.size());

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "bank/loader.h"
+
 #include "tests/bank_fixture.h"
 
 using namespace vemsa;
@@ -18,7 +23,7 @@ Forras Sample() {
 // "topic:text" of every question in bank order, and the declared counts.
 std::string Shape(const Forras& f) {
     std::string s;
-    for (const auto& q : f.kerdesek) s += f.temak[std::size_t(q.tema)].nev + ":" + q.szoveg + " ";
+    for (const auto& q : f.kerdesek) s += f.temak[std::size_t(q.tema)].nev + ":" + std::string(q.szoveg) + " ";
     s += "|";
     for (const auto& t : f.temak) s += " " + t.nev + "=" + std::to_string(t.db);
     return s;
@@ -86,4 +91,78 @@ TEST(Model, MergesTopicsByNameAndIndexesThem) {
     f.Egyesit(third);
     EXPECT_EQ(Shape(many), Shape(f));
     EXPECT_EQ(Shape(many), "A:a1 B:b1 A:a2 C:c1 B:b2 B:b3 D:d1 B:b4 D:d2 D:d3 E:e1 | A=2 B=4 C=1 D=3 E=1");
+}
+
+// The question store against a plain vector under random edits, starting from a loaded
+// image: edited and added questions get records of their own, views read either kind, and a
+// copy keeps what it had while the original goes on.
+TEST(Model, QuestionStoreFollowsAVectorThroughEdits) {
+    std::mt19937 gen(18);
+    std::vector<ForrasKerdes> ref;
+    for (int i = 0; i < 40; ++i)
+        ref.push_back(Q(i % 3, "q" + std::to_string(i), {"+a" + std::to_string(i), "-b"}));
+    Forras f;
+    ASSERT_TRUE(BeolvasForras(f, Bytes(Kodol(Source({"A", "B", "C"}, ref)))).ok());
+    auto same = [&](const KerdesTar& t, const std::vector<ForrasKerdes>& v) {
+        std::vector<ForrasKerdes> got;
+        for (const auto q : t) got.push_back(q);
+        return got == v;
+    };
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen); };
+    for (int step = 0; step < 2000 && !ref.empty(); ++step) {
+        const std::size_t i = pick(ref.size()), j = pick(ref.size());
+        switch (pick(7)) {
+            case 0: {
+                ForrasKerdes q = Q(std::int32_t(pick(3)), std::string(pick(300), 'n'), {"+x"});
+                f.kerdesek.insert(i, q);
+                ref.insert(ref.begin() + std::ptrdiff_t(i), q);
+                break;
+            }
+            case 1:
+                EXPECT_EQ(f.kerdesek.Kivesz(i), ref[i]);
+                ref.erase(ref.begin() + std::ptrdiff_t(i));
+                break;
+            case 2: {
+                ForrasKerdes q = ref[i];
+                q.valaszok.push_back({0, "c" + std::to_string(step)});
+                f.kerdesek.Csere(i, q);
+                ref[i] = q;
+                break;
+            }
+            case 3:
+                f.kerdesek.swap(i, j);
+                std::swap(ref[i], ref[j]);
+                break;
+            case 4:
+                f.kerdesek.Mozgat(i, j);
+                if (i < j) std::rotate(ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1, ref.begin() + std::ptrdiff_t(j) + 1);
+                else std::rotate(ref.begin() + std::ptrdiff_t(j), ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1);
+                break;
+            case 5: {
+                const auto tema = std::int32_t(pick(3));
+                auto taken = f.kerdesek.KiveszHa([&](std::size_t k) { return f.kerdesek.Temak()[k] == tema; });
+                std::vector<ForrasKerdes> kept;
+                for (std::size_t k = 0, n = 0; k < ref.size(); ++k) {
+                    if (ref[k].tema == tema) EXPECT_EQ(taken[n++].second, ref[k]);
+                    else kept.push_back(ref[k]);
+                }
+                ASSERT_TRUE(same(f.kerdesek, kept));
+                f.kerdesek.BeszurMind(taken);
+                break;
+            }
+            case 6: {
+                const KerdesTar copy = f.kerdesek;
+                const auto before = ref;
+                ForrasKerdes q = ref[i];
+                q.szoveg += "!";
+                f.kerdesek.Csere(i, q);
+                f.kerdesek.push_back(q);
+                ref[i] = q;
+                ref.push_back(q);
+                ASSERT_TRUE(same(copy, before));
+                break;
+            }
+        }
+        ASSERT_TRUE(same(f.kerdesek, ref)) << "step " << step;
+    }
 }

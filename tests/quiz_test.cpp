@@ -466,8 +466,10 @@ class QuizTest : public QObject {
     // a question of too many, a text up to its limit and a note of what is left out.
     void textsBeyondTheLimitsAreCutWithAMark() {
         Forras f = Source({std::string(300, 't')}, {Q(0, std::string(5000, 'k'))});
-        for (int i = 0; i < 30; ++i) f.kerdesek[0].valaszok.push_back({i == 0, "v" + std::to_string(i)});
-        f.kerdesek[0].valaszok[1].szoveg = std::string(1500, 'a');
+        Edit(f, 0, [](ForrasKerdes& q) {
+            for (int i = 0; i < 30; ++i) q.valaszok.push_back({i == 0, "v" + std::to_string(i)});
+            q.valaszok[1].szoveg = std::string(1500, 'a');
+        });
         f.SzamolDb();
         KetAblak w(f);
         TVemsa0& v = *w.v;

@@ -84,10 +84,11 @@ std::string Awkward(std::mt19937& gen) {
 void Canonical(Forras& f) {
     auto canonical = [](std::string& s) { s = cp1250::Encode(cp1250::Decode(s)).bytes; };
     for (auto& t : f.temak) canonical(t.nev);
-    for (auto& q : f.kerdesek) {
-        canonical(q.szoveg);
-        for (auto& a : q.valaszok) canonical(a.szoveg);
-    }
+    for (std::size_t i = 0; i < f.kerdesek.size(); ++i)
+        Edit(f, i, [&](ForrasKerdes& q) {
+            canonical(q.szoveg);
+            for (auto& a : q.valaszok) canonical(a.szoveg);
+        });
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ TEST(Source, ReadsWhatEditorsWrite) {
         EXPECT_FALSE(r.diagnostics.HasErrors()) << c.text << r.diagnostics.items()[0].Format();
         std::vector<std::string> topics, questions;
         for (const auto& t : r.forras.temak) topics.push_back(t.nev);
-        for (const auto& q : r.forras.kerdesek) questions.push_back(q.szoveg);
+        for (const auto& q : r.forras.kerdesek) questions.emplace_back(q.szoveg);
         EXPECT_EQ(topics, c.topics) << c.text;
         EXPECT_EQ(questions, c.questions) << c.text;
     }
