@@ -636,15 +636,15 @@ class EditorTest : public QObject {
         QVERIFY(!w.isWindowModified());
         QCOMPARE(w.Legutobbiak().value(0), QFileInfo(path).absoluteFilePath());
 
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         QVERIFY(w.isWindowModified());
         auto* temak = w.findChild<QListView*>("temak");
         temak->model()->setData(temak->currentIndex(), QStringLiteral("Gamma"), Qt::EditRole);
-        w.Muvelet("ujKerdes")->trigger();
+        w.muveletek().ujKerdes->trigger();
         w.findChild<QPlainTextEdit*>("szoveg")->setPlainText(QStringLiteral("Mennyi 1+1?\nKét sorban."));
         auto* valaszok = w.findChild<QTableView*>("valaszok");
         for (const char* text : {"2", "kettő", "3"}) {
-            w.Muvelet("ujValasz")->trigger();
+            w.muveletek().ujValasz->trigger();
             valaszok->model()->setData(valaszok->currentIndex().siblingAtColumn(1), QString::fromUtf8(text),
                                        Qt::EditRole);
         }
@@ -701,7 +701,7 @@ class EditorTest : public QObject {
         // Through the dialog, a name without an extension gets the chosen format's.
         p.fajl = dir.filePath("kiirva");
         p.fajlSzuro = QStringLiteral("GIFT (*.gift)");
-        w.Muvelet("exportalas")->trigger();
+        w.muveletek().exportalas->trigger();
         QVERIFY(QFileInfo::exists(dir.filePath("kiirva.gift")));
     }
 
@@ -735,7 +735,7 @@ class EditorTest : public QObject {
         p.fajl = dir.filePath(name);
         p.fajlSzuro = szuro;
         if (answer >= 0) p.valasztas = {answer};
-        w.Muvelet("exportalas")->trigger();
+        w.muveletek().exportalas->trigger();
         QCOMPARE(p.valasztasok.size(), qsizetype(answer >= 0 ? 1 : 0));
         if (answer >= 0) QVERIFY2(p.valasztasok[0].contains(name), qPrintable(p.valasztasok[0]));
         if (expected < 0) {
@@ -768,7 +768,7 @@ class EditorTest : public QObject {
         QVERIFY(w.Megnyitas(path));
         const auto n = w.dokumentum().bank().temak.size();
         // A save of the window's own is not another's change.
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         QVERIFY(w.Mentes());
         QTest::qWait(50);
         QVERIFY(p.valasztasok.isEmpty());
@@ -779,7 +779,7 @@ class EditorTest : public QObject {
         QTRY_COMPARE(p.valasztasok.size(), qsizetype(1));  // noticed; the teacher keeps the edits
         QVERIFY2(p.valasztasok[0].contains("kis.dat"), qPrintable(p.valasztasok[0]));
         QCOMPARE(w.dokumentum().bank().temak.size(), n + 1);
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
 
         p.valasztas = {answer};
         const bool saved = w.Mentes();
@@ -801,7 +801,7 @@ class EditorTest : public QObject {
         if (answer == 1) {
             std::string same = ReadAll(path);
             { std::ofstream(path.toStdString(), std::ios::binary) << same; }
-            w.Muvelet("ujTema")->trigger();
+            w.muveletek().ujTema->trigger();
             QVERIFY(!w.Mentes());  // the script is spent: Mégse
             QCOMPARE(p.valasztasGombok.last().size(), qsizetype(3));
         }
@@ -817,7 +817,7 @@ class EditorTest : public QObject {
         FakeParbeszedek p;
         Szerkeszto w(p);
         QVERIFY(w.Megnyitas(source));
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         const QString fifo = dir.filePath("cso.dat");
         QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
         struct Case {
@@ -843,7 +843,7 @@ class EditorTest : public QObject {
         QVERIFY(w.MentesMaskent(bank));
         QCOMPARE(::link(bank.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
         const std::string before = ReadAll(bank);
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         p.igen = false;
         QVERIFY(!w.Mentes());
         QCOMPARE(p.kerdesek.size(), qsizetype(1));
@@ -852,7 +852,7 @@ class EditorTest : public QObject {
         p.igen = true;
         QVERIFY(w.Mentes());
         QCOMPARE(ReadAll(other), before);  // the other name keeps the old bank, as told
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         QVERIFY(w.Mentes());
         QCOMPARE(p.kerdesek.size(), qsizetype(2));  // asked once for the file
     }
@@ -867,7 +867,7 @@ class EditorTest : public QObject {
         FakeParbeszedek p;
         Szerkeszto w(p);
         QVERIFY(w.Megnyitas(path));
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         const auto n = w.dokumentum().bank().temak.size();
         p.mentes = Parbeszedek::Valasz::Elvetes;  // the open goes ahead
         for (bool memoria : {true, false}) {
@@ -1029,7 +1029,7 @@ class EditorTest : public QObject {
         // Nothing changed: nothing is asked.
         QVERIFY(w.Elhagyhato());
         QVERIFY(p.mentsukE.isEmpty());
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
 
         bool went = false;
         if (action == "close") went = w.close();
@@ -1039,10 +1039,10 @@ class EditorTest : public QObject {
         QCOMPARE(went, proceeds);
         if (action == "open" && answer == int(Parbeszedek::Valasz::Elvetes)) {
             // Through the menu and its file dialog: asked once, not again after the dialog.
-            w.Muvelet("ujTema")->trigger();
+            w.muveletek().ujTema->trigger();
             p.mentsukE.clear();
             p.fajl = path;
-            w.Muvelet("megnyitas")->trigger();
+            w.muveletek().megnyitas->trigger();
             QCOMPARE(p.mentsukE, QStringList{"Masik.dat"});
             QCOMPARE(w.fajl(), path);
         }
@@ -1067,7 +1067,8 @@ class EditorTest : public QObject {
         auto* temak = w.findChild<QListView*>("temak");
         temak->setFocus();
         QTRY_VERIFY(temak->hasFocus());
-        for (const char* n : {"torles", "fel", "le"}) QVERIFY2(!w.Muvelet(QString::fromLatin1(n))->isEnabled(), n);
+        for (QAction* a : {w.muveletek().torles, w.muveletek().fel, w.muveletek().le})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         Forras f;
         f.temak = {{"Nagy", 0}};
         f.kerdesek.resize(200000);
@@ -1075,10 +1076,11 @@ class EditorTest : public QObject {
         Mutat(w, std::move(f));
         temak->setFocus();
         QTRY_VERIFY(temak->hasFocus());
-        for (const char* n : {"torles", "fel", "le"}) QVERIFY2(w.Muvelet(QString::fromLatin1(n))->isEnabled(), n);
+        for (QAction* a : {w.muveletek().torles, w.muveletek().fel, w.muveletek().le})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QCOMPARE(temak->model()->index(0, 0).data().toString(), QStringLiteral("Nagy (200\u00a0000)"));
         p.igen = false;
-        w.Muvelet("torles")->trigger();
+        w.muveletek().torles->trigger();
         QCOMPARE(p.kerdesek.value(0), QStringLiteral("Törli a(z) „Nagy” témakört és 200\u00a0000 kérdését?"));
     }
 
@@ -1202,10 +1204,10 @@ class EditorTest : public QObject {
         auto* bar = w.findChild<QToolBar*>("eszkoztar");
         const int barWidth = bar->sizeHint().width();
         w.Mutasd({0, 0});
-        w.Muvelet("kerdesAthelyezes")->setEnabled(true);
+        w.muveletek().kerdesAthelyezes->setEnabled(true);
         p.tema = 1;
-        w.Muvelet("kerdesAthelyezes")->trigger();
-        QVERIFY(w.Muvelet("visszavonas")->text().size() > 20);
+        w.muveletek().kerdesAthelyezes->trigger();
+        QVERIFY(w.muveletek().visszavonas->text().size() > 20);
         QCOMPARE(bar->sizeHint().width(), barWidth);
         const QSize area = w.screen()->availableGeometry().size();
         QVERIFY2(w.width() <= area.width() && w.height() <= area.height(),
@@ -1335,19 +1337,20 @@ class EditorTest : public QObject {
         Mutat(w, FromText(kBank));
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         p.tema = 1;
-        for (const char* action : {"kerdesMasolas", "visszavonas", "ujra", "kerdesAthelyezes", "visszavonas"}) {
+        const auto& m = w.muveletek();
+        for (QAction* action : {m.kerdesMasolas, m.visszavonas, m.ujra, m.kerdesAthelyezes, m.visszavonas}) {
             szoveg->setFocus();
             QTRY_VERIFY(szoveg->hasFocus());
-            w.Muvelet(action)->trigger();
+            action->trigger();
             QTest::qWait(0);
-            QVERIFY2(szoveg->hasFocus(), action);
+            QVERIFY2(szoveg->hasFocus(), qPrintable(action->objectName()));
             QVERIFY(szoveg->isEnabled());
         }
         // With no question left to show, the field is disabled after all.
         w.Mutasd({1, 2});
         szoveg->setFocus();
         QTRY_VERIFY(szoveg->hasFocus());
-        w.Muvelet("kerdesTorles")->trigger();
+        w.muveletek().kerdesTorles->trigger();
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(-1));
         QTRY_VERIFY(!szoveg->isEnabled());
     }
@@ -1410,7 +1413,7 @@ class EditorTest : public QObject {
         w.Kereses(QStringLiteral("x"));
         QCOMPARE(cim->text(), QStringLiteral("Több mint 100\u00a0000 találat; az első 100\u00a0000 látszik."));
         QCOMPARE(lista->model()->rowCount(), 100000);
-        w.Muvelet("ujKerdes")->trigger();
+        w.muveletek().ujKerdes->trigger();
         QCOMPARE(lista->model()->rowCount(), 0);
         QVERIFY2(cim->text().contains("kiürült"), qPrintable(cim->text()));
         QCOMPARE(lista->accessibleDescription(), cim->text());
@@ -1424,7 +1427,7 @@ class EditorTest : public QObject {
         w.dokumentum().Csere(FromText(kBank));
         w.Mutasd({0, 1});
         p.tema = 1;
-        w.Muvelet("kerdesAthelyezes")->trigger();
+        w.muveletek().kerdesAthelyezes->trigger();
         QCOMPARE(w.AktTema(), 1);
         QCOMPARE(w.dokumentum().Kerdesei(1).size(), std::size_t(2));
         w.Kereses(QStringLiteral("negyedik"));
