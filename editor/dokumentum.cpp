@@ -8,10 +8,21 @@ Dokumentum::Dokumentum(QObject* parent) : QObject(parent) {}
 
 void Dokumentum::Csere(Forras bank) {
     verem_.clear();
-    bank_ = std::move(bank);
-    bank_.SzamolDb();
-    Indexel();
-    ellenorzes_.Mind(bank_, index_);
+    emit SzerkezetElott();
+    try {
+        bank_ = std::move(bank);
+        bank_.SzamolDb();
+        Indexel();
+        ellenorzes_.Mind(bank_, index_);
+    } catch (...) {
+        // Out of memory on the way: an empty bank, and the views told so, not left half-reset.
+        bank_ = {};
+        index_.clear();
+        ellenorzes_.Mind(bank_, index_);
+        emit Szerkezet();
+        emit EllenorzesValtozott();
+        throw;
+    }
     emit Szerkezet();
     emit EllenorzesValtozott();
 }
@@ -65,6 +76,7 @@ std::size_t Dokumentum::BeszurasiHely(std::size_t t, std::ptrdiff_t after) const
 }
 
 void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
+    emit SzerkezetElott();
     t = std::min(t, bank_.temak.size());
     const auto tema = std::int32_t(t);
     for (auto& q : bank_.kerdesek)
@@ -95,6 +107,7 @@ void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
 KivettTema Dokumentum::TemaKivesz(std::size_t t) {
     KivettTema k;
     if (t >= bank_.temak.size()) return k;
+    emit SzerkezetElott();
     k.tema = bank_.temak[t];
     const auto tema = std::int32_t(t);
     std::vector<ForrasKerdes> kept;
@@ -127,6 +140,7 @@ std::string Dokumentum::TemaNev(std::size_t t, std::string nev) {
 }
 
 void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {
+    emit SzerkezetElott();
     bank_.MozgatTema(from, to);
     Indexel();
     ellenorzes_.TemaMozgat(from, to);
@@ -136,6 +150,7 @@ void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {
 }
 
 void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
+    emit SzerkezetElott();
     const auto t = std::size_t(q.tema);
     at = bank_.UjKerdes(at, std::move(q));
     Indexel();
@@ -151,6 +166,7 @@ void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
 }
 
 ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
+    emit SzerkezetElott();
     const int pos = Pozicio(at);
     ForrasKerdes q = std::move(bank_.kerdesek[at]);
     bank_.TorolKerdes(at);
@@ -176,6 +192,7 @@ void Dokumentum::KerdesCsere(std::size_t a, std::size_t b) {
 }
 
 std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
+    emit SzerkezetElott();
     const auto old = bank_.kerdesek[q].tema;
     const int from = Pozicio(q);
     bank_.kerdesek[q].tema = tema;

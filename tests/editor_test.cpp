@@ -1,6 +1,7 @@
 // The question editor: its commands and their undo, the checks, search, opening and saving
 // through the program's loader, and the unsaved-changes question. Offscreen.
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,7 @@
 #include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "editor/ablak.h"
+#include "editor/csoportos.h"
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
 #include "editor/modellek.h"
@@ -117,6 +119,40 @@ std::string ReadAll(const QString& path) {
 }
 
 using Edit = std::function<void(Dokumentum&)>;
+
+// Holds a model to what it told its views: until a reset ends, rowCount stays the count
+// they were last given, and a change names only rows they know of. Faults are collected
+// with where they were seen.
+class Bejelentett : public QObject {
+  public:
+    explicit Bejelentett(QAbstractItemModel* m) : m_(m), sorok_(m->rowCount()) {
+        connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { Egyezik("modelAboutToBeReset"); });
+        connect(m, &QAbstractItemModel::modelReset, this, [this] { sorok_ = m_->rowCount(); });
+        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+            Egyezik("dataChanged");
+            if (a.row() < 0 || b.row() >= sorok_)
+                hibak << QStringLiteral("%1: dataChanged rows %2-%3 of %4 told")
+                             .arg(m_->metaObject()->className())
+                             .arg(a.row())
+                             .arg(b.row())
+                             .arg(sorok_);
+        });
+    }
+    // Also whenever the document speaks: the views may ask then.
+    void Egyezik(const char* mikor) {
+        if (m_->rowCount() != sorok_)
+            hibak << QStringLiteral("%1: rowCount %2 at %3, views told %4")
+                         .arg(m_->metaObject()->className())
+                         .arg(m_->rowCount())
+                         .arg(QLatin1String(mikor))
+                         .arg(sorok_);
+    }
+    QStringList hibak;
+
+  private:
+    QAbstractItemModel* m_;
+    int sorok_;
+};
 
 // The window over a bank, on its first question, shown and active.
 void Mutat(Szerkeszto& w, Forras bank) {
@@ -406,6 +442,7 @@ class EditorTest : public QObject {
             for (auto a = rng() % 3; a > 0; --a) q.valaszok.push_back({std::int32_t(rng() % 2), text()});
             f.kerdesek.push_back(std::move(q));
         }
+        const Forras kezdo = f;
         FakeParbeszedek p;
         Szerkeszto w(p);
         w.dokumentum().Csere(std::move(f));
@@ -414,6 +451,24 @@ class EditorTest : public QObject {
         auto* temak = w.findChild<QListView*>("temak");
         auto* kerdesek = w.findChild<QListView*>("kerdesek");
         auto* ellenorzes = w.findChild<QListView*>("ellenorzes");
+        // Every model of the window: Qt's own checks, and what each told its views.
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        std::vector<std::unique_ptr<Bejelentett>> bejelentett;
+        for (const char* nev : {"temak", "kerdesek", "valaszok", "ellenorzes", "talalatok"}) {
+            auto* m = w.findChild<QAbstractItemView*>(nev)->model();
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                m, QAbstractItemModelTester::FailureReportingMode::QtTest));
+            bejelentett.push_back(std::make_unique<Bejelentett>(m));
+        }
+        // Connected after the models: each signal of the document, once the models have had it.
+        auto egyezik = [&] {
+            for (auto& b : bejelentett) b->Egyezik("a signal of the document");
+        };
+        connect(&d, &Dokumentum::Szerkezet, &w, egyezik);
+        connect(&d, &Dokumentum::EllenorzesValtozott, &w, egyezik);
+        connect(&d, &Dokumentum::KerdesAdat, &w, egyezik);
+        connect(&d, &Dokumentum::TemaAdat, &w, egyezik);
+        w.Kereses(QStringLiteral("a"));
         for (int step = 0; step < 1500; ++step) {
             const auto& b = d.bank();
             const std::size_t nt = b.temak.size(), nq = b.kerdesek.size();
@@ -421,7 +476,7 @@ class EditorTest : public QObject {
             const std::size_t q = nq ? rng() % nq : 0;
             const std::size_t na = nq ? b.kerdesek[q].valaszok.size() : 0;
             const std::size_t a = na ? rng() % na : 0;
-            switch (rng() % 14) {
+            switch (rng() % 19) {
                 case 0: if (nt < 6) d.verem().push(UjTema(d, text())); break;
                 case 1: if (nt > 1 && rng() % 3 == 0) d.verem().push(TemaTorles(d, t)); break;
                 case 2: if (nt > 1) d.verem().push(TemaMozgatas(d, t, (t + 1) % nt)); break;
@@ -441,8 +496,24 @@ class EditorTest : public QObject {
                 case 13: for (auto k = rng() % 4; k > 0; --k)
                              if (rng() % 2 && d.verem().canUndo()) d.verem().undo(); else d.verem().redo();
                          break;
+                // Many questions at once, a bank added, and a new bank.
+                case 14: if (nq > 2) d.verem().push(KerdesekTorlese(d, {0, nq / 2, nq - 1})); break;
+                case 15: if (nq > 1 && nt > 1) d.verem().push(KerdesekAthelyezese(d, {0, nq - 1}, t)); break;
+                case 16: if (nt && d.Kerdesei(t).size() > 1) {
+                    const auto& v = d.Kerdesei(t);
+                    if (auto* c = KerdesekMozgatasa(d, t, {v[1]}, -1)) d.verem().push(c);
+                    std::vector<std::size_t> sorrend(v.size());
+                    for (std::size_t i = 0; i < v.size(); ++i) sorrend[i] = v.size() - 1 - i;
+                    d.verem().push(KerdesekSorrendje(d, t, std::move(sorrend)));
+                } break;
+                case 17: if (nt < 6) d.verem().push(Hozzaadas(d, FromText("= Új\n? x\n+ y\n= Egy\n? z\n- w"), "hozzáadás")); break;
+                case 18: if (rng() % 10 == 0) d.Csere(kezdo); break;
             }
             const QString at = QStringLiteral("step %1").arg(step);
+            for (auto& bj : bejelentett) {
+                bj->Egyezik("the end of a step");
+                QVERIFY2(bj->hibak.isEmpty(), qPrintable(at + ": " + bj->hibak.join("; ")));
+            }
             const auto index = d.bank().TemankentiKerdesek();
             Ellenorzes whole;
             whole.Mind(d.bank(), index);
