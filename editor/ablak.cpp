@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -95,10 +96,9 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
         HelyesekValtozott();
         const QString text = Megjelenit(doc_.bank().kerdesek[q].szoveg);
         if (szoveg_->toPlainText() != text) {
-            betoltes_ = true;
+            const QScopedValueRollback betoltes(betoltes_, true);
             szoveg_->setPlainText(text);
             szoveg_->moveCursor(QTextCursor::End);
-            betoltes_ = false;
         }
     });
     connect(&doc_, &Dokumentum::EllenorzesValtozott, this, &Szerkeszto::Allapot);
@@ -461,7 +461,7 @@ void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
     if (q == AktKerdes() && q >= 0) return;
     valaszModel_->SetKerdes(q);
     HelyesekValtozott();
-    betoltes_ = true;
+    const QScopedValueRollback betoltes(betoltes_, true);
     szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg) : QString());
     if (q >= 0 || !szoveg_->hasFocus()) {
         szoveg_->setEnabled(q >= 0);
@@ -472,7 +472,6 @@ void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
             if (AktKerdes() < 0) szoveg_->setEnabled(false);
         });
     }
-    betoltes_ = false;
     Allapot();
 }
 
@@ -724,16 +723,18 @@ void Szerkeszto::LemezenValtozott() {
         statusBar()->showMessage(QStringLiteral("A(z) %1 fájlt egy másik program törölte; a Mentés újra létrehozza.").arg(nev));
         return;
     }
-    lemezKerdes_ = true;
-    const int v = p_.Valasztas(
-        this,
-        QStringLiteral("A(z) %1 fájlt egy másik program megváltoztatta a lemezen. Újratölti? %2")
-            .arg(nev, doc_.verem().isClean()
-                          ? QStringLiteral("Itt nincs mentetlen változás.")
-                          : QStringLiteral("Az újratöltéssel az itt el nem mentett változások elvesznek; "
-                                           "megtartásuk esetén a Mentés előtt újra rákérdezek.")),
-        {QStringLiteral("Újratöltés"), QStringLiteral("Megtartás")});
-    lemezKerdes_ = false;
+    const int v = [&] {
+        // The box's own event loop may bring the watcher's notice again: it is asked once.
+        const QScopedValueRollback kerdezve(lemezKerdes_, true);
+        return p_.Valasztas(
+            this,
+            QStringLiteral("A(z) %1 fájlt egy másik program megváltoztatta a lemezen. Újratölti? %2")
+                .arg(nev, doc_.verem().isClean()
+                              ? QStringLiteral("Itt nincs mentetlen változás.")
+                              : QStringLiteral("Az újratöltéssel az itt el nem mentett változások elvesznek; "
+                                               "megtartásuk esetén a Mentés előtt újra rákérdezek.")),
+            {QStringLiteral("Újratöltés"), QStringLiteral("Megtartás")});
+    }();
     if (v == 0) Betolt(fajl_, std::nullopt);
     else statusBar()->showMessage(QStringLiteral("A(z) %1 a lemezen más, mint itt; mentés előtt rákérdezek.").arg(nev));
 }
