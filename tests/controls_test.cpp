@@ -346,6 +346,13 @@ class ControlsTest : public QObject {
         QTest::keyClick(l.viewport(), Qt::Key_Space);
         QVERIFY(l.Checked(1));
         QCOMPARE(click.count(), 1);
+        // An index past either end is an error that says so, as in the plain list.
+        for (int i : {-1, 2}) {
+            QVERIFY_THROWS_EXCEPTION(ListIndexError, l.Checked(i));
+            QVERIFY_THROWS_EXCEPTION(ListIndexError, l.SetChecked(i, true));
+            QVERIFY_THROWS_EXCEPTION(ListIndexError, l.SetItemName(i, QStringLiteral("x")));
+        }
+        QVERIFY(l.Checked(0) && l.Checked(1));
     }
 
     // Long answers wrap and every line of an answer shows; a second list beside the first
