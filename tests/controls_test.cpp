@@ -456,14 +456,17 @@ class ControlsTest : public QObject {
     void questionBoxShowsItsWholeCaption() {
         QFETCH(QString, caption);
         QFETCH(QString, text);
-        const auto box = KerdesDoboz(nullptr, caption, text);
-        box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QMessageBox box;
+        KerdesDoboz(box, caption, text);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         // The frame's title bar is as wide as the box; Qt alone sizes the box by its text.
-        QVERIFY2(box->width() >= CimSzelesseg(caption), qPrintable(QString::number(box->width())));
-        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
-        QCOMPARE(box->escapeButton(), box->button(QMessageBox::No));
-        QVERIFY(box->icon() == QMessageBox::NoIcon);
+        QVERIFY2(box.width() >= CimSzelesseg(caption), qPrintable(QString::number(box.width())));
+        QCOMPARE(box.defaultButton(), box.button(QMessageBox::Yes));
+        QCOMPARE(box.escapeButton(), box.button(QMessageBox::No));
+        QVERIFY(box.icon() == QMessageBox::NoIcon);
+        QCOMPARE(box.windowTitle(), caption);
+        QCOMPARE(box.text(), text);
     }
 };
 
