@@ -328,10 +328,12 @@ Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
             }
         }
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t p = 1; p < threads; ++p) helpers.emplace_back(scan, p);
-    scan(0);
-    for (auto& t : helpers) t.join();
+    {
+        // Joined at the end of the block, also when the scan of part 0 throws.
+        std::vector<std::jthread> helpers;
+        for (std::size_t p = 1; p < threads; ++p) helpers.emplace_back(scan, p);
+        scan(0);
+    }
     for (auto& part : parts) {
         for (const auto& t : part.talalatok) {
             if (k.talalatok.size() == limit) {
