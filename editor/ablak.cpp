@@ -127,8 +127,12 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
 
 Szerkeszto::~Szerkeszto() {
     disconnect(qApp, nullptr, this, nullptr);
-    // The views go before the document they show.
+    // The views go before the models they show, and the models before the document they
+    // read: as the window's children they would outlive it, the document being a member.
     delete centralWidget();
+    for (QAbstractItemModel* m : std::initializer_list<QAbstractItemModel*>{
+             temaModel_, kerdesModel_, valaszModel_, ellenorzesModel_, talalatModel_})
+        delete m;
 }
 
 void Szerkeszto::Epit() {
