@@ -32,14 +32,17 @@ int Injected(safe_file_testing::Step step) {
 // --- Removal of the temporary on a signal. One save at a time owns the slot; the handler
 // only reads it, so it stays async-signal-safe.
 constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
+// The name is written whole into the buffer before the pointer to it is published (release),
+// and the handler reads it only through that pointer: a volatile flag beside a plain buffer
+// let the compiler move the buffer's writes past the flag's.
 char g_temp[PATH_MAX + 1];
-volatile sig_atomic_t g_tempSet = 0;
+std::atomic<const char*> g_tempName{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler needs it lock-free");
 struct sigaction g_old[kSignals.size()];
 std::mutex g_slot;
 
 void OnSignal(int sig) {
-    if (g_tempSet) unlink(g_temp);
-    g_tempSet = 0;
+    if (const char* temp = g_tempName.exchange(nullptr, std::memory_order_acquire)) unlink(temp);
     for (std::size_t i = 0; i < kSignals.size(); ++i)
         if (kSignals[i] == sig) sigaction(sig, &g_old[i], nullptr);
     // Delivered again once this handler returns, now to whoever had it before.
@@ -62,13 +65,13 @@ class SignalGuard {
     }
     // Names the temporary before it is created, so that no moment leaves it unguarded.
     void Set(const std::string& temp) {
-        g_tempSet = 0;
+        g_tempName.store(nullptr, std::memory_order_seq_cst);
         if (temp.size() > PATH_MAX) return;
         std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
-        g_tempSet = 1;
+        g_tempName.store(g_temp, std::memory_order_release);
     }
     ~SignalGuard() {
-        g_tempSet = 0;
+        g_tempName.store(nullptr, std::memory_order_seq_cst);
         for (std::size_t i = 0; i < kSignals.size(); ++i)
             if (installed_[i]) sigaction(kSignals[i], &g_old[i], nullptr);
     }

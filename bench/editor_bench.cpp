@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         }
         keystrokes("keystroke");
-        step("new_question", [&] { w.Muvelet(QStringLiteral("ujKerdes"))->trigger(); });
+        step("new_question", [&] { w.muveletek().ujKerdes->trigger(); });
         step("undo", [&] { w.dokumentum().verem().undo(); });
     } else if (args[1] == "save" && args.size() > 3) {
         t.restart();

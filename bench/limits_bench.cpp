@@ -21,7 +21,7 @@
 #include "controls/dialogs.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
-#include "controls/text.h"
+#include "candidate/text.h"
 #include "quiz/kerdes.h"
 #include "setup/vemsa0.h"
 
@@ -103,10 +103,10 @@ void BM_WholeTexts(benchmark::State& state) {
     for (auto _ : state) {
         vemsa::controls::TListBox topics, answers;
         QPlainTextEdit text;
-        topics.SetItems({vemsa::controls::FromBank(f.temak[0].nev)});
-        text.setPlainText(vemsa::controls::FromBank(f.kerdesek[0].szoveg));
+        topics.SetItems({vemsa::candidate::FromBank(f.temak[0].nev)});
+        text.setPlainText(vemsa::candidate::FromBank(f.kerdesek[0].szoveg));
         QStringList list;
-        for (const auto& v : f.kerdesek[0].valaszok) list << vemsa::controls::FromBank(v.szoveg);
+        for (const auto& v : f.kerdesek[0].valaszok) list << vemsa::candidate::FromBank(v.szoveg);
         answers.SetItems(list);
         topics.show();
         text.show();

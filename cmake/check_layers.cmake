@@ -11,19 +11,17 @@ set(may_bank)
 set(may_formats bank)
 set(may_results bank)
 set(may_controls)
-set(may_setup bank controls results)
-set(may_quiz bank controls results)
+set(may_candidate bank)
+set(may_setup bank candidate controls results)
+set(may_quiz bank candidate controls results)
 set(may_editor bank formats controls results)
 set(may_tools bank formats results)
-set(may_results_ui bank controls setup quiz results)
-set(may_app bank controls setup quiz results results_ui)
+set(may_results_ui bank candidate controls setup quiz results)
+set(may_app bank candidate controls setup quiz results results_ui)
 # Files with rules of their own.
 set(may_app/editor_main.cpp bank formats controls editor)
-# An inline helper for the two windows that turns bank bytes into a QString; it belongs
-# beside them, and goes from this list when it moves there.
-set(may_controls/text.h bank)
 
-set(layers bank formats results controls setup quiz results_ui editor tools app)
+set(layers bank formats results controls candidate setup quiz results_ui editor tools app)
 
 if(NOT ROOT)
     message(FATAL_ERROR "usage: cmake -DROOT=<source root> -P check_layers.cmake")

@@ -65,18 +65,20 @@ void CimreSzelesit(QMessageBox& box) {
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> KerdesDoboz(QWidget* parent, const QString& caption,
-                                         const QString& text) {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, text,
-                                             QMessageBox::Yes | QMessageBox::No, parent);
-    box->setDefaultButton(QMessageBox::Yes);
-    box->setEscapeButton(QMessageBox::No);
-    CimreSzelesit(*box);
-    return box;
+void KerdesDoboz(QMessageBox& box, const QString& caption, const QString& text) {
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    CimreSzelesit(box);
 }
 
 bool QtUzenetek::Kerdes(QWidget* parent, const QString& caption, const QString& text) {
-    return KerdesDoboz(parent, caption, text)->exec() == QMessageBox::Yes;
+    QMessageBox box(parent);
+    KerdesDoboz(box, caption, text);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void QtUzenetek::Hiba(QWidget* parent, const QString& caption, const QString& text) {

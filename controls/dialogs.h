@@ -30,10 +30,10 @@ class QtUzenetek final : public Uzenetek {
 // desktop's title font, bold, and room for the window icon and three frame buttons.
 int CimSzelesseg(const QString& caption);
 
-// The Yes/No question box: no icon, Yes the default, Esc answers No, and wide enough that its
-// frame shows the whole caption (Qt sizes a box by its text only).
-std::unique_ptr<QMessageBox> KerdesDoboz(QWidget* parent, const QString& caption,
-                                         const QString& text);
+// Makes `box` the Yes/No question box: no icon, Yes the default, Esc answers No, and wide
+// enough that its frame shows the whole caption (Qt sizes a box by its text only). The caller
+// owns the box (on its stack): a parent's deletion and an owner's would delete it twice.
+void KerdesDoboz(QMessageBox& box, const QString& caption, const QString& text);
 
 // Installs Qt's Hungarian translations, so standard buttons read "Igen" and "Nem".
 bool MagyarFelulet(QCoreApplication& app);

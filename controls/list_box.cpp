@@ -343,6 +343,7 @@ void TCheckListBox::keyPressEvent(QKeyEvent* e) {
 }
 
 void TCheckListBox::SetItemName(int i, const QString& name) {
+    if (i < 0 || i >= count()) throw ListIndexError(i);
     program_ = true;
     item(i)->setData(Qt::AccessibleTextRole, name);
     program_ = false;
@@ -361,10 +362,12 @@ void TCheckListBox::SetItems(const QStringList& items) {
 }
 
 bool TCheckListBox::Checked(int i) const {
+    if (i < 0 || i >= count()) throw ListIndexError(i);
     return item(i)->checkState() == Qt::Checked;
 }
 
 void TCheckListBox::SetChecked(int i, bool checked) {
+    if (i < 0 || i >= count()) throw ListIndexError(i);
     program_ = true;
     item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     program_ = false;

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -81,7 +82,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
     figyelo_ = new QFileSystemWatcher(this);
     connect(figyelo_, &QFileSystemWatcher::fileChanged, this, &Szerkeszto::LemezenValtozott);
     Epit();
-    Muveletek();
+    Menuk();
     Funkciok();
     Statisztikak();
 
@@ -96,10 +97,9 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
         HelyesekValtozott();
         const QString text = Megjelenit(doc_.bank().kerdesek[q].szoveg);
         if (szoveg_->toPlainText() != text) {
-            betoltes_ = true;
+            const QScopedValueRollback betoltes(betoltes_, true);
             szoveg_->setPlainText(text);
             szoveg_->moveCursor(QTextCursor::End);
-            betoltes_ = false;
         }
     });
     connect(&doc_, &Dokumentum::EllenorzesValtozott, this, &Szerkeszto::Allapot);
@@ -128,8 +128,12 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p
 
 Szerkeszto::~Szerkeszto() {
     disconnect(qApp, nullptr, this, nullptr);
-    // The views go before the document they show.
+    // The views go before the models they show, and the models before the document they
+    // read: as the window's children they would outlive it, the document being a member.
     delete centralWidget();
+    for (QAbstractItemModel* m : std::initializer_list<QAbstractItemModel*>{
+             temaModel_, kerdesModel_, valaszModel_, ellenorzesModel_, talalatModel_})
+        delete m;
 }
 
 void Szerkeszto::Epit() {
@@ -327,33 +331,33 @@ QAction* Szerkeszto::Uj(const QString& name, const QString& text, const QKeySequ
     return a;
 }
 
-void Szerkeszto::Muveletek() {
+void Szerkeszto::Menuk() {
     auto* fajl = menuBar()->addMenu(QStringLiteral("&Fájl"));
-    fajl->addAction(Uj("uj", QStringLiteral("Új kérdésbank"), QKeySequence::New, &Szerkeszto::UjBank));
-    fajl->addAction(Uj("megnyitas", QStringLiteral("Megnyitás…"), QKeySequence::Open, &Szerkeszto::Megnyit));
+    fajl->addAction(muv_.uj = Uj("uj", QStringLiteral("Új kérdésbank"), QKeySequence::New, &Szerkeszto::UjBank));
+    fajl->addAction(muv_.megnyitas = Uj("megnyitas", QStringLiteral("Megnyitás…"), QKeySequence::Open, &Szerkeszto::Megnyit));
     legutobbiMenu_ = fajl->addMenu(QStringLiteral("&Legutóbbi fájlok"));
     legutobbiMenu_->setObjectName(QStringLiteral("legutobbiak"));
     connect(legutobbiMenu_, &QMenu::aboutToShow, this, &Szerkeszto::LegutobbiMenu);
     fajl->addSeparator();
-    fajl->addAction(Uj("mentes", QStringLiteral("Mentés"), QKeySequence(QStringLiteral("Ctrl+S")), &Szerkeszto::Ment));
-    fajl->addAction(Uj("mentesMaskent", QStringLiteral("Mentés másként…"),
+    fajl->addAction(muv_.mentes = Uj("mentes", QStringLiteral("Mentés"), QKeySequence(QStringLiteral("Ctrl+S")), &Szerkeszto::Ment));
+    fajl->addAction(muv_.mentesMaskent = Uj("mentesMaskent", QStringLiteral("Mentés másként…"),
                        QKeySequence(QStringLiteral("Ctrl+Shift+S")), &Szerkeszto::MentMaskent));
-    fajl->addAction(Uj("exportalas", QStringLiteral("Exportálás…"), {}, &Szerkeszto::Exportal));
+    fajl->addAction(muv_.exportalas = Uj("exportalas", QStringLiteral("Exportálás…"), {}, &Szerkeszto::Exportal));
     fajl->addSeparator();
-    fajl->addAction(Uj("kiprobalas", QStringLiteral("Kipróbálás"), QKeySequence(Qt::Key_F5), &Szerkeszto::Kiprobalas));
-    fajl->addAction(Uj("kozzetetel", QStringLiteral("Közzététel…"), {}, &Szerkeszto::Kozzetetel));
+    fajl->addAction(muv_.kiprobalas = Uj("kiprobalas", QStringLiteral("Kipróbálás"), QKeySequence(Qt::Key_F5), &Szerkeszto::Kiprobalas));
+    fajl->addAction(muv_.kozzetetel = Uj("kozzetetel", QStringLiteral("Közzététel…"), {}, &Szerkeszto::Kozzetetel));
     fajl->addSeparator();
-    auto* kilep = new QAction(QStringLiteral("Kilépés"), this);
+    auto* kilep = muv_.kilepes = new QAction(QStringLiteral("Kilépés"), this);
     kilep->setObjectName(QStringLiteral("kilepes"));
     kilep->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     connect(kilep, &QAction::triggered, this, &QWidget::close);
     fajl->addAction(kilep);
 
     auto* szerk = menuBar()->addMenu(QStringLiteral("S&zerkesztés"));
-    auto* undo = doc_.verem().createUndoAction(this, QStringLiteral("Visszavonás"));
+    auto* undo = muv_.visszavonas = doc_.verem().createUndoAction(this, QStringLiteral("Visszavonás"));
     undo->setObjectName(QStringLiteral("visszavonas"));
     undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    auto* redo = doc_.verem().createRedoAction(this, QStringLiteral("Újra"));
+    auto* redo = muv_.ujra = doc_.verem().createRedoAction(this, QStringLiteral("Újra"));
     redo->setObjectName(QStringLiteral("ujra"));
     // The menu names the step ("Visszavonás új téma"); the tool bar keeps a button of one
     // width, which the step's name would widen past a small screen's edge.
@@ -365,52 +369,48 @@ void Szerkeszto::Muveletek() {
     szerk->addAction(undo);
     szerk->addAction(redo);
     szerk->addSeparator();
-    szerk->addAction(Uj("torles", QStringLiteral("Törlés"), QKeySequence(Qt::Key_Delete), &Szerkeszto::Torles));
-    szerk->addAction(Uj("fel", QStringLiteral("Feljebb"), QKeySequence(QStringLiteral("Ctrl+Up")), &Szerkeszto::Fel));
-    szerk->addAction(Uj("le", QStringLiteral("Lejjebb"), QKeySequence(QStringLiteral("Ctrl+Down")), &Szerkeszto::Le));
+    szerk->addAction(muv_.torles = Uj("torles", QStringLiteral("Törlés"), QKeySequence(Qt::Key_Delete), &Szerkeszto::Torles));
+    szerk->addAction(muv_.fel = Uj("fel", QStringLiteral("Feljebb"), QKeySequence(QStringLiteral("Ctrl+Up")), &Szerkeszto::Fel));
+    szerk->addAction(muv_.le = Uj("le", QStringLiteral("Lejjebb"), QKeySequence(QStringLiteral("Ctrl+Down")), &Szerkeszto::Le));
     szerk->addSeparator();
-    szerk->addAction(Uj("kereses", QStringLiteral("Keresés"), QKeySequence::Find, &Szerkeszto::KeresesFn));
+    szerk->addAction(muv_.kereses = Uj("kereses", QStringLiteral("Keresés"), QKeySequence::Find, &Szerkeszto::KeresesFn));
 
     auto* tema = menuBar()->addMenu(QStringLiteral("&Témakör"));
-    tema->addAction(Uj("ujTema", QStringLiteral("Új téma"), QKeySequence(QStringLiteral("Ctrl+T")), &Szerkeszto::UjTemaFn));
-    tema->addAction(Uj("temaAtnevezes", QStringLiteral("Téma átnevezése"), QKeySequence(QStringLiteral("F2")),
+    tema->addAction(muv_.ujTema = Uj("ujTema", QStringLiteral("Új téma"), QKeySequence(QStringLiteral("Ctrl+T")), &Szerkeszto::UjTemaFn));
+    tema->addAction(muv_.temaAtnevezes = Uj("temaAtnevezes", QStringLiteral("Téma átnevezése"), QKeySequence(QStringLiteral("F2")),
                        &Szerkeszto::TemaAtnevez));
-    tema->addAction(Uj("temaTorles", QStringLiteral("Téma törlése"), {}, &Szerkeszto::TemaTorol));
-    tema->addAction(Uj("temaFel", QStringLiteral("Téma feljebb"), {}, &Szerkeszto::TemaFel));
-    tema->addAction(Uj("temaLe", QStringLiteral("Téma lejjebb"), {}, &Szerkeszto::TemaLe));
+    tema->addAction(muv_.temaTorles = Uj("temaTorles", QStringLiteral("Téma törlése"), {}, &Szerkeszto::TemaTorol));
+    tema->addAction(muv_.temaFel = Uj("temaFel", QStringLiteral("Téma feljebb"), {}, &Szerkeszto::TemaFel));
+    tema->addAction(muv_.temaLe = Uj("temaLe", QStringLiteral("Téma lejjebb"), {}, &Szerkeszto::TemaLe));
 
     auto* kerdes = menuBar()->addMenu(QStringLiteral("&Kérdés"));
-    kerdes->addAction(Uj("ujKerdes", QStringLiteral("Új kérdés"), QKeySequence(Qt::Key_Insert), &Szerkeszto::UjKerdesFn));
-    kerdes->addAction(Uj("kerdesMasolas", QStringLiteral("Kérdés másolata"), QKeySequence(QStringLiteral("Ctrl+D")),
+    kerdes->addAction(muv_.ujKerdes = Uj("ujKerdes", QStringLiteral("Új kérdés"), QKeySequence(Qt::Key_Insert), &Szerkeszto::UjKerdesFn));
+    kerdes->addAction(muv_.kerdesMasolas = Uj("kerdesMasolas", QStringLiteral("Kérdés másolata"), QKeySequence(QStringLiteral("Ctrl+D")),
                          &Szerkeszto::KerdesMasol));
-    kerdes->addAction(Uj("kerdesTorles", QStringLiteral("Kérdés törlése"), {}, &Szerkeszto::KerdesTorol));
-    kerdes->addAction(Uj("kerdesFel", QStringLiteral("Kérdés feljebb"), {}, &Szerkeszto::KerdesFel));
-    kerdes->addAction(Uj("kerdesLe", QStringLiteral("Kérdés lejjebb"), {}, &Szerkeszto::KerdesLe));
-    kerdes->addAction(Uj("kerdesAthelyezes", QStringLiteral("Áthelyezés másik témakörbe…"),
+    kerdes->addAction(muv_.kerdesTorles = Uj("kerdesTorles", QStringLiteral("Kérdés törlése"), {}, &Szerkeszto::KerdesTorol));
+    kerdes->addAction(muv_.kerdesFel = Uj("kerdesFel", QStringLiteral("Kérdés feljebb"), {}, &Szerkeszto::KerdesFel));
+    kerdes->addAction(muv_.kerdesLe = Uj("kerdesLe", QStringLiteral("Kérdés lejjebb"), {}, &Szerkeszto::KerdesLe));
+    kerdes->addAction(muv_.kerdesAthelyezes = Uj("kerdesAthelyezes", QStringLiteral("Áthelyezés másik témakörbe…"),
                          QKeySequence(QStringLiteral("Ctrl+M")), &Szerkeszto::KerdesAthelyez));
 
     auto* valasz = menuBar()->addMenu(QStringLiteral("&Válasz"));
-    valasz->addAction(Uj("ujValasz", QStringLiteral("Új válasz"), QKeySequence(QStringLiteral("Alt+Ins")),
+    valasz->addAction(muv_.ujValasz = Uj("ujValasz", QStringLiteral("Új válasz"), QKeySequence(QStringLiteral("Alt+Ins")),
                          &Szerkeszto::UjValaszFn));
-    valasz->addAction(Uj("valaszHelyes", QStringLiteral("Helyes válasz be/ki"), QKeySequence(QStringLiteral("Ctrl+H")),
+    valasz->addAction(muv_.valaszHelyes = Uj("valaszHelyes", QStringLiteral("Helyes válasz be/ki"), QKeySequence(QStringLiteral("Ctrl+H")),
                          &Szerkeszto::ValaszHelyesFn));
-    valasz->addAction(Uj("valaszTorles", QStringLiteral("Válasz törlése"), {}, &Szerkeszto::ValaszTorol));
-    valasz->addAction(Uj("valaszFel", QStringLiteral("Válasz feljebb"), {}, &Szerkeszto::ValaszFel));
-    valasz->addAction(Uj("valaszLe", QStringLiteral("Válasz lejjebb"), {}, &Szerkeszto::ValaszLe));
+    valasz->addAction(muv_.valaszTorles = Uj("valaszTorles", QStringLiteral("Válasz törlése"), {}, &Szerkeszto::ValaszTorol));
+    valasz->addAction(muv_.valaszFel = Uj("valaszFel", QStringLiteral("Válasz feljebb"), {}, &Szerkeszto::ValaszFel));
+    valasz->addAction(muv_.valaszLe = Uj("valaszLe", QStringLiteral("Válasz lejjebb"), {}, &Szerkeszto::ValaszLe));
 
     auto* bar = addToolBar(QStringLiteral("Eszköztár"));
     bar->setObjectName(QStringLiteral("eszkoztar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char* n : {"mentes", "ujTema", "ujKerdes", "ujValasz", "torles", "fel", "le"})
-        bar->addAction(Muvelet(QString::fromLatin1(n)));
-    bar->insertSeparator(Muvelet(QStringLiteral("ujTema")));
+    for (QAction* a : {muv_.mentes, muv_.ujTema, muv_.ujKerdes, muv_.ujValasz, muv_.torles, muv_.fel, muv_.le})
+        bar->addAction(a);
+    bar->insertSeparator(muv_.ujTema);
     bar->addSeparator();
     bar->addAction(undo);
     bar->addAction(redo);
-}
-
-QAction* Szerkeszto::Muvelet(const QString& objectName) const {
-    return findChild<QAction*>(objectName);
 }
 
 void Szerkeszto::Cim() {
@@ -422,7 +422,7 @@ void Szerkeszto::Cim() {
 }
 
 void Szerkeszto::Allapot() {
-    if (!Muvelet(QStringLiteral("mentes"))) return;  // still being built
+    if (!muv_.mentes) return;  // still being built
     const auto& e = doc_.ellenorzes();
     const auto hibak = e.Hibak();
     const QString szamok = QStringLiteral("%L1 hiba, %L2 figyelmeztetés").arg(hibak).arg(e.size() - hibak);
@@ -433,26 +433,26 @@ void Szerkeszto::Allapot() {
                                  .arg(doc_.bank().temak.size())
                                  .arg(doc_.bank().kerdesek.size()));
     const bool tema = AktTema() >= 0, kerdes = AktKerdes() >= 0, valasz = AktValasz() >= 0;
-    for (const char* n : {"temaAtnevezes", "temaTorles", "temaFel", "temaLe", "ujKerdes"})
-        Muvelet(QString::fromLatin1(n))->setEnabled(tema);
-    for (const char* n : {"kerdesMasolas", "kerdesTorles", "kerdesFel", "kerdesLe", "kerdesAthelyezes", "ujValasz"})
-        Muvelet(QString::fromLatin1(n))->setEnabled(kerdes);
-    for (const char* n : {"valaszHelyes", "valaszTorles", "valaszFel", "valaszLe"})
-        Muvelet(QString::fromLatin1(n))->setEnabled(valasz);
+    for (QAction* a : {muv_.temaAtnevezes, muv_.temaTorles, muv_.temaFel, muv_.temaLe, muv_.ujKerdes})
+        a->setEnabled(tema);
+    for (QAction* a : {muv_.kerdesMasolas, muv_.kerdesTorles, muv_.kerdesFel, muv_.kerdesLe,
+                       muv_.kerdesAthelyezes, muv_.ujValasz})
+        a->setEnabled(kerdes);
+    for (QAction* a : {muv_.valaszHelyes, muv_.valaszTorles, muv_.valaszFel, muv_.valaszLe})
+        a->setEnabled(valasz);
     PanelMuveletek();
 }
 
 // Törlés, Feljebb and Lejjebb act on the panel in use: offered only when it has an item.
 void Szerkeszto::PanelMuveletek() {
-    QAction* torles = Muvelet(QStringLiteral("torles"));
-    if (!torles) return;  // still being built
+    if (!muv_.torles) return;  // still being built
     bool van = false;
     switch (panel_) {
         case Panel::Tema: van = AktTema() >= 0; break;
         case Panel::Kerdes: van = AktKerdes() >= 0; break;
         case Panel::Valasz: van = AktValasz() >= 0; break;
     }
-    for (QAction* a : {torles, Muvelet(QStringLiteral("fel")), Muvelet(QStringLiteral("le"))}) a->setEnabled(van);
+    for (QAction* a : {muv_.torles, muv_.fel, muv_.le}) a->setEnabled(van);
 }
 
 int Szerkeszto::AktTema() const { return kerdesModel_->tema(); }
@@ -466,7 +466,7 @@ void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
     if (q == AktKerdes() && q >= 0) return;
     valaszModel_->SetKerdes(q);
     HelyesekValtozott();
-    betoltes_ = true;
+    const QScopedValueRollback betoltes(betoltes_, true);
     szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg) : QString());
     if (q >= 0 || !szoveg_->hasFocus()) {
         szoveg_->setEnabled(q >= 0);
@@ -477,7 +477,6 @@ void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
             if (AktKerdes() < 0) szoveg_->setEnabled(false);
         });
     }
-    betoltes_ = false;
     Allapot();
 }
 
@@ -731,16 +730,18 @@ void Szerkeszto::LemezenValtozott() {
         statusBar()->showMessage(QStringLiteral("A(z) %1 fájlt egy másik program törölte; a Mentés újra létrehozza.").arg(nev));
         return;
     }
-    lemezKerdes_ = true;
-    const int v = p_.Valasztas(
-        this,
-        QStringLiteral("A(z) %1 fájlt egy másik program megváltoztatta a lemezen. Újratölti? %2")
-            .arg(nev, doc_.verem().isClean()
-                          ? QStringLiteral("Itt nincs mentetlen változás.")
-                          : QStringLiteral("Az újratöltéssel az itt el nem mentett változások elvesznek; "
-                                           "megtartásuk esetén a Mentés előtt újra rákérdezek.")),
-        {QStringLiteral("Újratöltés"), QStringLiteral("Megtartás")});
-    lemezKerdes_ = false;
+    const int v = [&] {
+        // The box's own event loop may bring the watcher's notice again: it is asked once.
+        const QScopedValueRollback kerdezve(lemezKerdes_, true);
+        return p_.Valasztas(
+            this,
+            QStringLiteral("A(z) %1 fájlt egy másik program megváltoztatta a lemezen. Újratölti? %2")
+                .arg(nev, doc_.verem().isClean()
+                              ? QStringLiteral("Itt nincs mentetlen változás.")
+                              : QStringLiteral("Az újratöltéssel az itt el nem mentett változások elvesznek; "
+                                               "megtartásuk esetén a Mentés előtt újra rákérdezek.")),
+            {QStringLiteral("Újratöltés"), QStringLiteral("Megtartás")});
+    }();
     if (v == 0) Betolt(fajl_, std::nullopt);
     else statusBar()->showMessage(QStringLiteral("A(z) %1 a lemezen más, mint itt; mentés előtt rákérdezek.").arg(nev));
 }

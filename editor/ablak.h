@@ -78,6 +78,27 @@ class QtParbeszedek final : public Parbeszedek {
     int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) override;
 };
 
+// The window's actions, each a member: a misspelt name does not compile. Each keeps its
+// object name too (the same as its member's), for tools that look from outside.
+struct Muveletek {
+    // Fájl
+    QAction *uj = nullptr, *megnyitas = nullptr, *importalasBankba = nullptr, *mentes = nullptr,
+            *mentesMaskent = nullptr, *exportalas = nullptr, *kiprobalas = nullptr,
+            *kozzetetel = nullptr, *beallitasok = nullptr, *kilepes = nullptr;
+    // Szerkesztés
+    QAction *visszavonas = nullptr, *ujra = nullptr, *masolas = nullptr, *beillesztes = nullptr,
+            *torles = nullptr, *fel = nullptr, *le = nullptr, *kereses = nullptr;
+    // Témakör
+    QAction *ujTema = nullptr, *temaAtnevezes = nullptr, *temaTorles = nullptr,
+            *temaFel = nullptr, *temaLe = nullptr;
+    // Kérdés
+    QAction *ujKerdes = nullptr, *kerdesMasolas = nullptr, *kerdesTorles = nullptr,
+            *kerdesFel = nullptr, *kerdesLe = nullptr, *kerdesAthelyezes = nullptr;
+    // Válasz
+    QAction *ujValasz = nullptr, *valaszHelyes = nullptr, *valaszTorles = nullptr,
+            *valaszFel = nullptr, *valaszLe = nullptr;
+};
+
 class Szerkeszto : public QMainWindow {
     Q_OBJECT
   public:
@@ -95,7 +116,7 @@ class Szerkeszto : public QMainWindow {
 
     Dokumentum& dokumentum() { return doc_; }
     const QString& fajl() const { return fajl_; }
-    QAction* Muvelet(const QString& objectName) const;
+    const Muveletek& muveletek() const { return muv_; }
     void Mutasd(Hely h);
     // The chosen topic, the chosen question (bank index) and answer row, or -1.
     int AktTema() const;
@@ -124,7 +145,7 @@ class Szerkeszto : public QMainWindow {
   private:
     enum class Panel { Tema, Kerdes, Valasz };
     void Epit();
-    void Muveletek();
+    void Menuk();
     QAction* Uj(const QString& name, const QString& text, const QKeySequence& key,
                 void (Szerkeszto::*fn)());
     void Cim();
@@ -222,6 +243,7 @@ class Szerkeszto : public QMainWindow {
     QLabel* importHibakCim_ = nullptr;
 
     Parbeszedek& p_;
+    Muveletek muv_;
     Dokumentum doc_;
     QString fajl_;       // where Mentés writes; empty for a new or imported bank
     QString forras_;     // what was opened, for the title of an imported bank

@@ -17,6 +17,7 @@ using Kivett = std::vector<std::pair<std::size_t, ForrasKerdes>>;
 }  // namespace
 
 Kivett Dokumentum::KerdesekKivesz(const std::vector<std::size_t>& qs) {
+    emit SzerkezetElott();
     Kivett out;
     out.reserve(qs.size());
     std::set<std::size_t> temak;
@@ -37,6 +38,7 @@ Kivett Dokumentum::KerdesekKivesz(const std::vector<std::size_t>& qs) {
 }
 
 void Dokumentum::KerdesekBeszur(Kivett k) {
+    emit SzerkezetElott();
     std::set<std::size_t> temak;
     for (const auto& [at, q] : k) temak.insert(std::size_t(q.tema));
     bank_.kerdesek.BeszurMind(k);
@@ -49,6 +51,7 @@ void Dokumentum::KerdesekBeszur(Kivett k) {
 
 std::vector<std::int32_t> Dokumentum::KerdesekTema(const std::vector<std::size_t>& qs,
                                                    const std::vector<std::int32_t>& temak) {
+    emit SzerkezetElott();
     std::vector<std::int32_t> regi(qs.size());
     std::set<std::size_t> erintett;
     for (std::size_t i = 0; i < qs.size(); ++i) {
@@ -66,6 +69,7 @@ std::vector<std::int32_t> Dokumentum::KerdesekTema(const std::vector<std::size_t
 }
 
 void Dokumentum::KerdesekSorrend(std::size_t t, const std::vector<std::size_t>& sorrend) {
+    emit SzerkezetElott();
     const auto& v = index_[t];
     std::vector<std::size_t> honnan(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) honnan[i] = v[sorrend[i]];
@@ -76,6 +80,7 @@ void Dokumentum::KerdesekSorrend(std::size_t t, const std::vector<std::size_t>& 
 }
 
 void Dokumentum::TemakHozzafuz(std::vector<ForrasTema> temak) {
+    emit SzerkezetElott();
     for (auto& t : temak) bank_.temak.push_back(std::move(t));
     Indexel();
     // The whole check: a new topic may share a name with one the bank has.
@@ -86,6 +91,7 @@ void Dokumentum::TemakHozzafuz(std::vector<ForrasTema> temak) {
 
 void Dokumentum::TemakLevag(std::size_t n) {
     if (n >= bank_.temak.size()) return;
+    emit SzerkezetElott();
     bank_.temak.resize(n);
     Indexel();
     ellenorzes_.Mind(bank_, index_);

@@ -20,10 +20,21 @@ Dokumentum::Dokumentum(QObject* parent) : QObject(parent) {}
 
 void Dokumentum::Csere(Forras bank) {
     verem_.clear();
-    bank_ = std::move(bank);
-    bank_.SzamolDb();
-    Indexel();
-    ellenorzes_.Mind(bank_, index_);
+    emit SzerkezetElott();
+    try {
+        bank_ = std::move(bank);
+        bank_.SzamolDb();
+        Indexel();
+        ellenorzes_.Mind(bank_, index_);
+    } catch (...) {
+        // Out of memory on the way: an empty bank, and the views told so, not left half-reset.
+        bank_ = {};
+        index_.clear();
+        ellenorzes_.Mind(bank_, index_);
+        emit Szerkezet();
+        emit EllenorzesValtozott();
+        throw;
+    }
     emit Szerkezet();
     emit EllenorzesValtozott();
 }
@@ -77,6 +88,7 @@ std::size_t Dokumentum::BeszurasiHely(std::size_t t, std::ptrdiff_t after) const
 }
 
 void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
+    emit SzerkezetElott();
     t = std::min(t, bank_.temak.size());
     const auto tema = std::int32_t(t);
     for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i)
@@ -98,6 +110,7 @@ void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
 KivettTema Dokumentum::TemaKivesz(std::size_t t) {
     KivettTema k;
     if (t >= bank_.temak.size()) return k;
+    emit SzerkezetElott();
     k.tema = bank_.temak[t];
     const auto tema = std::int32_t(t);
     const auto temak = bank_.kerdesek.Temak();
@@ -122,6 +135,7 @@ std::string Dokumentum::TemaNev(std::size_t t, std::string nev) {
 }
 
 void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {
+    emit SzerkezetElott();
     bank_.MozgatTema(from, to);
     Indexel();
     ellenorzes_.TemaMozgat(from, to);
@@ -131,6 +145,7 @@ void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {
 }
 
 void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
+    emit SzerkezetElott();
     const auto t = std::size_t(q.tema);
     at = bank_.UjKerdes(at, std::move(q));
     Indexel();
@@ -146,6 +161,7 @@ void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
 }
 
 ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
+    emit SzerkezetElott();
     const int pos = Pozicio(at);
     ForrasKerdes q = bank_.kerdesek[at];
     bank_.TorolKerdes(at);
@@ -171,6 +187,7 @@ void Dokumentum::KerdesCsere(std::size_t a, std::size_t b) {
 }
 
 std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
+    emit SzerkezetElott();
     const auto old = bank_.kerdesek.Temak()[q];
     const int from = Pozicio(q);
     bank_.kerdesek.SetTema(q, tema);

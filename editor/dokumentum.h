@@ -76,6 +76,9 @@ class Dokumentum : public QObject {
     void TemakLevag(std::size_t n);
 
   signals:
+    // Topics or questions are about to be added, removed or moved: the models announce a
+    // reset while the bank is still as the views were told. Szerkezet follows once done.
+    void SzerkezetElott();
     // Topics or questions were added, removed or moved: every view starts over.
     void Szerkezet();
     // A topic's name or question count changed.

@@ -183,19 +183,19 @@ QString ForrasSzovege(const QByteArray& bytes) {
 }
 
 void Szerkeszto::Funkciok() {
-    auto* imp = new QAction(QStringLiteral("Importálás a bankba…"), this);
+    auto* imp = muv_.importalasBankba = new QAction(QStringLiteral("Importálás a bankba…"), this);
     imp->setObjectName(QStringLiteral("importalasBankba"));
     imp->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
     connect(imp, &QAction::triggered, this, &Szerkeszto::ImportBankbaFn);
     addAction(imp);
-    Utana(Muvelet(QStringLiteral("megnyitas")), imp);
+    Utana(muv_.megnyitas, imp);
 
-    auto* beall = new QAction(QStringLiteral("Beállítások…"), this);
+    auto* beall = muv_.beallitasok = new QAction(QStringLiteral("Beállítások…"), this);
     beall->setObjectName(QStringLiteral("beallitasok"));
     connect(beall, &QAction::triggered, this, [this] { BeallitasokParbeszed(this); });
-    if (QMenu* m = Menuje(Muvelet(QStringLiteral("kilepes")))) {
-        m->insertAction(Muvelet(QStringLiteral("kilepes")), beall);
-        m->insertSeparator(Muvelet(QStringLiteral("kilepes")));
+    if (QMenu* m = Menuje(muv_.kilepes)) {
+        m->insertAction(muv_.kilepes, beall);
+        m->insertSeparator(muv_.kilepes);
     }
     new Helyreallito(*this);
 
@@ -214,7 +214,7 @@ void Szerkeszto::Funkciok() {
     }
 
     // Copy and paste act on the lists of topics and questions; a text field keeps its own.
-    QMenu* szerk = Menuje(Muvelet(QStringLiteral("torles")));
+    QMenu* szerk = Menuje(muv_.torles);
     auto vagolap = [&](const char* nev, const QString& text, QKeySequence::StandardKey key, void (Szerkeszto::*fn)()) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(nev));
@@ -223,10 +223,11 @@ void Szerkeszto::Funkciok() {
         connect(a, &QAction::triggered, this, fn);
         kerdesek_->addAction(a);
         temak_->addAction(a);
-        if (szerk) szerk->insertAction(Muvelet(QStringLiteral("torles")), a);
+        if (szerk) szerk->insertAction(muv_.torles, a);
+        return a;
     };
-    vagolap("masolas", QStringLiteral("Kérdések másolása"), QKeySequence::Copy, &Szerkeszto::Masolas);
-    vagolap("beillesztes", QStringLiteral("Beillesztés"), QKeySequence::Paste, &Szerkeszto::Beillesztes);
+    muv_.masolas = vagolap("masolas", QStringLiteral("Kérdések másolása"), QKeySequence::Copy, &Szerkeszto::Masolas);
+    muv_.beillesztes = vagolap("beillesztes", QStringLiteral("Beillesztés"), QKeySequence::Paste, &Szerkeszto::Beillesztes);
 
     // The errors of a file read in part, above the checks.
     importHibakModel_ = new QStandardItemModel(this);

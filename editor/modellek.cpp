@@ -40,9 +40,11 @@ QString HelyNev(const Dokumentum& d, int tema, int pos, int valasz) {
 
 // --- topics
 
-TemaModel::TemaModel(Dokumentum& d, QObject* parent) : QAbstractListModel(parent), d_(d) {
+TemaModel::TemaModel(Dokumentum& d, QObject* parent)
+    : QAbstractListModel(parent), d_(d), sorok_(int(d.bank().temak.size())) {
+    connect(&d_, &Dokumentum::SzerkezetElott, this, &TemaModel::beginResetModel);
     connect(&d_, &Dokumentum::Szerkezet, this, [this] {
-        beginResetModel();
+        sorok_ = int(d_.bank().temak.size());
         endResetModel();
     });
     connect(&d_, &Dokumentum::TemaAdat, this, [this](int t) {
@@ -50,9 +52,7 @@ TemaModel::TemaModel(Dokumentum& d, QObject* parent) : QAbstractListModel(parent
     });
 }
 
-int TemaModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(d_.bank().temak.size());
-}
+int TemaModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sorok_; }
 
 QVariant TemaModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || std::size_t(index.row()) >= d_.bank().temak.size()) return {};
@@ -76,7 +76,8 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TemaModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid()) return false;
+    if (role != Qt::EditRole || !index.isValid() || std::size_t(index.row()) >= d_.bank().temak.size())
+        return false;
     const auto t = std::size_t(index.row());
     std::string nev = Tarol(value.toString().trimmed());
     if (nev == d_.bank().temak[t].nev) return false;
@@ -85,15 +86,17 @@ bool TemaModel::setData(const QModelIndex& index, const QVariant& value, int rol
 }
 
 Qt::ItemFlags TemaModel::flags(const QModelIndex& index) const {
-    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+    const auto f = QAbstractListModel::flags(index);
+    return index.isValid() ? f | Qt::ItemIsEditable : f;
 }
 
 // --- questions
 
 KerdesModel::KerdesModel(Dokumentum& d, QObject* parent) : QAbstractListModel(parent), d_(d) {
+    connect(&d_, &Dokumentum::SzerkezetElott, this, &KerdesModel::beginResetModel);
     connect(&d_, &Dokumentum::Szerkezet, this, [this] {
-        beginResetModel();
         if (tema_ >= int(d_.bank().temak.size())) tema_ = -1;
+        sorok_ = Sorai();
         endResetModel();
     });
     connect(&d_, &Dokumentum::KerdesAdat, this, [this](std::size_t q) {
@@ -107,7 +110,12 @@ void KerdesModel::SetTema(int t) {
     if (t == tema_) return;
     beginResetModel();
     tema_ = t;
+    sorok_ = Sorai();
     endResetModel();
+}
+
+int KerdesModel::Sorai() const {
+    return tema_ < 0 ? 0 : int(d_.Kerdesei(std::size_t(tema_)).size());
 }
 
 std::ptrdiff_t KerdesModel::Kerdes(int r) const {
@@ -116,10 +124,7 @@ std::ptrdiff_t KerdesModel::Kerdes(int r) const {
     return std::size_t(r) < v.size() ? std::ptrdiff_t(v[std::size_t(r)]) : -1;
 }
 
-int KerdesModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || tema_ < 0) return 0;
-    return int(d_.Kerdesei(std::size_t(tema_)).size());
-}
+int KerdesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sorok_; }
 
 QVariant KerdesModel::data(const QModelIndex& index, int role) const {
     const auto q = Kerdes(index.row());
@@ -160,10 +165,16 @@ void ValaszModel::Valtozott(std::size_t q) {
 }
 
 int ValaszModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+bool ValaszModel::Van(const QModelIndex& index) const {
+    // A row told of may be gone from the bank until the change reaches this model.
+    return q_ >= 0 && std::size_t(q_) < d_.bank().kerdesek.size() && index.isValid() && index.row() < rows_ &&
+           std::size_t(index.row()) < d_.bank().kerdesek[std::size_t(q_)].valaszok.size();
+}
 int ValaszModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant ValaszModel::data(const QModelIndex& index, int role) const {
-    if (q_ < 0 || !index.isValid() || index.row() >= rows_) return {};
+    if (!Van(index)) return {};
     const auto& v = d_.bank().kerdesek[std::size_t(q_)].valaszok[std::size_t(index.row())];
     if (index.column() == Helyes) {
         if (role == Qt::CheckStateRole) return v.helyes() ? Qt::Checked : Qt::Unchecked;
@@ -176,7 +187,7 @@ QVariant ValaszModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ValaszModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (q_ < 0 || !index.isValid() || index.row() >= rows_) return false;
+    if (!Van(index)) return false;
     const auto q = std::size_t(q_);
     const auto i = std::size_t(index.row());
     if (index.column() == Helyes && role == Qt::CheckStateRole) {
@@ -196,6 +207,7 @@ bool ValaszModel::setData(const QModelIndex& index, const QVariant& value, int r
 
 Qt::ItemFlags ValaszModel::flags(const QModelIndex& index) const {
     auto f = QAbstractTableModel::flags(index);
+    if (!index.isValid()) return f;
     return index.column() == Helyes ? f | Qt::ItemIsUserCheckable : f | Qt::ItemIsEditable;
 }
 
@@ -214,9 +226,9 @@ EllenorzesModel::EllenorzesModel(Dokumentum& d, QObject* parent)
 }
 
 void EllenorzesModel::Eredmenyek(const std::vector<EredmenyJelzes>* jelzesek) {
-    eredmenyek_ = jelzesek;
     beginResetModel();
-    sorok_ = rowCount();
+    eredmenyek_ = jelzesek;
+    sorok_ = Sorai();
     endResetModel();
 }
 
@@ -231,7 +243,7 @@ const EredmenyJelzes* EllenorzesModel::Jelzes(int row) const {
 void EllenorzesModel::Valtozott() {
     // Most edits leave the number of checks as it was (a keystroke): the rows are repainted,
     // not laid out again, which with a million checks is most of a keystroke's cost.
-    const int n = rowCount();
+    const int n = Sorai();
     if (n == sorok_ && n > 0) {
         emit dataChanged(index(0), index(n - 1), {Qt::DisplayRole, Qt::DecorationRole});
         return;
@@ -241,10 +253,11 @@ void EllenorzesModel::Valtozott() {
     endResetModel();
 }
 
-int EllenorzesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0
-                            : int(d_.ellenorzes().size() + (eredmenyek_ ? eredmenyek_->size() : 0));
+int EllenorzesModel::Sorai() const {
+    return int(d_.ellenorzes().size() + (eredmenyek_ ? eredmenyek_->size() : 0));
 }
+
+int EllenorzesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sorok_; }
 
 Hely EllenorzesModel::HelyE(int row) const {
     if (const EredmenyJelzes* j = Jelzes(row))
@@ -341,10 +354,12 @@ Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
             }
         }
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t p = 1; p < threads; ++p) helpers.emplace_back(scan, p);
-    scan(0);
-    for (auto& t : helpers) t.join();
+    {
+        // Joined at the end of the block, also when the scan of part 0 throws.
+        std::vector<std::jthread> helpers;
+        for (std::size_t p = 1; p < threads; ++p) helpers.emplace_back(scan, p);
+        scan(0);
+    }
     for (auto& part : parts) {
         for (const auto& t : part.talalatok) {
             if (k.talalatok.size() == limit) {
@@ -389,7 +404,9 @@ Hely TalalatModel::HelyE(int row) const {
 
 QVariant TalalatModel::data(const QModelIndex& index, int role) const {
     const bool egesz = role == Qt::ToolTipRole || role == Qt::AccessibleTextRole;
-    if ((role != Qt::DisplayRole && !egesz) || !index.isValid()) return {};
+    if ((role != Qt::DisplayRole && !egesz) || !index.isValid() ||
+        std::size_t(index.row()) >= k_.talalatok.size())
+        return {};
     const auto& t = k_.talalatok[std::size_t(index.row())];
     if (t.kerdes >= d_.bank().kerdesek.size()) return {};
     const auto& q = d_.bank().kerdesek[t.kerdes];

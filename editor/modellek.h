@@ -11,6 +11,9 @@
 
 namespace vemsa::editor {
 
+// Each model's rowCount is the count the views were last told: a change to the bank is
+// announced (beginResetModel) before it is made, and the new count given at its end.
+
 // The topics, each with its question count; the name is edited in place.
 class TemaModel : public QAbstractListModel {
     Q_OBJECT
@@ -23,6 +26,7 @@ class TemaModel : public QAbstractListModel {
 
   private:
     Dokumentum& d_;
+    int sorok_ = 0;  // the rows the views were last told of
 };
 
 // The questions of one topic, one line each.
@@ -38,8 +42,10 @@ class KerdesModel : public QAbstractListModel {
     QVariant data(const QModelIndex& index, int role) const override;
 
   private:
+    int Sorai() const;
     Dokumentum& d_;
     int tema_ = -1;
+    int sorok_ = 0;  // the rows the views were last told of
 };
 
 // The answers of one question: a "Helyes" tick and the text.
@@ -59,6 +65,7 @@ class ValaszModel : public QAbstractTableModel {
 
   private:
     void Valtozott(std::size_t q);
+    bool Van(const QModelIndex& index) const;
     Dokumentum& d_;
     std::ptrdiff_t q_ = -1;
     int rows_ = 0;
@@ -84,6 +91,7 @@ class EllenorzesModel : public QAbstractListModel {
 
   private:
     void Valtozott();
+    int Sorai() const;  // the rows there are now
     const EredmenyJelzes* Jelzes(int row) const;
     Dokumentum& d_;
     int sorok_ = 0;  // the rows the views were last told of

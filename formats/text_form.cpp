@@ -653,6 +653,9 @@ std::string Dump(const Forras& bank) {
         current = std::int64_t(t);
     };
     for (const auto& q : bank.kerdesek) {
+        // A question of a topic the bank does not have is not written, as the other writers
+        // leave it out.
+        if (q.tema < 0 || std::size_t(q.tema) >= T) continue;
         if (q.tema != current) header(std::size_t(q.tema));
         out += "? ";
         Text(out, q.szoveg);

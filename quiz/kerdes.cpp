@@ -23,7 +23,7 @@
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
 #include "controls/list_box.h"
-#include "controls/text.h"
+#include "candidate/text.h"
 #include "controls/track_bar.h"
 
 namespace vemsa {
@@ -304,13 +304,13 @@ void TKerdes::FormActivate() {
 void TKerdes::Kitesz() {
     const TKerdesek q = Aktualis();
     // Texts and answers beyond what a candidate can read are cut with a mark.
-    QString szoveg = controls::FromBank(q.Szoveg, korlat::kKerdesHossz);
+    QString szoveg = candidate::FromBank(q.Szoveg, korlat::kKerdesHossz);
     if (q.ValaszLista.size() > korlat::kValaszDb)
-        szoveg += "\n\n" + controls::FromBank(korlat::ValaszokJelzes(q.ValaszLista.size()));
+        szoveg += "\n\n" + candidate::FromBank(korlat::ValaszokJelzes(q.ValaszLista.size()));
     KerdesM->setPlainText(szoveg);
     QStringList answers;
     for (std::size_t i = 0; i < q.ValaszLista.size() && i < korlat::kValaszDb; ++i)
-        answers << controls::FromBank(q.ValaszLista[i], korlat::kValaszHossz);
+        answers << candidate::FromBank(q.ValaszLista[i], korlat::kValaszHossz);
     Valaszok->SetItems(answers);
     for (int i = 0; i < Valaszok->count(); ++i)
         Valaszok->SetChecked(i, q.Jelolt[std::size_t(i)] != 0);
@@ -424,9 +424,9 @@ void TKerdes::KiertBClick(QObject* Sender) {
     };
     // Two topics of one name are told apart by their place in the bank.
     QMap<QString, int> nevek;
-    for (const Oszlop& o : e.temak) ++nevek[controls::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz)];
+    for (const Oszlop& o : e.temak) ++nevek[candidate::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz)];
     for (const Oszlop& o : e.temak) {
-        const QString nev = controls::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz);
+        const QString nev = candidate::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz);
         add(o, nevek[nev] > 1 ? QStringLiteral("%1 (%2.)").arg(nev).arg(o.tema + 1) : nev);
     }
     add(e.osszesen, "Összesen");

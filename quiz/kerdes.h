@@ -9,7 +9,7 @@
 #include "bank/bank.h"
 #include "bank/drawing.h"
 #include "bank/scoring.h"
-#include "bank/setup_state.h"
+#include "candidate/setup_state.h"
 
 class QFrame;
 class QLabel;

@@ -11,7 +11,7 @@
 
 #include "bank/bank.h"
 #include "bank/scoring.h"
-#include "bank/setup_state.h"
+#include "candidate/setup_state.h"
 #include "results/results.h"
 #include "results/szerver.h"
 

@@ -21,7 +21,7 @@
 #include "setup/layout.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
-#include "controls/text.h"
+#include "candidate/text.h"
 #include "controls/up_down.h"
 
 namespace vemsa {
@@ -219,7 +219,7 @@ void TVemsa0::FormCreate() {
     Kozepre();
     betoltes_ = hely_.utvonal.empty() ? LoadResult{} : BeolvasDat(bank_, hely_.utvonal);
     QStringList names;
-    for (auto name : bank_.Temak) names << controls::FromBank(name, korlat::kTemaHossz);
+    for (auto name : bank_.Temak) names << candidate::FromBank(name, korlat::kTemaHossz);
     TemaList->SetItems(names);
     MindgClick();
     if (betoltes_.damaged())

@@ -10,7 +10,7 @@
 #include "bank/drawing.h"
 #include "bank/hely.h"
 #include "bank/loader.h"
-#include "bank/setup_state.h"
+#include "candidate/setup_state.h"
 
 class QCheckBox;
 class QFrame;

@@ -385,6 +385,13 @@ class ControlsTest : public QObject {
         QTest::keyClick(l.viewport(), Qt::Key_Space);
         QVERIFY(l.Checked(1));
         QCOMPARE(click.count(), 1);
+        // An index past either end is an error that says so, as in the plain list.
+        for (int i : {-1, 2}) {
+            QVERIFY_THROWS_EXCEPTION(ListIndexError, l.Checked(i));
+            QVERIFY_THROWS_EXCEPTION(ListIndexError, l.SetChecked(i, true));
+            QVERIFY_THROWS_EXCEPTION(ListIndexError, l.SetItemName(i, QStringLiteral("x")));
+        }
+        QVERIFY(l.Checked(0) && l.Checked(1));
     }
 
     // Long answers wrap and every line of an answer shows; a second list beside the first
@@ -488,14 +495,17 @@ class ControlsTest : public QObject {
     void questionBoxShowsItsWholeCaption() {
         QFETCH(QString, caption);
         QFETCH(QString, text);
-        const auto box = KerdesDoboz(nullptr, caption, text);
-        box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QMessageBox box;
+        KerdesDoboz(box, caption, text);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         // The frame's title bar is as wide as the box; Qt alone sizes the box by its text.
-        QVERIFY2(box->width() >= CimSzelesseg(caption), qPrintable(QString::number(box->width())));
-        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
-        QCOMPARE(box->escapeButton(), box->button(QMessageBox::No));
-        QVERIFY(box->icon() == QMessageBox::NoIcon);
+        QVERIFY2(box.width() >= CimSzelesseg(caption), qPrintable(QString::number(box.width())));
+        QCOMPARE(box.defaultButton(), box.button(QMessageBox::Yes));
+        QCOMPARE(box.escapeButton(), box.button(QMessageBox::No));
+        QVERIFY(box.icon() == QMessageBox::NoIcon);
+        QCOMPARE(box.windowTitle(), caption);
+        QCOMPARE(box.text(), text);
     }
 };
 

@@ -189,7 +189,7 @@ class EditorFeaturesTest : public QObject {
         auto& d = w.dokumentum();
         const QString original = Dumped(d.bank());
         p.fajl = dat;
-        w.Muvelet(QStringLiteral("importalasBankba"))->trigger();
+        w.muveletek().importalasBankba->trigger();
         QCOMPARE(Dumped(d.bank()), original + QStringLiteral("\n= Béta\n? B1\n+ x\n= Delta"));
         // The file being edited stays the one Mentés writes.
         QVERIFY(w.fajl().isEmpty());
@@ -344,7 +344,7 @@ class EditorFeaturesTest : public QObject {
         // Still both selected, where they went.
         QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{1, 3}));
         p.tema = 1;
-        w.Muvelet(QStringLiteral("kerdesAthelyezes"))->trigger();
+        w.muveletek().kerdesAthelyezes->trigger();
         QCOMPARE(d.bank().temak[1].db, 3);
         d.verem().undo();
         QCOMPARE(d.bank().temak[1].db, 1);
@@ -389,18 +389,18 @@ class EditorFeaturesTest : public QObject {
 
         // Into a second window.
         Mutat(masik, FromText("= Más\n? K\n+ v\n"));
-        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        masik.muveletek().beillesztes->trigger();
         QCOMPARE(Dumped(masik.dokumentum().bank()),
                  QStringLiteral("= Más\n? K\n+ v\n? Első\n+ a\n- b\n? Második\n+ c\n- d"));
 
         // Text from another program, with or without a topic line.
         QGuiApplication::clipboard()->setText(QStringLiteral("? Új kérdés\n+ igen\n- nem\n"));
-        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        masik.muveletek().beillesztes->trigger();
         QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
         // After the question shown: the first pasted before.
         QCOMPARE(Megjelenit(masik.dokumentum().bank().kerdesek[2].szoveg), QStringLiteral("Új kérdés"));
         QGuiApplication::clipboard()->setText(QStringLiteral("csak egy mondat"));
-        masik.Muvelet(QStringLiteral("beillesztes"))->trigger();
+        masik.muveletek().beillesztes->trigger();
         QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
         QCOMPARE(p.hibak.size(), 1);
     }
@@ -601,7 +601,7 @@ class EditorFeaturesTest : public QObject {
 
         // Per user: offered both places, writes the one the program finds, no warning.
         p.gomb = 0;
-        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        w.muveletek().kozzetetel->trigger();
         QCOMPARE(p.gombok.size(), 3);
         const QString sajat = tmp.filePath("data/vemsa/Vemsa.dat");
         QVERIFY2(p.valasztasok.last().contains(sajat), qPrintable(p.valasztasok.last()));
@@ -613,7 +613,7 @@ class EditorFeaturesTest : public QObject {
 
         // For everyone: written, but the per-user bank is found first, and the teacher is told.
         p.gomb = 1;
-        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        w.muveletek().kozzetetel->trigger();
         const QString kozos = tmp.filePath("shared/vemsa/Vemsa.dat");
         QCOMPARE(onDisk(kozos), expected);
         QVERIFY2(p.tajekoztatasok.last().contains("Figyelem") && p.tajekoztatasok.last().contains(sajat),
@@ -624,7 +624,7 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(QFile::copy(sajat, tmp.filePath("iskola.dat")));
         Write(tmp.filePath("config/vemsa/vemsa.conf"), "bank=" + tmp.filePath("iskola.dat").toUtf8() + "\n");
         p.gomb = 0;
-        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        w.muveletek().kozzetetel->trigger();
         QVERIFY2(p.tajekoztatasok.last().contains(tmp.filePath("iskola.dat")), qPrintable(p.tajekoztatasok.last()));
 
         // Without a writable shared folder only the per-user place is offered (a file in the
@@ -632,7 +632,7 @@ class EditorFeaturesTest : public QObject {
         Write(tmp.filePath("afile"), "x");
         qputenv("XDG_DATA_DIRS", tmp.filePath("afile").toUtf8());
         p.gomb = -1;
-        w.Muvelet(QStringLiteral("kozzetetel"))->trigger();
+        w.muveletek().kozzetetel->trigger();
         QCOMPARE(p.gombok.size(), 2);
     }
 
@@ -660,7 +660,7 @@ class EditorFeaturesTest : public QObject {
         Szerkeszto w(p);
         Mutat(w, FromText(kBank));
         w.dokumentum().verem().push(UjTemaParancs(w.dokumentum(), "Még nincs mentve"));
-        w.Muvelet(QStringLiteral("kiprobalas"))->trigger();
+        w.muveletek().kiprobalas->trigger();
         QVERIFY2(p.hibak.isEmpty(), qPrintable(p.hibak.join('\n')));
         QVERIFY(!program.isEmpty());
         const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("vemsa");

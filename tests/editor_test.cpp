@@ -1,6 +1,7 @@
 // The question editor: its commands and their undo, the checks, search, opening and saving
 // through the program's loader, and the unsaved-changes question. Offscreen.
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -35,6 +36,7 @@
 #include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "editor/ablak.h"
+#include "editor/csoportos.h"
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
 #include "editor/modellek.h"
@@ -117,6 +119,40 @@ std::string ReadAll(const QString& path) {
 }
 
 using Edit = std::function<void(Dokumentum&)>;
+
+// Holds a model to what it told its views: until a reset ends, rowCount stays the count
+// they were last given, and a change names only rows they know of. Faults are collected
+// with where they were seen.
+class Bejelentett : public QObject {
+  public:
+    explicit Bejelentett(QAbstractItemModel* m) : m_(m), sorok_(m->rowCount()) {
+        connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { Egyezik("modelAboutToBeReset"); });
+        connect(m, &QAbstractItemModel::modelReset, this, [this] { sorok_ = m_->rowCount(); });
+        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
+            Egyezik("dataChanged");
+            if (a.row() < 0 || b.row() >= sorok_)
+                hibak << QStringLiteral("%1: dataChanged rows %2-%3 of %4 told")
+                             .arg(m_->metaObject()->className())
+                             .arg(a.row())
+                             .arg(b.row())
+                             .arg(sorok_);
+        });
+    }
+    // Also whenever the document speaks: the views may ask then.
+    void Egyezik(const char* mikor) {
+        if (m_->rowCount() != sorok_)
+            hibak << QStringLiteral("%1: rowCount %2 at %3, views told %4")
+                         .arg(m_->metaObject()->className())
+                         .arg(m_->rowCount())
+                         .arg(QLatin1String(mikor))
+                         .arg(sorok_);
+    }
+    QStringList hibak;
+
+  private:
+    QAbstractItemModel* m_;
+    int sorok_;
+};
 
 // The window over a bank, on its first question, shown and active.
 void Mutat(Szerkeszto& w, Forras bank) {
@@ -408,6 +444,7 @@ class EditorTest : public QObject {
             for (auto a = rng() % 3; a > 0; --a) q.valaszok.push_back({std::int32_t(rng() % 2), text()});
             f.kerdesek.push_back(std::move(q));
         }
+        const Forras kezdo = f;
         FakeParbeszedek p;
         Szerkeszto w(p);
         w.dokumentum().Csere(std::move(f));
@@ -416,6 +453,24 @@ class EditorTest : public QObject {
         auto* temak = w.findChild<QListView*>("temak");
         auto* kerdesek = w.findChild<QListView*>("kerdesek");
         auto* ellenorzes = w.findChild<QListView*>("ellenorzes");
+        // Every model of the window: Qt's own checks, and what each told its views.
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        std::vector<std::unique_ptr<Bejelentett>> bejelentett;
+        for (const char* nev : {"temak", "kerdesek", "valaszok", "ellenorzes", "talalatok"}) {
+            auto* m = w.findChild<QAbstractItemView*>(nev)->model();
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                m, QAbstractItemModelTester::FailureReportingMode::QtTest));
+            bejelentett.push_back(std::make_unique<Bejelentett>(m));
+        }
+        // Connected after the models: each signal of the document, once the models have had it.
+        auto egyezik = [&] {
+            for (auto& b : bejelentett) b->Egyezik("a signal of the document");
+        };
+        connect(&d, &Dokumentum::Szerkezet, &w, egyezik);
+        connect(&d, &Dokumentum::EllenorzesValtozott, &w, egyezik);
+        connect(&d, &Dokumentum::KerdesAdat, &w, egyezik);
+        connect(&d, &Dokumentum::TemaAdat, &w, egyezik);
+        w.Kereses(QStringLiteral("a"));
         for (int step = 0; step < 1500; ++step) {
             const auto& b = d.bank();
             const std::size_t nt = b.temak.size(), nq = b.kerdesek.size();
@@ -423,7 +478,7 @@ class EditorTest : public QObject {
             const std::size_t q = nq ? rng() % nq : 0;
             const std::size_t na = nq ? b.kerdesek[q].valaszok.size() : 0;
             const std::size_t a = na ? rng() % na : 0;
-            switch (rng() % 14) {
+            switch (rng() % 19) {
                 case 0: if (nt < 6) d.verem().push(UjTema(d, text())); break;
                 case 1: if (nt > 1 && rng() % 3 == 0) d.verem().push(TemaTorles(d, t)); break;
                 case 2: if (nt > 1) d.verem().push(TemaMozgatas(d, t, (t + 1) % nt)); break;
@@ -443,8 +498,24 @@ class EditorTest : public QObject {
                 case 13: for (auto k = rng() % 4; k > 0; --k)
                              if (rng() % 2 && d.verem().canUndo()) d.verem().undo(); else d.verem().redo();
                          break;
+                // Many questions at once, a bank added, and a new bank.
+                case 14: if (nq > 2) d.verem().push(KerdesekTorlese(d, {0, nq / 2, nq - 1})); break;
+                case 15: if (nq > 1 && nt > 1) d.verem().push(KerdesekAthelyezese(d, {0, nq - 1}, t)); break;
+                case 16: if (nt && d.Kerdesei(t).size() > 1) {
+                    const auto& v = d.Kerdesei(t);
+                    if (auto* c = KerdesekMozgatasa(d, t, {v[1]}, -1)) d.verem().push(c);
+                    std::vector<std::size_t> sorrend(v.size());
+                    for (std::size_t i = 0; i < v.size(); ++i) sorrend[i] = v.size() - 1 - i;
+                    d.verem().push(KerdesekSorrendje(d, t, std::move(sorrend)));
+                } break;
+                case 17: if (nt < 6) d.verem().push(Hozzaadas(d, FromText("= Új\n? x\n+ y\n= Egy\n? z\n- w"), "hozzáadás")); break;
+                case 18: if (rng() % 10 == 0) d.Csere(kezdo); break;
             }
             const QString at = QStringLiteral("step %1").arg(step);
+            for (auto& bj : bejelentett) {
+                bj->Egyezik("the end of a step");
+                QVERIFY2(bj->hibak.isEmpty(), qPrintable(at + ": " + bj->hibak.join("; ")));
+            }
             const auto index = d.bank().TemankentiKerdesek();
             Ellenorzes whole;
             whole.Mind(d.bank(), index);
@@ -638,15 +709,15 @@ class EditorTest : public QObject {
         QVERIFY(!w.isWindowModified());
         QCOMPARE(w.Legutobbiak().value(0), QFileInfo(path).absoluteFilePath());
 
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         QVERIFY(w.isWindowModified());
         auto* temak = w.findChild<QListView*>("temak");
         temak->model()->setData(temak->currentIndex(), QStringLiteral("Gamma"), Qt::EditRole);
-        w.Muvelet("ujKerdes")->trigger();
+        w.muveletek().ujKerdes->trigger();
         w.findChild<QPlainTextEdit*>("szoveg")->setPlainText(QStringLiteral("Mennyi 1+1?\nKét sorban."));
         auto* valaszok = w.findChild<QTableView*>("valaszok");
         for (const char* text : {"2", "kettő", "3"}) {
-            w.Muvelet("ujValasz")->trigger();
+            w.muveletek().ujValasz->trigger();
             valaszok->model()->setData(valaszok->currentIndex().siblingAtColumn(1), QString::fromUtf8(text),
                                        Qt::EditRole);
         }
@@ -703,7 +774,7 @@ class EditorTest : public QObject {
         // Through the dialog, a name without an extension gets the chosen format's.
         p.fajl = dir.filePath("kiirva");
         p.fajlSzuro = QStringLiteral("GIFT (*.gift)");
-        w.Muvelet("exportalas")->trigger();
+        w.muveletek().exportalas->trigger();
         QVERIFY(QFileInfo::exists(dir.filePath("kiirva.gift")));
     }
 
@@ -737,7 +808,7 @@ class EditorTest : public QObject {
         p.fajl = dir.filePath(name);
         p.fajlSzuro = szuro;
         if (answer >= 0) p.valasztas = {answer};
-        w.Muvelet("exportalas")->trigger();
+        w.muveletek().exportalas->trigger();
         QCOMPARE(p.valasztasok.size(), qsizetype(answer >= 0 ? 1 : 0));
         if (answer >= 0) QVERIFY2(p.valasztasok[0].contains(name), qPrintable(p.valasztasok[0]));
         if (expected < 0) {
@@ -770,7 +841,7 @@ class EditorTest : public QObject {
         QVERIFY(w.Megnyitas(path));
         const auto n = w.dokumentum().bank().temak.size();
         // A save of the window's own is not another's change.
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         QVERIFY(w.Mentes());
         QTest::qWait(50);
         QVERIFY(p.valasztasok.isEmpty());
@@ -781,7 +852,7 @@ class EditorTest : public QObject {
         QTRY_COMPARE(p.valasztasok.size(), qsizetype(1));  // noticed; the teacher keeps the edits
         QVERIFY2(p.valasztasok[0].contains("kis.dat"), qPrintable(p.valasztasok[0]));
         QCOMPARE(w.dokumentum().bank().temak.size(), n + 1);
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
 
         p.valasztas = {answer};
         const bool saved = w.Mentes();
@@ -803,7 +874,7 @@ class EditorTest : public QObject {
         if (answer == 1) {
             std::string same = ReadAll(path);
             { std::ofstream(path.toStdString(), std::ios::binary) << same; }
-            w.Muvelet("ujTema")->trigger();
+            w.muveletek().ujTema->trigger();
             QVERIFY(!w.Mentes());  // the script is spent: Mégse
             QCOMPARE(p.valasztasGombok.last().size(), qsizetype(3));
         }
@@ -819,7 +890,7 @@ class EditorTest : public QObject {
         FakeParbeszedek p;
         Szerkeszto w(p);
         QVERIFY(w.Megnyitas(source));
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         const QString fifo = dir.filePath("cso.dat");
         QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
         struct Case {
@@ -845,7 +916,7 @@ class EditorTest : public QObject {
         QVERIFY(w.MentesMaskent(bank));
         QCOMPARE(::link(bank.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
         const std::string before = ReadAll(bank);
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         p.igen = false;
         QVERIFY(!w.Mentes());
         QCOMPARE(p.kerdesek.size(), qsizetype(1));
@@ -854,7 +925,7 @@ class EditorTest : public QObject {
         p.igen = true;
         QVERIFY(w.Mentes());
         QCOMPARE(ReadAll(other), before);  // the other name keeps the old bank, as told
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         QVERIFY(w.Mentes());
         QCOMPARE(p.kerdesek.size(), qsizetype(2));  // asked once for the file
     }
@@ -869,7 +940,7 @@ class EditorTest : public QObject {
         FakeParbeszedek p;
         Szerkeszto w(p);
         QVERIFY(w.Megnyitas(path));
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
         const auto n = w.dokumentum().bank().temak.size();
         p.mentes = Parbeszedek::Valasz::Elvetes;  // the open goes ahead
         for (bool memoria : {true, false}) {
@@ -1049,7 +1120,7 @@ class EditorTest : public QObject {
         // Nothing changed: nothing is asked.
         QVERIFY(w.Elhagyhato());
         QVERIFY(p.mentsukE.isEmpty());
-        w.Muvelet("ujTema")->trigger();
+        w.muveletek().ujTema->trigger();
 
         bool went = false;
         if (action == "close") went = w.close();
@@ -1059,10 +1130,10 @@ class EditorTest : public QObject {
         QCOMPARE(went, proceeds);
         if (action == "open" && answer == int(Parbeszedek::Valasz::Elvetes)) {
             // Through the menu and its file dialog: asked once, not again after the dialog.
-            w.Muvelet("ujTema")->trigger();
+            w.muveletek().ujTema->trigger();
             p.mentsukE.clear();
             p.fajl = path;
-            w.Muvelet("megnyitas")->trigger();
+            w.muveletek().megnyitas->trigger();
             QCOMPARE(p.mentsukE, QStringList{"Masik.dat"});
             QCOMPARE(w.fajl(), path);
         }
@@ -1087,7 +1158,8 @@ class EditorTest : public QObject {
         auto* temak = w.findChild<QListView*>("temak");
         temak->setFocus();
         QTRY_VERIFY(temak->hasFocus());
-        for (const char* n : {"torles", "fel", "le"}) QVERIFY2(!w.Muvelet(QString::fromLatin1(n))->isEnabled(), n);
+        for (QAction* a : {w.muveletek().torles, w.muveletek().fel, w.muveletek().le})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         Forras f;
         f.temak = {{"Nagy", 0}};
         for (int i = 0; i < 200000; ++i) f.kerdesek.push_back({});
@@ -1095,10 +1167,11 @@ class EditorTest : public QObject {
         Mutat(w, std::move(f));
         temak->setFocus();
         QTRY_VERIFY(temak->hasFocus());
-        for (const char* n : {"torles", "fel", "le"}) QVERIFY2(w.Muvelet(QString::fromLatin1(n))->isEnabled(), n);
+        for (QAction* a : {w.muveletek().torles, w.muveletek().fel, w.muveletek().le})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QCOMPARE(temak->model()->index(0, 0).data().toString(), QStringLiteral("Nagy (200\u00a0000)"));
         p.igen = false;
-        w.Muvelet("torles")->trigger();
+        w.muveletek().torles->trigger();
         QCOMPARE(p.kerdesek.value(0), QStringLiteral("Törli a(z) „Nagy” témakört és 200\u00a0000 kérdését?"));
     }
 
@@ -1222,10 +1295,10 @@ class EditorTest : public QObject {
         auto* bar = w.findChild<QToolBar*>("eszkoztar");
         const int barWidth = bar->sizeHint().width();
         w.Mutasd({0, 0});
-        w.Muvelet("kerdesAthelyezes")->setEnabled(true);
+        w.muveletek().kerdesAthelyezes->setEnabled(true);
         p.tema = 1;
-        w.Muvelet("kerdesAthelyezes")->trigger();
-        QVERIFY(w.Muvelet("visszavonas")->text().size() > 20);
+        w.muveletek().kerdesAthelyezes->trigger();
+        QVERIFY(w.muveletek().visszavonas->text().size() > 20);
         QCOMPARE(bar->sizeHint().width(), barWidth);
         const QSize area = w.screen()->availableGeometry().size();
         QVERIFY2(w.width() <= area.width() && w.height() <= area.height(),
@@ -1357,19 +1430,20 @@ class EditorTest : public QObject {
         Mutat(w, FromText(kBank));
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         p.tema = 1;
-        for (const char* action : {"kerdesMasolas", "visszavonas", "ujra", "kerdesAthelyezes", "visszavonas"}) {
+        const auto& m = w.muveletek();
+        for (QAction* action : {m.kerdesMasolas, m.visszavonas, m.ujra, m.kerdesAthelyezes, m.visszavonas}) {
             szoveg->setFocus();
             QTRY_VERIFY(szoveg->hasFocus());
-            w.Muvelet(action)->trigger();
+            action->trigger();
             QTest::qWait(0);
-            QVERIFY2(szoveg->hasFocus(), action);
+            QVERIFY2(szoveg->hasFocus(), qPrintable(action->objectName()));
             QVERIFY(szoveg->isEnabled());
         }
         // With no question left to show, the field is disabled after all.
         w.Mutasd({1, 2});
         szoveg->setFocus();
         QTRY_VERIFY(szoveg->hasFocus());
-        w.Muvelet("kerdesTorles")->trigger();
+        w.muveletek().kerdesTorles->trigger();
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(-1));
         QTRY_VERIFY(!szoveg->isEnabled());
     }
@@ -1433,7 +1507,7 @@ class EditorTest : public QObject {
         w.Kereses(QStringLiteral("x"));
         QCOMPARE(cim->text(), QStringLiteral("Több mint 100\u00a0000 találat; az első 100\u00a0000 látszik."));
         QCOMPARE(lista->model()->rowCount(), 100000);
-        w.Muvelet("ujKerdes")->trigger();
+        w.muveletek().ujKerdes->trigger();
         QCOMPARE(lista->model()->rowCount(), 0);
         QVERIFY2(cim->text().contains("kiürült"), qPrintable(cim->text()));
         QCOMPARE(lista->accessibleDescription(), cim->text());
@@ -1447,7 +1521,7 @@ class EditorTest : public QObject {
         w.dokumentum().Csere(FromText(kBank));
         w.Mutasd({0, 1});
         p.tema = 1;
-        w.Muvelet("kerdesAthelyezes")->trigger();
+        w.muveletek().kerdesAthelyezes->trigger();
         QCOMPARE(w.AktTema(), 1);
         QCOMPARE(w.dokumentum().Kerdesei(1).size(), std::size_t(2));
         w.Kereses(QStringLiteral("negyedik"));

@@ -325,6 +325,22 @@ TEST(Source, CharactersOutsideTheCodePage) {
     EXPECT_EQ(again.kerdesek[0].szoveg, "A&#960;");
 }
 
+// A question of a topic the bank does not have (a damaged bank) is left out of the text
+// form, as the other writers leave it out; the rest reads back whole.
+TEST(Source, DumpSkipsAQuestionOfNoTopic) {
+    Forras bank;
+    bank.temak = {{"Egy", 0}};
+    bank.kerdesek = {{0, "első", {{1, "a"}}}, {1, "nincs ilyen", {}}, {-1, "negatív", {}},
+                     {0, "második", {{1, "b"}}}};
+    const std::string dump = source::Dump(bank);
+    EXPECT_EQ(dump.find("nincs ilyen"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("negatív"), std::string::npos) << dump;
+    Forras again;
+    ASSERT_TRUE(BeolvasForras(again, Bytes(Build(dump))).ok()) << dump;
+    ASSERT_EQ(again.kerdesek.size(), 2u);
+    EXPECT_EQ(again.kerdesek[1].szoveg, "második");
+}
+
 namespace {
 
 // A lower limit for the bank a source may give, for the length of one test.

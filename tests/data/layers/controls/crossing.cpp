@@ -1,3 +1,3 @@
-// A control that knows the bank: refused (only controls/text.h may, until it moves).
+// A control that knows the bank: refused.
 #include "controls/list_box.h"
 #include "bank/bank.h"

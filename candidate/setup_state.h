@@ -1,6 +1,6 @@
 #pragma once
 // What the setup window shares with the question window, kept from test to test. It lives
-// here, beside the drawing that reads it, so that neither window links the other.
+// here, in what the two windows share, so that neither window links the other.
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include "bank/codepage.h"
 #include "bank/limits.h"
 
-namespace vemsa::controls {
+namespace vemsa::candidate {
 
 inline QString FromBank(std::string_view bytes) {
     return QString::fromStdString(cp1250::Decode(cp1250::Display(bytes)));
@@ -21,4 +21,4 @@ inline QString FromBank(std::string_view bytes, std::size_t max) {
     return FromBank(korlat::Rovid(bytes, max));
 }
 
-}  // namespace vemsa::controls
+}  // namespace vemsa::candidate
