@@ -122,6 +122,7 @@ struct HtmlNotes {
     std::vector<std::string> dropped;   // "kép: a.png", "hivatkozás célja: https://…"
     std::vector<std::string> notation;  // "2^(10)": raised or lowered text without characters
     bool tooComplex = false;            // refused unparsed: the text comes back as it was
+    bool empty() const { return dropped.empty() && notation.empty() && !tooComplex; }
 };
 // HTML to plain text, as a browser shows it: tags removed, entities decoded, whitespace
 // collapsed, <br>, paragraphs and list items as line breaks, <pre> as written, <sup> and <sub>

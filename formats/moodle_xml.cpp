@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
@@ -86,7 +87,6 @@ class XmlReader {
     // beside it are left out, each with a warning.
     std::string Text(pugi::xml_node holder) {
         const pugi::xml_node t = holder.child("text");
-        const Pos at = At(t ? t : holder);
         std::string text = NodeText(t);
         const std::string_view format = holder.attribute("format").value();
         HtmlNotes notes;
@@ -106,7 +106,10 @@ class XmlReader {
                 }))
                 notes.dropped.push_back("fájl: " + name);
         }
-        WarnOfNotes(c_.diag(), notes, at.line, at.column);
+        if (!notes.empty()) {
+            const Pos at = At(t ? t : holder);
+            WarnOfNotes(c_.diag(), notes, at.line, at.column);
+        }
         return text;
     }
 
@@ -118,16 +121,26 @@ class XmlReader {
             {"partiallycorrectfeedback", "visszajelzés a részben helyes válaszra"},
             {"incorrectfeedback", "visszajelzés a hibás válaszra"},
             {"hint", "tipp"}};
-        std::string what;
-        auto add = [&](const char* part) {
-            if (what.find(part) == std::string::npos) what += (what.empty() ? "" : ", ") + std::string(part);
+        // One look at each child, named in the order above.
+        bool found[std::size(kParts) + 1] = {};
+        auto holds = [](pugi::xml_node text) {
+            return NodeText(text).find_first_not_of(" \t\r\n") != std::string::npos;
         };
-        for (const auto& [element, part] : kParts)
-            for (pugi::xml_node e = q.child(element); e; e = e.next_sibling(element))
-                if (NodeText(e.child("text")).find_first_not_of(" \t\r\n") != std::string::npos) add(part);
-        for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"))
-            if (NodeText(a.child("feedback").child("text")).find_first_not_of(" \t\r\n") != std::string::npos)
-                add("válaszok visszajelzése");
+        for (pugi::xml_node e = q.first_child(); e; e = e.next_sibling()) {
+            const char* name = e.name();
+            if (std::strcmp(name, "answer") == 0) {
+                found[std::size(kParts)] = found[std::size(kParts)] || holds(e.child("feedback").child("text"));
+                continue;
+            }
+            for (std::size_t k = 0; k < std::size(kParts); ++k)
+                if (name[0] == kParts[k].first[0] && std::strcmp(name, kParts[k].first) == 0)
+                    found[k] = found[k] || holds(e.child("text"));
+        }
+        std::string what;
+        for (std::size_t k = 0; k <= std::size(kParts); ++k)
+            if (found[k])
+                what += (what.empty() ? "" : ", ") +
+                        std::string(k < std::size(kParts) ? kParts[k].second : "válaszok visszajelzése");
         if (what.empty()) return;
         const Pos p = At(q);
         c_.diag().Warning("xml.feedback-dropped",
@@ -158,12 +171,14 @@ class XmlReader {
             std::vector<double> weights;
             for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer")) {
                 weights.push_back(Fraction(a));
-                answers.push_back({Text(a), false, At(a.child("text") ? a.child("text") : a)});
+                const pugi::xml_node t = a.child("text");
+                answers.push_back({Text(a), false, At(t ? t : a)});
             }
             // The platform takes a question without <single> as a one-answer question.
-            std::string single = NodeText(q.child("single"));
+            const pugi::xml_node singleNode = q.child("single");
+            std::string single = NodeText(singleNode);
             for (char& ch : single) ch = char(std::tolower(std::uint8_t(ch)));
-            const bool one = !q.child("single") || single == "true" || single == "1";
+            const bool one = !singleNode || single == "true" || single == "1";
             const Graded g = Grade(weights, one ? Choice::Single : Choice::Multi);
             for (std::size_t i = 0; i < answers.size(); ++i) answers[i].correct = g.right[i];
             differs = g.differs;

@@ -1,5 +1,6 @@
 // The import formats on their fixtures, the round trips of export and import, and the
 // import and export commands as a teacher runs them.
+#include <cmark.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -665,6 +666,19 @@ TEST(Formats, HtmlToPlainText) {
     // Markdown through a Markdown library, not kept as its source.
     EXPECT_EQ(formats::detail::MarkdownToText("**Félkövér** és *dőlt*\n\n- egy\n- kettő\n\n![ábra](a.png)"),
               "Félkövér és dőlt\negy\nkettő");
+    // Texts read without the Markdown library (a line of plain words) come out as its HTML
+    // read as HTML would.
+    const char* words[] = {"szó", "ő", " ", "  ", "    ", "\t", "\n", "\r", "\x0B", "1.", "2)", "12",
+                           "#", ">", "-", "+", "*", "_", "=", "`", "[", "]", "!", "<", "&", "&amp;",
+                           "\\", "~", "\"", "'", ":", "|", ".", ")", "\xC2\xA0", "\xC3", "a"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string md;
+        for (std::size_t n = 1 + rng() % 8; n > 0; --n) md += words[rng() % std::size(words)];
+        char* html = cmark_markdown_to_html(md.data(), md.size(), CMARK_OPT_UNSAFE);
+        const std::string expected = HtmlToText(html);
+        std::free(html);
+        ASSERT_EQ(formats::detail::MarkdownToText(md), expected) << md;
+    }
 }
 
 // --- Round trips -------------------------------------------------------------------------
