@@ -81,6 +81,24 @@ class Collector {
     void CellPlaces() { cells_ = true; }
     void Finish();
 
+    // All that has been taken so far, to go back to when a reader starts over another way.
+    struct Saved {
+        ImportResult result;
+        std::int32_t current;
+        bool cells, full;
+        std::uint64_t size;
+        std::unordered_map<std::string, std::int32_t> byName;
+    };
+    Saved Save() const { return {r_, current_, cells_, full_, size_, byName_}; }
+    void Restore(Saved s) {
+        r_ = std::move(s.result);
+        current_ = s.current;
+        cells_ = s.cells;
+        full_ = s.full;
+        size_ = s.size;
+        byName_ = std::move(s.byName);
+    }
+
   private:
     bool Convert(std::string_view utf8, Pos pos, std::string& out);
     std::int32_t TopicIndex(std::string&& cp1250);

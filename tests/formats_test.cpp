@@ -401,6 +401,51 @@ TEST(Formats, PlacesOnALongLineInAnyOrder) {
     }
 }
 
+// Moodle XML is read an element of <quiz> at a time where the file allows it: the same
+// questions and messages, at the same places, as from the whole file parsed at once (which a
+// DOCTYPE makes it).
+TEST(Formats, MoodleXmlInPartsAsWhole) {
+    const char* lines[] = {
+        "<question type=\"multichoice\"><name><text>N</text></name><questiontext format=\"html\">"
+        "<text><![CDATA[<p>Q<b>i</b><img src=\"a.png\"></p>]]></text></questiontext><single>true</single>"
+        "<answer fraction=\"100\"><text>a</text><feedback><text>fb</text></feedback></answer>"
+        "<answer fraction=\"0\"><text>b</text></answer></question>",
+        "<question type=\"multichoice\">\n  <questiontext><text>két\nsor &amp; &#337;</text></questiontext>\n"
+        "  <answer fraction=\"50\"><text>a</text></answer><answer fraction=\"25\"><text>b</text></answer>\n"
+        "</question>",
+        "<question type=\"category\"><category><text>$course$/top/T1</text></category></question>",
+        "<question type=\"essay\"><name><text>E</text></name></question>",
+        "<question type=\"truefalse\"><questiontext><text>S</text></questiontext><answer fraction=\"100\">"
+        "<text>Igaz</text></answer><answer fraction=\"0\"><text>Hamis</text></answer></question>",
+        "<!-- </question> <question> -->", "<?pi x > y?>", "<other a='>' b=\"/>\"/>", "<other></other>",
+        "szöveg & > ]]>", "<![CDATA[</quiz><question>]]>", "<question type=\"multichoice\"/>",
+        // Faults, each in a part or between them.
+        "<question type=\"multichoice\"><questiontext><text>x</questiontext></question>",
+        "</extra>", "<question", "<!DOCTYPE x>", "<?xml version=\"1.0\"?>", "<question a=\"1>",
+        "<question><text>&#0;</text></question>", "<question>\xC3</question>",
+        "<question type=\"multichoice\"><questiontext><text>x</texx></questiontext></question>",
+        "<question type=\"multichoice\"><other a=b></other></question>"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        std::string body;
+        for (std::size_t n = rng() % 6; n > 0; --n) body += std::string(lines[rng() % std::size(lines)]) + "\n";
+        const std::string head = rng() % 2 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
+        const std::string tail = rng() % 8 ? "</quiz>\n<!-- vége -->\n" : "";
+        const auto parts = formats::ImportData(head + "<quiz>\n" + body + tail, Format::MoodleXml, "a.xml");
+        const auto whole =
+            formats::ImportData(head + "<!DOCTYPE quiz><quiz>\n" + body + tail, Format::MoodleXml, "a.xml");
+        const std::string lineOne = head.empty() ? "1:" : "2:";
+        auto places = [&](const Diagnostics& d) {
+            // The quiz line itself is longer by the DOCTYPE.
+            return std::regex_replace(Codes(d), std::regex(" " + lineOne + "[0-9]+"), " L");
+        };
+        ASSERT_EQ(Show(parts.bank), Show(whole.bank)) << body;
+        ASSERT_EQ(places(parts.diagnostics), places(whole.diagnostics)) << body;
+        ASSERT_EQ(parts.read, whole.read);
+        ASSERT_EQ(parts.skipped, whole.skipped);
+    }
+}
+
 TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     const auto r = formats::ImportData("sep=,\r\nKérdés;x;y,Válasz 1,Helyes\r\nEgy;kettő?,a,1\r\n",
                                        Format::Csv, "T.csv");
