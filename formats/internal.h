@@ -197,7 +197,11 @@ class TableReader {
     std::int64_t topic_ = 0, question_ = 0, correct_ = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> answers_;  // answer number, column
     std::vector<NewAnswer> list_;
-    std::vector<std::int64_t> numbers_;  // answer number of each entry of list_
+    std::vector<std::int64_t> numbers_;  // answer number of each entry of list_, ascending
+    // The slot of each column read (question, correct, topic, then the answers in order), and
+    // a row's cell in each slot: a row is gone over once, however wide.
+    std::unordered_map<std::int64_t, std::size_t> slotOf_;
+    std::vector<const Cell*> cells_;
 };
 // The whole table; a table without a header row is an error.
 void TableToBank(const Table& table, Collector& c);

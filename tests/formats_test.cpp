@@ -455,6 +455,34 @@ TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     EXPECT_EQ(Show(ok.bank), "T | Egy; kettő? | +a\n");
 }
 
+// A row is gone over once however many columns its header names: 990 000 empty columns
+// before 9 999 answers took 18 s a row when each answer's cell was searched for (a size
+// ctest would not wait for again).
+TEST(Formats, WideTableInTimeLinearInItsCells) {
+    constexpr int kEmpty = 990000, kAnswers = 9999;
+    std::string csv = "Kérdés;Helyes" + std::string(kEmpty, ';');
+    for (int a = 1; a <= kAnswers; ++a) csv += ";Válasz " + std::to_string(a);
+    csv += "\n";
+    for (int q = 0; q < 2; ++q) {
+        csv += "Kérdés " + std::to_string(q) + ";";
+        for (int a = 1 + q; a <= kAnswers; a += 2) csv += std::to_string(a) + " ";
+        csv += std::string(kEmpty, ';');
+        for (int a = 1; a <= kAnswers; ++a) csv += ";v" + std::to_string(a);
+        csv += "\n";
+    }
+    const auto r = formats::ImportData(csv, Format::Csv, "T.csv");
+    ASSERT_EQ(Codes(r.diagnostics), "");
+    ASSERT_EQ(r.bank.kerdesek.size(), 2u);
+    for (int q = 0; q < 2; ++q) {
+        const auto& answers = r.bank.kerdesek[std::size_t(q)].valaszok;
+        ASSERT_EQ(answers.size(), std::size_t(kAnswers));
+        for (int a = 1; a <= kAnswers; ++a) {
+            EXPECT_EQ(answers[std::size_t(a - 1)].szoveg, "v" + std::to_string(a));
+            EXPECT_EQ(answers[std::size_t(a - 1)].helyes(), (a - 1) % 2 == q) << q << " " << a;
+        }
+    }
+}
+
 // A question without text, without answers or without a right answer is taken, with the
 // warning the editor's checks give, in every reader that can hold one.
 TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
