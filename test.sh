@@ -38,19 +38,21 @@ if command -v clang++ >/dev/null; then
     echo "fuzz: text form survived ${FORMAT_FUZZ_SECONDS:-20} s"
 
     # Each import format's reader, seeded with its hand-written fixtures. Workbooks unpack
-    # up to tens of MiB by design, hence their larger allocation limit.
+    # up to tens of MiB by design, hence their larger allocation limit. The text readers
+    # take an input of at most 4 KiB in milliseconds: 10 s for one is a hang.
     build fuzz --target gift_fuzz aiken_fuzz moodle_xml_fuzz csv_fuzz xlsx_fuzz ods_fuzz
     fixtures=tests/data/formats
-    for entry in "gift:*.gift:16" "aiken:*.aiken.txt:16" "moodle_xml:*.xml:16" \
-                "csv:*.csv *.tsv:16" "xlsx:basic.xlsx errors.xlsx:128" "ods:*.ods:128"; do
-        IFS=: read -r name seeds limit <<<"$entry"
+    for entry in "gift:*.gift:16:10" "aiken:*.aiken.txt:16:10" "moodle_xml:*.xml:16:10" \
+                "csv:*.csv *.tsv:16:10" "xlsx:basic.xlsx errors.xlsx:128" "ods:*.ods:128"; do
+        IFS=: read -r name seeds limit seconds <<<"$entry"
         seed_dir="$corpus/$name"
         mkdir -p "$seed_dir"
         (cd "$fixtures" && cp $seeds "$seed_dir"/)
         # A workbook's XML parts, which the target also takes on their own.
         if [ -d "fuzz/seeds/$name" ]; then cp "fuzz/seeds/$name"/* "$seed_dir"/; fi
         "build/fuzz/bin/${name}_fuzz" -max_total_time="${FORMAT_FUZZ_SECONDS:-20}" -max_len=4096 \
-            -malloc_limit_mb="$limit" -rss_limit_mb=1024 -print_final_stats=1 "$seed_dir" 2>&1 |
+            -malloc_limit_mb="$limit" -rss_limit_mb=1024 -timeout="${seconds:-1200}" \
+            -print_final_stats=1 "$seed_dir" 2>&1 |
             tail -n 3
         echo "fuzz: $name reader survived ${FORMAT_FUZZ_SECONDS:-20} s"
     done
