@@ -39,11 +39,12 @@ if command -v clang++ >/dev/null; then
 
     # Each import format's reader, seeded with its hand-written fixtures. Workbooks unpack
     # up to tens of MiB by design, hence their larger allocation limit; what their cells name
-    # is bounded by what they unpack to, so each input has 10 s and 512 MiB.
+    # is bounded by what they unpack to, so each input has 10 s and 512 MiB. The text readers
+    # take an input of at most 4 KiB in milliseconds: 10 s for one is a hang.
     build fuzz --target gift_fuzz aiken_fuzz moodle_xml_fuzz csv_fuzz xlsx_fuzz ods_fuzz
     fixtures=tests/data/formats
-    for entry in "gift:*.gift:16" "aiken:*.aiken.txt:16" "moodle_xml:*.xml:16" \
-                "csv:*.csv *.tsv:16" "xlsx:basic.xlsx errors.xlsx shared.xlsx:128:10:512" \
+    for entry in "gift:*.gift:16:10" "aiken:*.aiken.txt:16:10" "moodle_xml:*.xml:16:10" \
+                "csv:*.csv *.tsv:16:10" "xlsx:basic.xlsx errors.xlsx shared.xlsx:128:10:512" \
                 "ods:*.ods:128:10:512"; do
         IFS=: read -r name seeds limit timeout rss <<<"$entry"
         seed_dir="$corpus/$name"

@@ -97,6 +97,8 @@ struct Muveletek {
     // Válasz
     QAction *ujValasz = nullptr, *valaszHelyes = nullptr, *valaszTorles = nullptr,
             *valaszFel = nullptr, *valaszLe = nullptr;
+    // Eredmények
+    QAction *eredmenyekMegnyitasa = nullptr, *statisztikaPanel = nullptr;
 };
 
 class Szerkeszto : public QMainWindow {

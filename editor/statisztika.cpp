@@ -147,12 +147,14 @@ void Szerkeszto::Statisztikak() {
     nyit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+R")));
     connect(nyit, &QAction::triggered, this, &Szerkeszto::EredmenyekMegnyitasa);
     addAction(nyit);
+    muv_.eredmenyekMegnyitasa = nyit;
     QAction* panel = statisztika_->toggleViewAction();
     panel->setObjectName(QStringLiteral("statisztikaPanel"));
     panel->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+T")));
     addAction(panel);
+    muv_.statisztikaPanel = panel;
     // In the File menu after Közzététel.
-    QAction* utan = Muvelet(QStringLiteral("kozzetetel"));
+    QAction* utan = muv_.kozzetetel;
     for (QObject* o : utan ? utan->associatedObjects() : QList<QObject*>{})
         if (auto* m = qobject_cast<QMenu*>(o)) {
             const auto l = m->actions();

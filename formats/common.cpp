@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cctype>
 #include <cstdio>
@@ -29,8 +30,11 @@ bool IsContinuation(unsigned char c) {
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
     starts_.push_back(0);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') starts_.push_back(i + 1);
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = begin;
+         p < end && (p = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p))));)
+        starts_.push_back(std::size_t(++p - begin));
 }
 
 Pos LineIndex::At(std::size_t offset) const {
@@ -73,9 +77,26 @@ std::size_t FirstInvalidUtf8(std::string_view s) {
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
+        // ASCII eight bytes at a time, on to the first byte that is not: markup and most
+        // of a text are ASCII.
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            w &= 0x8080808080808080u;
+            if (w == 0) {
+                i += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) i += std::size_t(std::countr_zero(w)) / 8;
+        }
         const auto c = std::uint8_t(s[i]);
         if (c < 0x80) {
             ++i;
+            continue;
+        }
+        // Two bytes, as accented letters are, without the general path.
+        if (c >= 0xC2 && c < 0xE0 && i + 1 < n && IsContinuation(std::uint8_t(s[i + 1]))) {
+            i += 2;
             continue;
         }
         std::size_t len = 0;
@@ -363,6 +384,42 @@ bool IsHtmlSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+// A set of bytes to look for: find_first_of calls memchr on the set for each byte of a text.
+class ByteSet {
+  public:
+    constexpr ByteSet() = default;
+    constexpr explicit ByteSet(std::string_view bytes) {
+        for (const char c : bytes) has_[std::uint8_t(c)] = true;
+    }
+    constexpr void Add(char c) { has_[std::uint8_t(c)] = true; }
+    constexpr void Remove(char c) { has_[std::uint8_t(c)] = false; }
+    constexpr bool Has(char c) const { return has_[std::uint8_t(c)]; }
+    std::size_t Find(std::string_view s) const {
+        std::size_t i = 0;
+        // Eight bytes a step, with one branch.
+        for (; i + 8 <= s.size(); i += 8)
+            if (Has(s[i]) | Has(s[i + 1]) | Has(s[i + 2]) | Has(s[i + 3]) | Has(s[i + 4]) |
+                Has(s[i + 5]) | Has(s[i + 6]) | Has(s[i + 7]))
+                break;
+        for (; i < s.size(); ++i)
+            if (Has(s[i])) return i;
+        return std::string_view::npos;
+    }
+    // The first byte at or after `from` that is not in the set, or the end.
+    std::size_t Skip(std::string_view s, std::size_t from) const {
+        std::size_t i = from;
+        for (; i + 8 <= s.size(); i += 8)
+            if (!(Has(s[i]) & Has(s[i + 1]) & Has(s[i + 2]) & Has(s[i + 3]) & Has(s[i + 4]) &
+                  Has(s[i + 5]) & Has(s[i + 6]) & Has(s[i + 7])))
+                break;
+        while (i < s.size() && Has(s[i])) ++i;
+        return i;
+    }
+
+  private:
+    bool has_[256] = {};
+};
+
 bool IsVoid(GumboTag t) {
     switch (t) {
         case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL:
@@ -566,21 +623,50 @@ class HtmlText {
             out_ += s;
             return;
         }
+        // Written in place: no byte gives more than one, and a blank is owed only for blanks
+        // read, but for one from before.
+        const std::size_t from = out_.size();
+        out_.resize(from + s.size() + 1);
+        char* const begin = out_.data();
+        char* o = begin + from;
+        bool space = space_;
         for (std::size_t i = 0; i < s.size(); ++i) {
-            if (IsHtmlSpace(s[i])) {
-                space_ = true;
+            const char c = s[i];
+            if (IsHtmlSpace(c)) {
+                space = true;
                 continue;
             }
-            if (space_ && !out_.empty() && out_.back() != '\n') out_ += ' ';
-            space_ = false;
+            if (space && o != begin && o[-1] != '\n') *o++ = ' ';
+            space = false;
+            // Words with single blanks between them stay as they are: copied whole.
+            static constexpr ByteSet kStays = [] {
+                ByteSet b;
+                for (int k = 0x21; k < 0x100; ++k) b.Add(char(k));
+                b.Remove('\xC2');
+                return b;
+            }();
+            if (kStays.Has(c)) {
+                std::size_t j = i + 1;
+                while (true) {
+                    j = kStays.Skip(s, j);
+                    if (j + 1 < s.size() && s[j] == ' ' && kStays.Has(s[j + 1])) j += 2;
+                    else break;
+                }
+                std::memcpy(o, s.data() + i, j - i);
+                o += j - i;
+                i = j - 1;
+                continue;
+            }
             // A no-break space is a blank that stays.
-            if (s[i] == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') {
-                out_ += ' ';
+            if (c == '\xC2' && i + 1 < s.size() && s[i + 1] == '\xA0') {
+                *o++ = ' ';
                 ++i;
             } else {
-                out_ += s[i];
+                *o++ = c;
             }
         }
+        space_ = space;
+        out_.resize(std::size_t(o - begin));
     }
 
     // False when the node's children are not to be gone into.
@@ -716,7 +802,8 @@ bool Paragraphs(std::string_view html, OnPiece piece) {
             const std::size_t lt = html.find('<', i);
             const std::string_view run =
                 html.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
-            if (pass == 0 && run.find_first_of(std::string_view("&>\0\r", 4)) != std::string_view::npos)
+            static constexpr ByteSet kNotData(std::string_view("&>\0\r", 4));
+            if (pass == 0 && kNotData.Find(run) != std::string_view::npos)
                 return false;
             if (lt == std::string_view::npos) {
                 if (pass == 1) piece(run, 0);
@@ -736,15 +823,17 @@ bool Paragraphs(std::string_view html, OnPiece piece) {
 }  // namespace
 
 std::string HtmlToText(std::string_view html, HtmlNotes* notes) {
+    HtmlText text(notes);
+    // Character data alone needs no parser: whitespace collapses as it would in a paragraph.
+    // Neither it nor paragraphs and line breaks alone can be too complex.
+    static constexpr ByteSet kMarkup(std::string_view("<&\0\r", 4));
+    if (kMarkup.Find(html) == std::string_view::npos)
+        return text.Plain(html);
+    if (Paragraphs(html, [&](std::string_view run, int tag) { text.Piece(run, tag); })) return text.Done();
     if (TooComplex(html)) {
         if (notes) notes->tooComplex = true;
         return std::string(html);
     }
-    HtmlText text(notes);
-    // Character data alone needs no parser: whitespace collapses as it would in a paragraph.
-    if (html.find_first_of(std::string_view("<&\0\r", 4)) == std::string_view::npos)
-        return text.Plain(html);
-    if (Paragraphs(html, [&](std::string_view run, int tag) { text.Piece(run, tag); })) return text.Done();
     std::string shown;
     std::vector<std::string_view> runs;
     if (!HoldsPrivateUse(html)) {
@@ -804,7 +893,33 @@ std::string HtmlToText(std::string_view html, HtmlNotes* notes) {
     return out;
 }
 
+namespace {
+
+// One line that Markdown reads as a paragraph of the very text: no character that may begin
+// inline markup, an escape or a reference, none that blanks trim otherwise than in HTML, and
+// no start of a heading, quote, list, rule or indented code. Its HTML is that paragraph.
+bool PlainParagraph(std::string_view md) {
+    static constexpr char kChars[] =
+        "\\`*_[]<>&!~\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+        "\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F";
+    static constexpr ByteSet kMarkup(std::string_view(kChars, sizeof kChars - 1));
+    if (kMarkup.Find(md) != std::string_view::npos) return false;
+    std::size_t i = 0;
+    while (i < md.size() && md[i] == ' ') ++i;
+    if (i >= 4) return false;
+    if (i < md.size() && std::string_view("#>-+=").find(md[i]) != std::string_view::npos) return false;
+    std::size_t digits = i;
+    while (digits < md.size() && md[digits] >= '0' && md[digits] <= '9') ++digits;
+    if (digits > i && digits < md.size() && (md[digits] == '.' || md[digits] == ')')) return false;
+    // The Markdown library puts a replacement character for malformed UTF-8.
+    return FirstInvalidUtf8(md) == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes) {
+    // What HtmlToText does with text without markup.
+    if (PlainParagraph(markdown)) return HtmlText(notes).Plain(markdown);
     // Raw HTML in it is read as HTML, as the platform shows it; nothing of it is shown here.
     char* html = cmark_markdown_to_html(markdown.data(), markdown.size(), CMARK_OPT_UNSAFE);
     if (!html) return std::string(markdown);

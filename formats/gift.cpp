@@ -21,6 +21,24 @@ bool IsSpecial(char c) {
     return c == '~' || c == '=' || c == '#' || c == '{' || c == '}' || c == ':' || c == '\\';
 }
 
+// A line with its escapes resolved, added to `out` a run at a time: an escape ends at its
+// line's end.
+void Unescape(std::string& out, std::string_view line) {
+    for (std::size_t i = 0;;) {
+        const std::size_t b = line.find('\\', i);
+        out.append(line.substr(i, b == std::string_view::npos ? std::string_view::npos : b - i));
+        if (b == std::string_view::npos) return;
+        const char next = b + 1 < line.size() ? line[b + 1] : '\0';
+        if (next == 'n' || IsSpecial(next)) {
+            out += next == 'n' ? '\n' : next;
+            i = b + 2;
+        } else {
+            out += '\\';
+            i = b + 1;
+        }
+    }
+}
+
 // First unescaped `c` in s at or after `from`.
 std::size_t FindUnescaped(std::string_view s, char c, std::size_t from = 0) {
     for (std::size_t i = from; i < s.size(); ++i) {
@@ -39,7 +57,7 @@ std::size_t FindUnescaped(std::string_view s, std::string_view what, std::size_t
             ++i;
             continue;
         }
-        if (s.substr(i, what.size()) == what) return i;
+        if (s[i] == what[0] && s.substr(i, what.size()) == what) return i;
     }
     return std::string_view::npos;
 }
@@ -300,44 +318,27 @@ class GiftReader {
     // A text as the bank holds it: lines trimmed, comment lines gone, escapes resolved, HTML
     // turned into plain text.
     std::string Text(Piece p, TextFormat format) {
-        std::string joined;
-        joined.reserve(p.s.size());
+        std::string out;
+        out.reserve(p.s.size());
         std::string_view s = p.s;
         while (!s.empty()) {
             const std::size_t nl = std::min(s.find('\n'), s.size());
             const std::string_view line = Piece{s.substr(0, nl), 0}.trimmed().s;
             if (!line.empty()) {
-                if (!joined.empty()) joined += format == TextFormat::Html ? ' ' : '\n';
-                joined += line;
+                if (!out.empty()) out += format == TextFormat::Html ? ' ' : '\n';
+                Unescape(out, line);
             }
             s.remove_prefix(std::min(nl + 1, s.size()));
-        }
-        std::string out;
-        out.reserve(joined.size());
-        for (std::size_t i = 0; i < joined.size(); ++i) {
-            const char ch = joined[i];
-            if (ch == '\\' && i + 1 < joined.size()) {
-                const char next = joined[i + 1];
-                if (next == 'n') {
-                    out += '\n';
-                    ++i;
-                    continue;
-                }
-                if (IsSpecial(next)) {
-                    out += next;
-                    ++i;
-                    continue;
-                }
-            }
-            out += ch;
         }
         if (format == TextFormat::Plain) return out;
         HtmlNotes notes;
         out = format == TextFormat::Html       ? HtmlToText(out, &notes)
               : format == TextFormat::Markdown ? MarkdownToText(out, &notes)
                                                : AutoFormatToText(out, &notes);
-        const Pos at = At(p.trimmed().offset);
-        WarnOfNotes(c_.diag(), notes, at.line, at.column);
+        if (!notes.empty()) {
+            const Pos at = At(p.trimmed().offset);
+            WarnOfNotes(c_.diag(), notes, at.line, at.column);
+        }
         return out;
     }
 

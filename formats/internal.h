@@ -84,6 +84,24 @@ class Collector {
     void CellPlaces() { cells_ = true; }
     void Finish();
 
+    // All that has been taken so far, to go back to when a reader starts over another way.
+    struct Saved {
+        ImportResult result;
+        std::int32_t current;
+        bool cells, full;
+        std::uint64_t size;
+        std::unordered_map<std::string, std::int32_t> byName;
+    };
+    Saved Save() const { return {r_, current_, cells_, full_, size_, byName_}; }
+    void Restore(Saved s) {
+        r_ = std::move(s.result);
+        current_ = s.current;
+        cells_ = s.cells;
+        full_ = s.full;
+        size_ = s.size;
+        byName_ = std::move(s.byName);
+    }
+
   private:
     bool Convert(std::string_view utf8, Pos pos, std::string& out);
     std::int32_t TopicIndex(std::string&& cp1250);
@@ -129,6 +147,7 @@ struct HtmlNotes {
     std::vector<std::string> dropped;   // "kép: a.png", "hivatkozás célja: https://…"
     std::vector<std::string> notation;  // "2^(10)": raised or lowered text without characters
     bool tooComplex = false;            // refused unparsed: the text comes back as it was
+    bool empty() const { return dropped.empty() && notation.empty() && !tooComplex; }
 };
 // HTML to plain text, as a browser shows it: tags removed, entities decoded, whitespace
 // collapsed, <br>, paragraphs and list items as line breaks, <pre> as written, <sup> and <sub>
@@ -185,7 +204,11 @@ class TableReader {
     std::int64_t topic_ = 0, question_ = 0, correct_ = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> answers_;  // answer number, column
     std::vector<NewAnswer> list_;
-    std::vector<std::int64_t> numbers_;  // answer number of each entry of list_
+    std::vector<std::int64_t> numbers_;  // answer number of each entry of list_, ascending
+    // The slot of each column read (question, correct, topic, then the answers in order), and
+    // a row's cell in each slot: a row is gone over once, however wide.
+    std::unordered_map<std::int64_t, std::size_t> slotOf_;
+    std::vector<const Cell*> cells_;
 };
 // The whole table; a table without a header row is an error.
 void TableToBank(const Table& table, Collector& c);

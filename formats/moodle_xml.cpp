@@ -3,8 +3,10 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
@@ -53,10 +55,8 @@ class XmlReader {
         : data_(data), index_(data), c_(c), inplace_(inplace) {}
 
     void Run() {
+        if (InParts()) return;
         pugi::xml_document doc;
-        // No DTD is read and no entity but the five predefined ones and character references
-        // is expanded: pugixml never loads anything from outside the buffer.
-        constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
         // In place spares a copy of a file that may be a hundred megabytes; places are
         // counted on line starts taken before.
         const auto parsed =
@@ -78,15 +78,119 @@ class XmlReader {
     }
 
   private:
+    // No DTD is read and no entity but the five predefined ones and character references
+    // is expanded: pugixml never loads anything from outside the buffer.
+    static constexpr unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
     Pos At(pugi::xml_node n) const {
-        return index_.At(std::size_t(std::max<std::ptrdiff_t>(n.offset_debug(), 0)));
+        return index_.At(base_ + std::size_t(std::max<std::ptrdiff_t>(n.offset_debug(), 0)));
+    }
+
+    // The tree of a whole file takes several times the file: each element of <quiz> is
+    // parsed on its own instead, and the rest of the file, with those elements taken out,
+    // once more. Both parsing cleanly means the whole file does, into the same elements.
+    // False, with nothing taken, where the file is not of that shape or a part does not
+    // parse: the whole file is then parsed at once, for the same result and messages.
+    bool InParts() {
+        std::vector<std::pair<std::size_t, std::size_t>> parts;
+        std::size_t rootOpen = 0;
+        if (!Split(parts, rootOpen)) return false;
+        std::string rest;
+        std::size_t from = 0;
+        for (const auto& [b, e] : parts) {
+            rest.append(data_, from, b - from);
+            from = e;
+        }
+        rest.append(data_, from);
+        {
+            pugi::xml_document doc;
+            if (!doc.load_buffer_inplace(rest.data(), rest.size(), options, pugi::encoding_utf8)) return false;
+            const pugi::xml_node quiz = doc.child("quiz");
+            if (!quiz || std::size_t(quiz.offset_debug()) != rootOpen) return false;
+        }
+        auto saved = c_.Save();
+        pugi::xml_document doc;
+        for (const auto& [b, e] : parts) {
+            if (!doc.load_buffer(data_.data() + b, e - b, options, pugi::encoding_utf8)) {
+                c_.Restore(std::move(saved));
+                base_ = 0;
+                return false;
+            }
+            base_ = b;
+            for (pugi::xml_node q = doc.child("question"); q; q = q.next_sibling("question")) Question(q);
+        }
+        base_ = 0;
+        return true;
+    }
+
+    // The extents of the elements of the root element, which starts at `rootOpen` (at its
+    // name); false where a part of the file is not plainly one of a declaration, comments,
+    // character data and elements.
+    bool Split(std::vector<std::pair<std::size_t, std::size_t>>& parts, std::size_t& rootOpen) const {
+        const std::string_view x = data_;
+        std::size_t depth = 0, start = 0;
+        bool rootSeen = false;
+        for (std::size_t i = x.find('<'); i != std::string_view::npos; i = x.find('<', i)) {
+            const std::string_view at = x.substr(i);
+            std::size_t end;
+            if (at.substr(0, 4) == "<!--") {
+                end = x.find("-->", i + 4);
+                if (end == std::string_view::npos) return false;
+                i = end + 3;
+                continue;
+            }
+            // Wherever these stand, one of the two parses checks them.
+            if (at.substr(0, 9) == "<![CDATA[") {
+                end = x.find("]]>", i + 9);
+                if (end == std::string_view::npos) return false;
+                i = end + 3;
+                continue;
+            }
+            if (at.substr(0, 2) == "<?") {
+                end = x.find("?>", i + 2);
+                if (end == std::string_view::npos) return false;
+                i = end + 2;
+                continue;
+            }
+            const bool closing = at.substr(0, 2) == "</";
+            if (!closing && (at.size() < 2 || !std::isalpha(std::uint8_t(at[1])))) return false;
+            // To the tag's ">", outside quoted attribute values.
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < x.size() && (quote || x[j] != '>'); ++j) {
+                if (quote) {
+                    if (x[j] == quote) quote = 0;
+                } else if (x[j] == '"' || x[j] == '\'' || x[j] == '<') {
+                    if (x[j] == '<') return false;
+                    quote = x[j];
+                }
+            }
+            if (j == x.size()) return false;
+            const bool empty = !closing && x[j - 1] == '/';
+            if (closing) {
+                if (depth == 0) return false;
+                if (--depth == 1) parts.emplace_back(start, j + 1);
+            } else if (!empty) {
+                if (depth == 0) {
+                    if (rootSeen) return false;
+                    rootSeen = true;
+                    rootOpen = i + 1;
+                }
+                if (depth == 1) start = i;
+                ++depth;
+            } else {
+                if (depth == 0) return false;
+                if (depth == 1) parts.emplace_back(i, j + 1);
+            }
+            i = j + 1;
+        }
+        return rootSeen && depth == 0 && !parts.empty();
     }
 
     // The text of a <questiontext>, <answer>... element, in the format it names; files
     // beside it are left out, each with a warning.
     std::string Text(pugi::xml_node holder) {
         const pugi::xml_node t = holder.child("text");
-        const Pos at = At(t ? t : holder);
         std::string text = NodeText(t);
         const std::string_view format = holder.attribute("format").value();
         HtmlNotes notes;
@@ -106,7 +210,10 @@ class XmlReader {
                 }))
                 notes.dropped.push_back("fájl: " + name);
         }
-        WarnOfNotes(c_.diag(), notes, at.line, at.column);
+        if (!notes.empty()) {
+            const Pos at = At(t ? t : holder);
+            WarnOfNotes(c_.diag(), notes, at.line, at.column);
+        }
         return text;
     }
 
@@ -118,16 +225,26 @@ class XmlReader {
             {"partiallycorrectfeedback", "visszajelzés a részben helyes válaszra"},
             {"incorrectfeedback", "visszajelzés a hibás válaszra"},
             {"hint", "tipp"}};
-        std::string what;
-        auto add = [&](const char* part) {
-            if (what.find(part) == std::string::npos) what += (what.empty() ? "" : ", ") + std::string(part);
+        // One look at each child, named in the order above.
+        bool found[std::size(kParts) + 1] = {};
+        auto holds = [](pugi::xml_node text) {
+            return NodeText(text).find_first_not_of(" \t\r\n") != std::string::npos;
         };
-        for (const auto& [element, part] : kParts)
-            for (pugi::xml_node e = q.child(element); e; e = e.next_sibling(element))
-                if (NodeText(e.child("text")).find_first_not_of(" \t\r\n") != std::string::npos) add(part);
-        for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer"))
-            if (NodeText(a.child("feedback").child("text")).find_first_not_of(" \t\r\n") != std::string::npos)
-                add("válaszok visszajelzése");
+        for (pugi::xml_node e = q.first_child(); e; e = e.next_sibling()) {
+            const char* name = e.name();
+            if (std::strcmp(name, "answer") == 0) {
+                found[std::size(kParts)] = found[std::size(kParts)] || holds(e.child("feedback").child("text"));
+                continue;
+            }
+            for (std::size_t k = 0; k < std::size(kParts); ++k)
+                if (name[0] == kParts[k].first[0] && std::strcmp(name, kParts[k].first) == 0)
+                    found[k] = found[k] || holds(e.child("text"));
+        }
+        std::string what;
+        for (std::size_t k = 0; k <= std::size(kParts); ++k)
+            if (found[k])
+                what += (what.empty() ? "" : ", ") +
+                        std::string(k < std::size(kParts) ? kParts[k].second : "válaszok visszajelzése");
         if (what.empty()) return;
         const Pos p = At(q);
         c_.diag().Warning("xml.feedback-dropped",
@@ -158,12 +275,14 @@ class XmlReader {
             std::vector<double> weights;
             for (pugi::xml_node a = q.child("answer"); a; a = a.next_sibling("answer")) {
                 weights.push_back(Fraction(a));
-                answers.push_back({Text(a), false, At(a.child("text") ? a.child("text") : a)});
+                const pugi::xml_node t = a.child("text");
+                answers.push_back({Text(a), false, At(t ? t : a)});
             }
             // The platform takes a question without <single> as a one-answer question.
-            std::string single = NodeText(q.child("single"));
+            const pugi::xml_node singleNode = q.child("single");
+            std::string single = NodeText(singleNode);
             for (char& ch : single) ch = char(std::tolower(std::uint8_t(ch)));
-            const bool one = !q.child("single") || single == "true" || single == "1";
+            const bool one = !singleNode || single == "true" || single == "1";
             const Graded g = Grade(weights, one ? Choice::Single : Choice::Multi);
             for (std::size_t i = 0; i < answers.size(); ++i) answers[i].correct = g.right[i];
             differs = g.differs;
@@ -219,6 +338,7 @@ class XmlReader {
     LineIndex index_;
     Collector& c_;
     char* inplace_;
+    std::size_t base_ = 0;  // where the part being read starts in the file
 };
 
 // Character data for an element's content: what XML reads back as these very bytes.

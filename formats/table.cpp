@@ -2,6 +2,7 @@
 // libcsv; the spreadsheets hand their first sheet over as the same table.
 #include <csv.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -83,12 +84,6 @@ Column Classify(const std::string& key) {
     return {};
 }
 
-const Cell* Find(const Row& row, std::int64_t column) {
-    for (const auto& c : row.cells)
-        if (c.column == column) return &c;
-    return nullptr;
-}
-
 }  // namespace
 
 namespace {
@@ -141,6 +136,9 @@ bool TableReader::Header(const Row& header) {
         *slot = cell.column;
     }
     answers_.assign(answers.begin(), answers.end());
+    for (const std::int64_t col : {question_, correct_, topic_})
+        if (col != 0) slotOf_.emplace(col, slotOf_.size());
+    for (const auto& [number, col] : answers_) slotOf_.emplace(col, slotOf_.size());
     if (question_ == 0)
         d.Error("table.no-question-column",
                 "hiányzik a „Kérdés” (Question) oszlop a fejlécből", header.line, 1);
@@ -153,20 +151,26 @@ bool TableReader::Header(const Row& header) {
 void TableReader::Question(const Row& row) {
     auto& d = c_.diag();
     auto at = [&](std::int64_t col) { return Pos{row.line, col}; };
+    // The first cell of each column read, as a search of the row would find it.
+    cells_.assign(slotOf_.size(), nullptr);
+    for (const auto& cell : row.cells)
+        if (const auto it = slotOf_.find(cell.column); it != slotOf_.end() && !cells_[it->second])
+            cells_[it->second] = &cell;
+    auto find = [&](std::int64_t col) { return col == 0 ? nullptr : cells_[slotOf_.at(col)]; };
     // An empty question cell is a question without text, warned of as in every format.
-    const Cell* q = Find(row, question_);
+    const Cell* q = find(question_);
     static const Cell kEmpty;
     if (!q) q = &kEmpty;
     list_.clear();
     numbers_.clear();
     for (const auto& [number, col] : answers_) {
-        const Cell* a = Find(row, col);
+        const Cell* a = find(col);
         if (!a || a->text.empty()) continue;  // an empty cell is not an answer
         list_.push_back({a->text, false, at(col)});
         numbers_.push_back(number);
     }
     bool ok = true;
-    const Cell* k = Find(row, correct_);
+    const Cell* k = find(correct_);
     const std::string_view marks = k ? std::string_view(k->text) : std::string_view{};
     // A "1,3" typed into a Hungarian spreadsheet becomes the number 1.3, which a workbook
     // keeps with a decimal point: the point separates answers too.
@@ -197,9 +201,9 @@ void TableReader::Question(const Row& row) {
             ok = false;
             continue;
         }
-        std::size_t found = numbers_.size();
-        for (std::size_t m = 0; m < numbers_.size(); ++m)
-            if (numbers_[m] == n) found = m;
+        const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), n);
+        const std::size_t found =
+            it != numbers_.end() && *it == n ? std::size_t(it - numbers_.begin()) : numbers_.size();
         if (found == numbers_.size()) {
             d.Error("table.correct-missing",
                     "a „Helyes” oszlop a(z) " + std::string(token) +
@@ -212,7 +216,7 @@ void TableReader::Question(const Row& row) {
     }
     if (!ok) return;
     if (topic_ != 0) {
-        const Cell* t = Find(row, topic_);
+        const Cell* t = find(topic_);
         c_.Topic(t ? std::string_view(t->text) : std::string_view{}, at(topic_));
     }
     c_.Question(q->text, at(question_), list_);

@@ -706,10 +706,10 @@ class EditorFeaturesTest : public QObject {
         auto* ellenorzes = w.findChild<QListView*>(QStringLiteral("ellenorzes"));
         const int checks = ellenorzes->model()->rowCount();
         p.fajl = dir.filePath(QStringLiteral("nincs.sqlite"));
-        w.Muvelet(QStringLiteral("eredmenyekMegnyitasa"))->trigger();
+        w.muveletek().eredmenyekMegnyitasa->trigger();
         QVERIFY(p.hibak.join('\n').contains(QStringLiteral("nincs ilyen eredményfájl")));
         p.fajl = db;
-        w.Muvelet(QStringLiteral("eredmenyekMegnyitasa"))->trigger();
+        w.muveletek().eredmenyekMegnyitasa->trigger();
         auto* panel = w.findChild<Statisztika*>(QStringLiteral("statisztika"));
         QVERIFY(panel && panel->isVisible());
         auto* tabla = panel->findChild<QTableWidget*>(QStringLiteral("statisztikaTabla"));

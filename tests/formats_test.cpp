@@ -1,5 +1,6 @@
 // The import formats on their fixtures, the round trips of export and import, and the
 // import and export commands as a teacher runs them.
+#include <cmark.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -510,6 +511,51 @@ TEST(Formats, PlacesOnALongLineInAnyOrder) {
     }
 }
 
+// Moodle XML is read an element of <quiz> at a time where the file allows it: the same
+// questions and messages, at the same places, as from the whole file parsed at once (which a
+// DOCTYPE makes it).
+TEST(Formats, MoodleXmlInPartsAsWhole) {
+    const char* lines[] = {
+        "<question type=\"multichoice\"><name><text>N</text></name><questiontext format=\"html\">"
+        "<text><![CDATA[<p>Q<b>i</b><img src=\"a.png\"></p>]]></text></questiontext><single>true</single>"
+        "<answer fraction=\"100\"><text>a</text><feedback><text>fb</text></feedback></answer>"
+        "<answer fraction=\"0\"><text>b</text></answer></question>",
+        "<question type=\"multichoice\">\n  <questiontext><text>két\nsor &amp; &#337;</text></questiontext>\n"
+        "  <answer fraction=\"50\"><text>a</text></answer><answer fraction=\"25\"><text>b</text></answer>\n"
+        "</question>",
+        "<question type=\"category\"><category><text>$course$/top/T1</text></category></question>",
+        "<question type=\"essay\"><name><text>E</text></name></question>",
+        "<question type=\"truefalse\"><questiontext><text>S</text></questiontext><answer fraction=\"100\">"
+        "<text>Igaz</text></answer><answer fraction=\"0\"><text>Hamis</text></answer></question>",
+        "<!-- </question> <question> -->", "<?pi x > y?>", "<other a='>' b=\"/>\"/>", "<other></other>",
+        "szöveg & > ]]>", "<![CDATA[</quiz><question>]]>", "<question type=\"multichoice\"/>",
+        // Faults, each in a part or between them.
+        "<question type=\"multichoice\"><questiontext><text>x</questiontext></question>",
+        "</extra>", "<question", "<!DOCTYPE x>", "<?xml version=\"1.0\"?>", "<question a=\"1>",
+        "<question><text>&#0;</text></question>", "<question>\xC3</question>",
+        "<question type=\"multichoice\"><questiontext><text>x</texx></questiontext></question>",
+        "<question type=\"multichoice\"><other a=b></other></question>"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        std::string body;
+        for (std::size_t n = rng() % 6; n > 0; --n) body += std::string(lines[rng() % std::size(lines)]) + "\n";
+        const std::string head = rng() % 2 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
+        const std::string tail = rng() % 8 ? "</quiz>\n<!-- vége -->\n" : "";
+        const auto parts = formats::ImportData(head + "<quiz>\n" + body + tail, Format::MoodleXml, "a.xml");
+        const auto whole =
+            formats::ImportData(head + "<!DOCTYPE quiz><quiz>\n" + body + tail, Format::MoodleXml, "a.xml");
+        const std::string lineOne = head.empty() ? "1:" : "2:";
+        auto places = [&](const Diagnostics& d) {
+            // The quiz line itself is longer by the DOCTYPE.
+            return std::regex_replace(Codes(d), std::regex(" " + lineOne + "[0-9]+"), " L");
+        };
+        ASSERT_EQ(Show(parts.bank), Show(whole.bank)) << body;
+        ASSERT_EQ(places(parts.diagnostics), places(whole.diagnostics)) << body;
+        ASSERT_EQ(parts.read, whole.read);
+        ASSERT_EQ(parts.skipped, whole.skipped);
+    }
+}
+
 TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     const auto r = formats::ImportData("sep=,\r\nKérdés;x;y,Válasz 1,Helyes\r\nEgy;kettő?,a,1\r\n",
                                        Format::Csv, "T.csv");
@@ -517,6 +563,34 @@ TEST(Formats, CsvSeparatorNoteOfSpreadsheets) {
     const auto ok = formats::ImportData("sep=,\nKérdés,Válasz 1,Helyes\nEgy; kettő?,a,1\n",
                                         Format::Csv, "T.csv");
     EXPECT_EQ(Show(ok.bank), "T | Egy; kettő? | +a\n");
+}
+
+// A row is gone over once however many columns its header names: 990 000 empty columns
+// before 9 999 answers took 18 s a row when each answer's cell was searched for (a size
+// ctest would not wait for again).
+TEST(Formats, WideTableInTimeLinearInItsCells) {
+    constexpr int kEmpty = 990000, kAnswers = 9999;
+    std::string csv = "Kérdés;Helyes" + std::string(kEmpty, ';');
+    for (int a = 1; a <= kAnswers; ++a) csv += ";Válasz " + std::to_string(a);
+    csv += "\n";
+    for (int q = 0; q < 2; ++q) {
+        csv += "Kérdés " + std::to_string(q) + ";";
+        for (int a = 1 + q; a <= kAnswers; a += 2) csv += std::to_string(a) + " ";
+        csv += std::string(kEmpty, ';');
+        for (int a = 1; a <= kAnswers; ++a) csv += ";v" + std::to_string(a);
+        csv += "\n";
+    }
+    const auto r = formats::ImportData(csv, Format::Csv, "T.csv");
+    ASSERT_EQ(Codes(r.diagnostics), "");
+    ASSERT_EQ(r.bank.kerdesek.size(), 2u);
+    for (int q = 0; q < 2; ++q) {
+        const auto& answers = r.bank.kerdesek[std::size_t(q)].valaszok;
+        ASSERT_EQ(answers.size(), std::size_t(kAnswers));
+        for (int a = 1; a <= kAnswers; ++a) {
+            EXPECT_EQ(answers[std::size_t(a - 1)].szoveg, "v" + std::to_string(a));
+            EXPECT_EQ(answers[std::size_t(a - 1)].helyes(), (a - 1) % 2 == q) << q << " " << a;
+        }
+    }
 }
 
 // A question without text, without answers or without a right answer is taken, with the
@@ -775,6 +849,19 @@ TEST(Formats, HtmlToPlainText) {
     // Markdown through a Markdown library, not kept as its source.
     EXPECT_EQ(formats::detail::MarkdownToText("**Félkövér** és *dőlt*\n\n- egy\n- kettő\n\n![ábra](a.png)"),
               "Félkövér és dőlt\negy\nkettő");
+    // Texts read without the Markdown library (a line of plain words) come out as its HTML
+    // read as HTML would.
+    const char* words[] = {"szó", "ő", " ", "  ", "    ", "\t", "\n", "\r", "\x0B", "1.", "2)", "12",
+                           "#", ">", "-", "+", "*", "_", "=", "`", "[", "]", "!", "<", "&", "&amp;",
+                           "\\", "~", "\"", "'", ":", "|", ".", ")", "\xC2\xA0", "\xC3", "a"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string md;
+        for (std::size_t n = 1 + rng() % 8; n > 0; --n) md += words[rng() % std::size(words)];
+        char* html = cmark_markdown_to_html(md.data(), md.size(), CMARK_OPT_UNSAFE);
+        const std::string expected = HtmlToText(html);
+        std::free(html);
+        ASSERT_EQ(formats::detail::MarkdownToText(md), expected) << md;
+    }
 }
 
 // --- Round trips -------------------------------------------------------------------------
