@@ -394,12 +394,14 @@ class ByteSet {
     constexpr void Add(char c) { has_[std::uint8_t(c)] = true; }
     constexpr void Remove(char c) { has_[std::uint8_t(c)] = false; }
     constexpr bool Has(char c) const { return has_[std::uint8_t(c)]; }
+    // As a number, so that eight tests combine without a branch each.
+    constexpr unsigned In(char c) const { return has_[std::uint8_t(c)] ? 1u : 0u; }
     std::size_t Find(std::string_view s) const {
         std::size_t i = 0;
         // Eight bytes a step, with one branch.
         for (; i + 8 <= s.size(); i += 8)
-            if (Has(s[i]) | Has(s[i + 1]) | Has(s[i + 2]) | Has(s[i + 3]) | Has(s[i + 4]) |
-                Has(s[i + 5]) | Has(s[i + 6]) | Has(s[i + 7]))
+            if (In(s[i]) | In(s[i + 1]) | In(s[i + 2]) | In(s[i + 3]) | In(s[i + 4]) |
+                In(s[i + 5]) | In(s[i + 6]) | In(s[i + 7]))
                 break;
         for (; i < s.size(); ++i)
             if (Has(s[i])) return i;
@@ -409,8 +411,8 @@ class ByteSet {
     std::size_t Skip(std::string_view s, std::size_t from) const {
         std::size_t i = from;
         for (; i + 8 <= s.size(); i += 8)
-            if (!(Has(s[i]) & Has(s[i + 1]) & Has(s[i + 2]) & Has(s[i + 3]) & Has(s[i + 4]) &
-                  Has(s[i + 5]) & Has(s[i + 6]) & Has(s[i + 7])))
+            if (!(In(s[i]) & In(s[i + 1]) & In(s[i + 2]) & In(s[i + 3]) & In(s[i + 4]) &
+                  In(s[i + 5]) & In(s[i + 6]) & In(s[i + 7])))
                 break;
         while (i < s.size() && Has(s[i])) ++i;
         return i;
