@@ -138,7 +138,8 @@ TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
     gomb_ = new QToolButton(this);
     gomb_->setText(QStringLiteral("Táblázat"));
     gomb_->setCheckable(true);
-    gomb_->setAutoRaise(true);
+    // Framed like the window's other buttons: a flat caption does not look pressable.
+    gomb_->setAutoRaise(false);
     gomb_->setFocusPolicy(Qt::TabFocus);
     gomb_->setToolTip(QStringLiteral("A számok táblázatban (T)"));
     connect(gomb_, &QToolButton::clicked, this, [this](bool on) { SetTablazat(on); });

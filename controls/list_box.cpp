@@ -281,7 +281,7 @@ QItemSelectionModel::SelectionFlags TCheckListBox::selectionCommand(const QModel
 void TCheckListBox::AllapotLeiras(QListWidgetItem* it) {
     if (!it) return;
     const bool program = std::exchange(program_, true);
-    it->setData(Qt::AccessibleDescriptionRole, it->checkState() == Qt::Checked
+    it->setData(Qt::AccessibleDescriptionRole, it->checkState() == Qt::Checked || !allapotLeiras_
                                                    ? QString()
                                                    : QStringLiteral("nincs bejelölve"));
     program_ = program;

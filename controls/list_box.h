@@ -66,6 +66,9 @@ class TCheckListBox : public QListWidget {
     // A frozen list can be read, scrolled and moved through, but no tick changes.
     void SetFagyott(bool fagyott) { fagyott_ = fagyott; }
     bool Fagyott() const { return fagyott_; }
+    // A list whose items' names already say what a tick means (the answer key) does not
+    // add "nincs bejelölve": a listener would take it for the candidate's own mark.
+    void SetAllapotLeiras(bool on) { allapotLeiras_ = on; }
 
     // Rows take the heights of the rows of `source`, so that items stand beside its items.
     void SetSorForras(TCheckListBox* source);
@@ -94,6 +97,7 @@ class TCheckListBox : public QListWidget {
     void AllapotLeiras(QListWidgetItem* it);
     bool program_ = false;
     bool fagyott_ = false;
+    bool allapotLeiras_ = true;
     TCheckListBox* forras_ = nullptr;
 };
 

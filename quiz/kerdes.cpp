@@ -115,6 +115,7 @@ void TKerdes::Epit() {
     HelyesValaszok = new controls::TCheckListBox(ErtekPanel);
     // Read-only but not disabled: a disabled list cannot be read to its end.
     HelyesValaszok->SetFagyott(true);
+    HelyesValaszok->SetAllapotLeiras(false);
     HelyesValaszok->setFocusPolicy(Qt::NoFocus);
     HelyesValaszok->setFont(big);
     HelyesValaszok->setAccessibleName("Helyes válaszok");

@@ -675,6 +675,10 @@ class QuizTest : public QObject {
                  (QStringList{"1. válasz: helyes[x]", "2. válasz: nem helyes[ ]"}));
         QCOMPARE(texts(k->Valaszok),
                  (QStringList{"jó (helyes válasz)[ ]", "rossz (nem helyes válasz)[x]"}));
+        // "nincs bejelölve" speaks of the candidate's marks only, never of the key's.
+        QCOMPARE(k->Valaszok->item(0)->data(Qt::AccessibleDescriptionRole).toString(),
+                 "nincs bejelölve");
+        QVERIFY(k->HelyesValaszok->item(1)->data(Qt::AccessibleDescriptionRole).toString().isEmpty());
         // The candidate stays on the answer they were at.
         QCOMPARE(k->Valaszok->currentRow(), 1);
     }
