@@ -66,36 +66,30 @@ std::optional<std::string> CommandLine::Parse(const std::vector<std::string>& ar
         end = std::find_if(args.begin(), end, [](const std::string& a) { return !Dashed(a); });
 
     // Where CLI11 reads otherwise than the tool always has: "--name=" with nothing after the
-    // "=" would take the next argument for its value, and "-o=x" would write to "=x".
+    // "=" would take the next argument for its value, "-o=x" would write to "=x", and a
+    // flag would take "--strict=true" but not "--strict=yes".
     for (auto a = args.begin(); a != end; ++a) {
         const auto eq = a->find('=');
         if (!Dashed(*a) || eq == std::string::npos) continue;
         const std::string name = a->substr(0, eq);
         if (!app_.get_option_no_throw(name)) continue;
         const std::string* missing = Missing(name);
-        if (!missing && (*a)[1] != '-') return NoValue(name);
-        if (missing && (*a)[1] != '-')
+        if (!missing) return NoValue(name);
+        if ((*a)[1] != '-')
             return "ismeretlen kapcsoló: " + *a + " (az érték külön szó: " + name + " " +
                    a->substr(eq + 1) + ")";
-        if (missing && eq + 1 == a->size()) return *missing;
+        if (eq + 1 == a->size()) return *missing;
     }
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app_.parse(reversed);
     } catch (const CLI::ArgumentMismatch&) {
-        // A flag given a value, or an option whose value the arguments ran out before.
-        for (auto a = args.begin(); a != end; ++a) {
-            const auto eq = a->find('=');
-            if (!Dashed(*a) || eq == std::string::npos) continue;
-            const std::string name = a->substr(0, eq);
-            if (app_.get_option_no_throw(name) && !Missing(name)) return NoValue(name);
-        }
-        if (!args.empty())
-            if (const std::string* m = Missing(args.back())) return *m;
-        return "egy kapcsoló értéke hiányzik";
+        // Thrown when the arguments run out before an option's value: the option is the last.
+        if (const std::string* m = args.empty() ? nullptr : Missing(args.back())) return *m;
+        return "egy kapcsoló értéke hiányzik; a helyes alakot a vemsa-bank --help mutatja";
     } catch (const CLI::ParseError&) {
-        return "a parancssor nem értelmezhető";
+        return "a parancssor nem értelmezhető; a helyes alakot a vemsa-bank --help mutatja";
     }
 
     // An empty value names nothing: most likely a script's empty variable.

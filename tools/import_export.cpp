@@ -67,7 +67,7 @@ std::string ImportExportUsage() {
            "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre (alapból\n"
            "a fájl neve). --encoding: a szöveges fájlok kódolása (például windows-1252; alapból\n"
            "UTF-8, UTF-16 vagy Windows-1250, a fájlból). --strict: a figyelmeztetések is hibának\n"
-           "számítanak.\n";
+           "számítanak. Egy „-” jellel kezdődő fájlnév a „--” után áll.\n";
 }
 
 namespace {
