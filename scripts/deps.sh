@@ -22,6 +22,8 @@ PACKAGING_PACKAGES=(dpkg-dev file desktop-file-utils appstream)
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
                 # the import formats: XML, zip containers, CSV, HTML, Markdown
                 libpugixml-dev libzip-dev libcsv-dev libgumbo-dev libcmark-dev
+                # the tool's command line (header-only: nothing in the package's Depends)
+                libcli11-dev
                 # the man pages, made from the programs' --help
                 help2man
                 # the results of evaluated tests; the school's results server's client

@@ -141,6 +141,64 @@ TEST_F(ToolTest, CommandLine) {
     EXPECT_NE(r.out.find("vemsa-bank 1."), std::string::npos);
 }
 
+// What the command-line library finds wrong is said in Hungarian, naming the argument, and
+// nothing is written. Where the library would read otherwise than the tool always has ("--x="
+// taking the next word, "-o=x" a file "=x"), the tool says so.
+TEST_F(ToolTest, CommandLineErrorsAreSaidInHungarian) {
+    const std::string src = Write("s.txt", "= T\n? q\n+ a\n").string(),
+                      out = (dir / "o.dat").string();
+    const std::string import = "import --format vemsa " + src + " ";
+    const struct {
+        std::string args, says;
+    } cases[] = {
+        {"", "vemsa-bank: hiányzik a parancs"},
+        {"--frob", "vemsa-bank: ismeretlen parancs: --frob"},
+        {"--version=1", "a(z) --version kapcsolónak nincs értéke; így írja: --version"},
+        {import + "-o " + out + " --frob", "vemsa-bank: ismeretlen kapcsoló: --frob\n"},
+        {"check -x", "ismeretlen kapcsoló: -x (ha ez fájlnév, a „--” után álljon: -- -x)"},
+        {import + "-o " + out + " --topic", "a --topic után a témakör neve áll"},
+        {import + "-o " + out + " --topic ''", "a --topic után a témakör neve áll"},
+        {"import --format= " + src + " -o " + out, "a --format után a forma neve áll"},
+        {import + "--output= " + out, "a -o után a kimenő fájl neve áll"},
+        {import + "-o=" + out, "ismeretlen kapcsoló: -o=" + out + " (az érték külön szó: -o "},
+        {import + "--strict=igen -o " + out, "a(z) --strict kapcsolónak nincs értéke"},
+        {import + "-o " + out + " -o " + out, "csak egy -o KIMENET adható meg"},
+        {"build " + src + " -o", "a build parancs alakja: build FORRÁS -o KIMENET"},
+        {"check " + src + " " + src, "a(z) check parancs egy fájlnevet vár"},
+        {"results a b", "vemsa-bank results: csak egy eredményfájl adható meg"},
+        {"results --per", "a --per értéke test, topic vagy question lehet"},
+        {"results report --csv", "a --csv után a kimenet neve jön"},
+        {"results report a b", "csak egy forrás adható meg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = Tool(c.args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        for (const char* english : {"xpected", "required", "--help for", "not expected", "missing"})
+            EXPECT_EQ(r.out.find(english), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// After "--" a file's name may begin with "-", and Hungarian names pass as they are.
+TEST_F(ToolTest, FileNamesAfterTheDoubleDash) {
+    Write("-ő.txt", "= T\n? q\n+ a\n");
+    Write("-ő.gift", "Mi? {=ez ~az}\n");
+    const auto Run = [&](const std::string& args) {
+        return vemsa::test::RunShell("cd '" + dir.string() + "' && " + VEMSA_BANK_TOOL + " " +
+                                     args + " 2>&1");
+    };
+    for (const char* args : {"build -o -kérdés.dat -- -ő.txt", "check -- -kérdés.dat",
+                             "import -o -bővebb.dat -- -ő.gift -kérdés.dat",
+                             "export --format gift -o -ki.gift -- -bővebb.dat"}) {
+        const auto r = Run(args);
+        EXPECT_EQ(r.status, 0) << args << r.out;
+    }
+    EXPECT_NE(Run("dump -- -bővebb.dat").out.find("? Mi?\n+ ez\n- az\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir / "-ki.gift"));
+}
+
 TEST_F(ToolTest, BuildNeverOverwritesItsSource) {
     const auto src = Write("same.txt", "= T\n? q\n+ a\n");
     fs::create_directory(dir / "sub");

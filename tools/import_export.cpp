@@ -11,6 +11,7 @@
 #include "bank/writer.h"
 #include "formats/formats.h"
 #include "formats/text_form.h"
+#include "tools/cli.h"
 
 namespace vemsa::tool {
 
@@ -66,7 +67,7 @@ std::string ImportExportUsage() {
            "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre (alapból\n"
            "a fájl neve). --encoding: a szöveges fájlok kódolása (például windows-1252; alapból\n"
            "UTF-8, UTF-16 vagy Windows-1250, a fájlból). --strict: a figyelmeztetések is hibának\n"
-           "számítanak.\n";
+           "számítanak. Egy „-” jellel kezdődő fájlnév a „--” után áll.\n";
 }
 
 namespace {
@@ -87,54 +88,30 @@ struct Args {
     std::string encoding;
 };
 
-// Options anywhere among the files, as "--format X" or "--format=X".
+// Options anywhere among the files, as "--format X" or "--format=X"; files after "--" may
+// begin with "-".
 std::optional<std::string> ParseArgs(const std::vector<std::string>& in, Args& a) {
-    bool sawOutput = false;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        std::string arg = in[i], value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-            inlineValue = true;
-        }
-        auto take = [&]() -> std::optional<std::string> {
-            if (inlineValue) return value;
-            if (i + 1 >= in.size()) return std::nullopt;
-            return in[++i];
-        };
-        if (arg == "--format") {
-            const auto v = take();
-            if (!v) return "a --format után a forma neve áll";
-            a.format = formats::ByName(*v);
-            if (!a.format) return "ismeretlen forma: " + *v;
-        } else if (arg == "--topic") {
-            const auto v = take();
-            if (!v || v->empty()) return "a --topic után a témakör neve áll";
-            // Said here, where it was given: in a file's messages it would seem the file's.
-            if (!cp1250::Encode(*v).ok()) return "a --topic értéke nem érvényes UTF-8 szöveg";
-            a.topic = *v;
-        } else if (arg == "--encoding") {
-            const auto v = take();
-            if (!v || v->empty()) return "az --encoding után a kódolás neve áll (például windows-1252)";
-            if (!formats::KnownEncoding(*v)) return "ismeretlen kódolás: " + *v;
-            a.encoding = *v;
-        } else if (arg == "--strict" && !inlineValue) {
-            a.strict = true;
-        } else if (arg == "-o" || arg == "--output") {
-            const auto v = take();
-            if (!v || v->empty()) return "a -o után a kimenő fájl neve áll";
-            if (sawOutput) return "csak egy -o KIMENET adható meg";
-            sawOutput = true;
-            a.output = *v;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return "ismeretlen kapcsoló: " + in[i];
-        } else {
-            a.files.push_back(in[i]);
-        }
+    std::string format;
+    CommandLine line;
+    const auto* formatGiven = line.Value("--format", format, "a --format után a forma neve áll");
+    line.Value("--topic", a.topic, "a --topic után a témakör neve áll");
+    line.Value("--encoding", a.encoding,
+               "az --encoding után a kódolás neve áll (például windows-1252)");
+    line.Flag("--strict", a.strict);
+    const auto* output = line.Value("-o,--output", a.output, "a -o után a kimenő fájl neve áll");
+    line.Positionals("FÁJL", a.files);
+    if (auto problem = line.Parse(in)) return problem;
+    if (formatGiven->count()) {
+        a.format = formats::ByName(format);
+        if (!a.format) return "ismeretlen forma: " + format;
     }
+    // Said here, where it was given: in a file's messages it would seem the file's.
+    if (!cp1250::Encode(a.topic).ok()) return "a --topic értéke nem érvényes UTF-8 szöveg";
+    if (!a.encoding.empty() && !formats::KnownEncoding(a.encoding))
+        return "ismeretlen kódolás: " + a.encoding;
+    if (output->count() > 1) return "csak egy -o KIMENET adható meg";
     if (a.files.empty()) return "hiányzik a bemenő fájl";
-    if (!sawOutput) return "hiányzik a -o KIMENET";
+    if (a.output.empty()) return "hiányzik a -o KIMENET";
     return std::nullopt;
 }
 

@@ -17,6 +17,7 @@
 #include "results/jelentes.h"
 #include "results/results.h"
 #include "results/szerver.h"
+#include "tools/cli.h"
 #include "tools/import_export.h"
 
 namespace vemsa::tool {
@@ -542,34 +543,16 @@ bool Datum(const std::string& s, std::string& utc) {
 int Report(const std::vector<std::string>& args) {
     std::string forras, bankFajl, since, xlsx, csv;
     results::JelentesBeallitas b;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--bank") {
-            if (!value(bankFajl)) return Hiba("a --bank után a bank fájlja jön", kBadUsage);
-        } else if (a == "--since") {
-            if (!value(since) || !Datum(since, b.tol))
-                return Hiba("a --since értéke dátum, ÉÉÉÉ-HH-NN alakban (például 2026-09-01)",
-                            kBadUsage);
-        } else if (a == "--topic") {
-            if (!value(b.tema) || b.tema.empty())
-                return Hiba("a --topic után a témakör neve jön", kBadUsage);
-        } else if (a == "--xlsx") {
-            if (!value(xlsx)) return Hiba("az --xlsx után a kimenet neve jön", kBadUsage);
-        } else if (a == "--csv") {
-            if (!value(csv)) return Hiba("a --csv után a kimenet neve jön", kBadUsage);
-        } else if (!a.empty() && a[0] == '-') {
-            return Hiba("ismeretlen kapcsoló: " + a, kBadUsage);
-        } else if (forras.empty()) {
-            forras = a;
-        } else {
-            return Hiba("csak egy forrás adható meg", kBadUsage);
-        }
-    }
+    const std::string kelt = "a --since értéke dátum, ÉÉÉÉ-HH-NN alakban (például 2026-09-01)";
+    CommandLine line;
+    line.Value("--bank", bankFajl, "a --bank után a bank fájlja jön");
+    line.Value("--since", since, kelt);
+    line.Value("--topic", b.tema, "a --topic után a témakör neve jön");
+    line.Value("--xlsx", xlsx, "az --xlsx után a kimenet neve jön");
+    line.Value("--csv", csv, "a --csv után a kimenet neve jön");
+    line.Positional("FORRÁS", forras, "csak egy forrás adható meg");
+    if (const auto problem = line.Parse(args)) return Hiba(*problem, kBadUsage);
+    if (!since.empty() && !Datum(since, b.tol)) return Hiba(kelt, kBadUsage);
     Forras bank;
     if (!bankFajl.empty()) {
         const LoadResult r = BeolvasForrasDat(bank, bankFajl);
@@ -615,29 +598,16 @@ int Results(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "init") return Init(args);
     if (!args.empty() && args[0] == "report") return Report({args.begin() + 1, args.end()});
     std::string file, per = "test", format, output;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--per") {
-            if (!value(per) || (per != "test" && per != "topic" && per != "question"))
-                return Hiba("a --per értéke test, topic vagy question lehet", kBadUsage);
-        } else if (a == "--format") {
-            if (!value(format) || (format != "csv" && format != "xlsx"))
-                return Hiba("a --format értéke csv vagy xlsx lehet", kBadUsage);
-        } else if (a == "-o") {
-            if (!value(output)) return Hiba("a -o után a kimenet neve jön", kBadUsage);
-        } else if (!a.empty() && a[0] == '-' && a != "-") {
-            return Hiba("ismeretlen kapcsoló: " + a, kBadUsage);
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            return Hiba("csak egy eredményfájl adható meg", kBadUsage);
-        }
-    }
+    const std::string perErtek = "a --per értéke test, topic vagy question lehet";
+    const std::string formatErtek = "a --format értéke csv vagy xlsx lehet";
+    CommandLine line;
+    line.Value("--per", per, perErtek);
+    line.Value("--format", format, formatErtek);
+    line.Value("-o", output, "a -o után a kimenet neve jön");
+    line.Positional("FÁJL", file, "csak egy eredményfájl adható meg");
+    if (const auto problem = line.Parse(args)) return Hiba(*problem, kBadUsage);
+    if (per != "test" && per != "topic" && per != "question") return Hiba(perErtek, kBadUsage);
+    if (!format.empty() && format != "csv" && format != "xlsx") return Hiba(formatErtek, kBadUsage);
     if (format.empty() && !output.empty()) {
         const auto dot = output.rfind('.');
         const std::string ext = dot == std::string::npos ? "" : output.substr(dot + 1);

@@ -20,6 +20,7 @@
 #include "bank/safe_file.h"
 #include "formats/formats.h"
 #include "formats/text_form.h"
+#include "tools/cli.h"
 #include "tools/import_export.h"
 #include "tools/results_cmd.h"
 
@@ -244,29 +245,48 @@ int Check(const std::string& path) {
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.empty()) return Usage("hiányzik a parancs");
-    const std::string& cmd = args[0];
-    if (cmd == "--help" || cmd == "-h") {
+    using vemsa::tool::CommandLine;
+    bool help = false, version = false;
+    CommandLine line;
+    line.Flag("-h,--help", help);
+    line.Flag("--version", version);
+    line.StopAtCommand();
+    if (const auto problem = line.Parse(args)) return Usage(*problem);
+    if (help) {
         Out out;
         out << kUsage << "\n" << vemsa::tool::ImportExportUsage() << vemsa::tool::kResultsUsage;
         return out.Finish(kOk);
     }
-    if (cmd == "--version") {
+    if (version) {
         Out out;
         out << "vemsa-bank " VEMSA_VERSION "\n";
         return out.Finish(kOk);
     }
-    if (cmd == "import") return vemsa::tool::Import({args.begin() + 1, args.end()});
-    if (cmd == "export") return vemsa::tool::Export({args.begin() + 1, args.end()});
-    if (cmd == "results") return vemsa::tool::Results({args.begin() + 1, args.end()});
+    const std::vector<std::string> command = line.Rest();
+    if (command.empty()) return Usage("hiányzik a parancs");
+    const std::string& cmd = command[0];
+    const std::vector<std::string> rest(command.begin() + 1, command.end());
+    if (cmd == "import") return vemsa::tool::Import(rest);
+    if (cmd == "export") return vemsa::tool::Export(rest);
+    if (cmd == "results") return vemsa::tool::Results(rest);
     if (cmd == "build") {
-        if (args.size() == 4 && args[2] == "-o") return Build(args[1], args[3]);
-        if (args.size() == 4 && args[1] == "-o") return Build(args[3], args[2]);
-        return Usage("a build parancs alakja: build FORRÁS -o KIMENET");
+        const std::string form = "a build parancs alakja: build FORRÁS -o KIMENET";
+        std::string source, output;
+        CommandLine build;
+        const auto* o = build.Value("-o", output, form);
+        build.Positional("FORRÁS", source, form);
+        if (const auto problem = build.Parse(rest)) return Usage(*problem);
+        if (source.empty() || o->count() != 1) return Usage(form);
+        return Build(source, output);
     }
     if (cmd == "dump" || cmd == "check") {
-        if (args.size() != 2) return Usage("a(z) " + cmd + " parancs egy fájlnevet vár");
-        return cmd == "dump" ? Dump(args[1]) : Check(args[1]);
+        const std::string form = "a(z) " + cmd + " parancs egy fájlnevet vár";
+        std::string file;
+        CommandLine one;
+        one.Positional("FÁJL", file, form);
+        if (const auto problem = one.Parse(rest)) return Usage(*problem);
+        if (file.empty()) return Usage(form);
+        return cmd == "dump" ? Dump(file) : Check(file);
     }
     return Usage("ismeretlen parancs: " + cmd);
 }
