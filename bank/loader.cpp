@@ -117,7 +117,8 @@ struct NoSink {
 // count against what it counts, and hands each record to the sink. `answers` receives the
 // number of answers in the file.
 template <class Sink>
-LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size_t& answers) {
+LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size_t& answers,
+                const Progress* progress = nullptr) {
     if (size > bankfile::MaxSize()) return TooLarge(size);
     DatOlvaso in(data, size);
     Where where;
@@ -182,6 +183,7 @@ LoadResult Walk(char* data, std::size_t size, bool decode, Sink& sink, std::size
     sink.Questions(Q);
     answers = 0;
     for (std::int32_t k = 0; k < Q; ++k) {
+        if (k % 4096 == 0) Report(progress, in.pos(), size);
         where.kerdes = k;
         where.valasz = -1;
         if (!readInt(LoadField::QuestionTopic)) return endFail();
@@ -320,7 +322,7 @@ struct ForrasKepbol {
 
 namespace {
 
-LoadResult ForrasBe(Forras& forras, std::vector<char>&& image) {
+LoadResult ForrasBe(Forras& forras, std::vector<char>&& image, const Progress* progress = nullptr) {
     forras = Forras{};
     try {
         InjectOutOfMemory();
@@ -329,7 +331,7 @@ LoadResult ForrasBe(Forras& forras, std::vector<char>&& image) {
         ForrasKepbol sink{fresh, kep->data()};
         std::size_t answers = 0;
         // One walk that decodes in place: a damaged image is dropped whole.
-        if (auto r = Walk(kep->data(), kep->size(), true, sink, answers); !r.ok()) return r;
+        if (auto r = Walk(kep->data(), kep->size(), true, sink, answers, progress); !r.ok()) return r;
         sink.Keep(std::move(kep));
         forras = std::move(fresh);
     } catch (const std::bad_alloc&) {
@@ -419,12 +421,12 @@ std::string DatNev(std::string_view path) {
     return std::string(path.substr(0, end)) + "dat";
 }
 
-LoadResult Ellenoriz(std::string_view image) {
+LoadResult Ellenoriz(std::string_view image, const Progress& progress) {
     NoSink none;
     std::size_t answers = 0;
     try {
         // A walk that does not decode writes nothing.
-        return Walk(const_cast<char*>(image.data()), image.size(), false, none, answers);
+        return Walk(const_cast<char*>(image.data()), image.size(), false, none, answers, &progress);
     } catch (const std::bad_alloc&) {
         return NoMemory();
     }
@@ -488,11 +490,12 @@ LoadResult BeolvasForras(Forras& forras, std::vector<char> image) {
     return ForrasBe(forras, std::move(image));
 }
 
-LoadResult BeolvasForrasDat(Forras& forras, const std::string& path) {
+LoadResult BeolvasForrasDat(Forras& forras, const std::string& path, const Progress& progress) {
     forras = Forras{};
     std::vector<char> image;
     if (auto r = ReadImage(path, image); !r.ok()) return r;
-    return ForrasBe(forras, std::move(image));
+    Report(&progress, 0, image.size());
+    return ForrasBe(forras, std::move(image), &progress);
 }
 
 namespace loader_testing {

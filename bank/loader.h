@@ -12,6 +12,7 @@
 #include "bank/bank.h"
 #include "bank/diagnostic.h"
 #include "bank/model.h"
+#include "bank/progress.h"
 #include "bank/read_file.h"
 
 namespace vemsa {
@@ -90,11 +91,12 @@ LoadResult BeolvasKep(Bank& bank, std::vector<char> image);
 LoadResult BeolvasForras(Forras& forras, std::vector<char> image);
 // The same from an image it copies.
 LoadResult BeolvasForrasKep(Forras& forras, std::string_view image);
-LoadResult BeolvasForrasDat(Forras& forras, const std::string& path);
+// progress hears of the walk; a stop throws Cancelled and leaves the model empty.
+LoadResult BeolvasForrasDat(Forras& forras, const std::string& path, const Progress& progress = {});
 
 // Applies every check and limit the program applies on loading, without keeping anything:
 // what a writer runs on its own output before saving it.
-LoadResult Ellenoriz(std::string_view image);
+LoadResult Ellenoriz(std::string_view image, const Progress& progress = {});
 
 // Sequential reader of the file's two field kinds. OlvasSzoveg decodes the text in place
 // and returns a view into the image.

@@ -188,10 +188,17 @@ bool Resolve(std::string path, std::string& out, int& err) {
     return false;
 }
 
-bool WriteAll(int fd, std::string_view data, int& err) {
+bool WriteAll(int fd, std::string_view data, int& err, const Progress& progress) {
     if ((err = Injected(safe_file_testing::Step::Write)) != 0) return false;
+    const std::size_t total = data.size();
+    // Pieces small enough that a stop is heard within a fraction of a second.
+    const std::size_t piece = progress ? std::size_t(8) << 20 : std::size_t(1) << 30;
     while (!data.empty()) {
-        const ssize_t n = write(fd, data.data(), std::min<std::size_t>(data.size(), 1 << 30));
+        if (progress && !progress(total - data.size(), total)) {
+            err = ECANCELED;
+            return false;
+        }
+        const ssize_t n = write(fd, data.data(), std::min(data.size(), piece));
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
@@ -329,7 +336,7 @@ std::optional<std::string> OutputNotAFile(const std::string& path) {
 }
 
 SaveResult SafeWrite(const std::string& path, std::string_view data,
-                     const std::vector<std::string>& inputs) {
+                     const std::vector<std::string>& inputs, const Progress& progress) {
     if (path.empty()) return {false, "Nincs megadva a kimeneti fájl neve."};
     std::string target;
     int err = 0;
@@ -384,15 +391,19 @@ SaveResult SafeWrite(const std::string& path, std::string_view data,
                                   std::to_string(st.st_nlink - 1) +
                                   " neve (hard link) is van; azok a korábbi tartalmat mutatják "
                                   "tovább, csak ez a név kapja az újat.");
-    ok = ok && WriteAll(fd, data, err);
+    ok = ok && WriteAll(fd, data, err, progress);
     if (ok && (err = Injected(safe_file_testing::Step::Sync)) != 0) ok = false;
     if (ok && fsync(fd) != 0) ok = false, err = errno;
     if (close(fd) != 0 && ok) ok = false, err = errno;
+    // The last moment a stop leaves the old file.
+    if (ok && progress && !progress(data.size(), data.size())) ok = false, err = ECANCELED;
     if (ok && (err = Injected(safe_file_testing::Step::Rename)) != 0) ok = false;
     if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
         unlink(temp.c_str());
-        return Failed(path, err, exists);
+        SaveResult r = Failed(path, err, exists);
+        r.cancelled = err == ECANCELED;
+        return r;
     }
     // The rename is only durable once the folder is synced. Some file systems cannot sync
     // a folder (EINVAL); the file is in place there all the same.

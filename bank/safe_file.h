@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "bank/progress.h"
+
 namespace vemsa {
 
 struct SaveResult {
@@ -26,6 +28,7 @@ struct SaveResult {
     // Hungarian, UTF-8: what a save that succeeded changed beyond the content (another
     // owner, another group) or did not reach (other hard links keep the old content).
     std::vector<std::string> warnings;
+    bool cancelled = false;  // progress said stop before the rename: nothing changed
 };
 
 // Why `path` cannot be an output: it names (through any symbolic links) a folder, a pipe,
@@ -35,8 +38,11 @@ std::optional<std::string> OutputNotAFile(const std::string& path);
 
 // `inputs` are the files this output was made from: the same file under any path is
 // refused before anything is written, and so is whatever OutputNotAFile refuses.
+// progress hears of the bytes written and may stop the save until the rename, the point
+// after which the new file stands; a stopped save removes its temporary and says so in
+// `cancelled` (it throws nothing).
 SaveResult SafeWrite(const std::string& path, std::string_view data,
-                     const std::vector<std::string>& inputs = {});
+                     const std::vector<std::string>& inputs = {}, const Progress& progress = {});
 
 // The reason of a failed write, in Hungarian: "megtelt a lemez", "a fájlrendszer csak
 // olvasható"...

@@ -17,7 +17,7 @@ void KodolSzoveg(std::string& out, std::string_view text) {
     bankfile::Mask(text.data(), out.data() + at, text.size());
 }
 
-std::string Kodol(const Forras& forras) {
+std::string Kodol(const Forras& forras, const Progress& progress) {
     // Sized up front: a bank can run to hundreds of megabytes.
     std::size_t size = bankfile::kHeader + bankfile::kTopicRecord * forras.temak.size() +
                        bankfile::kQuestionRecord * forras.kerdesek.size();
@@ -34,7 +34,10 @@ std::string Kodol(const Forras& forras) {
         KodolEgesz(out, t.db);
     }
     KodolEgesz(out, std::int32_t(forras.kerdesek.size()));
+    const std::uint64_t n = forras.kerdesek.size();
+    std::uint64_t i = 0;
     for (const auto& q : forras.kerdesek) {
+        if (i++ % 4096 == 0) Report(&progress, i - 1, n);
         KodolEgesz(out, q.tema);
         KodolSzoveg(out, q.szoveg);
         KodolEgesz(out, std::int32_t(q.valaszok.size()));

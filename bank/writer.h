@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "bank/model.h"
+#include "bank/progress.h"
 
 namespace vemsa {
 
 void KodolEgesz(std::string& out, std::int32_t value);
 void KodolSzoveg(std::string& out, std::string_view text);
-std::string Kodol(const Forras& forras);
+// progress hears of the questions encoded; a stop throws Cancelled.
+std::string Kodol(const Forras& forras, const Progress& progress = {});
 
 }  // namespace vemsa

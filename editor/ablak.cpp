@@ -31,6 +31,7 @@
 #include <algorithm>
 
 #include "editor/fajl.h"
+#include "editor/folyamat.h"
 #include "editor/modellek.h"
 #include "editor/nezet.h"
 #include "editor/parancsok.h"
@@ -71,7 +72,12 @@ bool SzovegSajatja(const QKeyEvent* k) {
 
 // --- the window
 
-Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : QMainWindow(parent), p_(p) {
+Szerkeszto::Szerkeszto(Parbeszedek& p, QWidget* parent) : Szerkeszto(p, *new QtFolyamat, parent) {
+    sajatFolyamat_.reset(&hatter_->folyamat());
+}
+
+Szerkeszto::Szerkeszto(Parbeszedek& p, Folyamat& f, QWidget* parent)
+    : QMainWindow(parent), p_(p), hatter_(std::make_unique<Hatter>(f)) {
     setObjectName(QStringLiteral("Szerkeszto"));
     temaModel_ = new TemaModel(doc_, this);
     kerdesModel_ = new KerdesModel(doc_, this);
@@ -565,6 +571,17 @@ void Szerkeszto::SzovegValtozott() {
 
 // --- files
 
+bool Szerkeszto::Hatterben(const QString& cim, const std::function<void(const Progress&)>& munka) {
+    if (hatter_->Foglalt()) {
+        statusBar()->showMessage(QStringLiteral("Előbb várja meg a folyamatban lévő műveletet."), 8000);
+        return false;
+    }
+    const bool kesz = hatter_->Fut(this, cim, munka);
+    if (std::exchange(lemezUtana_, false)) QTimer::singleShot(0, this, &Szerkeszto::LemezenValtozott);
+    if (std::exchange(bezarasUtana_, false)) QTimer::singleShot(0, this, &QWidget::close);
+    return kesz;
+}
+
 bool Szerkeszto::Elhagyhato() {
     if (doc_.verem().isClean()) return true;
     const QString name = windowTitle().section(QStringLiteral("[*]"), 0, 0);
@@ -594,9 +611,14 @@ bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> f
 }
 
 bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> format) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Megnyitott m = editor::Megnyit(path, format);
-    QApplication::restoreOverrideCursor();
+    Megnyitott m;
+    if (!Hatterben(QStringLiteral("Megnyitás…"),
+                   [&](const Progress& progress) { m = editor::Megnyit(path, format, progress); }))
+        return false;
+    if (m.megszakitva) {
+        statusBar()->showMessage(QStringLiteral("A(z) %1 megnyitása megszakítva; a kérdésbank nem változott.").arg(path), 8000);
+        return false;
+    }
     // An import's messages are listed whether it was taken or refused.
     Uzenetek(path, m.diagnostics, m.bankfajl);
     if (!m.ok) {
@@ -674,9 +696,16 @@ bool Szerkeszto::Celhely(const QString& path, bool bank) {
 bool Szerkeszto::Ir(const QString& path) {
     if (!Mentheto() || !Celhely(path, true) || !LemezEllenoriz(path)) return false;
     if (!MasolatEloszor(path)) return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto r = editor::Ment(doc_.bank(), path);
-    QApplication::restoreOverrideCursor();
+    Mentve r;
+    // The work reads the bank in place: the window's input waits until it ends.
+    if (!Hatterben(QStringLiteral("Mentés…"), [&](const Progress& progress) {
+            r = editor::Ment(doc_.bank(), path, formats::Format::Dat, progress);
+        }))
+        return false;
+    if (r.megszakitva) {
+        statusBar()->showMessage(QStringLiteral("A mentés megszakítva; a(z) %1 nem változott.").arg(path), 8000);
+        return false;
+    }
     if (!r.ok) {
         p_.Hiba(this, r.hiba);
         return false;
@@ -719,6 +748,11 @@ bool Szerkeszto::LemezEllenoriz(const QString& path) {
 }
 
 void Szerkeszto::LemezenValtozott() {
+    if (hatter_->Foglalt()) {
+        // A save of ours, or another's change: looked at once the work has ended.
+        lemezUtana_ = true;
+        return;
+    }
     if (fajl_.isEmpty() || !pecset_.van) return;
     // A file replaced by a rename (every safe save) is no longer watched under its name.
     if (QFileInfo::exists(fajl_) && !figyelo_->files().contains(fajl_)) figyelo_->addPath(fajl_);
@@ -775,7 +809,15 @@ bool Szerkeszto::Exportalhato() {
 
 bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
     if (!Exportalhato() || !Celhely(path, format == formats::Format::Dat)) return false;
-    const auto r = editor::Ment(doc_.bank(), path, format);
+    Mentve r;
+    if (!Hatterben(QStringLiteral("Exportálás…"), [&](const Progress& progress) {
+            r = editor::Ment(doc_.bank(), path, format, progress);
+        }))
+        return false;
+    if (r.megszakitva) {
+        statusBar()->showMessage(QStringLiteral("Az exportálás megszakítva; a(z) %1 nem változott.").arg(path), 8000);
+        return false;
+    }
     // What the format could not hold is listed with the import's messages.
     Uzenetek(path, r.diagnostics, true);
     if (!r.ok) {
@@ -907,6 +949,14 @@ bool Szerkeszto::SzovegBillentyu(QKeyEvent* k) {
 }
 
 void Szerkeszto::closeEvent(QCloseEvent* e) {
+    if (hatter_->Foglalt()) {
+        // The work stops and leaves everything as it was; then the window closes as usual,
+        // asking about unsaved changes.
+        bezarasUtana_ = true;
+        hatter_->Megszakit();
+        e->ignore();
+        return;
+    }
     if (Elhagyhato()) e->accept();
     else e->ignore();
 }
@@ -1067,9 +1117,14 @@ void Szerkeszto::KeresesFn() {
 }
 
 void Szerkeszto::Kereses(const QString& needle) {
-    QElapsedTimer timer;
-    timer.start();
-    auto k = Keres(doc_.bank(), needle, kTalalatMax);
+    Keresett k;
+    if (!Hatterben(QStringLiteral("Keresés…"), [&](const Progress& progress) {
+            k = Keres(doc_.bank(), needle, kTalalatMax, progress);
+        })) {
+        // The list shown stays: it still describes the bank.
+        statusBar()->showMessage(QStringLiteral("A keresés megszakítva."), 8000);
+        return;
+    }
     const auto n = k.talalatok.size();
     talalatModel_->Set(std::move(k));
     fulek_->setCurrentIndex(0);

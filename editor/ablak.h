@@ -5,10 +5,13 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "bank/diagnostic.h"
+#include "bank/progress.h"
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
 #include "editor/szurok.h"
@@ -38,6 +41,8 @@ class ValaszModel;
 class EllenorzesModel;
 class TalalatModel;
 class Statisztika;
+class Folyamat;
+class Hatter;
 
 // The window's questions to the teacher, behind an interface so that tests answer them.
 class Parbeszedek {
@@ -105,6 +110,8 @@ class Szerkeszto : public QMainWindow {
     Q_OBJECT
   public:
     explicit Szerkeszto(Parbeszedek& p, QWidget* parent = nullptr);
+    // Long work (opening, saving, searching) shows its progress through f.
+    Szerkeszto(Parbeszedek& p, Folyamat& f, QWidget* parent = nullptr);
     ~Szerkeszto() override;
 
     // Each asks about unsaved changes first; false when the teacher cancelled or it failed.
@@ -146,6 +153,9 @@ class Szerkeszto : public QMainWindow {
 
   private:
     enum class Panel { Tema, Kerdes, Valasz };
+    // Runs munka off the window's thread with a progress bar titled cim (folyamat.h); false
+    // when the teacher stopped it, or another work was running.
+    bool Hatterben(const QString& cim, const std::function<void(const Progress&)>& munka);
     void Epit();
     void Menuk();
     QAction* Uj(const QString& name, const QString& text, const QKeySequence& key,
@@ -245,6 +255,10 @@ class Szerkeszto : public QMainWindow {
     QLabel* importHibakCim_ = nullptr;
 
     Parbeszedek& p_;
+    std::unique_ptr<Folyamat> sajatFolyamat_;  // when none was given
+    std::unique_ptr<Hatter> hatter_;
+    bool lemezUtana_ = false;     // the file changed while a work ran: looked at after it
+    bool bezarasUtana_ = false;   // the window was closed while a work ran
     Muveletek muv_;
     Dokumentum doc_;
     QString fajl_;       // where Mentés writes; empty for a new or imported bank

@@ -22,9 +22,10 @@ namespace {
 
 // fn changes only marked texts: a question without one keeps its record.
 template <class Fn>
-void EveryText(Forras& f, Fn&& fn) {
+void EveryText(Forras& f, Fn&& fn, const Progress* progress = nullptr) {
     for (auto& t : f.temak) fn(t.nev);
     for (std::size_t i = 0; i < f.kerdesek.size(); ++i) {
+        if (i % 4096 == 0) Report(progress, i, f.kerdesek.size());
         const auto q = f.kerdesek[i];
         bool marked = Jelolt(q.szoveg);
         for (auto it = q.valaszok.begin(); !marked && it != q.valaszok.end(); ++it)
@@ -37,10 +38,12 @@ void EveryText(Forras& f, Fn&& fn) {
     }
 }
 
-bool AnyMarked(const Forras& f) {
+bool AnyMarked(const Forras& f, const Progress* progress = nullptr) {
     for (const auto& t : f.temak)
         if (Jelolt(t.nev)) return true;
+    std::size_t i = 0;
     for (const auto& q : f.kerdesek) {
+        if (i++ % 4096 == 0) Report(progress, i - 1, f.kerdesek.size());
         if (Jelolt(q.szoveg)) return true;
         for (const auto& v : q.valaszok)
             if (Jelolt(v.szoveg)) return true;
@@ -176,8 +179,9 @@ std::optional<formats::Format> FormatumNevbol(const QString& path) {
 }
 
 namespace {
-Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format);
-Mentve MentFn(const Forras& kept, const QString& path, formats::Format format);
+Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format, const Progress& progress);
+Mentve MentFn(const Forras& kept, const QString& path, formats::Format format, const Progress& progress);
+Forras FajlFormaFn(const Forras& kept, const Progress* progress);
 
 // Out of memory or any other failure of a reader or writer: a message, and the window and
 // the file as they were.
@@ -200,10 +204,14 @@ QString Kivetel(const QString& path, const std::exception_ptr& e, bool mentes) {
 }
 }  // namespace
 
-Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
+Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format, const Progress& progress) {
     try {
         fajl_testing::Dob();
-        return MegnyitFn(path, format);
+        return MegnyitFn(path, format, progress);
+    } catch (const Cancelled&) {
+        Megnyitott m;
+        m.megszakitva = true;
+        return m;
     } catch (...) {
         Megnyitott m;
         m.hiba = Kivetel(path, std::current_exception(), false);
@@ -211,10 +219,14 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format) {
     }
 }
 
-Mentve Ment(const Forras& kept, const QString& path, formats::Format format) {
+Mentve Ment(const Forras& kept, const QString& path, formats::Format format, const Progress& progress) {
     try {
         fajl_testing::Dob();
-        return MentFn(kept, path, format);
+        return MentFn(kept, path, format, progress);
+    } catch (const Cancelled&) {
+        Mentve m;
+        m.megszakitva = true;
+        return m;
     } catch (...) {
         Mentve m;
         m.hiba = Kivetel(path, std::current_exception(), true);
@@ -224,7 +236,7 @@ Mentve Ment(const Forras& kept, const QString& path, formats::Format format) {
 
 namespace {
 
-Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format) {
+Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format, const Progress& progress) {
     Megnyitott m;
     // A .txt may hold Aiken or GIFT as well as the text form: its content tells.
     if (!format && FormatumNevbol(path) == formats::Format::Vemsa) format = TxtFormatum(path);
@@ -236,7 +248,7 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format)
     m.bankfajl = *format == formats::Format::Dat;
     if (m.bankfajl) {
         // The program's own walk of the file: a bank the editor opens is one the program reads.
-        const auto r = BeolvasForrasDat(m.bank, path.toStdString());
+        const auto r = BeolvasForrasDat(m.bank, path.toStdString(), progress);
         if (!r.ok()) {
             // What it means and what to do, then the precise finding.
             const QString reszlet = QString::fromStdString(r.offset >= 0 ? r.message : r.leiras);
@@ -251,7 +263,9 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format)
     } else {
         formats::ImportOptions options;
         options.partial = true;
+        Report(&progress, 0, 0);
         auto r = formats::Import(path.toStdString(), *format, options);
+        Report(&progress, 0, 0);
         // One file at a time: its name says enough, and a folder's path pushes the message
         // out of the list's view.
         for (auto& d : r.diagnostics.items()) d.file = QFileInfo(path).fileName().toStdString();
@@ -281,40 +295,46 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format)
     }
     EveryText(m.bank, [](std::string& s) {
         if (Jelolt(s)) s = Betoltott(std::move(s));
-    });
+    }, &progress);
     m.ok = true;
     return m;
 }
 
 }  // namespace
 
-Forras FajlForma(const Forras& kept) {
+Forras FajlForma(const Forras& kept) { return FajlFormaFn(kept, nullptr); }
+
+namespace {
+Forras FajlFormaFn(const Forras& kept, const Progress* progress) {
     Forras f = kept;
     EveryText(f, [](std::string& s) {
         if (Jelolt(s)) s = Fajlba(s);
-    });
+    }, progress);
     return f;
 }
+}  // namespace
 
 namespace {
 
-Mentve MentFn(const Forras& kept, const QString& path, formats::Format format) {
+Mentve MentFn(const Forras& kept, const QString& path, formats::Format format, const Progress& progress) {
     Mentve m;
     std::optional<Forras> converted;
-    if (AnyMarked(kept)) converted = FajlForma(kept);
+    if (AnyMarked(kept, &progress)) converted = FajlFormaFn(kept, &progress);
     const Forras& bank = converted ? *converted : kept;
     std::string data;
     if (format == formats::Format::Dat) {
-        data = Kodol(bank);
+        data = Kodol(bank, progress);
         // What is written must load in the program.
-        if (const auto check = Ellenoriz(data); !check.ok()) {
+        if (const auto check = Ellenoriz(data, progress); !check.ok()) {
             m.hiba = QStringLiteral("Belső hiba: a mentendő kérdésbank nem tölthető be (%1); a "
                                     "fájl nem változott.")
                          .arg(QString::fromStdString(check.message));
             return m;
         }
     } else {
+        Report(&progress, 0, 0);
         auto r = formats::Export(bank, format);
+        Report(&progress, 0, 0);
         data = std::move(r.data);
         m.diagnostics = std::move(r.diagnostics);
         if (m.diagnostics.HasErrors()) {
@@ -325,7 +345,8 @@ Mentve MentFn(const Forras& kept, const QString& path, formats::Format format) {
             return m;
         }
     }
-    const auto r = SafeWrite(path.toStdString(), data);
+    const auto r = SafeWrite(path.toStdString(), data, {}, progress);
+    if (r.cancelled) throw Cancelled{};
     if (!r.ok) {
         m.hiba = QString::fromStdString(r.message);
         return m;

@@ -9,6 +9,7 @@
 
 #include "bank/diagnostic.h"
 #include "bank/model.h"
+#include "bank/progress.h"
 #include "formats/formats.h"
 
 namespace vemsa::editor {
@@ -19,14 +20,16 @@ struct Megnyitott {
     QString hiba;               // why it was refused
     Diagnostics diagnostics;    // an import's warnings
     bool bankfajl = true;       // a bank file, which Mentés writes back in place
+    bool megszakitva = false;   // progress said stop: nothing was read
 };
 
 // The format of a file to open, from its name: a bank file for .dat, the text form for
 // .txt, otherwise as the importers know it.
 std::optional<formats::Format> FormatumNevbol(const QString& path);
 
-// `format` overrides what the name says.
-Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format = std::nullopt);
+// `format` overrides what the name says. progress hears of the work and may stop it.
+Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format = std::nullopt,
+                   const Progress& progress = {});
 
 // The texts of the bank in file form.
 Forras FajlForma(const Forras& kept);
@@ -35,6 +38,7 @@ struct Mentve {
     bool ok = false;
     QString hiba;
     Diagnostics diagnostics;  // what the export format cannot hold
+    bool megszakitva = false;  // progress said stop: the file is as it was
 };
 
 // A file's identity (device and inode) and its contents' stamp (size and modification time):
@@ -69,7 +73,9 @@ void Atvetel();
 // size no container can hold.
 bool MemoriaHiany(const std::exception_ptr& e);
 
-// Saves the bank as a bank file, or exports it in another format.
-Mentve Ment(const Forras& kept, const QString& path, formats::Format format = formats::Format::Dat);
+// Saves the bank as a bank file, or exports it in another format. progress hears of the
+// work and may stop it until the file is replaced.
+Mentve Ment(const Forras& kept, const QString& path, formats::Format format = formats::Format::Dat,
+            const Progress& progress = {});
 
 }  // namespace vemsa::editor

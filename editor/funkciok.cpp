@@ -337,11 +337,16 @@ void Szerkeszto::ImportBankbaFn() {
 }
 
 bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Format> format) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    Megnyitott m = editor::Megnyit(path, format);
-    QApplication::restoreOverrideCursor();
-    Uzenetek(path, m.diagnostics, m.bankfajl);
+    Megnyitott m;
+    if (!Hatterben(QStringLiteral("Importálás…"),
+                   [&](const Progress& progress) { m = editor::Megnyit(path, format, progress); }))
+        return false;
     const QString nev = QFileInfo(path).fileName();
+    if (m.megszakitva) {
+        statusBar()->showMessage(QStringLiteral("A(z) %1 importálása megszakítva; a kérdésbank nem változott.").arg(nev), 8000);
+        return false;
+    }
+    Uzenetek(path, m.diagnostics, m.bankfajl);
     if (!m.ok) {
         p_.Hiba(this, m.hiba + QStringLiteral("\n\nA kérdésbank nem változott."));
         return false;

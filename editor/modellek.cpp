@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QStyle>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "bank/codepage.h"
@@ -330,7 +331,7 @@ QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {
 
 // --- search
 
-Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
+Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit, const Progress& progress) {
     Keresett k;
     const Kereso kereso(needle);
     if (kereso.ures() || limit == 0) return k;
@@ -340,10 +341,16 @@ Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
     const std::size_t threads =
         n < 50000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
     std::vector<Keresett> parts(threads);
+    // The first part, scanned on this thread, reports for all; a stop reaches the helpers.
+    std::atomic<bool> stop{false};
     auto scan = [&](std::size_t part) {
         auto& out = parts[part];
-        const std::size_t to = n * (part + 1) / threads;
-        for (std::size_t q = n * part / threads; q < to; ++q) {
+        const std::size_t from = n * part / threads, to = n * (part + 1) / threads;
+        for (std::size_t q = from; q < to; ++q) {
+            if ((q - from) % 4096 == 0) {
+                if (part == 0 && progress && !progress(q - from, to - from)) stop = true;
+                if (stop.load(std::memory_order_relaxed)) return;
+            }
             const auto& kerdes = bank.kerdesek[q];
             if (kereso.Talal(kerdes.szoveg)) out.talalatok.push_back({q, -1});
             for (std::size_t a = 0; a < kerdes.valaszok.size(); ++a)
@@ -360,6 +367,7 @@ Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit) {
         for (std::size_t p = 1; p < threads; ++p) helpers.emplace_back(scan, p);
         scan(0);
     }
+    if (stop) throw Cancelled{};
     for (auto& part : parts) {
         for (const auto& t : part.talalatok) {
             if (k.talalatok.size() == limit) {

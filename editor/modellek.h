@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+#include "bank/progress.h"
 #include "editor/dokumentum.h"
 
 namespace vemsa::editor {
@@ -110,7 +111,8 @@ struct Keresett {
 };
 
 // Every question and answer text of the bank that holds `needle`, ignoring case and accents.
-Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit);
+// progress hears of the scan; a stop throws Cancelled.
+Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit, const Progress& progress = {});
 
 // The hits of the last search; a change to the bank's shape empties it.
 class TalalatModel : public QAbstractListModel {
