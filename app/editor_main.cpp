@@ -3,13 +3,13 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include "app/indulas.h"
 #include "controls/dialogs.h"
 #include "editor/ablak.h"
 #include "editor/helyreallitas.h"
-#include "editor/indulas.h"
 
 int main(int argc, char** argv) {
-    vemsa::editor::NagyLapokkal(argv);
+    vemsa::app::NagyLapokkal(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vemsa kérdésszerkesztő"));
     QApplication::setOrganizationName(QStringLiteral("Vemsa"));

@@ -16,25 +16,12 @@
 #include <ctime>
 #include <vector>
 
+#include "app/indulas.h"
 #include "editor/ablak.h"
-#include "editor/indulas.h"
 #include "editor/modellek.h"
+#include "tests/fake_dialogs.h"
 
 namespace {
-
-class Silent : public vemsa::editor::Parbeszedek {
-  public:
-    Valasz MentsukE(QWidget*, const QString&) override { return Valasz::Elvetes; }
-    bool Kerdes(QWidget*, const QString&) override { return true; }
-    void Hiba(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "editor_bench: %s\n", text.toUtf8().constData());
-        std::exit(1);
-    }
-    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString*) override { return {}; }
-    int Tema(QWidget*, const QStringList&, int) override { return -1; }
-    // The last button, as Escape gives.
-    int Valasztas(QWidget*, const QString&, const QStringList& gombok) override { return int(gombok.size()) - 1; }
-};
 
 double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -49,7 +36,7 @@ double CpuMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    vemsa::editor::NagyLapokkal(argv);  // as the editor starts
+    vemsa::app::NagyLapokkal(argv);  // as the editor starts
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -57,7 +44,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: editor_bench open|search|save BANK [WORD|OUT]\n");
         return 2;
     }
-    Silent silent;
+    // Changes are discarded, questions agreed to, and an error box ends the run.
+    vemsa::test::FakeParbeszedekT<vemsa::editor::Parbeszedek> silent;
+    silent.mentes = vemsa::editor::Parbeszedek::Valasz::Elvetes;
+    silent.hibanal = [](const QString& text) {
+        std::fprintf(stderr, "editor_bench: %s\n", text.toUtf8().constData());
+        std::exit(1);
+    };
     vemsa::editor::Szerkeszto w(silent);
     w.show();
     QApplication::processEvents();

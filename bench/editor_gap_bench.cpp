@@ -15,22 +15,21 @@
 
 #include "editor/ablak.h"
 #include "editor/fajl.h"
-#include "editor/indulas.h"
+#include "app/indulas.h"
+#include "tests/fake_dialogs.h"
 #include "editor/modellek.h"
 
 namespace {
 
-class Silent : public vemsa::editor::Parbeszedek {
-  public:
-    Valasz MentsukE(QWidget*, const QString&) override { return Valasz::Elvetes; }
-    bool Kerdes(QWidget*, const QString&) override { return true; }
-    void Hiba(QWidget*, const QString& text) override {
-        std::fprintf(stderr, "editor_gap_bench: %s\n", text.toUtf8().constData());
-        std::exit(1);
+// Any error box ends the run: a timing of a failed step means nothing.
+struct Silent : vemsa::test::FakeParbeszedekT<vemsa::editor::Parbeszedek> {
+    Silent() {
+        mentes = Valasz::Elvetes;
+        hibanal = [](const QString& text) {
+            std::fprintf(stderr, "editor_gap_bench: %s\n", text.toUtf8().constData());
+            std::exit(1);
+        };
     }
-    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString*) override { return {}; }
-    int Tema(QWidget*, const QStringList&, int) override { return -1; }
-    int Valasztas(QWidget*, const QString&, const QStringList& gombok) override { return int(gombok.size()) - 1; }
 };
 
 // Lets the event loop run for a moment: the tick after a step sees the gap it made.
@@ -43,7 +42,7 @@ void Idle(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    vemsa::editor::NagyLapokkal(argv);
+    vemsa::app::NagyLapokkal(argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

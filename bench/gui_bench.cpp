@@ -18,46 +18,27 @@
 #include "bank/scoring.h"
 #include "bank/writer.h"
 #include "controls/bar_chart.h"
-#include "controls/dialogs.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
-#include "quiz/kerdes.h"
-#include "setup/vemsa0.h"
+#include "bench/ket_ablak.h"
 
 namespace {
 
 constexpr int kTopics = 1000;
 constexpr int kQuestions = 1000000;
 
-class NoBoxes : public vemsa::controls::Uzenetek {
-  public:
-    bool Kerdes(QWidget*, const QString&, const QString&) override { return true; }
-    void Hiba(QWidget*, const QString&, const QString& text) override {
-        throw std::runtime_error(text.toStdString());
-    }
-};
-
 // The program as it runs: both windows on a bank file written once.
-struct Program {
-    QTemporaryDir dir;
-    vemsa::Bank bank;
-    vemsa::Beallitasok st;
-    NoBoxes uz;
-    std::unique_ptr<vemsa::TVemsa0> setup;
-    std::unique_ptr<vemsa::TKerdes> quiz;
+struct Program : vemsa::bench::KetAblak {
+    Program() : KetAblak(Questions()) { setup->show(); }
 
-    Program() {
+    static vemsa::Forras Questions() {
         vemsa::Forras f;
         for (int t = 0; t < kTopics; ++t) f.temak.push_back({"T\xE9mak\xF6r " + std::to_string(t), 0});
         f.kerdesek.reserve(kQuestions);
         for (int i = 0; i < kQuestions; ++i)
             f.kerdesek.push_back({i % kTopics, "K\xE9rd\xE9s " + std::to_string(i), {{1, "igen"}, {0, "nem"}}});
         f.SzamolDb();
-        std::ofstream(dir.filePath("Vemsa.dat").toStdString(), std::ios::binary) << vemsa::Kodol(f);
-        setup = std::make_unique<vemsa::TVemsa0>(bank, st, uz, dir.path().toStdString() + "/");
-        quiz = std::make_unique<vemsa::TKerdes>(
-            bank, st, [this] { return setup->TemaKivalasztas(); }, uz, setup.get());
-        setup->show();
+        return f;
     }
 };
 

@@ -18,22 +18,14 @@
 #include "bank/limits.h"
 #include "bank/writer.h"
 #include "controls/bar_chart.h"
-#include "controls/dialogs.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
 #include "candidate/text.h"
-#include "quiz/kerdes.h"
-#include "setup/vemsa0.h"
+#include "bench/ket_ablak.h"
 
 namespace {
 
-class NoBoxes : public vemsa::controls::Uzenetek {
-  public:
-    bool Kerdes(QWidget*, const QString&, const QString&) override { return true; }
-    void Hiba(QWidget*, const QString&, const QString& text) override {
-        throw std::runtime_error(text.toStdString());
-    }
-};
+using vemsa::bench::NoBoxes;
 
 // The shapes of the hostile banks, each a single question.
 enum Shape { Answers1e5, Answers1e6, LongAnswer, LongQuestion, LongTopic };

@@ -19,35 +19,33 @@
 
 #include "bank/drawing.h"
 #include "bank/writer.h"
+#include "bench/ket_ablak.h"
 #include "results/jelentes.h"
-#include "controls/dialogs.h"
-#include "quiz/kerdes.h"
 #include "results_ui/eredmenyeim.h"
 #include "results_ui/lap.h"
 #include "results_ui/rogzites.h"
-#include "setup/vemsa0.h"
 
 namespace {
 
-class NoBoxes : public vemsa::controls::Uzenetek {
-  public:
-    bool Kerdes(QWidget*, const QString&, const QString&) override { return true; }
-    void Hiba(QWidget*, const QString&, const QString& text) override {
-        throw std::runtime_error(text.toStdString());
-    }
-};
-
 // Both windows on a bank of 10 000 questions in 10 topics, recording into a fresh folder or not.
-struct Program {
-    QTemporaryDir dir;
-    vemsa::Bank bank;
-    vemsa::Beallitasok st;
-    NoBoxes uz;
-    std::unique_ptr<vemsa::TVemsa0> setup;
-    std::unique_ptr<vemsa::TKerdes> quiz;
+struct Program : vemsa::bench::KetAblak {
     std::unique_ptr<vemsa::eredmeny::Rogzites> rogzites;
 
-    explicit Program(bool record) {
+    explicit Program(bool record) : KetAblak(Questions()) {
+        setup->KerdesMutat = [] {};
+        rogzites = std::make_unique<vemsa::eredmeny::Rogzites>(
+            vemsa::results::Hely{!record, dir.filePath("e/eredmenyek.sqlite").toStdString()});
+        rogzites->BankFajl(BankFajl());
+        vemsa::eredmeny::Bekot(*setup, *quiz, bank, st, *rogzites);
+        setup->show();
+        setup->MindgClick();
+        st.KerdesDb = 999;
+        st.VanIdokorlat = false;
+        vemsa::Sorsol(bank, 999, setup->TemaKivalasztas());
+        quiz->show();
+    }
+
+    static vemsa::Forras Questions() {
         vemsa::Forras f;
         for (int t = 0; t < 10; ++t) f.temak.push_back({"T\xE9mak\xF6r " + std::to_string(t), 0});
         for (int i = 0; i < 10000; ++i)
@@ -58,22 +56,7 @@ struct Program {
                                    {0, "tal\xE1n"},
                                    {1, "n\xE9ha"}}});
         f.SzamolDb();
-        const std::string path = dir.filePath("Vemsa.dat").toStdString();
-        std::ofstream(path, std::ios::binary) << vemsa::Kodol(f);
-        setup = std::make_unique<vemsa::TVemsa0>(bank, st, uz, dir.path().toStdString() + "/");
-        quiz = std::make_unique<vemsa::TKerdes>(
-            bank, st, [this] { return setup->TemaKivalasztas(); }, uz, setup.get());
-        setup->KerdesMutat = [] {};
-        rogzites = std::make_unique<vemsa::eredmeny::Rogzites>(
-            vemsa::results::Hely{!record, dir.filePath("e/eredmenyek.sqlite").toStdString()});
-        rogzites->BankFajl(path);
-        vemsa::eredmeny::Bekot(*setup, *quiz, bank, st, *rogzites);
-        setup->show();
-        setup->MindgClick();
-        st.KerdesDb = 999;
-        st.VanIdokorlat = false;
-        vemsa::Sorsol(bank, 999, setup->TemaKivalasztas());
-        quiz->show();
+        return f;
     }
 };
 

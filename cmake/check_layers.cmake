@@ -21,7 +21,27 @@ set(may_app bank candidate controls setup quiz results results_ui)
 # Files with rules of their own.
 set(may_app/editor_main.cpp bank formats controls editor)
 
-set(layers bank formats results controls candidate setup quiz results_ui editor tools app)
+# Each test binary links only the module it tests, so each test file uses only what its module
+# may, the module itself, and the tests' shared fixtures (which use the bank and controls).
+set(may_tests bank controls)
+set(tests_of_bank loader read_file limits drawing scoring codepage safe_file model hely)
+set(tests_of_formats source tool formats)
+set(tests_of_results results results_tool results_report results_server results_kill_helper)
+set(tests_of_controls controls)
+set(tests_of_setup setup)
+set(tests_of_quiz quiz)
+set(tests_of_results_ui results_ui)
+set(tests_of_editor editor editor_features)
+foreach(module bank formats results controls setup quiz results_ui editor)
+    foreach(name IN LISTS tests_of_${module})
+        set(may_tests/${name}_test.cpp ${may_${module}} ${module})
+    endforeach()
+endforeach()
+set(may_tests/results_kill_helper.cpp ${may_results} results)
+# The candidate's two windows wired together, as the program wires them.
+set(may_tests/program_test.cpp bank candidate controls results setup quiz)
+
+set(layers bank formats results controls candidate setup quiz results_ui editor tools app tests)
 
 if(NOT ROOT)
     message(FATAL_ERROR "usage: cmake -DROOT=<source root> -P check_layers.cmake")
@@ -33,6 +53,8 @@ foreach(layer IN LISTS layers)
         continue()
     endif()
     file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
+    # The tests' data holds sources that break the rules on purpose (this check's own test).
+    list(FILTER sources EXCLUDE REGEX "^tests/data/")
     foreach(source IN LISTS sources)
         if(DEFINED may_${source})
             set(allowed ${may_${source}})

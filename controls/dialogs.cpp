@@ -65,24 +65,31 @@ void CimreSzelesit(QMessageBox& box) {
 
 }  // namespace
 
-void KerdesDoboz(QMessageBox& box, const QString& caption, const QString& text) {
-    box.setIcon(QMessageBox::NoIcon);
+void KerdesDoboz(QMessageBox& box, const QString& caption, const QString& text, Uzenetek::Alap alap) {
+    const bool igen = alap == Uzenetek::Alap::Igen;
+    box.setIcon(igen ? QMessageBox::NoIcon : QMessageBox::Question);
     box.setWindowTitle(caption);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(igen ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     CimreSzelesit(box);
 }
 
-bool QtUzenetek::Kerdes(QWidget* parent, const QString& caption, const QString& text) {
+bool QtUzenetek::Kerdes(QWidget* parent, const QString& caption, const QString& text, Alap alap) {
     QMessageBox box(parent);
-    KerdesDoboz(box, caption, text);
+    KerdesDoboz(box, caption, text, alap);
     return box.exec() == QMessageBox::Yes;
 }
 
 void QtUzenetek::Hiba(QWidget* parent, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    CimreSzelesit(box);
+    box.exec();
+}
+
+void QtUzenetek::Tajekoztatas(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
     CimreSzelesit(box);
     box.exec();
 }

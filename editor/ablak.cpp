@@ -756,6 +756,12 @@ void Szerkeszto::LemezenValtozott() {
     if (fajl_.isEmpty() || !pecset_.van) return;
     // A file replaced by a rename (every safe save) is no longer watched under its name.
     if (QFileInfo::exists(fajl_) && !figyelo_->files().contains(fajl_)) figyelo_->addPath(fajl_);
+    if (p_.Nyitva()) {
+        // A reload now would pull the bank from under the handler whose box is open: asked
+        // once that handler is done.
+        p_.Utana([this] { QTimer::singleShot(0, this, &Szerkeszto::LemezenValtozott); });
+        return;
+    }
     const Pecset most = Pecset::Olvas(fajl_);
     if (most == pecset_ || most == lattuk_ || lemezKerdes_) return;
     lattuk_ = most;

@@ -12,6 +12,7 @@
 
 #include "bank/diagnostic.h"
 #include "bank/progress.h"
+#include "controls/dialogs.h"
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
 #include "editor/szurok.h"
@@ -44,21 +45,27 @@ class Statisztika;
 class Folyamat;
 class Hatter;
 
-// The window's questions to the teacher, behind an interface so that tests answer them.
-class Parbeszedek {
+// The editor's name, in the window's title and its boxes'.
+extern const QString kCim;
+
+// The window's questions to the teacher, behind an interface so that tests answer them: the
+// boxes every window shows, and the editor's own questions.
+class Parbeszedek : public controls::Uzenetek {
   public:
     enum class Valasz { Mentes, Elvetes, Megse };
     enum class Cel { Megnyitas, Mentes, Exportalas, Importalas };
-    virtual ~Parbeszedek() = default;
+    using Uzenetek::Hiba;
+    using Uzenetek::Kerdes;
+    using Uzenetek::Tajekoztatas;
+    // The shared boxes under the editor's name. A question leans to No: most ask before a
+    // deletion or an overwrite.
+    bool Kerdes(QWidget* parent, const QString& text) { return Kerdes(parent, kCim, text, Alap::Nem); }
+    void Hiba(QWidget* parent, const QString& text) { Hiba(parent, kCim, text); }
+    void Tajekoztatas(QWidget* parent, const QString& text) { Tajekoztatas(parent, kCim, text); }
     // Unsaved changes: "Mentés", "Elvetés" or "Mégse".
     virtual Valasz MentsukE(QWidget* parent, const QString& fajl) = 0;
-    // A Yes/No question; true for Yes.
-    virtual bool Kerdes(QWidget* parent, const QString& text) = 0;
-    virtual void Hiba(QWidget* parent, const QString& text) = 0;
     // One of the buttons named, by its index; the last is the one Escape gives.
     virtual int Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) = 0;
-    // A notice with one button (an information box).
-    virtual void Tajekoztatas(QWidget* parent, const QString& text);
     // A file to open or write; empty when cancelled. `szuro` is the chosen filter.
     virtual QString Fajl(QWidget* parent, Cel cel, const QString& javaslat,
                          const QStringList& szurok, QString* szuro) = 0;
@@ -66,21 +73,29 @@ class Parbeszedek {
     virtual int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) = 0;
 };
 
-// The editor's name, in the window's title and its boxes'.
-extern const QString kCim;
 // An imported file's text for the source view, in the encoding the import read it in
 // (UTF-16, UTF-8, or Windows-1250 for one that is surely not UTF-8).
 QString ForrasSzovege(const QByteArray& bytes);
 
 class QtParbeszedek final : public Parbeszedek {
   public:
+    bool Kerdes(QWidget* parent, const QString& caption, const QString& text, Alap alap) override {
+        return boxes_.Kerdes(parent, caption, text, alap);
+    }
+    void Hiba(QWidget* parent, const QString& caption, const QString& text) override {
+        boxes_.Hiba(parent, caption, text);
+    }
+    void Tajekoztatas(QWidget* parent, const QString& caption, const QString& text) override {
+        boxes_.Tajekoztatas(parent, caption, text);
+    }
     Valasz MentsukE(QWidget* parent, const QString& fajl) override;
-    bool Kerdes(QWidget* parent, const QString& text) override;
-    void Hiba(QWidget* parent, const QString& text) override;
     int Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) override;
     QString Fajl(QWidget* parent, Cel cel, const QString& javaslat, const QStringList& szurok,
                  QString* szuro) override;
     int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) override;
+
+  private:
+    controls::QtUzenetek boxes_;
 };
 
 // The window's actions, each a member: a misspelt name does not compile. Each keeps its
@@ -254,7 +269,35 @@ class Szerkeszto : public QMainWindow {
     QListView* importHibak_ = nullptr;
     QLabel* importHibakCim_ = nullptr;
 
-    Parbeszedek& p_;
+    // The boxes the window was given, counted (parbeszedek.cpp). While one is open, the
+    // handler that opened it holds places in the bank taken before it (a topic's index, the
+    // selected questions): a reload then would leave them pointing into another bank.
+    class Szamolt final : public Parbeszedek {
+      public:
+        explicit Szamolt(Parbeszedek& p) : p_(p) {}
+        using Parbeszedek::Hiba;
+        using Parbeszedek::Kerdes;
+        using Parbeszedek::Tajekoztatas;
+        bool Nyitva() const { return nyitva_ > 0; }
+        // `fn` runs when the last box open closes.
+        void Utana(std::function<void()> fn) { utana_ = std::move(fn); }
+        bool Kerdes(QWidget* parent, const QString& caption, const QString& text, Alap alap) override;
+        void Hiba(QWidget* parent, const QString& caption, const QString& text) override;
+        void Tajekoztatas(QWidget* parent, const QString& caption, const QString& text) override;
+        Valasz MentsukE(QWidget* parent, const QString& fajl) override;
+        int Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) override;
+        QString Fajl(QWidget* parent, Cel cel, const QString& javaslat, const QStringList& szurok,
+                     QString* szuro) override;
+        int Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) override;
+
+      private:
+        template <typename Fn>
+        auto Szamolva(Fn&& fn);
+        Parbeszedek& p_;
+        int nyitva_ = 0;
+        std::function<void()> utana_;
+    };
+    Szamolt p_;
     std::unique_ptr<Folyamat> sajatFolyamat_;  // when none was given
     std::unique_ptr<Hatter> hatter_;
     bool lemezUtana_ = false;     // the file changed while a work ran: looked at after it

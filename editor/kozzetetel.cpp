@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -69,10 +68,6 @@ KozzetetelHelyek KozzetetelHelyei() {
             break;
         }
     return h;
-}
-
-void Parbeszedek::Tajekoztatas(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, QStringLiteral("Vemsa kérdésszerkesztő"), text);
 }
 
 void Szerkeszto::Kiprobalas() {

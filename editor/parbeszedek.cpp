@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "editor/ablak.h"
 
@@ -23,15 +24,6 @@ Parbeszedek::Valasz QtParbeszedek::MentsukE(QWidget* parent, const QString& fajl
     if (box.clickedButton() == ment) return Valasz::Mentes;
     if (box.clickedButton() == elvet) return Valasz::Elvetes;
     return Valasz::Megse;
-}
-
-bool QtParbeszedek::Kerdes(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, kCim, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
-}
-
-void QtParbeszedek::Hiba(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, kCim, text);
 }
 
 QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
@@ -79,6 +71,46 @@ int QtParbeszedek::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi
         c->setMinimumWidth(d.fontMetrics().horizontalAdvance(d.windowTitle()) * 2);
     if (d.exec() != QDialog::Accepted) return -1;
     return int(sorok.indexOf(d.textValue()));
+}
+
+// --- the window's count of open boxes
+
+template <typename Fn>
+auto Szerkeszto::Szamolt::Szamolva(Fn&& fn) {
+    ++nyitva_;
+    const auto zarva = qScopeGuard([this] {
+        if (--nyitva_ == 0 && utana_) std::exchange(utana_, {})();
+    });
+    return fn();
+}
+
+bool Szerkeszto::Szamolt::Kerdes(QWidget* parent, const QString& caption, const QString& text, Alap alap) {
+    return Szamolva([&] { return p_.Kerdes(parent, caption, text, alap); });
+}
+
+void Szerkeszto::Szamolt::Hiba(QWidget* parent, const QString& caption, const QString& text) {
+    Szamolva([&] { p_.Hiba(parent, caption, text); });
+}
+
+void Szerkeszto::Szamolt::Tajekoztatas(QWidget* parent, const QString& caption, const QString& text) {
+    Szamolva([&] { p_.Tajekoztatas(parent, caption, text); });
+}
+
+Parbeszedek::Valasz Szerkeszto::Szamolt::MentsukE(QWidget* parent, const QString& fajl) {
+    return Szamolva([&] { return p_.MentsukE(parent, fajl); });
+}
+
+int Szerkeszto::Szamolt::Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) {
+    return Szamolva([&] { return p_.Valasztas(parent, text, gombok); });
+}
+
+QString Szerkeszto::Szamolt::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
+                                  const QStringList& szurok, QString* szuro) {
+    return Szamolva([&] { return p_.Fajl(parent, cel, javaslat, szurok, szuro); });
+}
+
+int Szerkeszto::Szamolt::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) {
+    return Szamolva([&] { return p_.Tema(parent, nevek, jelenlegi); });
 }
 
 }  // namespace vemsa::editor

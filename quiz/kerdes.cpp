@@ -355,7 +355,8 @@ void TKerdes::ValaszokClick() {
 }
 
 void TKerdes::UjBClick() {
-    if (!uzenetek_.Kerdes(this, "Újrakezdés vagy kilépés", "Valóban új tesztet kezd vagy kilép?"))
+    if (!uzenetek_.Kerdes(this, "Újrakezdés vagy kilépés", "Valóban új tesztet kezd vagy kilép?",
+                          controls::Uzenetek::Alap::Igen))
         return;
     // A closed test must not run on, or evaluate itself, out of sight.
     Timer1->stop();
@@ -382,7 +383,9 @@ void TKerdes::Timer1Timer() {
 }
 
 void TKerdes::KiertBClick(QObject* Sender) {
-    if (Sender == KiertB && !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?")) return;
+    if (Sender == KiertB &&
+        !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?", controls::Uzenetek::Alap::Igen))
+        return;
     // The time ran out while the box was open: evaluated then, not a second time.
     if (ertekelt_) return;
     const bool idoLejart = st_.IdoPerc <= 0 && Sender != KiertB;

@@ -486,24 +486,29 @@ class ControlsTest : public QObject {
         QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QString("Nem"));
     }
 
+    // The candidate's questions lean to Yes without an icon; the editor's lean to No with the
+    // question mark. Esc answers No in both.
     void questionBoxShowsItsWholeCaption_data() {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("restart") << "Újrakezdés vagy kilépés" << "Valóban új tesztet kezd vagy kilép?";
-        QTest::newRow("evaluation") << "Kiértékelés" << "Valóban készen van?";
+        QTest::addColumn<bool>("igen");
+        QTest::newRow("restart") << "Újrakezdés vagy kilépés" << "Valóban új tesztet kezd vagy kilép?" << true;
+        QTest::newRow("evaluation") << "Kiértékelés" << "Valóban készen van?" << true;
+        QTest::newRow("editor") << "Vemsa kérdésszerkesztő" << "Törli a kijelölt 2 kérdést?" << false;
     }
     void questionBoxShowsItsWholeCaption() {
         QFETCH(QString, caption);
         QFETCH(QString, text);
+        QFETCH(bool, igen);
         QMessageBox box;
-        KerdesDoboz(box, caption, text);
+        KerdesDoboz(box, caption, text, igen ? Uzenetek::Alap::Igen : Uzenetek::Alap::Nem);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         // The frame's title bar is as wide as the box; Qt alone sizes the box by its text.
         QVERIFY2(box.width() >= CimSzelesseg(caption), qPrintable(QString::number(box.width())));
-        QCOMPARE(box.defaultButton(), box.button(QMessageBox::Yes));
+        QCOMPARE(box.defaultButton(), box.button(igen ? QMessageBox::Yes : QMessageBox::No));
         QCOMPARE(box.escapeButton(), box.button(QMessageBox::No));
-        QVERIFY(box.icon() == QMessageBox::NoIcon);
+        QVERIFY(box.icon() == (igen ? QMessageBox::NoIcon : QMessageBox::Question));
         QCOMPARE(box.windowTitle(), caption);
         QCOMPARE(box.text(), text);
     }

@@ -26,24 +26,17 @@
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
 #include "formats/text_form.h"
+#include "tests/fake_dialogs.h"
 
 using namespace vemsa;
 using namespace vemsa::editor;
 
 namespace {
 
-class FakeParbeszedek : public Parbeszedek {
-  public:
-    Valasz MentsukE(QWidget*, const QString&) override { return Valasz::Elvetes; }
-    bool Kerdes(QWidget*, const QString&) override { return true; }
-    void Hiba(QWidget*, const QString& text) override { hibak << text; }
-    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString*) override { return {}; }
-    int Tema(QWidget*, const QStringList&, int) override { return -1; }
-    int Valasztas(QWidget*, const QString& text, const QStringList& g) override {
-        hibak << text;
-        return int(g.size()) - 1;
-    }
-    QStringList hibak;
+// Discards unsaved work when asked; an error box or a choice box is a failure of the test.
+struct FakeParbeszedek : test::FakeParbeszedekT<Parbeszedek> {
+    FakeParbeszedek() { mentes = Valasz::Elvetes; }
+    QStringList Dobozok() const { return hibak + valasztasok; }
 };
 
 // Presses Mégse at step `megseNel` (counted from 0) and stays pressed; `lepesnel` runs on
@@ -153,7 +146,7 @@ class EditorAsyncTest : public QObject {
             else w.Kereses(QStringLiteral("a"));
             QCOMPARE(f.cimek.last(), work);
             QCOMPARE(f.vegek, 1);
-            QVERIFY2(p.hibak.isEmpty(), qPrintable(p.hibak.join('\n')));
+            QVERIFY2(p.Dobozok().isEmpty(), qPrintable(p.Dobozok().join('\n')));
             QCOMPARE(Others(QDir(dir_.path())), QStringList(QFile::exists(out) ? QStringList{QStringLiteral("out.txt")} : QStringList{}));
 
             if (f.megse) {  // stopped: all as it was

@@ -33,39 +33,16 @@
 #include "editor/statisztika.h"
 #include "editor/szoveg.h"
 #include "formats/text_form.h"
+#include "tests/fake_dialogs.h"
 
 using namespace vemsa;
 using namespace vemsa::editor;
 
 namespace {
 
-// Answers the window's questions from a script and records them.
-class FakeParbeszedek : public Parbeszedek {
-  public:
-    Valasz MentsukE(QWidget*, const QString&) override { return mentes; }
-    bool Kerdes(QWidget*, const QString& text) override {
-        kerdesek << text;
-        return igen;
-    }
-    void Hiba(QWidget*, const QString& text) override { hibak << text; }
-    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
-        if (szuro) *szuro = fajlSzuro;
-        return fajl;
-    }
-    int Tema(QWidget*, const QStringList&, int) override { return tema; }
-    // The button `gomb`, or the last, as Escape gives.
-    int Valasztas(QWidget*, const QString& text, const QStringList& g) override {
-        valasztasok << text;
-        gombok = g;
-        return gomb >= 0 ? gomb : int(g.size()) - 1;
-    }
-    void Tajekoztatas(QWidget*, const QString& text) override { tajekoztatasok << text; }
-
-    Valasz mentes = Valasz::Elvetes;
-    bool igen = true;
-    QString fajl, fajlSzuro;
-    int tema = -1, gomb = -1;
-    QStringList kerdesek, hibak, valasztasok, gombok, tajekoztatasok;
+// Unsaved changes are discarded unless a test says otherwise.
+struct FakeParbeszedek : test::FakeParbeszedekT<Parbeszedek> {
+    FakeParbeszedek() { mentes = Valasz::Elvetes; }
 };
 
 Forras FromText(const char* text) {
@@ -600,9 +577,9 @@ class EditorFeaturesTest : public QObject {
         };
 
         // Per user: offered both places, writes the one the program finds, no warning.
-        p.gomb = 0;
+        p.valasztas = {0};
         w.muveletek().kozzetetel->trigger();
-        QCOMPARE(p.gombok.size(), 3);
+        QCOMPARE(p.valasztasGombok.last().size(), 3);
         const QString sajat = tmp.filePath("data/vemsa/Vemsa.dat");
         QVERIFY2(p.valasztasok.last().contains(sajat), qPrintable(p.valasztasok.last()));
         QVERIFY(p.hibak.isEmpty());
@@ -612,7 +589,7 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(w.fajl().isEmpty());  // a copy: the bank being edited keeps its own file
 
         // For everyone: written, but the per-user bank is found first, and the teacher is told.
-        p.gomb = 1;
+        p.valasztas = {1};
         w.muveletek().kozzetetel->trigger();
         const QString kozos = tmp.filePath("shared/vemsa/Vemsa.dat");
         QCOMPARE(onDisk(kozos), expected);
@@ -623,7 +600,7 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(QDir().mkpath(tmp.filePath("config/vemsa")));
         QVERIFY(QFile::copy(sajat, tmp.filePath("iskola.dat")));
         Write(tmp.filePath("config/vemsa/vemsa.conf"), "bank=" + tmp.filePath("iskola.dat").toUtf8() + "\n");
-        p.gomb = 0;
+        p.valasztas = {0};
         w.muveletek().kozzetetel->trigger();
         QVERIFY2(p.tajekoztatasok.last().contains(tmp.filePath("iskola.dat")), qPrintable(p.tajekoztatasok.last()));
 
@@ -631,9 +608,8 @@ class EditorFeaturesTest : public QObject {
         // way stands for it: root may write anywhere else).
         Write(tmp.filePath("afile"), "x");
         qputenv("XDG_DATA_DIRS", tmp.filePath("afile").toUtf8());
-        p.gomb = -1;
-        w.muveletek().kozzetetel->trigger();
-        QCOMPARE(p.gombok.size(), 2);
+                w.muveletek().kozzetetel->trigger();
+        QCOMPARE(p.valasztasGombok.last().size(), 2);
     }
 
     // Kipróbálás starts the program on a copy holding the unsaved edit, leaving the open

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QInputDialog>
@@ -43,47 +44,14 @@
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
 #include "formats/text_form.h"
+#include "tests/fake_dialogs.h"
 
 using namespace vemsa;
 using namespace vemsa::editor;
 
 namespace {
 
-// Answers the window's questions from a script and records them.
-class FakeParbeszedek : public Parbeszedek {
-  public:
-    Valasz MentsukE(QWidget*, const QString& name) override {
-        mentsukE << name;
-        return mentes;
-    }
-    bool Kerdes(QWidget*, const QString& text) override {
-        kerdesek << text;
-        return igen;
-    }
-    void Hiba(QWidget*, const QString& text) override { hibak << text; }
-    int Valasztas(QWidget*, const QString& text, const QStringList& gombok) override {
-        valasztasok << text;
-        valasztasGombok << gombok;
-        // Scripted answers in turn; then the last button, as Escape gives.
-        return valasztas.isEmpty() ? int(gombok.size()) - 1 : valasztas.takeFirst();
-    }
-    QString Fajl(QWidget*, Cel, const QString&, const QStringList&, QString* szuro) override {
-        ++fajlKerdes;
-        // An empty filter: the teacher left the type offered.
-        if (szuro && !fajlSzuro.isEmpty()) *szuro = fajlSzuro;
-        return fajl;
-    }
-    int Tema(QWidget*, const QStringList&, int) override { return tema; }
-
-    Valasz mentes = Valasz::Megse;
-    bool igen = true;
-    QString fajl, fajlSzuro;
-    int tema = -1;
-    int fajlKerdes = 0;  // file dialogs shown
-    QStringList mentsukE, kerdesek, hibak, valasztasok;
-    QList<int> valasztas;
-    QList<QStringList> valasztasGombok;
-};
+using FakeParbeszedek = test::FakeParbeszedekT<Parbeszedek>;
 
 // A bank from the text form, in the editor's kept form.
 Forras FromText(const char* text) {
@@ -880,6 +848,41 @@ class EditorTest : public QObject {
         }
     }
 
+    // A change on disk noticed while a box is open (a real box runs its own event loop) is
+    // not reloaded under the handler that asked: that handler holds the topic's index in
+    // the bank as it was, and deleting topic 3 of a one-topic bank read past its end. The
+    // reload question comes once the handler is done.
+    void changeOnDiskWaitsForTheOpenBox() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kis.dat");
+        const char* three = "= Egy\n? a\n+ x\n= Kettő\n? b\n+ y\n= Három\n? c\n+ z\n";
+        { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(three)); }
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        QVERIFY(w.Megnyitas(path));
+        QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(3));
+        w.Mutasd({2});
+        QCOMPARE(w.AktTema(), 2);
+        auto* watcher = w.findChild<QFileSystemWatcher*>();
+        QVERIFY(watcher);
+        QSignalSpy noticed(watcher, &QFileSystemWatcher::fileChanged);
+        const std::string other = Kodol(FromText("= Más\n? Kívülről\n+ igen\n"));
+        qsizetype askedWhileOpen = -1;
+        p.whileOpen = [&] {
+            QVERIFY(SafeWrite(path.toStdString(), other).ok);
+            QTRY_VERIFY(noticed.count() > 0);
+            askedWhileOpen = p.valasztasok.size();
+        };
+        p.valasztas = {0};  // Újratöltés
+        QVERIFY(w.muveletek().temaTorles->isEnabled());
+        w.muveletek().temaTorles->trigger();
+        QCOMPARE(p.kerdesek.size(), qsizetype(1));
+        QCOMPARE(askedWhileOpen, qsizetype(0));
+        QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(2));  // deleted from the bank asked about
+        QTRY_COMPARE(p.valasztasok.size(), qsizetype(1));
+        QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(other));
+    }
+
     // A save goes only to a file: a named pipe held the window until a reader came, then
     // marked nothing on disk saved; the imported source is no bank's target; a file of
     // several names is saved only after the teacher hears what happens to the others.
@@ -1173,6 +1176,9 @@ class EditorTest : public QObject {
         p.igen = false;
         w.muveletek().torles->trigger();
         QCOMPARE(p.kerdesek.value(0), QStringLiteral("Törli a(z) „Nagy” témakört és 200\u00a0000 kérdését?"));
+        // Under the editor's name, leaning to No.
+        QCOMPARE(p.kerdesCimek.value(0), kCim);
+        QCOMPARE(p.kerdesAlapok.value(0), Parbeszedek::Alap::Nem);
     }
 
     void keyboardAndNames() {

@@ -4,40 +4,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <deque>
 #include <fstream>
-#include <functional>
 
-#include "controls/dialogs.h"
 #include "bank/writer.h"
+#include "tests/fake_dialogs.h"
 
 namespace vemsa::test {
-
-// Answers Yes/No boxes from a script (Yes when it runs dry) and records every box.
-class FakeUzenetek : public controls::Uzenetek {
-  public:
-    struct Box {
-        QString caption, text;
-    };
-    bool Kerdes(QWidget*, const QString& caption, const QString& text) override {
-        kerdesek.push_back({caption, text});
-        if (whileOpen) {
-            auto fn = std::move(whileOpen);
-            whileOpen = nullptr;
-            fn();
-        }
-        if (answers.empty()) return true;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void Hiba(QWidget*, const QString& caption, const QString& text) override {
-        hibak.push_back({caption, text});
-    }
-    std::deque<bool> answers;
-    std::function<void()> whileOpen;  // runs while the next question box is open
-    std::vector<Box> kerdesek, hibak;
-};
 
 // A bank of topics with the given question counts; question k of a topic has answers
 // "jó" (correct) and "rossz".

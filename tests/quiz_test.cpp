@@ -21,31 +21,9 @@
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
 #include "controls/track_bar.h"
-#include "setup/vemsa0.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
-
-namespace {
-
-// Both windows over a bank file in a folder of their own, wired as the program wires them.
-struct KetAblak {
-    QTemporaryDir dir;
-    Bank b;
-    Beallitasok s;
-    FakeUzenetek u;
-    std::unique_ptr<TVemsa0> v;
-    std::unique_ptr<TKerdes> q;  // a child of v, so released before it
-
-    explicit KetAblak(const Forras& bank) {
-        WriteFile(dir.filePath("Vemsa.dat"), Kodol(bank));
-        v = std::make_unique<TVemsa0>(b, s, u, dir.path().toStdString() + "/");
-        q = std::make_unique<TKerdes>(b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
-        v->KerdesMutat = [this] { q->exec(); };
-    }
-};
-
-}  // namespace
 
 class QuizTest : public QObject {
     Q_OBJECT
@@ -213,9 +191,10 @@ class QuizTest : public QObject {
             if (q < 3) k->Elore->click();
         }
         Evaluate();
-        QCOMPARE(uz.kerdesek.size(), size_t(1));
-        QCOMPARE(uz.kerdesek[0].caption, QString("Kiértékelés"));
-        QCOMPARE(uz.kerdesek[0].text, QString("Valóban készen van?"));
+        QCOMPARE(uz.kerdesek.size(), qsizetype(1));
+        QCOMPARE(uz.kerdesCimek[0], QString("Kiértékelés"));
+        QCOMPARE(uz.kerdesek[0], QString("Valóban készen van?"));
+        QCOMPARE(uz.kerdesAlapok[0], FakeUzenetek::Alap::Igen);
         QVERIFY(!k->KiertB->isEnabled() && k->Valaszok->Fagyott());
         QVERIFY(!k->ErtekPanel->isHidden() && !k->Chart->isHidden());
         QCOMPARE(k->ErtekPanel->width(), 30);
@@ -343,8 +322,8 @@ class QuizTest : public QObject {
         QVERIFY(!k->Timer1->isActive());
         uz.kerdesek.clear();
         Evaluate();
-        QCOMPARE(uz.kerdesek.size(), size_t(1));  // the button always asks
-        QCOMPARE(uz.kerdesek[0].caption, QString("Kiértékelés"));
+        QCOMPARE(uz.kerdesek.size(), qsizetype(1));  // the button always asks
+        QCOMPARE(uz.kerdesCimek[0], QString("Kiértékelés"));
         // And a timed one after that starts afresh.
         uz.answers = {true};
         k->UjB->click();
@@ -392,8 +371,9 @@ class QuizTest : public QObject {
         k->Elore->click();
         uz.answers = {false};
         k->UjB->click();
-        QCOMPARE(uz.kerdesek.back().caption, QString("Újrakezdés vagy kilépés"));
-        QCOMPARE(uz.kerdesek.back().text, QString("Valóban új tesztet kezd vagy kilép?"));
+        QCOMPARE(uz.kerdesCimek.back(), QString("Újrakezdés vagy kilépés"));
+        QCOMPARE(uz.kerdesek.back(), QString("Valóban új tesztet kezd vagy kilép?"));
+        QCOMPARE(uz.kerdesAlapok.back(), FakeUzenetek::Alap::Igen);
         QVERIFY(k->isVisible() && k->Timer1->isActive());
         QCOMPARE(k->SorszamT->text(), QString("2. kérdés"));
         uz.answers = {true};
@@ -402,134 +382,6 @@ class QuizTest : public QObject {
         QCOMPARE(k->result(), int(QDialog::Rejected));
         QVERIFY(!k->Timer1->isActive());  // a hidden test does not run on
         QTest::keyClick(k.get(), Qt::Key_Escape);
-    }
-
-    // The whole road: Start draws and shows the window modally, Újrakezdés brings the setup
-    // window back, and a second Start draws again.
-    void startShowsTheWindowModally() {
-        KetAblak w(Topics({4, 3, 2}));
-        TVemsa0& v = *w.v;
-        TKerdes& q = *w.q;
-        Bank& b = w.b;
-        FakeUzenetek& u = w.u;
-        v.show();
-        int seen = 0;
-        auto inside = [&] {
-            if (q.isVisible() && QApplication::activeModalWidget() == &q &&
-                q.SorszamT->text() == "1. kérdés" && q.Allapot->maximum() == 5)
-                ++seen;
-            u.answers = {true};
-            q.UjB->click();
-        };
-        v.KerdME->SetFieldText("  5");
-        for (int round = 1; round <= 2; ++round) {
-            QTimer::singleShot(0, &q, inside);
-            v.StartG->click();
-            QCOMPARE(seen, round);
-            QVERIFY(q.isHidden());
-            QCOMPARE(w.s.KerdesDb, 5);
-            QCOMPARE(b.SorsoltDb, 5);
-            QVERIFY(v.BIdoKorlat->isChecked());
-        }
-        v.KilepG->click();  // releases the bank
-        QVERIFY(b.Temak.empty() && b.Kerdesek.empty() && b.Sorsolt.empty());
-    }
-
-    // The grade cannot be steered from the setup window behind the test: deselecting a topic
-    // or pressing Start there through the accessibility interface changes nothing.
-    void setupWindowCannotSteerTheTest() {
-        KetAblak w(Topics({1, 1}));
-        TVemsa0& v = *w.v;
-        TKerdes& q = *w.q;
-        v.KerdME->SetFieldText("  1");
-        v.show();
-        QString title;
-        QTimer::singleShot(0, &q, [&] {
-            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(v.TemaList);
-            const int drawn = w.b.Sorsolt[0];
-            list->tableInterface()->unselectRow(1 - w.b.SorsoltKerdes(0).Tema);
-            QAccessibleInterface* start = QAccessible::queryAccessibleInterface(v.StartG);
-            start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-            QCOMPARE(w.b.Sorsolt[0], drawn);
-            w.u.answers = {true, true};
-            q.KiertB->click();  // nothing ticked: 0% on each topic drawn from
-            title = q.Chart->Title();
-            QCOMPARE(q.Series1->Pontok().size(), 3);
-            q.UjB->click();
-        });
-        v.StartG->click();
-        QCOMPARE(title, QString("%         Az eredmény: 0%, elégtelen (1)"));
-        QVERIFY(v.TemaList->Selected(0) && v.TemaList->Selected(1));
-    }
-
-    // A bank beyond what a candidate can read is shown cut with a mark: the first answers of
-    // a question of too many, a text up to its limit and a note of what is left out.
-    void textsBeyondTheLimitsAreCutWithAMark() {
-        Forras f = Source({std::string(300, 't')}, {Q(0, std::string(5000, 'k'))});
-        Edit(f, 0, [](ForrasKerdes& q) {
-            for (int i = 0; i < 30; ++i) q.valaszok.push_back({i == 0, "v" + std::to_string(i)});
-            q.valaszok[1].szoveg = std::string(1500, 'a');
-        });
-        f.SzamolDb();
-        KetAblak w(f);
-        TVemsa0& v = *w.v;
-        TKerdes& q = *w.q;
-        v.show();
-        const QString name = v.TemaList->item(0)->text();
-        QVERIFY2(name.startsWith(QString(200, 't') + " … [rövidítve, 300 karakterből]"), qPrintable(name));
-        bool seen = false;
-        QTimer::singleShot(0, &q, [&] {
-            const QString text = q.KerdesM->toPlainText();
-            seen = text.startsWith(QString(4000, 'k') + " … [rövidítve, 5000 karakterből]") &&
-                   text.endsWith("[A kérdésnek 30 válasza van; csak az első 26 látható.]") &&
-                   q.Valaszok->count() == 26 && q.Valaszok->item(0)->text() == "v0" &&
-                   q.Valaszok->item(1)->text() == QString(1000, 'a') + " … [rövidítve, 1500 karakterből]";
-            w.u.answers = {true};
-            q.UjB->click();
-        });
-        v.StartG->click();
-        QVERIFY(seen);
-        v.KilepG->click();
-    }
-
-    // A second test over the same questions starts with none of the first test's ticks, and
-    // its evaluation counts its own: the marks are the bank's, reached through the drawn test.
-    void restartClearsTheTicksOfTheLastTest() {
-        KetAblak w(Topics({3}));
-        TVemsa0& v = *w.v;
-        TKerdes& q = *w.q;
-        Bank& b = w.b;
-        FakeUzenetek& u = w.u;
-        v.KerdME->SetFieldText("  3");  // every question, in both tests
-        v.show();
-        QStringList titles;
-        QList<QList<bool>> shown;
-        auto round = [&](bool tick) {
-            for (int n = 0; n < 3; ++n) {
-                QList<bool> marks;
-                for (int i = 0; i < q.Valaszok->count(); ++i) marks << q.Valaszok->Checked(i);
-                shown << marks;
-                if (tick) {
-                    q.Valaszok->setCurrentRow(0);
-                    QTest::keyClick(q.Valaszok->viewport(), Qt::Key_Space);
-                }
-                q.Elore->click();
-            }
-            u.answers = {true, true};  // evaluate, then leave
-            q.KiertB->click();
-            titles << q.Chart->Title();
-            q.UjB->click();
-        };
-        QTimer::singleShot(0, &q, [&] { round(true); });
-        v.StartG->click();
-        QTimer::singleShot(0, &q, [&] { round(false); });
-        v.StartG->click();
-        QCOMPARE(titles, QStringList({"%         Az eredmény: 100%, jeles (5)",
-                                      "%         Az eredmény: 0%, elégtelen (1)"}));
-        QCOMPARE(shown.size(), 6);
-        for (const QList<bool>& marks : shown) QCOMPARE(marks, QList<bool>({false, false}));
-        for (std::size_t i = 0; i < 3; ++i)
-            QVERIFY(std::ranges::all_of(b.SorsoltKerdes(i).Jelolt, [](auto m) { return m == 0; }));
     }
 
     // Every test starts on the first answer with the keyboard focus in the answer list, so
@@ -732,8 +584,8 @@ class QuizTest : public QObject {
         QCOMPARE(said(1), QString());
     }
 
-    // A mouse user sees where the keyboard is: a tool button's and a tab's focus frame is
-    // drawn solid in the selection colour, two pixels wide.
+    // A mouse user sees where the keyboard is: a tool button's focus frame is drawn solid in
+    // the selection colour, two pixels wide (the setup window's tabs: setup_test.cpp).
     void focusFramesAreVisible() {
         auto frame = [](QWidget* w, const QRect& part) {
             const QImage img = w->grab(part).toImage();
@@ -743,15 +595,6 @@ class QuizTest : public QObject {
                 for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == c;
             return n;
         };
-        KetAblak w(Topics({4, 3, 2}));
-        w.v->show();
-        w.v->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.v.get()));
-        QTabBar* tabs = w.v->Szint->tabBar();
-        tabs->setFocus(Qt::TabFocusReason);
-        QVERIFY(tabs->hasFocus());
-        const QRect tab = tabs->tabRect(tabs->currentIndex());
-        QVERIFY2(frame(tabs, tab) >= tab.width() + tab.height(), qPrintable(QString::number(frame(tabs, tab))));
         Begin(2);
         k->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
@@ -784,23 +627,14 @@ class QuizTest : public QObject {
         QCOMPARE(walk(6), (W{k->UjB, k->Allapot, k->Elore, k->KerdesM, k->Chart, k->Valaszok}));
     }
 
-    // Start and Kiértékelés pressed through the accessibility interface return at once; the
-    // window or the question box opens from the event loop.
+    // Kiértékelés pressed through the accessibility interface returns at once; the question
+    // box opens from the event loop (Start: setup_test.cpp).
     void accessiblePressDoesNotWait() {
-        KetAblak w(Topics({4, 3, 2}));
-        w.v->show();
-        bool opened = false;
-        w.v->KerdesMutat = [&] { opened = true; };
-        QAccessibleInterface* start = QAccessible::queryAccessibleInterface(w.v->StartG);
-        QCOMPARE(start->text(QAccessible::Accelerator), QString("Alt+S"));
-        start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(!opened);
-        QTRY_VERIFY(opened);
         Begin(2);
         QAccessibleInterface* kiert = QAccessible::queryAccessibleInterface(k->KiertB);
         kiert->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(uz.kerdesek.empty());
-        QTRY_COMPARE(uz.kerdesek.size(), size_t(1));
+        QTRY_COMPARE(uz.kerdesek.size(), qsizetype(1));
         QVERIFY(!k->KiertB->isEnabled());
     }
 

@@ -203,8 +203,8 @@ class SetupTest : public QObject {
         delete w->TemaList->takeItem(1);  // the list no longer has topic 1
         w->StartG->click();
         QCOMPARE(shown, 0);
-        QCOMPARE(uz->hibak.size(), size_t(1));
-        QVERIFY(uz->hibak[0].text.contains("index"));
+        QCOMPARE(uz->hibak.size(), qsizetype(1));
+        QVERIFY(uz->hibak[0].contains("index"));
         QVERIFY(w->isVisible());
     }
 
@@ -226,6 +226,31 @@ class SetupTest : public QObject {
         w->StartGClick();
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w.get()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->KerdME));
+    }
+
+    // A mouse user sees where the keyboard is: a tab's focus frame is drawn solid in the
+    // selection colour, two pixels wide.
+    void tabFocusFrameIsVisible() {
+        QTabBar* tabs = w->Szint->tabBar();
+        tabs->setFocus(Qt::TabFocusReason);
+        QVERIFY(tabs->hasFocus());
+        const QRect tab = tabs->tabRect(tabs->currentIndex());
+        const QImage img = tabs->grab(tab).toImage();
+        const QRgb c = tabs->palette().color(QPalette::Highlight).rgb();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) == c;
+        QVERIFY2(n >= tab.width() + tab.height(), qPrintable(QString::number(n)));
+    }
+
+    // Start pressed through the accessibility interface returns at once; the question window
+    // opens from the event loop.
+    void accessibleStartDoesNotWait() {
+        QAccessibleInterface* start = QAccessible::queryAccessibleInterface(w->StartG);
+        QCOMPARE(start->text(QAccessible::Accelerator), QString("Alt+S"));
+        start->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(shown, 0);
+        QTRY_COMPARE(shown, 1);
     }
 
     void startAndHelpShareAltS() {
@@ -263,18 +288,18 @@ class SetupTest : public QObject {
         w = std::make_unique<TVemsa0>(*bank, *st, *uz, hely);
         QCOMPARE(w->TemaList->count(), 0);
         QVERIFY(!w->StartG->isEnabled());
-        QCOMPARE(uz->hibak.size(), size_t(1));
-        QCOMPARE(uz->hibak[0].text, QString::fromStdString(HianyzoBankUzenet(hely)));
-        QVERIFY(uz->hibak[0].text.contains("/opt/vemsa/Vemsa.dat"));
+        QCOMPARE(uz->hibak.size(), qsizetype(1));
+        QCOMPARE(uz->hibak[0], QString::fromStdString(HianyzoBankUzenet(hely)));
+        QVERIFY(uz->hibak[0].contains("/opt/vemsa/Vemsa.dat"));
     }
 
     void damagedBankIsRefusedWithAMessage() {
         std::string bytes = Kodol(Topics({2}));
         WriteFile(dir.filePath("Vemsa.dat"), bytes.substr(0, bytes.size() - 3));
         Open();
-        QCOMPARE(uz->hibak.size(), size_t(1));
-        QVERIFY(uz->hibak[0].text.contains("Vemsa.dat"));
-        QVERIFY(uz->hibak[0].text.contains("bájtjánál"));
+        QCOMPARE(uz->hibak.size(), qsizetype(1));
+        QVERIFY(uz->hibak[0].contains("Vemsa.dat"));
+        QVERIFY(uz->hibak[0].contains("bájtjánál"));
         QCOMPARE(w->TemaList->count(), 0);
         CheckCaptions(0, "0 kérdés", "0 kérdés", 0);
         QFile::remove(dir.filePath("Vemsa.dat"));

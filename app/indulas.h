@@ -1,7 +1,7 @@
 #pragma once
 // Process set-up before anything is allocated.
 
-namespace vemsa::editor {
+namespace vemsa::app {
 
 // Starts the program once more with glibc's allocator set to use transparent huge pages,
 // unless it already is. A large bank is millions of small texts, and on a virtual machine
@@ -11,4 +11,4 @@ namespace vemsa::editor {
 // start again (already set, or the start failed).
 void NagyLapokkal(char** argv);
 
-}  // namespace vemsa::editor
+}  // namespace vemsa::app

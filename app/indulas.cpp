@@ -1,11 +1,11 @@
-#include "editor/indulas.h"
+#include "app/indulas.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-namespace vemsa::editor {
+namespace vemsa::app {
 
 void NagyLapokkal(char** argv) {
     constexpr const char* kTunable = "glibc.malloc.hugetlb=1";
@@ -20,4 +20,4 @@ void NagyLapokkal(char** argv) {
     else unsetenv("GLIBC_TUNABLES");
 }
 
-}  // namespace vemsa::editor
+}  // namespace vemsa::app
