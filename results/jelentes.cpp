@@ -511,15 +511,21 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
 
     Gyujto g(b);
     Szotar tesztek;
+    // The tests by their row: the row of answers is found without hashing its id.
+    std::unordered_map<std::int64_t, int> sorban;
     {
+        // From the index of scores where the file has it.
         Stmt s(db,
-               "SELECT id, kezdet, felhasznalo, nev, jo, ossz FROM eredmeny ORDER BY kezdet, id");
+               "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid FROM eredmeny"
+               " ORDER BY kezdet, id");
         if (!s.ok()) return hiba();
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
             const int t =
                 g.Teszt(s.Text(1), s.Text(2), s.Text(3), Int32(s.Int(4)), Int32(s.Int(5)));
-            if (t >= 0) tesztek.emplace(std::string(s.Text(0)), t);
+            if (t < 0) continue;
+            tesztek.emplace(std::string(s.Text(0)), t);
+            sorban.emplace(s.Int(6), t);
         }
         if (rc != SQLITE_DONE) return hiba();
     }
@@ -550,15 +556,15 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
     {
         // A row per test: its questions in one field. Tests recorded before that field was
         // kept are read from the questions' table, by their key.
-        Stmt s(db, "SELECT id, valaszok FROM eredmeny");
+        Stmt s(db, "SELECT id, valaszok, rowid FROM eredmeny");
         Stmt k(db,
                "SELECT sorszam, tema, hely, hash, jelolt, jo FROM kerdes WHERE eredmeny = ?1"
                " ORDER BY sorszam");
         if (!s.ok() || !k.ok()) return hiba();
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            const auto it = tesztek.find(s.Text(0));
-            if (it == tesztek.end()) continue;
+            const auto it = sorban.find(s.Int(2));
+            if (it == sorban.end()) continue;
             const int t = it->second;
             int e = -1;
             if (sqlite3_column_type(s.Raw(), 1) == SQLITE_NULL) {
@@ -566,12 +572,12 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
                 while (k.Step() == SQLITE_ROW)
                     if (g.Kerdes(t, Int32(k.Int(1)), k.Int(2), k.Text(3), k.Text(4), k.Int(5) != 0,
                                  e))
-                        ujak.push_back({e, it->first, k.Int(0)});
+                        ujak.push_back({e, std::string(s.Text(0)), k.Int(0)});
                 k.Reset();
                 continue;
             }
             g.Valaszok(t, s.Text(1), [&](int elem, std::int64_t sorszam) {
-                ujak.push_back({elem, it->first, sorszam});
+                ujak.push_back({elem, std::string(s.Text(0)), sorszam});
             });
         }
         if (rc != SQLITE_DONE) return hiba();

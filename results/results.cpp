@@ -217,6 +217,9 @@ const char* const kMigraciok[] = {
     // The test's answers once more in one field (ValaszSor), so that a report over 10^5
     // tests reads a row per test, not one per question; NULL for the tests before it.
     "ALTER TABLE eredmeny ADD COLUMN valaszok TEXT;",
+    // The scores a report ranks the tests by, in their order, without reading the rows that
+    // hold the answers (a page each): 10^5 tests read in a few MB instead of 400.
+    "CREATE INDEX eredmeny_pont ON eredmeny(kezdet, id, felhasznalo, nev, jo, ossz);",
 };
 static_assert(std::size(kMigraciok) == Tar::kSemaVerzio);
 

@@ -193,7 +193,7 @@ class Tar {
     // Every record with its topics and questions, oldest first.
     std::vector<Rekord> Mind();
 
-    static constexpr int kSemaVerzio = 2;
+    static constexpr int kSemaVerzio = 3;
 
   private:
     bool Kapcsol();
