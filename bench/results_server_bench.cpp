@@ -1,12 +1,19 @@
 // Writing results to the school's server: 30 candidates' programs at once, each over its own
 // connection and through the candidates' role, against a PostgreSQL server of this machine
 // with the server's default durability (every commit synced), started for the run by
-// tests/pg_server.sh. One writer alone is timed beside it, in the same run.
+// tests/pg_server.sh. One writer alone is timed beside it, in the same run. And the teacher's
+// report over 10^5 tests of 50 questions read from that server (made there in SQL, as a
+// class's results would stand after a few years), three times.
 //
 //   results_server_bench [RECORDS_PER_WRITER=100] [WRITERS=30]
+//   results_server_bench report [TESTS=100000] [--whole]   (--whole: also the whole-records way)
+//
+// Without PostgreSQL's server binaries it says so and skips.
 #include <libpq-fe.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "results/jelentes.h"
 #include "results/results.h"
 #include "results/szerver.h"
 
@@ -88,9 +96,105 @@ double Rate(const std::string& url, const std::string& spoolDir, int writers, in
     return writers * each / s;
 }
 
+// `tests` tests of 50 questions from a bank of 500 in 10 topics, each candidate right with a
+// chance of their own (30-89 %), as the SQLite benchmark makes them; the row of answers made
+// as the schema's step 2 makes it. Foreign keys are not checked while loading.
+const char* const kTesztekSql = R"SQL(
+SET session_replication_role = replica;
+BEGIN;
+INSERT INTO vemsa.kerdes
+  SELECT 't' || lpad(i::text, 6, '0'), j, (h - 1) / 50, h, lpad(h::text, 64, '0'),
+    'Kérdés ' || h || ' ' || repeat('0', 80), '{"válasz 1","válasz 2","válasz 3","válasz 4"}',
+    CASE WHEN ok THEN '1' ELSE (2 + h % 3)::text END, '1', ok
+  FROM (SELECT i, j, ((i * 37 + j * 11) % 500) + 1 AS h,
+          random() * 100 < 30 + (i % 3000) % 60 AS ok
+        FROM generate_series(0, {N}) i, generate_series(1, 50) j) x;
+INSERT INTO vemsa.eredmeny(id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,
+    idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, valaszok)
+  SELECT eredmeny, t, t, 'u' || (i % 3000), 'Jelölt ' || (i % 3000), 'gep',
+    '/usr/lib/vemsa/Vemsa.dat', '', 'Kezdő', 0, 600, false, jo, 50, jo * 2, '', sor
+  FROM (SELECT eredmeny, substr(eredmeny, 2)::integer AS i,
+          '2026-01-01'::timestamptz + substr(eredmeny, 2)::integer * interval '1 minute' AS t,
+          count(*) FILTER (WHERE jo) AS jo,
+          string_agg(hash || '/' || tema || '/' || hely || '/' || jo::integer || '/' || jelolt
+                     || ';', '' ORDER BY sorszam) AS sor
+        FROM vemsa.kerdes GROUP BY eredmeny) k;
+INSERT INTO vemsa.tema
+  SELECT eredmeny, tema + 1, tema, 'Témakör ' || tema, count(*) FILTER (WHERE jo), count(*),
+    count(*) FILTER (WHERE jo) * 100 / count(*), ''
+  FROM vemsa.kerdes GROUP BY eredmeny, tema;
+COMMIT;
+SET session_replication_role = DEFAULT;
+)SQL";
+
+double Most() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+double Processzor() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+double Terheles() {
+    double l[1] = {0};
+    return ::getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
+int JelentesMeres(const std::string& admin, int tests, bool whole) {
+    std::string error;
+    if (!SzerverInit(admin, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::string sql = kTesztekSql;
+    sql.replace(sql.find("{N}"), 3, std::to_string(tests - 1));
+    const double t0 = Most();
+    if (!Sql(admin, sql.c_str()) || !Sql(admin, "VACUUM ANALYZE")) return 1;
+    std::printf("%d tests of 50 questions made on the server in %.1f s\n", tests, Most() - t0);
+    std::vector<double> walls, cpus;
+    for (int run = 0; run < 3; ++run) {
+        const double w0 = Most(), c0 = Processzor(), load = Terheles();
+        const auto j = KeszitSzerverrol(admin, {}, error);
+        const double w = Most() - w0, c = Processzor() - c0;
+        if (!j || j->tesztek != tests) {
+            std::fprintf(stderr, "report: %s\n", j ? "not every test counted" : error.c_str());
+            return 1;
+        }
+        walls.push_back(w);
+        cpus.push_back(c);
+        std::printf("  report from the server: %.2f s wall, %.2f s CPU here, %zu questions (load %.1f)\n",
+                    w, c, j->kerdesek.size(), load);
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    std::printf("  median of 3: %.2f s wall, %.2f s CPU here; peak memory %.0f MB\n", walls[1],
+                cpus[1], double(u.ru_maxrss) / 1024);
+    std::printf("  target: within 5 s: %s\n", walls[1] <= 5 ? "met" : "NOT met");
+    if (whole) {
+        const double w0 = Most(), c0 = Processzor();
+        const auto rs = SzerverMind(admin, error);
+        const auto j = Keszit(rs, {});
+        ::getrusage(RUSAGE_SELF, &u);
+        std::printf("  whole records (SzerverMind, Keszit): %.2f s wall, %.2f s CPU here, "
+                    "peak memory %.0f MB, %lld tests\n",
+                    Most() - w0, Processzor() - c0, double(u.ru_maxrss) / 1024,
+                    static_cast<long long>(j.tesztek));
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool report = argc > 1 && std::string(argv[1]) == "report";
+    if (report) {
+        --argc;
+        ++argv;
+    }
     const int each = argc > 1 ? std::atoi(argv[1]) : 100;
     const int writers = argc > 2 ? std::atoi(argv[2]) : 30;
     const std::string base = std::filesystem::temp_directory_path() /
@@ -98,13 +202,27 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(base);
     const std::string state = base + "/state";
     const std::string script = VEMSA_PG_SCRIPT;
-    if (std::system((script + " setup " + state).c_str()) != 0) return 1;
+    if (std::system((script + " setup " + state).c_str()) != 0) {
+        std::printf("skipped: no PostgreSQL server could be started (see tests/pg_server.sh)\n");
+        std::filesystem::remove_all(base);
+        return 0;
+    }
     std::string dir;
     std::getline(std::ifstream(state), dir);
     const std::string admin = "host=" + dir + " dbname=vemsa user=postgres";
     std::string error;
     int status = 0;
-    if (!SzerverInit(admin, error) ||
+    if (report) {
+        bool whole = false;
+        int tests = 100000;
+        for (int i = 1; i < argc; ++i) {
+            if (std::string(argv[i]) == "--whole")
+                whole = true;
+            else
+                tests = std::atoi(argv[i]);
+        }
+        status = JelentesMeres(admin, std::max(tests, 1), whole);
+    } else if (!SzerverInit(admin, error) ||
         !Sql(admin, "CREATE ROLE jelolt LOGIN PASSWORD 'jelszo' IN ROLE vemsa_jelolt")) {
         std::fprintf(stderr, "%s\n", error.c_str());
         status = 1;

@@ -66,7 +66,9 @@ struct Elem {
     std::vector<std::string> valaszok;
 };
 
-// The computation both sources feed: first the tests (ranked into groups), then their
+}  // namespace
+
+// The computation every source feeds: first the tests (ranked into groups), then their
 // questions one by one.
 class Gyujto {
   public:
@@ -197,6 +199,38 @@ class Gyujto {
         return uj;
     }
 
+    // "HASH/TOPIC/PLACE/RIGHT/TICKED;" per question, as ValaszSor writes it.
+    template <class Uj>
+    void Valaszok(int t, std::string_view sor, const Uj& uj) {
+        if (t < 0) return;
+        std::size_t at = 0;
+        std::int64_t sorszam = 0;
+        auto szam = [](std::string_view v) {
+            std::int64_t n = 0;
+            for (char c : v)
+                if (c >= '0' && c <= '9' && n < (std::int64_t(1) << 40)) n = n * 10 + (c - '0');
+            return n;
+        };
+        while (at < sor.size()) {
+            const std::size_t end = std::min(sor.find(';', at), sor.size());
+            const std::string_view q = sor.substr(at, end - at);
+            at = end + 1;
+            ++sorszam;
+            std::string_view f[5];
+            std::size_t from = 0;
+            for (int i = 0; i < 5; ++i) {
+                const std::size_t slash = i < 4 ? q.find('/', from) : q.size();
+                if (slash == std::string_view::npos) break;
+                f[i] = q.substr(from, slash - from);
+                from = slash + 1;
+            }
+            if (f[0].empty()) continue;
+            int e = -1;
+            if (Kerdes(t, std::int32_t(szam(f[1])), szam(f[2]), f[0], f[4], f[3] == "1", e))
+                uj(e, sorszam);
+        }
+    }
+
     void Reszlet(int elem, std::string szoveg, std::vector<std::string> valaszok,
                  std::string helyes) {
         Elem& e = elemek_[std::size_t(elem)];
@@ -303,6 +337,8 @@ class Gyujto {
     std::vector<Futo> temaStat_;
 };
 
+namespace {
+
 // "a" or "az" before a number as it is read out.
 std::string Nevelo(std::size_t n) {
     const bool az = n == 1 || n == 5 || (n >= 50 && n <= 59) || (n >= 500 && n <= 599) ||
@@ -389,6 +425,35 @@ Jelentes Igazit(Jelentes j) {
     return j;
 }
 
+Gyujtes::Gyujtes(const JelentesBeallitas& b) : g_(std::make_unique<Gyujto>(b)) {}
+Gyujtes::~Gyujtes() = default;
+int Gyujtes::Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev,
+                   std::int32_t jo, std::int32_t ossz) {
+    return g_->Teszt(kezdet, azon, nev, jo, ossz);
+}
+void Gyujtes::Tema(int t, std::int32_t tema, std::string_view nev, std::int32_t jo,
+                   std::int32_t ossz) {
+    g_->Tema(t, tema, nev, jo, ossz);
+}
+void Gyujtes::Rangsor() {
+    g_->Rangsor();
+}
+bool Gyujtes::Kerdes(int t, std::int32_t tema, std::int64_t hely, std::string_view hash,
+                     std::string_view jelolt, bool jo, int& elem) {
+    return g_->Kerdes(t, tema, hely, hash, jelolt, jo, elem);
+}
+void Gyujtes::Valaszok(int t, std::string_view sor,
+                       const std::function<void(int, std::int64_t)>& uj) {
+    g_->Valaszok(t, sor, uj);
+}
+void Gyujtes::Reszlet(int elem, std::string szoveg, std::vector<std::string> valaszok,
+                      std::string helyes) {
+    g_->Reszlet(elem, std::move(szoveg), std::move(valaszok), std::move(helyes));
+}
+Jelentes Gyujtes::Kesz() {
+    return g_->Kesz();
+}
+
 Jelentes Keszit(const std::vector<Rekord>& rs, const JelentesBeallitas& b) {
     Gyujto g(b);
     std::vector<int> idx(rs.size());
@@ -446,15 +511,21 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
 
     Gyujto g(b);
     Szotar tesztek;
+    // The tests by their row: the row of answers is found without hashing its id.
+    std::unordered_map<std::int64_t, int> sorban;
     {
+        // From the index of scores where the file has it.
         Stmt s(db,
-               "SELECT id, kezdet, felhasznalo, nev, jo, ossz FROM eredmeny ORDER BY kezdet, id");
+               "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid FROM eredmeny"
+               " ORDER BY kezdet, id");
         if (!s.ok()) return hiba();
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
             const int t =
                 g.Teszt(s.Text(1), s.Text(2), s.Text(3), Int32(s.Int(4)), Int32(s.Int(5)));
-            if (t >= 0) tesztek.emplace(std::string(s.Text(0)), t);
+            if (t < 0) continue;
+            tesztek.emplace(std::string(s.Text(0)), t);
+            sorban.emplace(s.Int(6), t);
         }
         if (rc != SQLITE_DONE) return hiba();
     }
@@ -485,15 +556,15 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
     {
         // A row per test: its questions in one field. Tests recorded before that field was
         // kept are read from the questions' table, by their key.
-        Stmt s(db, "SELECT id, valaszok FROM eredmeny");
+        Stmt s(db, "SELECT id, valaszok, rowid FROM eredmeny");
         Stmt k(db,
                "SELECT sorszam, tema, hely, hash, jelolt, jo FROM kerdes WHERE eredmeny = ?1"
                " ORDER BY sorszam");
         if (!s.ok() || !k.ok()) return hiba();
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            const auto it = tesztek.find(s.Text(0));
-            if (it == tesztek.end()) continue;
+            const auto it = sorban.find(s.Int(2));
+            if (it == sorban.end()) continue;
             const int t = it->second;
             int e = -1;
             if (sqlite3_column_type(s.Raw(), 1) == SQLITE_NULL) {
@@ -501,37 +572,13 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
                 while (k.Step() == SQLITE_ROW)
                     if (g.Kerdes(t, Int32(k.Int(1)), k.Int(2), k.Text(3), k.Text(4), k.Int(5) != 0,
                                  e))
-                        ujak.push_back({e, it->first, k.Int(0)});
+                        ujak.push_back({e, std::string(s.Text(0)), k.Int(0)});
                 k.Reset();
                 continue;
             }
-            const std::string_view sor = s.Text(1);
-            std::size_t at = 0;
-            std::int64_t sorszam = 0;
-            while (at < sor.size()) {
-                const std::size_t end = std::min(sor.find(';', at), sor.size());
-                const std::string_view q = sor.substr(at, end - at);
-                at = end + 1;
-                ++sorszam;
-                std::string_view f[5];
-                std::size_t from = 0;
-                for (int i = 0; i < 5; ++i) {
-                    const std::size_t slash = i < 4 ? q.find('/', from) : q.size();
-                    if (slash == std::string_view::npos) break;
-                    f[i] = q.substr(from, slash - from);
-                    from = slash + 1;
-                }
-                auto szam = [](std::string_view v) {
-                    std::int64_t n = 0;
-                    for (char c : v)
-                        if (c >= '0' && c <= '9' && n < (std::int64_t(1) << 40))
-                            n = n * 10 + (c - '0');
-                    return n;
-                };
-                if (f[0].empty()) continue;
-                if (g.Kerdes(t, Int32(szam(f[1])), szam(f[2]), f[0], f[4], f[3] == "1", e))
-                    ujak.push_back({e, it->first, sorszam});
-            }
+            g.Valaszok(t, s.Text(1), [&](int elem, std::int64_t sorszam) {
+                ujak.push_back({elem, std::string(s.Text(0)), sorszam});
+            });
         }
         if (rc != SQLITE_DONE) return hiba();
     }

@@ -6,8 +6,11 @@
 // flags for a question that looks faulty. No Qt here: the bank tool and the editor share it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bank/model.h"
@@ -86,6 +89,40 @@ extern const char* const kMegvaltozott;  // "a kérdés azóta megváltozott"
 // bank's place and texts, the others are marked changed. Without a bank, only the order.
 Jelentes Igazit(Jelentes j, const Forras& bank);
 Jelentes Igazit(Jelentes j);
+
+class Gyujto;
+
+// The computation fed as a source is read, so that no source is ever held whole: first every
+// test with its topics, then Rangsor() (the upper and lower groups need every score), then
+// the tests' questions, and for each question new to the report its texts; Kesz() at the end.
+class Gyujtes {
+  public:
+    explicit Gyujtes(const JelentesBeallitas& b);
+    ~Gyujtes();
+    Gyujtes(const Gyujtes&) = delete;
+    Gyujtes& operator=(const Gyujtes&) = delete;
+
+    // The test's number for the calls below, or -1 when the filters leave it out.
+    int Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev, std::int32_t jo,
+              std::int32_t ossz);
+    void Tema(int teszt, std::int32_t tema, std::string_view nev, std::int32_t jo,
+              std::int32_t ossz);
+    void Rangsor();
+    // One question of the test; true when it is new to the report, its number then in `elem`
+    // for Reszlet().
+    bool Kerdes(int teszt, std::int32_t tema, std::int64_t hely, std::string_view hash,
+                std::string_view jelolt, bool jo, int& elem);
+    // The test's questions from its field of answers (ValaszSor); `uj` is called with each
+    // new question's number and its place in the test (from 1).
+    void Valaszok(int teszt, std::string_view sor,
+                  const std::function<void(int elem, std::int64_t sorszam)>& uj);
+    void Reszlet(int elem, std::string szoveg, std::vector<std::string> valaszok,
+                 std::string helyes);
+    Jelentes Kesz();
+
+  private:
+    std::unique_ptr<Gyujto> g_;
+};
 
 // From records at hand (a server's, or a test's).
 Jelentes Keszit(const std::vector<Rekord>& rekordok, const JelentesBeallitas& b);

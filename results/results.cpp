@@ -130,7 +130,6 @@ class Olvaso {
     std::size_t at_ = 0;
 };
 
-constexpr std::int64_t kMaxInt = 2147483647;
 constexpr char kSpoolForma[] = "vemsa-eredmeny-1";
 
 // --- SQLite ---------------------------------------------------------------------------
@@ -218,6 +217,9 @@ const char* const kMigraciok[] = {
     // The test's answers once more in one field (ValaszSor), so that a report over 10^5
     // tests reads a row per test, not one per question; NULL for the tests before it.
     "ALTER TABLE eredmeny ADD COLUMN valaszok TEXT;",
+    // The scores a report ranks the tests by, in their order, without reading the rows that
+    // hold the answers (a page each): 10^5 tests read in a few MB instead of 400.
+    "CREATE INDEX eredmeny_pont ON eredmeny(kezdet, id, felhasznalo, nev, jo, ossz);",
 };
 static_assert(std::size(kMigraciok) == Tar::kSemaVerzio);
 
@@ -398,40 +400,67 @@ std::string ValaszSor(const std::vector<KerdesEredmeny>& kerdesek) {
     return s;
 }
 
+namespace {
+
+struct SpoolIro {
+    std::string& s;
+    void Szoveg(const char*, const std::string& v) { Mezo(s, v); }
+    void Szam(const char*, std::int64_t v, std::int64_t, std::int64_t) { Mezo(s, v); }
+    void Jelzo(const char*, bool v) { Mezo(s, v ? 1 : 0); }
+    void Szovegek(const char*, const std::vector<std::string>& v) {
+        Mezo(s, std::int64_t(v.size()));
+        for (const auto& x : v) Mezo(s, x);
+    }
+    template <class T, class F>
+    void Lista(const char*, const std::vector<T>& v, const F& f) {
+        Mezo(s, std::int64_t(v.size()));
+        for (const auto& x : v) f(x);
+    }
+};
+
+// Reads the fields in turn; the first that is missing or out of range stops it.
+struct SpoolOlvaso {
+    Olvaso& o;
+    bool ok = true;
+    void Szoveg(const char*, std::string& v) { ok = ok && o.Szoveg(v); }
+    template <class T>
+    void Szam(const char*, T& v, std::int64_t min, std::int64_t max) {
+        ok = ok && o.Szam(v, min, max);
+    }
+    void Jelzo(const char*, bool& v) {
+        int x = 0;
+        ok = ok && o.Szam(x, 0, 1);
+        v = x != 0;
+    }
+    // A count no greater than what is left of the line: a damaged one reserves nothing.
+    template <class T>
+    bool Meret(std::vector<T>& v) {
+        std::size_t n = 0;
+        ok = ok && o.Szam(n, 0, std::int64_t(o.Maradek()));
+        if (ok) v.resize(n);
+        return ok;
+    }
+    void Szovegek(const char*, std::vector<std::string>& v) {
+        if (!Meret(v)) return;
+        for (auto& x : v) Szoveg(nullptr, x);
+    }
+    template <class T, class F>
+    void Lista(const char*, std::vector<T>& v, const F& f) {
+        if (!Meret(v)) return;
+        for (auto& x : v) {
+            if (!ok) return;
+            f(x);
+        }
+    }
+};
+
+}  // namespace
+
 std::string SpoolSor(const Rekord& r) {
     std::string s;
     Mezo(s, kSpoolForma);
-    for (const std::string* f : {&r.id, &r.kezdet, &r.veg, &r.felhasznalo, &r.nev, &r.gep, &r.bank,
-                                 &r.bankSha256, &r.szint})
-        Mezo(s, *f);
-    Mezo(s, r.idokorlatPerc);
-    Mezo(s, r.idoMp);
-    Mezo(s, r.lejart ? 1 : 0);
-    Mezo(s, r.jo);
-    Mezo(s, r.ossz);
-    Mezo(s, r.szazalek);
-    Mezo(s, r.jegy);
-    Mezo(s, std::int64_t(r.temak.size()));
-    for (const auto& t : r.temak) {
-        Mezo(s, t.tema);
-        Mezo(s, t.nev);
-        Mezo(s, t.jo);
-        Mezo(s, t.ossz);
-        Mezo(s, t.szazalek);
-        Mezo(s, t.jegy);
-    }
-    Mezo(s, std::int64_t(r.kerdesek.size()));
-    for (const auto& k : r.kerdesek) {
-        Mezo(s, k.tema);
-        Mezo(s, k.hely);
-        Mezo(s, k.hash);
-        Mezo(s, k.szoveg);
-        Mezo(s, std::int64_t(k.valaszok.size()));
-        for (const auto& v : k.valaszok) Mezo(s, v);
-        Mezo(s, k.jelolt);
-        Mezo(s, k.helyes);
-        Mezo(s, k.jo ? 1 : 0);
-    }
+    SpoolIro w{s};
+    RekordMezok(w, r);
     s += Sha256Hex(s);
     return s;
 }
@@ -441,40 +470,12 @@ std::optional<Rekord> SpoolOlvas(const std::string& line) {
     const std::string_view body(line.data(), line.size() - 64);
     if (Sha256Hex(body) != line.substr(line.size() - 64)) return std::nullopt;
     Olvaso o(body);
-    Rekord r;
     std::string forma;
     if (!o.Szoveg(forma) || forma != kSpoolForma) return std::nullopt;
-    for (std::string* f : {&r.id, &r.kezdet, &r.veg, &r.felhasznalo, &r.nev, &r.gep, &r.bank,
-                           &r.bankSha256, &r.szint})
-        if (!o.Szoveg(*f)) return std::nullopt;
-    int lejart = 0;
-    std::size_t n = 0;
-    if (r.id.empty() || !o.Szam(r.idokorlatPerc, 0, kMaxInt) || !o.Szam(r.idoMp, 0, INT64_MAX) ||
-        !o.Szam(lejart, 0, 1) || !o.Szam(r.jo, 0, kMaxInt) || !o.Szam(r.ossz, 0, kMaxInt) ||
-        !o.Szam(r.szazalek, 0, 100) || !o.Szoveg(r.jegy) ||
-        !o.Szam(n, 0, std::int64_t(o.Maradek())))
-        return std::nullopt;
-    r.lejart = lejart != 0;
-    r.temak.resize(n);
-    for (auto& t : r.temak)
-        if (!o.Szam(t.tema, 0, kMaxInt) || !o.Szoveg(t.nev) || !o.Szam(t.jo, 0, kMaxInt) ||
-            !o.Szam(t.ossz, 0, kMaxInt) || !o.Szam(t.szazalek, 0, 100) || !o.Szoveg(t.jegy))
-            return std::nullopt;
-    if (!o.Szam(n, 0, std::int64_t(o.Maradek()))) return std::nullopt;
-    r.kerdesek.resize(n);
-    for (auto& k : r.kerdesek) {
-        std::size_t v = 0;
-        int jo = 0;
-        if (!o.Szam(k.tema, 0, kMaxInt) || !o.Szam(k.hely, 1, INT64_MAX) || !o.Szoveg(k.hash) ||
-            !o.Szoveg(k.szoveg) || !o.Szam(v, 0, std::int64_t(o.Maradek())))
-            return std::nullopt;
-        k.valaszok.resize(v);
-        for (auto& a : k.valaszok)
-            if (!o.Szoveg(a)) return std::nullopt;
-        if (!o.Szoveg(k.jelolt) || !o.Szoveg(k.helyes) || !o.Szam(jo, 0, 1)) return std::nullopt;
-        k.jo = jo != 0;
-    }
-    if (!o.Vege()) return std::nullopt;
+    Rekord r;
+    SpoolOlvaso v{o};
+    RekordMezok(v, r);
+    if (!v.ok || r.id.empty() || !o.Vege()) return std::nullopt;
     return r;
 }
 

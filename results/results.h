@@ -51,6 +51,49 @@ struct Rekord {
     std::vector<KerdesEredmeny> kerdesek;
 };
 
+// Every field of a record, in the one order each form that writes them all keeps (the
+// spool's line, the server's JSON), so that a field added is added to both. `v` is handed
+// each field with its name and the range a reader accepts, and each list with a function
+// that walks one of its elements; R is Rekord, or const Rekord for a writer.
+constexpr std::int64_t kMaxInt32 = 2147483647;
+template <class V, class R>
+void RekordMezok(V& v, R& r) {
+    v.Szoveg("id", r.id);
+    v.Szoveg("kezdet", r.kezdet);
+    v.Szoveg("veg", r.veg);
+    v.Szoveg("felhasznalo", r.felhasznalo);
+    v.Szoveg("nev", r.nev);
+    v.Szoveg("gep", r.gep);
+    v.Szoveg("bank", r.bank);
+    v.Szoveg("bank_sha256", r.bankSha256);
+    v.Szoveg("szint", r.szint);
+    v.Szam("idokorlat_perc", r.idokorlatPerc, 0, kMaxInt32);
+    v.Szam("ido_mp", r.idoMp, 0, INT64_MAX);
+    v.Jelzo("lejart", r.lejart);
+    v.Szam("jo", r.jo, 0, kMaxInt32);
+    v.Szam("ossz", r.ossz, 0, kMaxInt32);
+    v.Szam("szazalek", r.szazalek, 0, 100);
+    v.Szoveg("jegy", r.jegy);
+    v.Lista("temak", r.temak, [&v](auto& t) {
+        v.Szam("tema", t.tema, 0, kMaxInt32);
+        v.Szoveg("nev", t.nev);
+        v.Szam("jo", t.jo, 0, kMaxInt32);
+        v.Szam("ossz", t.ossz, 0, kMaxInt32);
+        v.Szam("szazalek", t.szazalek, 0, 100);
+        v.Szoveg("jegy", t.jegy);
+    });
+    v.Lista("kerdesek", r.kerdesek, [&v](auto& k) {
+        v.Szam("tema", k.tema, 0, kMaxInt32);
+        v.Szam("hely", k.hely, 1, INT64_MAX);
+        v.Szoveg("hash", k.hash);
+        v.Szoveg("szoveg", k.szoveg);
+        v.Szovegek("valaszok", k.valaszok);
+        v.Szoveg("jelolt", k.jelolt);
+        v.Szoveg("helyes", k.helyes);
+        v.Jelzo("jo", k.jo);
+    });
+}
+
 // "1,3" from per-answer flags, and back.
 std::string Sorszamok(const std::vector<bool>& flags);
 std::vector<bool> Jelzok(const std::string& numbers, std::size_t n);
@@ -150,7 +193,7 @@ class Tar {
     // Every record with its topics and questions, oldest first.
     std::vector<Rekord> Mind();
 
-    static constexpr int kSemaVerzio = 2;
+    static constexpr int kSemaVerzio = 3;
 
   private:
     bool Kapcsol();

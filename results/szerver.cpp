@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <unordered_map>
 
 namespace vemsa::results {
@@ -47,6 +49,10 @@ class Eredmeny {
     std::string Szoveg(int row, int col) const {
         return {PQgetvalue(r_, row, col), std::size_t(PQgetlength(r_, row, col))};
     }
+    std::string_view Nezet(int row, int col) const {
+        return {PQgetvalue(r_, row, col), std::size_t(PQgetlength(r_, row, col))};
+    }
+    bool Null(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
     std::int64_t Szam(int row, int col) const {
         return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10);
     }
@@ -143,60 +149,38 @@ void Mezo(std::string& out, const char* key, std::int64_t v) {
     out += std::to_string(v);
 }
 
-std::string Json(const Rekord& r) {
-    std::string s = "{";
-    Mezo(s, "id", r.id);
-    Mezo(s, "kezdet", r.kezdet);
-    Mezo(s, "veg", r.veg);
-    Mezo(s, "felhasznalo", r.felhasznalo);
-    Mezo(s, "nev", r.nev);
-    Mezo(s, "gep", r.gep);
-    Mezo(s, "bank", r.bank);
-    Mezo(s, "bank_sha256", r.bankSha256);
-    Mezo(s, "szint", r.szint);
-    Mezo(s, "idokorlat_perc", r.idokorlatPerc);
-    Mezo(s, "ido_mp", r.idoMp);
-    Mezo(s, "lejart", r.lejart ? 1 : 0);
-    Mezo(s, "jo", r.jo);
-    Mezo(s, "ossz", r.ossz);
-    Mezo(s, "szazalek", r.szazalek);
-    Mezo(s, "jegy", r.jegy);
-    Kulcs(s, "temak");
-    s += '[';
-    for (std::size_t i = 0; i < r.temak.size(); ++i) {
-        const auto& t = r.temak[i];
-        s += i ? ",{" : "{";
-        Mezo(s, "tema", t.tema);
-        Mezo(s, "nev", t.nev);
-        Mezo(s, "jo", t.jo);
-        Mezo(s, "ossz", t.ossz);
-        Mezo(s, "szazalek", t.szazalek);
-        Mezo(s, "jegy", t.jegy);
-        s += '}';
-    }
-    s += ']';
-    Kulcs(s, "kerdesek");
-    s += '[';
-    for (std::size_t i = 0; i < r.kerdesek.size(); ++i) {
-        const auto& k = r.kerdesek[i];
-        s += i ? ",{" : "{";
-        Mezo(s, "tema", k.tema);
-        Mezo(s, "hely", k.hely);
-        Mezo(s, "hash", k.hash);
-        Mezo(s, "szoveg", k.szoveg);
-        Kulcs(s, "valaszok");
+struct JsonIro {
+    std::string& s;
+    void Szoveg(const char* key, const std::string& v) { Mezo(s, key, v); }
+    void Szam(const char* key, std::int64_t v, std::int64_t, std::int64_t) { Mezo(s, key, v); }
+    void Jelzo(const char* key, bool v) { Mezo(s, key, v ? 1 : 0); }
+    void Szovegek(const char* key, const std::vector<std::string>& v) {
+        Kulcs(s, key);
         s += '[';
-        for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
-            if (a) s += ',';
-            Json(s, k.valaszok[a]);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) s += ',';
+            Json(s, v[i]);
         }
         s += ']';
-        Mezo(s, "jelolt", k.jelolt);
-        Mezo(s, "helyes", k.helyes);
-        Mezo(s, "jo", k.jo ? 1 : 0);
-        s += '}';
     }
-    s += "]}";
+    template <class T, class F>
+    void Lista(const char* key, const std::vector<T>& v, const F& f) {
+        Kulcs(s, key);
+        s += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            s += i ? ",{" : "{";
+            f(v[i]);
+            s += '}';
+        }
+        s += ']';
+    }
+};
+
+std::string Json(const Rekord& r) {
+    std::string s = "{";
+    JsonIro w{s};
+    RekordMezok(w, r);
+    s += '}';
     return s;
 }
 
@@ -222,8 +206,8 @@ std::vector<std::string> Tomb(std::string_view s) {
     return out;
 }
 
-// Each statement brings the schema up to date; every one may run again.
-const char* const kSema = R"SQL(
+// The roles are the cluster's, shared by its databases: made once.
+const char* const kSzerepek = R"SQL(
 DO $$BEGIN
   IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'vemsa_jelolt') THEN
     CREATE ROLE vemsa_jelolt NOLOGIN;
@@ -232,6 +216,12 @@ DO $$BEGIN
     CREATE ROLE vemsa_tanar NOLOGIN;
   END IF;
 END$$;
+)SQL";
+
+// Step i brings the schema from version i to i + 1; a step never changes once released.
+// Version 1 is the first schema (it may run again over itself, as its first release did).
+const char* const kMigraciok[] = {
+    R"SQL(
 CREATE SCHEMA IF NOT EXISTS vemsa;
 REVOKE ALL ON SCHEMA vemsa FROM PUBLIC;
 CREATE TABLE IF NOT EXISTS vemsa.eredmeny(
@@ -285,6 +275,64 @@ BEGIN
 END
 $f$;
 REVOKE ALL ON FUNCTION vemsa.rogzit(jsonb) FROM PUBLIC;
+)SQL",
+    // A test's answers once more in one field (ValaszSor's form, made here from the questions),
+    // so that a report reads one row per test, not one per question. NULL where a hash or a tick
+    // list could hold a separator: those tests are read from the questions' rows.
+    R"SQL(
+ALTER TABLE vemsa.eredmeny ADD COLUMN valaszok text;
+UPDATE vemsa.eredmeny e SET valaszok = k.sor
+  FROM (SELECT eredmeny,
+          string_agg(hash || '/' || tema || '/' || hely || '/' || jo::integer || '/' || jelolt
+                     || ';', '' ORDER BY sorszam) AS sor,
+          bool_and(strpos(hash, '/') = 0 AND strpos(hash, ';') = 0 AND jelolt ~ '^[0-9,]*$') AS ok
+        FROM vemsa.kerdes GROUP BY eredmeny) k
+  WHERE k.eredmeny = e.id AND k.ok;
+UPDATE vemsa.eredmeny e SET valaszok = ''
+  WHERE valaszok IS NULL AND NOT EXISTS (SELECT FROM vemsa.kerdes k WHERE k.eredmeny = e.id);
+CREATE OR REPLACE FUNCTION vemsa.rogzit(r jsonb) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE n bigint;
+BEGIN
+  INSERT INTO vemsa.eredmeny(id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,
+      idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, valaszok)
+    VALUES (r->>'id', (r->>'kezdet')::timestamptz, (r->>'veg')::timestamptz,
+      r->>'felhasznalo', r->>'nev', r->>'gep', r->>'bank', r->>'bank_sha256', r->>'szint',
+      (r->>'idokorlat_perc')::integer, (r->>'ido_mp')::bigint, (r->>'lejart')::integer <> 0,
+      (r->>'jo')::integer, (r->>'ossz')::integer, (r->>'szazalek')::integer, r->>'jegy',
+      (SELECT CASE WHEN coalesce(bool_and(strpos(k.x->>'hash', '/') = 0
+                                          AND strpos(k.x->>'hash', ';') = 0
+                                          AND (k.x->>'jelolt') ~ '^[0-9,]*$'), true)
+              THEN coalesce(string_agg((k.x->>'hash') || '/' || (k.x->>'tema')::integer || '/'
+                     || (k.x->>'hely')::bigint || '/'
+                     || CASE WHEN (k.x->>'jo')::integer <> 0 THEN '1' ELSE '0' END || '/'
+                     || (k.x->>'jelolt') || ';', '' ORDER BY k.i), '') END
+       FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i)))
+    ON CONFLICT (id) DO NOTHING;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  IF n = 0 THEN RETURN false; END IF;
+  INSERT INTO vemsa.tema
+    SELECT r->>'id', t.i, (t.x->>'tema')::integer, t.x->>'nev', (t.x->>'jo')::integer,
+      (t.x->>'ossz')::integer, (t.x->>'szazalek')::integer, t.x->>'jegy'
+    FROM jsonb_array_elements(r->'temak') WITH ORDINALITY t(x, i);
+  INSERT INTO vemsa.kerdes
+    SELECT r->>'id', k.i, (k.x->>'tema')::integer, (k.x->>'hely')::bigint, k.x->>'hash',
+      k.x->>'szoveg',
+      ARRAY(SELECT a.v FROM jsonb_array_elements_text(k.x->'valaszok') WITH ORDINALITY a(v, j)
+            ORDER BY a.j),
+      k.x->>'jelolt', k.x->>'helyes', (k.x->>'jo')::integer <> 0
+    FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i);
+  RETURN true;
+END
+$f$;
+)SQL",
+};
+static_assert(std::size(kMigraciok) == kSzerverSemaVerzio);
+
+// Who may do what, set again after every step: a table a step adds is the teachers' to read.
+const char* const kJogok = R"SQL(
+REVOKE ALL ON SCHEMA vemsa FROM PUBLIC;
+REVOKE ALL ON FUNCTION vemsa.rogzit(jsonb) FROM PUBLIC;
 GRANT USAGE ON SCHEMA vemsa TO vemsa_jelolt, vemsa_tanar;
 GRANT EXECUTE ON FUNCTION vemsa.rogzit(jsonb) TO vemsa_jelolt, vemsa_tanar;
 GRANT SELECT ON ALL TABLES IN SCHEMA vemsa TO vemsa_tanar;
@@ -303,6 +351,10 @@ bool Letezik(const std::string& path) {
 }
 
 }  // namespace
+
+std::string RekordJson(const Rekord& r) {
+    return Json(r);
+}
 
 std::string CimHiba(const std::string& url) {
     char* err = nullptr;
@@ -323,16 +375,64 @@ std::string CimHiba(const std::string& url) {
     return {};
 }
 
-bool SzerverInit(const std::string& url, std::string& error) {
+namespace {
+
+// The schema brought to version `cel` in one transaction; two inits at once take turns.
+bool Init(const std::string& url, int cel, std::string& error) {
     Kapcsolat k;
     if (!Kapcsol(url, k, error)) return false;
     std::string why;
-    if (!Vegrehajt(k.c, "SET client_min_messages = warning; BEGIN", why) ||
-        !Vegrehajt(k.c, kSema, why) || !Vegrehajt(k.c, "COMMIT", why)) {
+    auto fail = [&] {
         error = Nev(k.c) + ": a séma nem hozható létre: " + why;
         return false;
+    };
+    if (!Vegrehajt(k.c, "SET client_min_messages = warning; BEGIN", why) ||
+        !Vegrehajt(k.c, "SELECT pg_advisory_xact_lock(4815162342)", why) ||
+        !Vegrehajt(k.c, kSzerepek, why))
+        return fail();
+    int verzio = 0;
+    {
+        Eredmeny v(PQexec(k.c, "SELECT to_regclass('vemsa.sema') IS NOT NULL"));
+        if (!v.Ok() || v.Sorok() != 1) {
+            why = v.Hiba();
+            return fail();
+        }
+        if (v.Szoveg(0, 0) == "t") {
+            Eredmeny m(PQexec(k.c, "SELECT coalesce(max(verzio), 0) FROM vemsa.sema"));
+            if (!m.Ok() || m.Sorok() != 1) {
+                why = m.Hiba();
+                return fail();
+            }
+            verzio = int(m.Szam(0, 0));
+        }
     }
+    if (verzio > kSzerverSemaVerzio) {
+        error = Nev(k.c) + ": a sémát a program egy újabb változata hozta létre (" +
+                std::to_string(verzio) + ". változat, ez a program a " +
+                std::to_string(kSzerverSemaVerzio) +
+                ". változatig ismeri); a program újabb változatával futtassa";
+        return false;
+    }
+    for (; verzio < cel; ++verzio)
+        if (!Vegrehajt(k.c, kMigraciok[verzio], why)) return fail();
+    const std::string set = "UPDATE vemsa.sema SET verzio = " + std::to_string(verzio) +
+                            " WHERE verzio < " + std::to_string(verzio);
+    if (!Vegrehajt(k.c, set.c_str(), why) || !Vegrehajt(k.c, kJogok, why) ||
+        !Vegrehajt(k.c, "COMMIT", why))
+        return fail();
     return true;
+}
+
+}  // namespace
+
+namespace results_testing {
+bool SzerverInitIg(const std::string& url, int verzio, std::string& error) {
+    return Init(url, verzio, error);
+}
+}  // namespace results_testing
+
+bool SzerverInit(const std::string& url, std::string& error) {
+    return Init(url, kSzerverSemaVerzio, error);
 }
 
 std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
@@ -416,6 +516,169 @@ std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
     return out;
 }
 
+namespace {
+
+struct SvHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// A text[] literal: every element quoted, so that no text is read as NULL or split.
+std::string TombBe(const std::vector<std::string>& v) {
+    std::string s = "{";
+    for (const auto& x : v) {
+        if (s.size() > 1) s += ',';
+        s += '"';
+        for (char c : x) {
+            if (c == '"' || c == '\\') s += '\\';
+            s += c;
+        }
+        s += '"';
+    }
+    return s + "}";
+}
+
+// Runs `query` through a cursor, `batch` rows at a time, handing each row to `sor`: a result
+// of 10^5 tests is never held whole, on either side.
+bool Kurzor(PGconn* c, const std::string& query, int batch,
+            const std::function<void(const Eredmeny&, int)>& sor, std::string& why,
+            const std::vector<std::string>& params = {}) {
+    const std::string declare = "DECLARE c NO SCROLL CURSOR FOR " + query;
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    {
+        Eredmeny d(PQexecParams(c, declare.c_str(), int(values.size()), nullptr, values.data(),
+                                nullptr, nullptr, 0));
+        if (!d.Ok()) {
+            why = d.Hiba();
+            return false;
+        }
+    }
+    const std::string fetch = "FETCH " + std::to_string(batch) + " FROM c";
+    for (;;) {
+        Eredmeny r(PQexec(c, fetch.c_str()));
+        if (!r.Ok()) {
+            why = r.Hiba();
+            return false;
+        }
+        if (r.Sorok() == 0) break;
+        for (int i = 0; i < r.Sorok(); ++i) sor(r, i);
+    }
+    return Vegrehajt(c, "CLOSE c", why);
+}
+
+std::int32_t Int32(std::int64_t v) {
+    return std::int32_t(std::clamp<std::int64_t>(v, -1, 2147483647));
+}
+
+}  // namespace
+
+std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesBeallitas& b,
+                                         std::string& error) {
+    error.clear();
+    Kapcsolat k;
+    if (!Kapcsol(url, k, error)) return std::nullopt;
+    std::string why;
+    auto fail = [&] {
+        error = Nev(k.c) + ": az eredmények nem olvashatók: " + why;
+        return std::nullopt;
+    };
+    // One snapshot for every pass, while candidates may still be writing.
+    if (!Vegrehajt(k.c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", why)) return fail();
+    // A schema not yet brought up to date by `results init` has no row of answers per test.
+    bool sorral = false;
+    {
+        Eredmeny v(PQexec(k.c,
+                          "SELECT EXISTS (SELECT FROM pg_attribute WHERE attrelid ="
+                          " to_regclass('vemsa.eredmeny') AND attname = 'valaszok'"
+                          " AND NOT attisdropped)"));
+        if (!v.Ok() || v.Sorok() != 1) {
+            why = v.Hiba();
+            return fail();
+        }
+        sorral = v.Szoveg(0, 0) == "t";
+    }
+    Gyujtes g(b);
+    std::unordered_map<std::string, int, SvHash, std::equal_to<>> tesztek;
+    auto teszt = [&](std::string_view id) {
+        const auto it = tesztek.find(id);
+        return it == tesztek.end() ? -1 : it->second;
+    };
+    if (!Kurzor(
+            k.c,
+            "SELECT id, to_char(kezdet AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
+            " felhasznalo, nev, jo, ossz FROM vemsa.eredmeny ORDER BY kezdet, id",
+            10000,
+            [&](const Eredmeny& e, int i) {
+                const int t = g.Teszt(e.Nezet(i, 1), e.Nezet(i, 2), e.Nezet(i, 3),
+                                      Int32(e.Szam(i, 4)), Int32(e.Szam(i, 5)));
+                if (t >= 0) tesztek.emplace(e.Szoveg(i, 0), t);
+            },
+            why) ||
+        !Kurzor(
+            k.c, "SELECT eredmeny, tema, nev, jo, ossz FROM vemsa.tema ORDER BY eredmeny, sorszam",
+            10000,
+            [&](const Eredmeny& e, int i) {
+                g.Tema(teszt(e.Nezet(i, 0)), Int32(e.Szam(i, 1)), e.Nezet(i, 2),
+                       Int32(e.Szam(i, 3)), Int32(e.Szam(i, 4)));
+            },
+            why))
+        return fail();
+    g.Rangsor();
+    // Where each question new to the report was first met, for its texts.
+    std::vector<int> elemek;
+    std::vector<std::string> ids, sorszamok;
+    auto uj = [&](int elem, std::string_view id, std::int64_t sorszam) {
+        elemek.push_back(elem);
+        ids.emplace_back(id);
+        sorszamok.push_back(std::to_string(sorszam));
+    };
+    if (sorral &&
+        !Kurzor(
+            k.c, "SELECT id, valaszok FROM vemsa.eredmeny WHERE valaszok IS NOT NULL", 1000,
+            [&](const Eredmeny& e, int i) {
+                const std::string_view id = e.Nezet(i, 0);
+                g.Valaszok(teszt(id), e.Nezet(i, 1),
+                           [&](int elem, std::int64_t n) { uj(elem, id, n); });
+            },
+            why))
+        return fail();
+    if (!Kurzor(
+            k.c,
+            std::string("SELECT k.eredmeny, k.sorszam, k.tema, k.hely, k.hash, k.jelolt,"
+                        " k.jo::integer FROM vemsa.kerdes k") +
+                (sorral ? " JOIN vemsa.eredmeny e ON e.id = k.eredmeny"
+                          " WHERE e.valaszok IS NULL"
+                        : "") +
+                " ORDER BY k.eredmeny, k.sorszam",
+            10000,
+            [&](const Eredmeny& e, int i) {
+                const std::string_view id = e.Nezet(i, 0);
+                int elem = -1;
+                if (g.Kerdes(teszt(id), Int32(e.Szam(i, 2)), e.Szam(i, 3), e.Nezet(i, 4),
+                             e.Nezet(i, 5), e.Szam(i, 6) != 0, elem))
+                    uj(elem, id, e.Szam(i, 1));
+            },
+            why))
+        return fail();
+    // The texts of the questions met, in one query.
+    if (!elemek.empty() &&
+        !Kurzor(k.c,
+                "SELECT u.i, k.szoveg, k.valaszok, k.helyes FROM unnest($1::text[],"
+                " $2::integer[]) WITH ORDINALITY u(e, s, i) JOIN vemsa.kerdes k"
+                " ON k.eredmeny = u.e AND k.sorszam = u.s",
+                10000,
+                [&](const Eredmeny& e, int i) {
+                    const auto at = std::size_t(e.Szam(i, 0));
+                    if (at < 1 || at > elemek.size()) return;
+                    g.Reszlet(elemek[at - 1], e.Szoveg(i, 1), Tomb(e.Nezet(i, 2)), e.Szoveg(i, 3));
+                },
+                why, {TombBe(ids), TombBe(sorszamok)}))
+        return fail();
+    Vegrehajt(k.c, "COMMIT", why);
+    return g.Kesz();
+}
+
 // --- the candidate's side ---------------------------------------------------------------
 
 Szerver::Szerver(std::string url, std::string spool)
@@ -432,7 +695,7 @@ void Szerver::Var() {
 }
 
 bool Szerver::Kuld(const Rekord& r, std::string& error, bool& uj) {
-    const std::string json = Json(r);
+    const std::string json = RekordJson(r);
     const char* values[] = {json.c_str()};
     // A connection kept from an earlier evaluation may have died with a restart of the
     // server: one new connection is tried then.

@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "results/jelentes.h"
 #include "results/results.h"
 
 namespace vemsa::results {
@@ -20,14 +22,31 @@ std::string CimHiba(const std::string& url);
 
 // Creates (or brings up to date) the schema, the roles vemsa_jelolt (may only add results)
 // and vemsa_tanar (reads every result), and the function candidates write through. Run by
-// the database's owner or a superuser; safe to run again.
+// the database's owner or a superuser; safe to run again. The schema's version is kept on
+// the server; each newer one is reached step by step, never back, and a schema newer than
+// this program knows is left alone (false, with `error` saying so).
+constexpr int kSzerverSemaVerzio = 2;
 bool SzerverInit(const std::string& url, std::string& error);
+
+// The teacher's report from the server, read in slices through cursors and fed to the
+// computation as it comes, never held whole; nothing, with `error` set (Hungarian), when the
+// server cannot be read.
+std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesBeallitas& b,
+                                         std::string& error);
 
 // Every record on the server with its topics and questions, oldest first; empty with `error`
 // set (Hungarian) when the server cannot be read (not reachable, or a role that may not read).
 std::vector<Rekord> SzerverMind(const std::string& url, std::string& error);
 
+// The record as the server's function vemsa.rogzit takes it: one JSON object.
+std::string RekordJson(const Rekord& r);
+
 struct Kapcsolat;
+
+namespace results_testing {
+// The schema as the versions up to `verzio` made it: a server set up by an older program.
+bool SzerverInitIg(const std::string& url, int verzio, std::string& error);
+}  // namespace results_testing
 
 class Szerver {
   public:

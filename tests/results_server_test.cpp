@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include <set>
 #include <thread>
 
+#include "results/jelentes.h"
 #include "results/results.h"
 #include "results/szerver.h"
+#include "tests/regi_rekord.h"
 #include "tests/temp_dir.h"
 
 using namespace vemsa::results;
@@ -56,6 +59,11 @@ TEST(ServerAddress, ServersAreToldFromPathsAndPasswordsRefused) {
     EXPECT_EQ(CimHiba("postgresql://tanar@iskola.lan/vemsa"), "");
     EXPECT_NE(CimHiba("host='nincs vége"), "");
     ::unsetenv("XDG_DATA_HOME");
+}
+
+// The server's function takes the record as it always has.
+TEST(ServerJson, TheRecordGoesOutAsBefore) {
+    EXPECT_EQ(RekordJson(vemsa::test::RegiRekord()), vemsa::test::kRegiJson);
 }
 
 // A record with the texts a server's arrays and JSON take apart: quotes, braces, commas,
@@ -126,7 +134,10 @@ class ServerTest : public vemsa::test::TempDirTest {
         std::ofstream(pgpass_) << pg_ << ":*:vemsa:jelolt1:j1-jelszo\n"
                                << "*:*:vemsa:jelolt2:j2-jelszo\n"
                                << "*:*:vemsa:tanar1:t1-jelszo\n"
-                               << "*:*:vemsa:kivulallo:k-jelszo\n";
+                               << "*:*:vemsa:kivulallo:k-jelszo\n"
+                               << "*:*:vemsa_regi:jelolt1:j1-jelszo\n"
+                               << "*:*:vemsa_regi:jelolt2:j2-jelszo\n"
+                               << "*:*:vemsa_regi:tanar1:t1-jelszo\n";
         std::filesystem::permissions(
             pgpass_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         ::setenv("PGPASSFILE", pgpass_.c_str(), 1);
@@ -143,8 +154,8 @@ class ServerTest : public vemsa::test::TempDirTest {
         }
     }
 
-    static std::string Url(const std::string& user) {
-        return "host=" + pg_ + " dbname=vemsa user=" + user;
+    static std::string Url(const std::string& user, const std::string& db = "vemsa") {
+        return "host=" + pg_ + " dbname=" + db + " user=" + user;
     }
     // Runs `sql` as `user`; the server's error, or empty.
     static std::string Sql(const std::string& user, const std::string& sql) {
@@ -161,8 +172,8 @@ class ServerTest : public vemsa::test::TempDirTest {
         PQfinish(c);
         return error;
     }
-    static long long Szam(const std::string& sql) {
-        PGconn* c = PQconnectdb(Url("postgres").c_str());
+    static long long Szam(const std::string& sql, const std::string& db = "vemsa") {
+        PGconn* c = PQconnectdb(Url("postgres", db).c_str());
         PGresult* r = PQexec(c, sql.c_str());
         const long long v = PQntuples(r) == 1 ? std::atoll(PQgetvalue(r, 0, 0)) : -1;
         PQclear(r);
@@ -323,6 +334,120 @@ TEST_F(ServerTest, AServerAwayFillsTheSpoolWhichDrainsOnceItIsBack) {
     EXPECT_EQ(present(), 9);
     EXPECT_EQ(sz.Bevesz(), 0);
     EXPECT_EQ(present(), 9);
+}
+
+// The report read from the server in slices gives what whole records give.
+void UgyanazAJelentes(const Jelentes& m, const Jelentes& x) {
+    EXPECT_EQ(m.tesztek, x.tesztek);
+    EXPECT_EQ(m.csoportMeret, x.csoportMeret);
+    ASSERT_EQ(m.kerdesek.size(), x.kerdesek.size());
+    for (std::size_t i = 0; i < m.kerdesek.size(); ++i) {
+        const auto &a = m.kerdesek[i], &b = x.kerdesek[i];
+        SCOPED_TRACE(a.hash);
+        EXPECT_EQ(a.hash, b.hash);
+        EXPECT_EQ(a.szoveg, b.szoveg);
+        EXPECT_EQ(a.tema, b.tema);
+        EXPECT_EQ(a.kihuzva, b.kihuzva);
+        EXPECT_EQ(a.jo, b.jo);
+        EXPECT_EQ(a.felsoJo, b.felsoJo);
+        EXPECT_EQ(a.alsoJo, b.alsoJo);
+        ASSERT_EQ(a.valaszok.size(), b.valaszok.size());
+        for (std::size_t v = 0; v < a.valaszok.size(); ++v) {
+            EXPECT_EQ(a.valaszok[v].szoveg, b.valaszok[v].szoveg);
+            EXPECT_EQ(a.valaszok[v].helyes, b.valaszok[v].helyes);
+            EXPECT_EQ(a.valaszok[v].mind, b.valaszok[v].mind);
+        }
+    }
+    ASSERT_EQ(m.temak.size(), x.temak.size());
+    for (std::size_t i = 0; i < m.temak.size(); ++i) {
+        EXPECT_EQ(m.temak[i].nev, x.temak[i].nev);
+        EXPECT_EQ(m.temak[i].tesztek, x.temak[i].tesztek);
+    }
+    ASSERT_EQ(m.jeloltek.size(), x.jeloltek.size());
+    for (std::size_t i = 0; i < m.jeloltek.size(); ++i) {
+        EXPECT_EQ(m.jeloltek[i].azon, x.jeloltek[i].azon);
+        EXPECT_NEAR(m.jeloltek[i].atlag, x.jeloltek[i].atlag, 1e-9);
+    }
+}
+
+TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE IF EXISTS vemsa_regi"), "");
+    ASSERT_EQ(Sql("postgres", "CREATE DATABASE vemsa_regi"), "");
+    std::string error;
+    ASSERT_TRUE(results_testing::SzerverInitIg(Url("postgres", "vemsa_regi"), 1, error)) << error;
+    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), 1);
+    std::vector<Rekord> rs;
+    auto send = [&](int from, int to) {
+        Szerver sz(Url("jelolt1", "vemsa_regi"), Spool());
+        for (int n = from; n < to; ++n) {
+            rs.push_back(Minta("jelolt1", n));
+            // Ticks and hashes that a row of answers cannot hold: read from the questions.
+            if (n % 4 == 3) rs.back().kerdesek[1].hash = "a/b;c";
+            rs.back().jo = n % 4;
+            ASSERT_EQ(sz.Rogzit(rs.back()).hova, Iras::Adatbazis);
+        }
+    };
+    auto report = [&](const std::string& user) {
+        std::string e;
+        auto j = KeszitSzerverrol(Url(user, "vemsa_regi"), {}, e);
+        EXPECT_EQ(j.has_value(), e.empty()) << e;
+        return std::make_pair(std::move(j), e);
+    };
+    send(0, 8);
+    // Before the step: every test from its questions' rows.
+    {
+        const auto [j, e] = report("tanar1");
+        ASSERT_TRUE(j) << e;
+        UgyanazAJelentes(Keszit(rs, {}), *j);
+    }
+    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
+    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), kSzerverSemaVerzio);
+    send(8, 16);
+    // The row of answers, filled for the tests before the step and by the new function for
+    // those after, is what the local store keeps; NULL where it could not be told apart.
+    PGconn* c = PQconnectdb(Url("tanar1", "vemsa_regi").c_str());
+    PGresult* got = PQexec(c, "SELECT id, valaszok FROM vemsa.eredmeny");
+    ASSERT_EQ(PQntuples(got), 16);
+    for (int i = 0; i < PQntuples(got); ++i) {
+        const auto r = std::find_if(rs.begin(), rs.end(),
+                                    [&](const Rekord& x) { return x.id == PQgetvalue(got, i, 0); });
+        ASSERT_NE(r, rs.end());
+        const std::string want = ValaszSor(r->kerdesek);
+        EXPECT_EQ(PQgetisnull(got, i, 1) != 0, want.empty()) << r->id;
+        EXPECT_EQ(PQgetvalue(got, i, 1), want) << r->id;
+    }
+    PQclear(got);
+    PQfinish(c);
+    {
+        const auto [j, e] = report("tanar1");
+        ASSERT_TRUE(j) << e;
+        UgyanazAJelentes(Keszit(rs, {}), *j);
+    }
+    // A candidate still reads nothing, the new field neither.
+    EXPECT_NE(Sql("jelolt2", "SELECT valaszok FROM vemsa.eredmeny").find("permission denied"),
+              std::string::npos);
+    const auto [nincs, miert] = report("jelolt2");
+    EXPECT_FALSE(nincs);
+    EXPECT_NE(miert.find("permission denied"), std::string::npos) << miert;
+    // Again: nothing changes. A schema newer than this program knows is left alone.
+    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE valaszok IS NOT NULL", "vemsa_regi"),
+              12);
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_regi"), "");
+}
+
+TEST_F(ServerTest, ASchemaNewerThanTheProgramIsLeftAlone) {
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE IF EXISTS vemsa_uj"), "");
+    ASSERT_EQ(Sql("postgres", "CREATE DATABASE vemsa_uj"), "");
+    std::string error;
+    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_uj"), error)) << error;
+    PGconn* c = PQconnectdb(Url("postgres", "vemsa_uj").c_str());
+    PQclear(PQexec(c, "UPDATE vemsa.sema SET verzio = 99"));
+    PQfinish(c);
+    EXPECT_FALSE(SzerverInit(Url("postgres", "vemsa_uj"), error));
+    EXPECT_NE(error.find("újabb változata"), std::string::npos) << error;
+    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_uj"), 99);
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_uj"), "");
 }
 
 TEST_F(ServerTest, TheToolInitsTheServerAndReadsItLikeAFile) {

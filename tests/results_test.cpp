@@ -15,9 +15,10 @@
 #include <thread>
 
 #include "bank/scoring.h"
-#include "results/sha256.h"
 #include "bank/vemsa_conf.h"
+#include "results/sha256.h"
 #include "tests/bank_fixture.h"
+#include "tests/regi_rekord.h"
 #include "tests/temp_dir.h"
 
 using namespace vemsa;
@@ -132,6 +133,29 @@ TEST(Spool, RoundTripsAndRefusesEveryTornOrAlteredLine) {
     std::string altered = line;
     altered[40] ^= 1;
     EXPECT_FALSE(SpoolOlvas(altered));
+}
+
+// A line an earlier version left in a spool is read back whole, and the record is written
+// to the same bytes.
+TEST(Spool, ALineWrittenBeforeIsReadBackAndWrittenAlike) {
+    const Rekord want = test::RegiRekord();
+    EXPECT_EQ(SpoolSor(want), test::kRegiSpoolSor);
+    const auto r = SpoolOlvas(test::kRegiSpoolSor);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->nev, want.nev);
+    EXPECT_TRUE(r->lejart);
+    EXPECT_EQ(r->idoMp, 450);
+    ASSERT_EQ(r->temak.size(), 2u);
+    EXPECT_EQ(r->temak[1].nev, want.temak[1].nev);
+    EXPECT_EQ(r->temak[1].ossz, 1);
+    ASSERT_EQ(r->kerdesek.size(), 2u);
+    EXPECT_EQ(r->kerdesek[0].szoveg, want.kerdesek[0].szoveg);
+    EXPECT_EQ(r->kerdesek[0].valaszok, want.kerdesek[0].valaszok);
+    EXPECT_EQ(r->kerdesek[0].helyes, "1,3");
+    EXPECT_FALSE(r->kerdesek[0].jo);
+    EXPECT_EQ(r->kerdesek[1].hely, 12);
+    EXPECT_TRUE(r->kerdesek[1].jo);
+    EXPECT_EQ(SpoolSor(*r), test::kRegiSpoolSor);
 }
 
 TEST(Record, FromTheEvaluatedBank) {

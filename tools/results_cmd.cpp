@@ -566,8 +566,7 @@ int Report(const std::vector<std::string>& args) {
     std::optional<results::Jelentes> j;
     std::string error;
     if (results::SzerverCim(forras)) {
-        const std::vector<results::Rekord> rs = results::SzerverMind(forras, error);
-        if (error.empty()) j = results::Keszit(rs, b);
+        j = results::KeszitSzerverrol(forras, b, error);
     } else {
         j = results::KeszitFajlbol(forras, b, error);
     }
