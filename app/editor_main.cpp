@@ -1,7 +1,11 @@
 // vemsa-szerkeszto: the teachers' question editor. An optional argument names the file to open.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/indulas.h"
 #include "controls/dialogs.h"
@@ -31,5 +35,18 @@ int main(int argc, char** argv) {
     // Work a crash left unsaved comes first; the file named is opened when there was none.
     const bool visszaallitva = vemsa::editor::Felajanl(w, parbeszedek);
     if (!visszaallitva && !args.positionalArguments().isEmpty()) w.Megnyitas(args.positionalArguments().first());
+    // For the benchmarks only: the first time the editor waits for input with its window on
+    // screen and the file's questions in it, it says so and ends, so that a script can time
+    // the launch of the real program.
+    if (qEnvironmentVariableIsSet("VEMSA_SZERKESZTO_INDULAS")) {
+        const bool fajlt = !args.positionalArguments().isEmpty();
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &w, [&w, fajlt] {
+            if (!w.windowHandle() || !w.windowHandle()->isExposed()) return;
+            if (fajlt && w.dokumentum().bank().kerdesek.empty()) return;
+            std::fputs("kész\n", stdout);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+    }
     return app.exec();
 }

@@ -31,7 +31,7 @@ Kivett Dokumentum::KerdesekKivesz(const std::vector<std::size_t>& qs) {
     });
     Indexel();
     for (auto t : temak)
-        if (t < index_.size()) ellenorzes_.Tema(bank_, index_[t], t);
+        if (t < index_.size()) ellenorzes_.Tema(bank_, Kerdesei(t), t);
     emit Szerkezet();
     emit EllenorzesValtozott();
     return out;
@@ -44,7 +44,7 @@ void Dokumentum::KerdesekBeszur(Kivett k) {
     bank_.kerdesek.BeszurMind(k);
     Indexel();
     for (auto t : temak)
-        if (t < index_.size()) ellenorzes_.Tema(bank_, index_[t], t);
+        if (t < index_.size()) ellenorzes_.Tema(bank_, Kerdesei(t), t);
     emit Szerkezet();
     emit EllenorzesValtozott();
 }
@@ -62,7 +62,7 @@ std::vector<std::int32_t> Dokumentum::KerdesekTema(const std::vector<std::size_t
     }
     Indexel();
     for (auto t : erintett)
-        if (t < index_.size()) ellenorzes_.Tema(bank_, index_[t], t);
+        if (t < index_.size()) ellenorzes_.Tema(bank_, Kerdesei(t), t);
     emit Szerkezet();
     emit EllenorzesValtozott();
     return regi;
@@ -70,10 +70,11 @@ std::vector<std::int32_t> Dokumentum::KerdesekTema(const std::vector<std::size_t
 
 void Dokumentum::KerdesekSorrend(std::size_t t, const std::vector<std::size_t>& sorrend) {
     emit SzerkezetElott();
-    const auto& v = index_[t];
+    const auto v = Kerdesei(t);
+    const std::vector<std::size_t> hova(v.begin(), v.end());
     std::vector<std::size_t> honnan(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) honnan[i] = v[sorrend[i]];
-    bank_.kerdesek.Atrendez(v, honnan);
+    bank_.kerdesek.Atrendez(hova, honnan);
     ellenorzes_.Tema(bank_, v, t);
     emit Szerkezet();
     emit EllenorzesValtozott();
@@ -84,7 +85,7 @@ void Dokumentum::TemakHozzafuz(std::vector<ForrasTema> temak) {
     for (auto& t : temak) bank_.temak.push_back(std::move(t));
     Indexel();
     // The whole check: a new topic may share a name with one the bank has.
-    ellenorzes_.Mind(bank_, index_);
+    ellenorzes_.Mind(bank_, [this](std::size_t t) { return Kerdesei(t); });
     emit Szerkezet();
     emit EllenorzesValtozott();
 }
@@ -94,7 +95,7 @@ void Dokumentum::TemakLevag(std::size_t n) {
     emit SzerkezetElott();
     bank_.temak.resize(n);
     Indexel();
-    ellenorzes_.Mind(bank_, index_);
+    ellenorzes_.Mind(bank_, [this](std::size_t t) { return Kerdesei(t); });
     emit Szerkezet();
     emit EllenorzesValtozott();
 }

@@ -25,12 +25,13 @@ void Dokumentum::Csere(Forras bank) {
         bank_ = std::move(bank);
         bank_.SzamolDb();
         Indexel();
-        ellenorzes_.Mind(bank_, index_);
+        ellenorzes_.Mind(bank_, [this](std::size_t t) { return Kerdesei(t); });
     } catch (...) {
         // Out of memory on the way: an empty bank, and the views told so, not left half-reset.
         bank_ = {};
         index_.clear();
-        ellenorzes_.Mind(bank_, index_);
+        sorok_.clear();
+        ellenorzes_.Mind(bank_, [this](std::size_t t) { return Kerdesei(t); });
         emit Szerkezet();
         emit EllenorzesValtozott();
         throw;
@@ -40,18 +41,40 @@ void Dokumentum::Csere(Forras bank) {
 }
 
 void Dokumentum::Indexel() {
-    index_.resize(bank_.temak.size());
-    for (auto& v : index_) v.clear();
-    for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i) {
-        const auto t = bank_.kerdesek.Temak()[i];
-        if (t >= 0 && std::size_t(t) < index_.size()) index_[std::size_t(t)].push_back(i);
+    const auto tk = bank_.kerdesek.Temak();
+    const std::size_t n = bank_.temak.size();
+    // First the runs: a topic whose questions stand together needs no list of them. The
+    // bank holds fewer than 2^31 questions (each is 12 bytes of a file of at most 2 GiB).
+    index_.assign(n, {});
+    std::vector<std::uint32_t> utolso(n);
+    for (std::size_t i = 0; i < tk.size(); ++i) {
+        const auto t = tk[i];
+        if (t < 0 || std::size_t(t) >= n) continue;
+        auto& x = index_[std::size_t(t)];
+        if (x.db == 0) x.kezd = std::uint32_t(i);
+        else if (utolso[std::size_t(t)] + 1 != i) x.futam = 0;
+        utolso[std::size_t(t)] = std::uint32_t(i);
+        ++x.db;
     }
-    for (std::size_t t = 0; t < bank_.temak.size(); ++t)
-        bank_.temak[t].db = std::int32_t(index_[t].size());
+    utolso = {};
+    // Then one array holds the others' questions, each topic's a slice of it.
+    std::size_t kell = 0;
+    for (auto& x : index_)
+        if (!x.futam) x.kezd = std::uint32_t(kell), kell += x.db;
+    sorok_.assign(kell, 0);
+    sorok_.shrink_to_fit();
+    if (kell > 0) {
+        std::vector<std::uint32_t> hol(n);
+        for (std::size_t t = 0; t < n; ++t) hol[t] = index_[t].kezd;
+        for (std::size_t i = 0; i < tk.size(); ++i)
+            if (const auto t = tk[i]; t >= 0 && std::size_t(t) < n && !index_[std::size_t(t)].futam)
+                sorok_[hol[std::size_t(t)]++] = std::uint32_t(i);
+    }
+    for (std::size_t t = 0; t < n; ++t) bank_.temak[t].db = std::int32_t(index_[t].db);
 }
 
 void Dokumentum::Ellenoriz(std::size_t t) {
-    ellenorzes_.Tema(bank_, index_[t], t);
+    ellenorzes_.Tema(bank_, Kerdesei(t), t);
     emit EllenorzesValtozott();
 }
 
@@ -59,31 +82,32 @@ void Dokumentum::Ellenoriz(std::size_t q, const std::string* regi) {
     const auto t = TemaOf(q);
     const int pos = Pozicio(q);
     if (pos < 0) return Ellenoriz(t);
-    ellenorzes_.Kerdes(bank_, index_[t], t, std::size_t(pos), regi);
+    ellenorzes_.Kerdes(bank_, Kerdesei(t), t, std::size_t(pos), regi);
     emit EllenorzesValtozott();
 }
 
-const std::vector<std::size_t>& Dokumentum::Kerdesei(std::size_t t) const {
-    static const std::vector<std::size_t> none;
-    return t < index_.size() ? index_[t] : none;
+KerdesLista Dokumentum::Kerdesei(std::size_t t) const {
+    if (t >= index_.size()) return {};
+    const auto& x = index_[t];
+    return x.futam ? KerdesLista(nullptr, x.kezd, x.db) : KerdesLista(sorok_.data() + x.kezd, 0, x.db);
 }
 
 int Dokumentum::Pozicio(std::size_t q) const {
     if (q >= bank_.kerdesek.size()) return -1;
-    const auto& v = Kerdesei(TemaOf(q));
+    const auto v = Kerdesei(TemaOf(q));
     const auto it = std::lower_bound(v.begin(), v.end(), q);
     return it != v.end() && *it == q ? int(it - v.begin()) : -1;
 }
 
 std::size_t Dokumentum::BeszurasiHely(std::size_t t, std::ptrdiff_t after) const {
-    const auto& v = Kerdesei(t);
+    const auto v = Kerdesei(t);
     if (after >= 0 && std::size_t(after) < v.size()) return v[std::size_t(after)] + 1;
     if (!v.empty()) return v.back() + 1;
     // An empty topic: after the last question of an earlier topic keeps the file in topic
     // order where it was.
     std::size_t at = 0;
     for (std::size_t k = 0; k < t && k < index_.size(); ++k)
-        if (!index_[k].empty()) at = std::max(at, index_[k].back() + 1);
+        if (const auto w = Kerdesei(k); !w.empty()) at = std::max(at, w.back() + 1);
     return at;
 }
 
@@ -101,7 +125,7 @@ void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
     }
     Indexel();
     ellenorzes_.TemaBeszur(t);
-    ellenorzes_.Tema(bank_, index_[t], t);
+    ellenorzes_.Tema(bank_, Kerdesei(t), t);
     ellenorzes_.Nevek(bank_);
     emit Szerkezet();
     emit EllenorzesValtozott();
@@ -152,7 +176,7 @@ void Dokumentum::KerdesBeszur(std::size_t at, ForrasKerdes q) {
     emit Szerkezet();
     // A topic of 200 000 questions is not checked again for one more.
     if (const int pos = Pozicio(at); pos >= 0 && t < index_.size()) {
-        ellenorzes_.KerdesBe(bank_, index_[t], t, std::size_t(pos));
+        ellenorzes_.KerdesBe(bank_, Kerdesei(t), t, std::size_t(pos));
         ellenorzes_.Uressege(t, false);
         emit EllenorzesValtozott();
     } else {
@@ -169,8 +193,8 @@ ForrasKerdes Dokumentum::KerdesKivesz(std::size_t at) {
     emit Szerkezet();
     const auto t = std::size_t(q.tema);
     if (pos >= 0 && t < index_.size()) {
-        ellenorzes_.KerdesKi(bank_, index_[t], t, std::size_t(pos));
-        ellenorzes_.Uressege(t, index_[t].empty());
+        ellenorzes_.KerdesKi(bank_, Kerdesei(t), t, std::size_t(pos));
+        ellenorzes_.Uressege(t, Kerdesei(t).empty());
         emit EllenorzesValtozott();
     } else {
         Ellenoriz(t);
@@ -195,13 +219,13 @@ std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
     emit Szerkezet();
     const int to = Pozicio(q);
     if (from >= 0 && to >= 0) {
-        ellenorzes_.KerdesKi(bank_, index_[std::size_t(old)], std::size_t(old), std::size_t(from));
-        ellenorzes_.KerdesBe(bank_, index_[std::size_t(tema)], std::size_t(tema), std::size_t(to));
-        ellenorzes_.Uressege(std::size_t(old), index_[std::size_t(old)].empty());
+        ellenorzes_.KerdesKi(bank_, Kerdesei(std::size_t(old)), std::size_t(old), std::size_t(from));
+        ellenorzes_.KerdesBe(bank_, Kerdesei(std::size_t(tema)), std::size_t(tema), std::size_t(to));
+        ellenorzes_.Uressege(std::size_t(old), Kerdesei(std::size_t(old)).empty());
         ellenorzes_.Uressege(std::size_t(tema), false);
         emit EllenorzesValtozott();
     } else {
-        ellenorzes_.Tema(bank_, index_[std::size_t(old)], std::size_t(old));
+        ellenorzes_.Tema(bank_, Kerdesei(std::size_t(old)), std::size_t(old));
         Ellenoriz(std::size_t(tema));
     }
     return old;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUndoStack>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ class Dokumentum : public QObject {
     void Csere(Forras bank);
     QUndoStack& verem() { return verem_; }
 
-    const std::vector<std::size_t>& Kerdesei(std::size_t t) const;
+    KerdesLista Kerdesei(std::size_t t) const;
     // Position of question q in its topic, or -1.
     int Pozicio(std::size_t q) const;
     // Where a new question of topic t goes in the bank: after question `after` of the
@@ -96,7 +97,15 @@ class Dokumentum : public QObject {
     std::size_t TemaOf(std::size_t q) const { return std::size_t(bank_.kerdesek.Temak()[q]); }
 
     Forras bank_;
-    std::vector<std::vector<std::size_t>> index_;
+    // Where each topic's questions are: a run of the bank from `kezd`, or `db` entries of
+    // sorok_ from `kezd`.
+    struct TemaIndex {
+        std::uint32_t kezd = 0;
+        std::uint32_t db : 31 = 0;
+        std::uint32_t futam : 1 = 1;
+    };
+    std::vector<TemaIndex> index_;
+    std::vector<std::uint32_t> sorok_;
     Ellenorzes ellenorzes_;
     QUndoStack verem_;
 };

@@ -12,7 +12,7 @@ namespace vemsa::editor {
 
 namespace {
 
-std::size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+std::uint32_t Hash(std::string_view s) { return std::uint32_t(std::hash<std::string_view>{}(s)); }
 
 // `first`: the earliest question of the topic with the same text, or -1.
 void CheckQuestion(const KerdesNezet& q, std::int32_t pos, std::int32_t first, std::vector<Tetel>& out) {
@@ -40,21 +40,14 @@ void CheckQuestion(const KerdesNezet& q, std::int32_t pos, std::int32_t first, s
     if (!helyes) out.push_back({Gond::NincsHelyes, pos});
 }
 
-std::size_t Errors(auto from, auto to) {
-    return std::size_t(std::count_if(from, to, [](const Tetel& e) { return e.hiba(); }));
+// The kinds kept as a question's bits; the others are items of their own.
+constexpr std::uint8_t Bit(Gond g) {
+    return g == Gond::UresKerdes ? 1 : g == Gond::NincsValasz ? 2 : g == Gond::NincsHelyes ? 4 : 0;
 }
 
-// A text with its hash, so that the topic's scan hashes every text once.
-struct Kulcs {
-    std::size_t hash;
-    std::string_view text;
-    bool operator==(const Kulcs& o) const { return hash == o.hash && text == o.text; }
-};
-struct KulcsHash {
-    std::size_t operator()(const Kulcs& k) const { return k.hash; }
-};
+int Bits(std::uint8_t jel) { return (jel & 1) + (jel >> 1 & 1) + (jel >> 2 & 1); }
 
-// The items of the question at `pos`: a topic's items are kept in question order.
+// The items of the question at `pos` among items kept in question order.
 template <typename Items>
 auto ItemsOf(Items& items, std::int32_t pos) {
     const auto lo = std::lower_bound(items.begin(), items.end(), pos,
@@ -62,21 +55,64 @@ auto ItemsOf(Items& items, std::int32_t pos) {
     return std::pair(lo, std::find_if(lo, items.end(), [pos](const Tetel& e) { return e.kerdes != pos; }));
 }
 
+// The first question of each text in a topic, by the text's hash: open addressing of 8 bytes
+// a slot, rather than a node per text.
+class Elsok {
+  public:
+    // The first position of s's text so far, or pos, which is taken as its first.
+    template <class Text>
+    std::int32_t Elso(std::uint32_t h, std::string_view s, std::int32_t pos, Text&& text) {
+        if ((n_ + 1) * 2 > t_.size()) No();
+        for (std::size_t i = h & (t_.size() - 1);; i = (i + 1) & (t_.size() - 1)) {
+            auto& [hash, p] = t_[i];
+            if (p == 0) {
+                t_[i] = {h, pos + 1};
+                ++n_;
+                return pos;
+            }
+            if (hash == h && text(std::size_t(p - 1)) == s) return p - 1;
+        }
+    }
+
+  private:
+    void No() {
+        std::vector<std::pair<std::uint32_t, std::int32_t>> old(std::max<std::size_t>(64, t_.size() * 2));
+        old.swap(t_);
+        for (const auto& [h, p] : old) {
+            if (p == 0) continue;
+            std::size_t i = h & (t_.size() - 1);
+            while (t_[i].second != 0) i = (i + 1) & (t_.size() - 1);
+            t_[i] = {h, p};
+        }
+    }
+    std::vector<std::pair<std::uint32_t, std::int32_t>> t_;  // hash, position + 1 (0: free)
+    std::size_t n_ = 0;
+};
+
 }  // namespace
 
-void Ellenorzes::Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index) {
+void Ellenorzes::Mind(const Forras& bank, const std::function<KerdesLista(std::size_t)>& kerdesei) {
     temak_.assign(bank.temak.size(), {});
     friss_ = false;  // the rows before each topic are counted anew
     std::size_t n = 0;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
-        TemaNelkul(bank, index[t], t);
-        n += index[t].size();
+        const auto k = kerdesei(t);
+        TemaNelkul(bank, k, t);
+        n += k.size();
     }
     Nevek(bank);
     vizsgalt_ = n;
 }
 
-void Ellenorzes::Tema(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t) {
+void Ellenorzes::Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index) {
+    std::vector<std::uint32_t> v;
+    Mind(bank, [&](std::size_t t) {
+        v.assign(index[t].begin(), index[t].end());
+        return KerdesLista(v.data(), 0, v.size());
+    });
+}
+
+void Ellenorzes::Tema(const Forras& bank, const KerdesLista& kerdesei, std::size_t t) {
     TemaNelkul(bank, kerdesei, t);
     if (t >= temak_.size() || Ures(bank.temak[t].nev)) return;
     // One topic: the names before it are looked through.
@@ -105,58 +141,69 @@ void Ellenorzes::Uressege(std::size_t t, bool ures) { Sajat(t, Gond::UresTemakor
 
 void Ellenorzes::Sajat(std::size_t t, Gond g, bool van, std::int32_t masik) {
     if (t >= temak_.size()) return;
-    auto& items = temak_[t].tetelek;
-    auto it = std::find_if(items.begin(), items.end(),
-                           [g](const Tetel& e) { return e.kerdes == -1 && e.gond == g; });
+    auto& items = temak_[t].sajat;
+    auto it = std::find_if(items.begin(), items.end(), [g](const Tetel& e) { return e.gond == g; });
     if (it != items.end() && (!van || it->masik != masik)) {
         items.erase(it);
         it = items.end();
         Elavult();
     }
     if (!van || (it != items.end())) return;
-    // The topic's own items come first, in the order of the kinds.
-    auto at = std::find_if(items.begin(), items.end(),
-                           [g](const Tetel& e) { return e.kerdes != -1 || int(e.gond) > int(g); });
+    // In the order of the kinds.
+    auto at = std::find_if(items.begin(), items.end(), [g](const Tetel& e) { return int(e.gond) > int(g); });
     items.insert(at, Tetel{g, -1, -1, masik});
     Elavult();
 }
 
-void Ellenorzes::TemaNelkul(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t) {
+void Ellenorzes::TemaNelkul(const Forras& bank, const KerdesLista& kerdesei, std::size_t t) {
     if (t >= temak_.size()) return;
     auto& tema = temak_[t];
-    auto& out = tema.tetelek;
-    out.clear();
+    auto& own = tema.sajat;
+    own.clear();
     const auto& nev = bank.temak[t].nev;
-    if (Ures(nev)) out.push_back({Gond::UresTema});
-    if (kerdesei.empty()) out.push_back({Gond::UresTemakor});
-    if (nev.size() > korlat::kTemaHossz) out.push_back({Gond::TulHosszu, -1, -1, -1, nev.size()});
-    tema.hash.resize(kerdesei.size());
-    std::unordered_map<Kulcs, std::int32_t, KulcsHash> seen;
-    seen.reserve(kerdesei.size());
+    if (Ures(nev)) own.push_back({Gond::UresTema});
+    if (kerdesei.empty()) own.push_back({Gond::UresTemakor});
+    if (nev.size() > korlat::kTemaHossz) own.push_back({Gond::TulHosszu, -1, -1, -1, nev.size()});
+    tema.jel.assign(kerdesei.size(), 0);
+    tema.jel.shrink_to_fit();
+    tema.ritka.clear();
+    tema.hash = {};  // made again at the topic's next edit
+    auto text = [&](std::size_t p) { return bank.kerdesek[kerdesei[p]].szoveg; };
+    Elsok seen;
+    std::vector<Tetel> items;
     for (std::size_t p = 0; p < kerdesei.size(); ++p) {
-        const auto& q = bank.kerdesek[kerdesei[p]];
+        const auto q = bank.kerdesek[kerdesei[p]];
         const auto pos = std::int32_t(p);
-        tema.hash[p] = Hash(q.szoveg);
         std::int32_t first = -1;
-        if (!Ures(q.szoveg)) first = seen.try_emplace({tema.hash[p], q.szoveg}, pos).first->second;
-        CheckQuestion(q, pos, first, out);
+        if (!Ures(q.szoveg)) first = seen.Elso(Hash(q.szoveg), q.szoveg, pos, text);
+        items.clear();
+        CheckQuestion(q, pos, first, items);
+        for (const auto& e : items)
+            if (const auto b = Bit(e.gond)) tema.jel[p] |= b;
+            else tema.ritka.push_back(e);
     }
-    tema.hibak = Errors(out.begin(), out.end());
+    tema.ritka.shrink_to_fit();
     vizsgalt_ = kerdesei.size();
-    Elavult();
+    Elavult(tema);
 }
 
-void Ellenorzes::Kerdes(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
-                        std::size_t pos, const std::string* regi) {
-    if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].hash.size() != kerdesei.size())
+void Ellenorzes::Hashel(const Forras& bank, const KerdesLista& kerdesei, TemaGondjai& tema) {
+    tema.hash.resize(kerdesei.size());
+    for (std::size_t p = 0; p < kerdesei.size(); ++p) tema.hash[p] = Hash(bank.kerdesek[kerdesei[p]].szoveg);
+}
+
+void Ellenorzes::Kerdes(const Forras& bank, const KerdesLista& kerdesei, std::size_t t, std::size_t pos,
+                        const std::string* regi) {
+    if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].jel.size() != kerdesei.size())
         return Tema(bank, kerdesei, t);
     auto& tema = temak_[t];
+    if (tema.hash.size() != kerdesei.size()) Hashel(bank, kerdesei, tema);
     auto text = [&](std::size_t r) { return bank.kerdesek[kerdesei[r]].szoveg; };
     const std::string_view uj = text(pos);
     const bool ujUres = Ures(uj);
     const bool valtozott = regi && *regi != uj;
     const bool regiSzamit = valtozott && !Ures(*regi);
-    const std::size_t ujHash = Hash(uj), regiHash = regiSzamit ? Hash(*regi) : 0;
+    const std::uint32_t ujHash = Hash(uj), regiHash = regiSzamit ? Hash(*regi) : 0;
     tema.hash[pos] = ujHash;
 
     // The other questions of the new text and of the old one, in order. With the text as it
@@ -184,36 +231,36 @@ void Ellenorzes::Kerdes(const Forras& bank, const std::vector<std::size_t>& kerd
     std::sort(ujra.begin(), ujra.end());
     Ujraellenoriz(bank, kerdesei, tema, ujra);
     vizsgalt_ = ujra.size();
-    Elavult();
+    Elavult(tema);
 }
 
-void Ellenorzes::KerdesBe(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
-                          std::size_t pos) {
-    if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].hash.size() + 1 != kerdesei.size())
+void Ellenorzes::KerdesBe(const Forras& bank, const KerdesLista& kerdesei, std::size_t t, std::size_t pos) {
+    if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].jel.size() + 1 != kerdesei.size())
         return Tema(bank, kerdesei, t);
     auto& tema = temak_[t];
     const auto p = std::int32_t(pos);
-    for (auto& e : tema.tetelek) {
+    for (auto& e : tema.ritka) {
         if (e.kerdes >= p) ++e.kerdes;
         if (e.masik >= p && e.gond == Gond::Ismetlodo) ++e.masik;  // a question's place, not a topic's
     }
-    tema.hash.insert(tema.hash.begin() + std::ptrdiff_t(pos), 0);
+    const bool hashelt = tema.hash.size() == tema.jel.size();
+    tema.jel.insert(tema.jel.begin() + std::ptrdiff_t(pos), 0);
+    if (hashelt) tema.hash.insert(tema.hash.begin() + std::ptrdiff_t(pos), 0);
     // As a question whose text was empty: it and the questions of its text are checked.
     static const std::string ures;
     Kerdes(bank, kerdesei, t, pos, &ures);
 }
 
-void Ellenorzes::KerdesKi(const Forras& bank, const std::vector<std::size_t>& kerdesei, std::size_t t,
-                          std::size_t pos) {
-    if (t >= temak_.size() || pos > kerdesei.size() || temak_[t].hash.size() != kerdesei.size() + 1)
+void Ellenorzes::KerdesKi(const Forras& bank, const KerdesLista& kerdesei, std::size_t t, std::size_t pos) {
+    if (t >= temak_.size() || pos > kerdesei.size() || temak_[t].jel.size() != kerdesei.size() + 1)
         return Tema(bank, kerdesei, t);
     auto& tema = temak_[t];
     const auto p = std::int32_t(pos);
-    auto& items = tema.tetelek;
+    auto& items = tema.ritka;
     const auto [lo, hi] = ItemsOf(items, p);
-    tema.hibak -= Errors(lo, hi);
     items.erase(lo, hi);
-    tema.hash.erase(tema.hash.begin() + std::ptrdiff_t(pos));
+    if (tema.hash.size() == tema.jel.size()) tema.hash.erase(tema.hash.begin() + std::ptrdiff_t(pos));
+    tema.jel.erase(tema.jel.begin() + std::ptrdiff_t(pos));
     // The questions that repeated it, if it was the first of its text: the next of them is
     // the first now.
     Ujra ujra;
@@ -228,42 +275,50 @@ void Ellenorzes::KerdesKi(const Forras& bank, const std::vector<std::size_t>& ke
     }
     Ujraellenoriz(bank, kerdesei, tema, ujra);
     vizsgalt_ = ujra.size();
-    Elavult();
+    Elavult(tema);
 }
 
-void Ellenorzes::Ujraellenoriz(const Forras& bank, const std::vector<std::size_t>& kerdesei,
-                               TemaGondjai& tema, const Ujra& ujra) {
-    auto& items = tema.tetelek;
-    std::vector<Tetel> fresh;
+void Ellenorzes::Ujraellenoriz(const Forras& bank, const KerdesLista& kerdesei, TemaGondjai& tema,
+                               const Ujra& ujra) {
+    auto& items = tema.ritka;
+    std::vector<Tetel> fresh, own;
+    // Question r's items, its bits set and its own items in `own`.
+    auto check = [&](std::size_t r, std::int32_t first) {
+        fresh.clear();
+        own.clear();
+        CheckQuestion(bank.kerdesek[kerdesei[r]], std::int32_t(r), first, fresh);
+        tema.jel[r] = 0;
+        for (const auto& e : fresh)
+            if (const auto b = Bit(e.gond)) tema.jel[r] |= b;
+            else own.push_back(e);
+    };
     if (ujra.size() <= 16) {
         // A few questions: their items replaced in place.
         for (const auto& [r, first] : ujra) {
-            const auto pos = std::int32_t(r);
-            fresh.clear();
-            CheckQuestion(bank.kerdesek[kerdesei[r]], pos, first, fresh);
-            const auto [lo, hi] = ItemsOf(items, pos);
-            tema.hibak = tema.hibak + Errors(fresh.begin(), fresh.end()) - Errors(lo, hi);
-            if (hi - lo == std::ptrdiff_t(fresh.size())) {
-                std::copy(fresh.begin(), fresh.end(), lo);
+            check(r, first);
+            const auto [lo, hi] = ItemsOf(items, std::int32_t(r));
+            if (hi - lo == std::ptrdiff_t(own.size())) {
+                std::copy(own.begin(), own.end(), lo);
             } else {
                 const auto at = items.erase(lo, hi);
-                items.insert(at, fresh.begin(), fresh.end());
+                items.insert(at, own.begin(), own.end());
             }
         }
         return;
     }
     // Many (a text that many questions repeat): one pass over the topic's items.
-    fresh.reserve(items.size() + ujra.size());
+    std::vector<Tetel> all;
+    all.reserve(items.size() + ujra.size());
     auto from = items.begin();
     for (const auto& [r, first] : ujra) {
         const auto pos = std::int32_t(r);
-        while (from != items.end() && from->kerdes < pos) fresh.push_back(*from++);
+        while (from != items.end() && from->kerdes < pos) all.push_back(*from++);
         while (from != items.end() && from->kerdes == pos) ++from;
-        CheckQuestion(bank.kerdesek[kerdesei[r]], pos, first, fresh);
+        check(r, first);
+        all.insert(all.end(), own.begin(), own.end());
     }
-    fresh.insert(fresh.end(), from, items.end());
-    items = std::move(fresh);
-    tema.hibak = Errors(items.begin(), items.end());
+    all.insert(all.end(), from, items.end());
+    items = std::move(all);
 }
 
 void Ellenorzes::TemaBeszur(std::size_t t) {
@@ -284,13 +339,45 @@ void Ellenorzes::TemaMozgat(std::size_t from, std::size_t to) {
     Elavult();
 }
 
+void Ellenorzes::Tetelek(const TemaGondjai& tema, std::size_t pos, std::vector<Tetel>& out) {
+    // In the order CheckQuestion gives them.
+    const auto p = std::int32_t(pos);
+    const auto jel = tema.jel[pos];
+    const auto [lo, hi] = ItemsOf(tema.ritka, p);
+    auto it = lo;
+    if (jel & Bit(Gond::UresKerdes)) out.push_back({Gond::UresKerdes, p});
+    for (; it != hi && it->valasz < 0; ++it) out.push_back(*it);
+    if (jel & Bit(Gond::NincsValasz)) out.push_back({Gond::NincsValasz, p});
+    for (; it != hi; ++it) out.push_back(*it);
+    if (jel & Bit(Gond::NincsHelyes)) out.push_back({Gond::NincsHelyes, p});
+}
+
+std::size_t Ellenorzes::Sorai(const TemaGondjai& tema, std::size_t pos) {
+    const auto [lo, hi] = ItemsOf(tema.ritka, std::int32_t(pos));
+    return std::size_t(Bits(tema.jel[pos])) + std::size_t(hi - lo);
+}
+
+void Ellenorzes::Szamol(const TemaGondjai& tema) {
+    const std::size_t n = tema.jel.size();
+    tema.blokk.assign((n + kBlokk - 1) / kBlokk + 1, 0);
+    std::uint32_t rows = 0;
+    auto it = tema.ritka.begin();
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p % kBlokk == 0) tema.blokk[p / kBlokk] = rows;
+        rows += std::uint32_t(Bits(tema.jel[p]));
+        for (; it != tema.ritka.end() && it->kerdes == std::int32_t(p); ++it) ++rows;
+    }
+    tema.blokk.back() = rows;
+    tema.friss = true;
+}
+
 void Ellenorzes::Frissit() const {
     if (friss_) return;
     elotte_.assign(temak_.size() + 1, 0);
-    hibak_ = 0;
     for (std::size_t t = 0; t < temak_.size(); ++t) {
-        elotte_[t + 1] = elotte_[t] + temak_[t].tetelek.size();
-        hibak_ += temak_[t].hibak;
+        const auto& tema = temak_[t];
+        if (!tema.friss) Szamol(tema);
+        elotte_[t + 1] = elotte_[t] + tema.sajat.size() + tema.blokk.back();
     }
     friss_ = true;
 }
@@ -300,26 +387,59 @@ std::size_t Ellenorzes::size() const {
     return elotte_.back();
 }
 
-std::pair<std::size_t, const Tetel*> Ellenorzes::Sor(std::size_t row) const {
+std::vector<Tetel> Ellenorzes::Tetelei(std::size_t t) const {
+    const auto& tema = temak_.at(t);
+    std::vector<Tetel> out = tema.sajat;
+    for (std::size_t p = 0; p < tema.jel.size(); ++p) Tetelek(tema, p, out);
+    return out;
+}
+
+std::pair<std::size_t, std::optional<Tetel>> Ellenorzes::Sor(std::size_t row) const {
     Frissit();
-    if (row >= elotte_.back()) return {0, nullptr};
+    if (row >= elotte_.back()) return {0, std::nullopt};
     const auto it = std::upper_bound(elotte_.begin(), elotte_.end(), row);
     const auto t = std::size_t(it - elotte_.begin()) - 1;
-    return {t, &temak_[t].tetelek[row - elotte_[t]]};
+    const auto& tema = temak_[t];
+    std::size_t r = row - elotte_[t];
+    if (r < tema.sajat.size()) return {t, tema.sajat[r]};
+    r -= tema.sajat.size();
+    // The last block that starts at or before r holds it.
+    const auto b = std::size_t(std::upper_bound(tema.blokk.begin(), tema.blokk.end() - 1, r) - tema.blokk.begin()) - 1;
+    r -= tema.blokk[b];
+    std::vector<Tetel> items;
+    for (std::size_t p = b * kBlokk; p < tema.jel.size(); ++p) {
+        const std::size_t n = Sorai(tema, p);
+        if (r < n) {
+            Tetelek(tema, p, items);
+            return {t, items[r]};
+        }
+        r -= n;
+    }
+    return {0, std::nullopt};
 }
 
 std::ptrdiff_t Ellenorzes::Sora(std::size_t t, const Tetel& e) const {
     Frissit();
     if (t >= temak_.size()) return -1;
-    const auto& items = temak_[t].tetelek;
-    const auto [lo, hi] = ItemsOf(items, e.kerdes);
-    const auto it = std::find(lo, hi, e);
-    return it == hi ? -1 : std::ptrdiff_t(elotte_[t]) + (it - items.begin());
+    const auto& tema = temak_[t];
+    const auto row = std::ptrdiff_t(elotte_[t]);
+    if (e.kerdes < 0) {
+        const auto it = std::find(tema.sajat.begin(), tema.sajat.end(), e);
+        return it == tema.sajat.end() ? -1 : row + (it - tema.sajat.begin());
+    }
+    const auto pos = std::size_t(e.kerdes);
+    if (pos >= tema.jel.size()) return -1;
+    std::size_t before = tema.sajat.size() + tema.blokk[pos / kBlokk];
+    for (std::size_t p = pos / kBlokk * kBlokk; p < pos; ++p) before += Sorai(tema, p);
+    std::vector<Tetel> items;
+    Tetelek(tema, pos, items);
+    const auto it = std::find(items.begin(), items.end(), e);
+    return it == items.end() ? -1 : row + std::ptrdiff_t(before) + (it - items.begin());
 }
 
 std::size_t Ellenorzes::Hibak() const {
-    Frissit();
-    return hibak_;
+    // Every kind is a warning (Tetel::hiba): nothing the checks find stops a save.
+    return 0;
 }
 
 }  // namespace vemsa::editor

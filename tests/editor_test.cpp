@@ -375,6 +375,18 @@ class EditorTest : public QObject {
                 QVERIFY2(d.ellenorzes().Tetelei(t) == whole.Tetelei(t), qPrintable(QString("step %1").arg(step)));
             QCOMPARE(d.ellenorzes().size(), whole.size());
             QCOMPARE(d.ellenorzes().Hibak(), whole.Hibak());
+            if (step % 7 != 0) continue;
+            // The list's rows, counted per block of questions, are the items in order, and
+            // each item's row is found again (topics of about 150 questions: several blocks).
+            std::size_t row = 0;
+            for (std::size_t t = 0; t < 2; ++t)
+                for (const auto& e : whole.Tetelei(t)) {
+                    const auto [rt, re] = d.ellenorzes().Sor(row);
+                    QVERIFY2(rt == t && re && *re == e, qPrintable(QString("step %1, row %2").arg(step).arg(row)));
+                    QCOMPARE(d.ellenorzes().Sora(t, e), std::ptrdiff_t(row));
+                    ++row;
+                }
+            QVERIFY(!d.ellenorzes().Sor(row).second);
         }
 
         // A keystroke in a topic of a thousand questions looks at the one it changes.
