@@ -14,39 +14,10 @@
 #include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "editor/felismeres.h"
-#include "editor/szoveg.h"
 
 namespace vemsa::editor {
 
 namespace {
-
-// fn changes only marked texts: a question without one keeps its record.
-template <class Fn>
-void EveryText(Forras& f, Fn&& fn) {
-    for (auto& t : f.temak) fn(t.nev);
-    for (std::size_t i = 0; i < f.kerdesek.size(); ++i) {
-        const auto q = f.kerdesek[i];
-        bool marked = Jelolt(q.szoveg);
-        for (auto it = q.valaszok.begin(); !marked && it != q.valaszok.end(); ++it)
-            marked = Jelolt((*it).szoveg);
-        if (!marked) continue;
-        ForrasKerdes k = q;
-        fn(k.szoveg);
-        for (auto& v : k.valaszok) fn(v.szoveg);
-        f.kerdesek.Csere(i, k);
-    }
-}
-
-bool AnyMarked(const Forras& f) {
-    for (const auto& t : f.temak)
-        if (Jelolt(t.nev)) return true;
-    for (const auto& q : f.kerdesek) {
-        if (Jelolt(q.szoveg)) return true;
-        for (const auto& v : q.valaszok)
-            if (Jelolt(v.szoveg)) return true;
-    }
-    return false;
-}
 
 // What a file that is not a sound bank most likely is, from its first bytes and the
 // loader's finding, and what the teacher can do about it.
@@ -279,30 +250,16 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format)
         m.bank = std::move(r.bank);
         m.diagnostics = std::move(r.diagnostics);
     }
-    EveryText(m.bank, [](std::string& s) {
-        if (Jelolt(s)) s = Betoltott(std::move(s));
-    });
     m.ok = true;
     return m;
 }
 
 }  // namespace
 
-Forras FajlForma(const Forras& kept) {
-    Forras f = kept;
-    EveryText(f, [](std::string& s) {
-        if (Jelolt(s)) s = Fajlba(s);
-    });
-    return f;
-}
-
 namespace {
 
-Mentve MentFn(const Forras& kept, const QString& path, formats::Format format) {
+Mentve MentFn(const Forras& bank, const QString& path, formats::Format format) {
     Mentve m;
-    std::optional<Forras> converted;
-    if (AnyMarked(kept)) converted = FajlForma(kept);
-    const Forras& bank = converted ? *converted : kept;
     std::string data;
     if (format == formats::Format::Dat) {
         data = Kodol(bank);

@@ -28,9 +28,6 @@ std::optional<formats::Format> FormatumNevbol(const QString& path);
 // `format` overrides what the name says.
 Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format = std::nullopt);
 
-// The texts of the bank in file form.
-Forras FajlForma(const Forras& kept);
-
 struct Mentve {
     bool ok = false;
     QString hiba;

@@ -10,13 +10,6 @@ namespace vemsa::editor {
 
 namespace {
 
-std::string Marked(std::string_view utf8) {
-    std::string out;
-    out.reserve(kUtf8Jel.size() + utf8.size());
-    out.append(kUtf8Jel).append(utf8);
-    return out;
-}
-
 // What a search compares: lower case, without accents, as a teacher types a word in a
 // hurry. Ł and Đ carry no accent Unicode takes apart, but are read as L and D all the same.
 QString Alap(const QString& s) {
@@ -55,30 +48,16 @@ const std::array<unsigned char, 256>& Fold() {
 
 }  // namespace
 
-std::string Betoltott(std::string bytes) {
-    if (Jelolt(bytes)) return Marked(cp1250::Decode(bytes));
-    return bytes;
-}
-
 QString Megjelenit(std::string_view s) {
-    if (Jelolt(s)) return QString::fromStdString(cp1250::Display(s.substr(kUtf8Jel.size())));
     return QString::fromStdString(cp1250::Display(cp1250::Decode(s)));
 }
 
 std::string Tarol(const QString& text) {
-    std::string utf8 = cp1250::Store(text.toStdString());
-    auto r = cp1250::Encode(utf8);
-    if (Jelolt(r.bytes)) return Marked(utf8);
-    return std::move(r.bytes);
-}
-
-std::string Fajlba(const std::string& s) {
-    if (!Jelolt(s)) return s;
-    return cp1250::Encode(std::string_view(s).substr(kUtf8Jel.size())).bytes;
+    // A QString's UTF-8 is well formed: Encode cannot fail.
+    return cp1250::Encode(cp1250::Store(text.toStdString())).bytes;
 }
 
 bool Ures(std::string_view s) {
-    if (Jelolt(s)) s.remove_prefix(kUtf8Jel.size());
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
@@ -100,7 +79,7 @@ Kereso::Kereso(const QString& needle) : needle_(Alap(needle)) {
 bool Kereso::Talal(std::string_view s) const {
     if (needle_.isEmpty()) return false;
     // A text with references is read as characters: its bytes would match "960" in "π".
-    if (Jelolt(s) || cp1250::HasReference(s)) return Alap(Megjelenit(s)).contains(needle_);
+    if (cp1250::HasReference(s)) return Alap(Megjelenit(s)).contains(needle_);
     if (!mappable_ || s.size() < folded_.size()) return false;
     // Horspool over folded bytes: a search of every text of a large bank stays well
     // under a second.

@@ -1,31 +1,20 @@
 #pragma once
 // How the editor keeps a text: as the file holds it (Windows-1250 with references for the
 // characters it lacks, lines broken by CR LF), so that opening and saving a large bank
-// converts nothing. Only a text whose bytes would begin with the mark below is kept in UTF-8
-// behind it.
+// converts nothing. Every character has that form, so a kept text is always the file's
+// bytes: the window's QString and the kept bytes meet only in Megjelenit and Tarol.
 
 #include <QString>
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vemsa::editor {
 
-// No bank text starts with it in practice; one that does is kept marked, so a plain text
-// never does.
-inline constexpr std::string_view kUtf8Jel{"\0\x7FU8\0", 5};
-
-inline bool Jelolt(std::string_view s) { return s.substr(0, kUtf8Jel.size()) == kUtf8Jel; }
-
-// A text from a file, in the form the editor keeps.
-std::string Betoltott(std::string bytes);
 // The window's form: UTF-8, lines broken by LF.
 QString Megjelenit(std::string_view s);
 // The kept form of what the window shows.
 std::string Tarol(const QString& text);
-// The file's bytes.
-std::string Fajlba(const std::string& s);
 // True when the text is empty or holds only blanks and line breaks.
 bool Ures(std::string_view s);
 
