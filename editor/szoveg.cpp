@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 
 #include "bank/codepage.h"
 
@@ -46,6 +47,24 @@ const std::array<unsigned char, 256>& Fold() {
     return table;
 }
 
+// A text's bytes as the searcher sees them, folded; the table travels with the iterator, so
+// that a step is one lookup more than on the bytes themselves.
+struct Folded {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = unsigned char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = unsigned char;
+    const unsigned char* p;
+    const unsigned char* fold;
+    unsigned char operator*() const { return fold[*p]; }
+    unsigned char operator[](difference_type n) const { return fold[p[n]]; }
+    Folded& operator+=(difference_type n) { return p += n, *this; }
+    friend Folded operator+(Folded a, difference_type n) { return a += n; }
+    friend difference_type operator-(Folded a, Folded b) { return a.p - b.p; }
+    friend bool operator==(Folded a, Folded b) { return a.p == b.p; }
+};
+
 }  // namespace
 
 QString Megjelenit(std::string_view s) {
@@ -64,37 +83,25 @@ bool Ures(std::string_view s) {
 Kereso::Kereso(const QString& needle) : needle_(Alap(needle)) {
     if (needle_.isEmpty()) return;
     const auto r = cp1250::FromUtf8(cp1250::Store(needle_.toStdString()));
-    mappable_ = r.ok();
-    if (!mappable_) return;
+    if (!r.ok()) return;
     const auto& fold = Fold();
     folded_ = r.bytes;
     for (auto& c : folded_) c = char(fold[static_cast<unsigned char>(c)]);
-    const std::size_t m = folded_.size();
-    std::array<std::size_t, 256> byFolded;
-    byFolded.fill(m);
-    for (std::size_t i = 0; i + 1 < m; ++i) byFolded[static_cast<unsigned char>(folded_[i])] = m - 1 - i;
-    for (int b = 0; b < 256; ++b) shift_[std::size_t(b)] = byFolded[fold[std::size_t(b)]];
+    const auto* p = reinterpret_cast<const unsigned char*>(folded_.data());
+    searcher_.emplace(p, p + folded_.size());
 }
 
 bool Kereso::Talal(std::string_view s) const {
     if (needle_.isEmpty()) return false;
     // A text with references is read as characters: its bytes would match "960" in "π".
     if (cp1250::HasReference(s)) return Alap(Megjelenit(s)).contains(needle_);
-    if (!mappable_ || s.size() < folded_.size()) return false;
-    // Horspool over folded bytes: a search of every text of a large bank stays well
-    // under a second.
-    const auto& fold = Fold();
-    const std::size_t m = folded_.size();
-    const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
+    if (!searcher_ || s.size() < folded_.size()) return false;
+    // The searcher sees the text folded and compares bytes: given a folding predicate
+    // instead, the library keeps its shift table in a hash map, three times slower over a
+    // large bank.
     const auto* text = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char last = needle[m - 1];
-    for (std::size_t i = 0; i + m <= s.size(); i += shift_[text[i + m - 1]]) {
-        if (fold[text[i + m - 1]] != last) continue;
-        std::size_t k = 0;
-        while (k + 1 < m && fold[text[i + k]] == needle[k]) ++k;
-        if (k + 1 == m) return true;
-    }
-    return false;
+    const Folded first{text, Fold().data()}, last{text + s.size(), first.fold};
+    return (*searcher_)(first, last).first != last;
 }
 
 }  // namespace vemsa::editor

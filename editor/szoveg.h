@@ -5,7 +5,8 @@
 // bytes: the window's QString and the kept bytes meet only in Megjelenit and Tarol.
 
 #include <QString>
-#include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,16 +25,18 @@ bool Ures(std::string_view s);
 class Kereso {
   public:
     explicit Kereso(const QString& needle);
+    // The searcher points into folded_.
+    Kereso(const Kereso&) = delete;
+    Kereso& operator=(const Kereso&) = delete;
     bool ures() const { return needle_.isEmpty(); }
     bool Talal(std::string_view s) const;
 
   private:
     QString needle_;       // folded
-    std::string folded_;  // Windows-1250, folded; empty when the needle has no such form
-                          // (then only a text with references can hold it)
-    bool mappable_ = false;
-    // Horspool's shift for the byte under the needle's last position.
-    std::array<std::size_t, 256> shift_{};
+    std::string folded_;  // Windows-1250, folded
+    // None when the needle has no Windows-1250 form: then only a text with references can
+    // hold it.
+    std::optional<std::boyer_moore_horspool_searcher<const unsigned char*>> searcher_;
 };
 
 }  // namespace vemsa::editor
