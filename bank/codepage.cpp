@@ -3,9 +3,11 @@
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace vemsa::cp1250 {
@@ -130,6 +132,45 @@ Utf8Char DecodeUtf8(std::string_view s, std::size_t at) {
     const bool ok =
         i == len && len <= 4 && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
     return {ok ? cp : 0xFFFD, i, ok};
+}
+
+std::size_t FirstInvalidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        // ASCII eight bytes at a time, on to the first byte that is not: markup and most
+        // of a text are ASCII.
+        if (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            w &= 0x8080808080808080u;
+            if (w == 0) {
+                i += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little) i += std::size_t(std::countr_zero(w)) / 8;
+        }
+        const auto c = std::uint8_t(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two bytes, as accented letters are, and three whose lead allows no overlong form
+        // and no surrogate ("–", "„", "€"), without the general path.
+        if (c >= 0xC2 && c < 0xE0 && i + 1 < n && Continuation(std::uint8_t(s[i + 1]))) {
+            i += 2;
+            continue;
+        }
+        if (c >= 0xE1 && c < 0xF0 && c != 0xED && i + 2 < n && Continuation(std::uint8_t(s[i + 1])) &&
+            Continuation(std::uint8_t(s[i + 2]))) {
+            i += 3;
+            continue;
+        }
+        const Utf8Char ch = DecodeUtf8(s, i);
+        if (!ch.valid) return i;
+        i += ch.length;
+    }
+    return std::string_view::npos;
 }
 
 FromUtf8Result FromUtf8(std::string_view utf8) {

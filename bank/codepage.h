@@ -66,6 +66,9 @@ struct Utf8Char {
     bool valid = true;
 };
 Utf8Char DecodeUtf8(std::string_view utf8, std::size_t at);
+// Offset of the first sequence DecodeUtf8 finds invalid, or npos; fast over ASCII and
+// accented letters, as imports check whole files.
+std::size_t FirstInvalidUtf8(std::string_view utf8);
 // The text without the UTF-8 byte order mark a Windows editor puts at its start.
 std::string_view WithoutBom(std::string_view utf8);
 void AppendUtf8(std::string& out, char32_t cp);

@@ -14,42 +14,10 @@
 #include "bank/safe_file.h"
 #include "bank/writer.h"
 #include "editor/felismeres.h"
-#include "editor/szoveg.h"
 
 namespace vemsa::editor {
 
 namespace {
-
-// fn changes only marked texts: a question without one keeps its record.
-template <class Fn>
-void EveryText(Forras& f, Fn&& fn, const Progress* progress = nullptr) {
-    for (auto& t : f.temak) fn(t.nev);
-    for (std::size_t i = 0; i < f.kerdesek.size(); ++i) {
-        if (i % 4096 == 0) Report(progress, i, f.kerdesek.size());
-        const auto q = f.kerdesek[i];
-        bool marked = Jelolt(q.szoveg);
-        for (auto it = q.valaszok.begin(); !marked && it != q.valaszok.end(); ++it)
-            marked = Jelolt((*it).szoveg);
-        if (!marked) continue;
-        ForrasKerdes k = q;
-        fn(k.szoveg);
-        for (auto& v : k.valaszok) fn(v.szoveg);
-        f.kerdesek.Csere(i, k);
-    }
-}
-
-bool AnyMarked(const Forras& f, const Progress* progress = nullptr) {
-    for (const auto& t : f.temak)
-        if (Jelolt(t.nev)) return true;
-    std::size_t i = 0;
-    for (const auto& q : f.kerdesek) {
-        if (i++ % 4096 == 0) Report(progress, i - 1, f.kerdesek.size());
-        if (Jelolt(q.szoveg)) return true;
-        for (const auto& v : q.valaszok)
-            if (Jelolt(v.szoveg)) return true;
-    }
-    return false;
-}
 
 // What a file that is not a sound bank most likely is, from its first bytes and the
 // loader's finding, and what the teacher can do about it.
@@ -181,7 +149,6 @@ std::optional<formats::Format> FormatumNevbol(const QString& path) {
 namespace {
 Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format, const Progress& progress);
 Mentve MentFn(const Forras& kept, const QString& path, formats::Format format, const Progress& progress);
-Forras FajlFormaFn(const Forras& kept, const Progress* progress);
 
 // Out of memory or any other failure of a reader or writer: a message, and the window and
 // the file as they were.
@@ -293,34 +260,16 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format,
         m.bank = std::move(r.bank);
         m.diagnostics = std::move(r.diagnostics);
     }
-    EveryText(m.bank, [](std::string& s) {
-        if (Jelolt(s)) s = Betoltott(std::move(s));
-    }, &progress);
     m.ok = true;
     return m;
 }
 
 }  // namespace
 
-Forras FajlForma(const Forras& kept) { return FajlFormaFn(kept, nullptr); }
-
-namespace {
-Forras FajlFormaFn(const Forras& kept, const Progress* progress) {
-    Forras f = kept;
-    EveryText(f, [](std::string& s) {
-        if (Jelolt(s)) s = Fajlba(s);
-    }, progress);
-    return f;
-}
-}  // namespace
-
 namespace {
 
-Mentve MentFn(const Forras& kept, const QString& path, formats::Format format, const Progress& progress) {
+Mentve MentFn(const Forras& bank, const QString& path, formats::Format format, const Progress& progress) {
     Mentve m;
-    std::optional<Forras> converted;
-    if (AnyMarked(kept, &progress)) converted = FajlFormaFn(kept, &progress);
-    const Forras& bank = converted ? *converted : kept;
     std::string data;
     if (format == formats::Format::Dat) {
         data = Kodol(bank, progress);

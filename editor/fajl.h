@@ -31,9 +31,6 @@ std::optional<formats::Format> FormatumNevbol(const QString& path);
 Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format = std::nullopt,
                    const Progress& progress = {});
 
-// The texts of the bank in file form.
-Forras FajlForma(const Forras& kept);
-
 struct Mentve {
     bool ok = false;
     QString hiba;

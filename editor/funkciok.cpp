@@ -561,9 +561,8 @@ void Szerkeszto::Masolas() {
     auto* mime = new QMimeData;
     mime->setData(kMime, Csomagol(kerdesek));
     // The bank's text form, for any program; and back, for a paste from one.
-    Forras fajlban = FajlForma(resz);
-    fajlban.SzamolDb();
-    mime->setText(QString::fromStdString(source::Dump(fajlban)));
+    resz.SzamolDb();
+    mime->setText(QString::fromStdString(source::Dump(resz)));
     QGuiApplication::clipboard()->setMimeData(mime);
     statusBar()->showMessage(QStringLiteral("%L1 kérdés a vágólapon.").arg(qulonglong(qs.size())), 5000);
 }
@@ -587,12 +586,7 @@ void Szerkeszto::Beillesztes() {
                                          "„- hibás válasz” sorokkal) lehet beilleszteni."));
             return;
         }
-        qs.emplace();
-        for (ForrasKerdes q : r.forras.kerdesek) {
-            for (auto& v : q.valaszok) v.szoveg = Betoltott(std::move(v.szoveg));
-            q.szoveg = Betoltott(std::move(q.szoveg));
-            qs->push_back(std::move(q));
-        }
+        qs.emplace(r.forras.kerdesek.begin(), r.forras.kerdesek.end());
     }
     if (!qs || qs->empty()) return;
     const int row = kerdesek_->currentIndex().isValid() ? kerdesek_->currentIndex().row() : -1;

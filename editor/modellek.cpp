@@ -17,13 +17,10 @@ namespace vemsa::editor {
 QString EgySor(std::string_view s, int max) {
     // Only the head of a long text is converted: enough bytes for `max` characters, each of
     // which may be a reference of up to 10.
-    const bool marked = Jelolt(s);
-    const std::size_t skip = marked ? kUtf8Jel.size() : 0;
-    std::string_view head = s.substr(skip, std::size_t(max) * 10);
+    std::string_view head = s.substr(0, std::size_t(max) * 10);
     if (const auto nl = head.find_first_of("\r\n"); nl != std::string_view::npos) head = head.substr(0, nl);
-    QString line = marked ? QString::fromUtf8(head.data(), qsizetype(head.size()))
-                          : QString::fromStdString(cp1250::Decode(head));
-    if (line.size() > max || head.size() < s.size() - skip) {
+    QString line = QString::fromStdString(cp1250::Decode(head));
+    if (line.size() > max || head.size() < s.size()) {
         line.truncate(max);
         line += QStringLiteral("…");
     }

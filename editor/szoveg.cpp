@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 
 #include "bank/codepage.h"
 
 namespace vemsa::editor {
 
 namespace {
-
-std::string Marked(std::string_view utf8) {
-    std::string out;
-    out.reserve(kUtf8Jel.size() + utf8.size());
-    out.append(kUtf8Jel).append(utf8);
-    return out;
-}
 
 // What a search compares: lower case, without accents, as a teacher types a word in a
 // hurry. Ł and Đ carry no accent Unicode takes apart, but are read as L and D all the same.
@@ -53,69 +47,61 @@ const std::array<unsigned char, 256>& Fold() {
     return table;
 }
 
+// A text's bytes as the searcher sees them, folded; the table travels with the iterator, so
+// that a step is one lookup more than on the bytes themselves.
+struct Folded {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = unsigned char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = unsigned char;
+    const unsigned char* p;
+    const unsigned char* fold;
+    unsigned char operator*() const { return fold[*p]; }
+    unsigned char operator[](difference_type n) const { return fold[p[n]]; }
+    Folded& operator+=(difference_type n) { return p += n, *this; }
+    friend Folded operator+(Folded a, difference_type n) { return a += n; }
+    friend difference_type operator-(Folded a, Folded b) { return a.p - b.p; }
+    friend bool operator==(Folded a, Folded b) { return a.p == b.p; }
+};
+
 }  // namespace
 
-std::string Betoltott(std::string bytes) {
-    if (Jelolt(bytes)) return Marked(cp1250::Decode(bytes));
-    return bytes;
-}
-
 QString Megjelenit(std::string_view s) {
-    if (Jelolt(s)) return QString::fromStdString(cp1250::Display(s.substr(kUtf8Jel.size())));
     return QString::fromStdString(cp1250::Display(cp1250::Decode(s)));
 }
 
 std::string Tarol(const QString& text) {
-    std::string utf8 = cp1250::Store(text.toStdString());
-    auto r = cp1250::Encode(utf8);
-    if (Jelolt(r.bytes)) return Marked(utf8);
-    return std::move(r.bytes);
-}
-
-std::string Fajlba(const std::string& s) {
-    if (!Jelolt(s)) return s;
-    return cp1250::Encode(std::string_view(s).substr(kUtf8Jel.size())).bytes;
+    // A QString's UTF-8 is well formed: Encode cannot fail.
+    return cp1250::Encode(cp1250::Store(text.toStdString())).bytes;
 }
 
 bool Ures(std::string_view s) {
-    if (Jelolt(s)) s.remove_prefix(kUtf8Jel.size());
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 Kereso::Kereso(const QString& needle) : needle_(Alap(needle)) {
     if (needle_.isEmpty()) return;
     const auto r = cp1250::FromUtf8(cp1250::Store(needle_.toStdString()));
-    mappable_ = r.ok();
-    if (!mappable_) return;
+    if (!r.ok()) return;
     const auto& fold = Fold();
     folded_ = r.bytes;
     for (auto& c : folded_) c = char(fold[static_cast<unsigned char>(c)]);
-    const std::size_t m = folded_.size();
-    std::array<std::size_t, 256> byFolded;
-    byFolded.fill(m);
-    for (std::size_t i = 0; i + 1 < m; ++i) byFolded[static_cast<unsigned char>(folded_[i])] = m - 1 - i;
-    for (int b = 0; b < 256; ++b) shift_[std::size_t(b)] = byFolded[fold[std::size_t(b)]];
+    const auto* p = reinterpret_cast<const unsigned char*>(folded_.data());
+    searcher_.emplace(p, p + folded_.size());
 }
 
 bool Kereso::Talal(std::string_view s) const {
     if (needle_.isEmpty()) return false;
     // A text with references is read as characters: its bytes would match "960" in "π".
-    if (Jelolt(s) || cp1250::HasReference(s)) return Alap(Megjelenit(s)).contains(needle_);
-    if (!mappable_ || s.size() < folded_.size()) return false;
-    // Horspool over folded bytes: a search of every text of a large bank stays well
-    // under a second.
-    const auto& fold = Fold();
-    const std::size_t m = folded_.size();
-    const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
+    if (cp1250::HasReference(s)) return Alap(Megjelenit(s)).contains(needle_);
+    if (!searcher_ || s.size() < folded_.size()) return false;
+    // The searcher sees the text folded and compares bytes: given a folding predicate
+    // instead, the library keeps its shift table in a hash map, three times slower over a
+    // large bank.
     const auto* text = reinterpret_cast<const unsigned char*>(s.data());
-    const unsigned char last = needle[m - 1];
-    for (std::size_t i = 0; i + m <= s.size(); i += shift_[text[i + m - 1]]) {
-        if (fold[text[i + m - 1]] != last) continue;
-        std::size_t k = 0;
-        while (k + 1 < m && fold[text[i + k]] == needle[k]) ++k;
-        if (k + 1 == m) return true;
-    }
-    return false;
+    const Folded first{text, Fold().data()}, last{text + s.size(), first.fold};
+    return (*searcher_)(first, last).first != last;
 }
 
 }  // namespace vemsa::editor

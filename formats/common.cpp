@@ -73,55 +73,6 @@ Pos Advance(Pos start, std::string_view utf8, std::size_t offset) {
     return p;
 }
 
-std::size_t FirstInvalidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        // ASCII eight bytes at a time, on to the first byte that is not: markup and most
-        // of a text are ASCII.
-        if (i + 8 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, s.data() + i, 8);
-            w &= 0x8080808080808080u;
-            if (w == 0) {
-                i += 8;
-                continue;
-            }
-            if constexpr (std::endian::native == std::endian::little) i += std::size_t(std::countr_zero(w)) / 8;
-        }
-        const auto c = std::uint8_t(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        // Two bytes, as accented letters are, without the general path.
-        if (c >= 0xC2 && c < 0xE0 && i + 1 < n && IsContinuation(std::uint8_t(s[i + 1]))) {
-            i += 2;
-            continue;
-        }
-        std::size_t len = 0;
-        char32_t cp = 0, min = 0;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2, cp = c & 0x1F, min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3, cp = c & 0x0F, min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4, cp = c & 0x07, min = 0x10000;
-        } else {
-            return i;
-        }
-        if (i + len > n) return i;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto d = std::uint8_t(s[i + k]);
-            if (!IsContinuation(d)) return i;
-            cp = cp << 6 | (d & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
-        i += len;
-    }
-    return std::string_view::npos;
-}
-
 std::string_view TrimLine(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -129,7 +80,7 @@ std::string_view TrimLine(std::string_view s) {
 }
 
 bool Utf8OrError(std::string_view data, Collector& c, const char* advice) {
-    const std::size_t bad = FirstInvalidUtf8(data);
+    const std::size_t bad = cp1250::FirstInvalidUtf8(data);
     if (bad == std::string_view::npos) return true;
     const Pos p = LineIndex(data).At(bad);
     c.diag().Error("text.invalid-utf8", std::string("érvénytelen UTF-8 bájtsor: ") + advice, p.line, p.column);
@@ -914,7 +865,7 @@ bool PlainParagraph(std::string_view md) {
     while (digits < md.size() && md[digits] >= '0' && md[digits] <= '9') ++digits;
     if (digits > i && digits < md.size() && (md[digits] == '.' || md[digits] == ')')) return false;
     // The Markdown library puts a replacement character for malformed UTF-8.
-    return FirstInvalidUtf8(md) == std::string_view::npos;
+    return cp1250::FirstInvalidUtf8(md) == std::string_view::npos;
 }
 
 }  // namespace

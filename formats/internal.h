@@ -49,9 +49,6 @@ Pos Advance(Pos start, std::string_view utf8, std::size_t offset);
 // A line without the blanks around it and the CR of a CR LF line end.
 std::string_view TrimLine(std::string_view s);
 
-// Offset of the first malformed UTF-8 sequence, or npos.
-std::size_t FirstInvalidUtf8(std::string_view s);
-
 class Collector;
 // Whether a reader's text is UTF-8 throughout; if not, an error at its first malformed byte:
 // "érvénytelen UTF-8 bájtsor: " and `advice`, what to do.

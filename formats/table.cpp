@@ -322,7 +322,7 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
     data = cp1250::WithoutBom(data);
     // A Hungarian spreadsheet program saves CSV in Windows-1250 unless told otherwise.
     std::string converted;
-    if (FirstInvalidUtf8(data) != std::string_view::npos) {
+    if (cp1250::FirstInvalidUtf8(data) != std::string_view::npos) {
         WarnIfWindows1252(data, c.diag());
         converted = cp1250::ToUtf8(data);
         data = converted;

@@ -144,3 +144,35 @@ TEST(CodePage, EveryTextComesBackExactly) {
         }
     }
 }
+
+// The fast scan finds the first sequence DecodeUtf8 calls invalid, past ASCII runs of any
+// length and the two- and three-byte forms it skips without decoding.
+TEST(CodePage, FirstInvalidUtf8AgreesWithTheDecoder) {
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"", std::string::npos},
+        {"árvíztűrő – „idézet” € 🙂", std::string::npos},
+        {"0123456789\xC3", 10},             // cut short after an ASCII run
+        {"abcdefgh\xE0\x80\x80", 8},        // overlong
+        {"abcdefghi\xED\xA0\x80", 9},       // a surrogate
+        {"\xF4\x90\x80\x80", 0},            // beyond U+10FFFF
+        {"\xC1\xBF", 0},                    // overlong two bytes
+        {"ok\x80", 2},                      // a stray continuation byte
+        {"\xE2\x82\xAC\xE2\x82", 3},        // the second € cut short
+    };
+    for (const auto& [s, at] : cases) EXPECT_EQ(cp1250::FirstInvalidUtf8(s), at) << s;
+    std::mt19937 rng(20261216);
+    for (int round = 0; round < 200000; ++round) {
+        std::string s;
+        for (int i = int(rng() % 24); i > 0; --i) {
+            const unsigned k = rng() % 4;
+            s += char(k == 0 ? rng() % 0x80 : k == 1 ? 0x80 + rng() % 0x40 : rng() % 256);
+        }
+        std::size_t first = std::string::npos;
+        for (std::size_t i = 0; i < s.size(); i += cp1250::DecodeUtf8(s, i).length)
+            if (!cp1250::DecodeUtf8(s, i).valid) {
+                first = i;
+                break;
+            }
+        ASSERT_EQ(cp1250::FirstInvalidUtf8(s), first) << s;
+    }
+}

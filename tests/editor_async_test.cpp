@@ -85,7 +85,7 @@ void Write(const QString& path, const std::string& bytes) {
     f.write(bytes.data(), qint64(bytes.size()));
 }
 
-std::string Bytes(const Forras& f) { return Kodol(FajlForma(f)); }
+std::string Bytes(const Forras& f) { return Kodol(f); }
 
 // Everything in a folder but the bank files and their backups: a temporary left behind.
 QStringList Others(const QDir& d) {

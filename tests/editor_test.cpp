@@ -528,24 +528,35 @@ class EditorTest : public QObject {
 
     void keptText_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("marked");
-        QTest::newRow("plain") << "Árvíztűrő tükörfúrógép" << false;
-        QTest::newRow("lines") << "egy\nkettő\n" << false;
-        QTest::newRow("pi") << "2π" << false;
-        QTest::newRow("emoji") << "jó 🙂" << false;
-        QTest::newRow("a reference typed") << "&#960; &#38; &amp;" << false;
-        QTest::newRow("undefined byte's code point") << QString(QChar(0x81)) << false;
-        QTest::newRow("starts like the mark") << QString::fromUtf8(kUtf8Jel.data(), kUtf8Jel.size()) + "x"
-                                              << true;
+        QTest::newRow("plain") << "Árvíztűrő tükörfúrógép";
+        QTest::newRow("lines") << "egy\nkettő\n";
+        QTest::newRow("pi") << "2π";
+        QTest::newRow("emoji") << "jó 🙂";
+        QTest::newRow("a reference typed") << "&#960; &#38; &amp;";
+        QTest::newRow("undefined byte's code point") << QString(QChar(0x81));
+        QTest::newRow("starts like a hidden mark") << QString::fromUtf8("\0\x7FU8\0x", 6);
     }
     void keptText() {
         QFETCH(QString, text);
-        QFETCH(bool, marked);
-        const std::string kept = Tarol(text);
-        QCOMPARE(Jelolt(kept), marked);
-        QCOMPARE(Megjelenit(kept), text);
-        if (!marked) QCOMPARE(Megjelenit(Betoltott(kept)), text);
-        QCOMPARE(Megjelenit(Betoltott(Fajlba(kept))), text);
+        QCOMPARE(Megjelenit(Tarol(text)), text);
+    }
+
+    // The editor keeps a file's texts as their bytes, whatever they begin with: a reference
+    // written the long way opens as its character and saves as it was written.
+    void fileTextsKeepTheirBytes() {
+        const std::string odd("\0\x7FU8\0&#0960;", 12);
+        Forras f;
+        f.temak = {{odd, 1}};
+        f.kerdesek.push_back({0, odd, {{1, odd}, {0, "b"}}});
+        const std::string bytes = Kodol(f);
+        QTemporaryDir dir;
+        const QString in = dir.filePath("Vemsa.dat"), out = dir.filePath("Mentett.dat");
+        { std::ofstream(in.toStdString(), std::ios::binary) << bytes; }
+        const Megnyitott m = Megnyit(in);
+        QVERIFY(m.ok);
+        QCOMPARE(Megjelenit(m.bank.kerdesek[0].valaszok[0].szoveg), QString::fromUtf8("\0\x7FU8\0π", 7));
+        QVERIFY(Ment(m.bank, out).ok);
+        QCOMPARE(ReadAll(out), bytes);
     }
 
     void search_data() {
