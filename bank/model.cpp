@@ -1,6 +1,8 @@
 #include "bank/model.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 
@@ -56,6 +58,40 @@ KerdesNezet::operator ForrasKerdes() const {
     q.valaszok.reserve(valaszok.size());
     for (const auto v : valaszok) q.valaszok.push_back(v);
     return q;
+}
+
+KerdesEpito::~KerdesEpito() {
+    std::free(p_);
+}
+
+char* KerdesEpito::Tobb(std::size_t n) {
+    if (meret_ + n > kapacitas_) {
+        const std::size_t cap = std::max(meret_ + n, std::max<std::size_t>(kapacitas_ * 2, 256));
+        void* p = std::realloc(p_, cap);
+        if (!p) throw std::bad_alloc();
+        p_ = static_cast<char*>(p);
+        kapacitas_ = cap;
+    }
+    char* at = p_ + meret_;
+    meret_ += n;
+    return at;
+}
+
+void KerdesEpito::Kezd(std::string_view szoveg) {
+    meret_ = 0;
+    db_ = 0;
+    char* p = Tobb(8 + szoveg.size());
+    PutLE(p, std::uint32_t(szoveg.size()));
+    std::copy(szoveg.begin(), szoveg.end(), p + 4);
+    dbHely_ = 4 + szoveg.size();
+}
+
+void KerdesEpito::Valasz(std::int32_t jelzo, std::string_view szoveg) {
+    char* p = Tobb(8 + szoveg.size());
+    PutLE(p, std::uint32_t(jelzo));
+    PutLE(p + 4, std::uint32_t(szoveg.size()));
+    std::copy(szoveg.begin(), szoveg.end(), p + 8);
+    ++db_;
 }
 
 KerdesTar::KerdesTar(std::initializer_list<ForrasKerdes> qs) {
@@ -182,6 +218,29 @@ void KerdesTar::insert(std::size_t at, const ForrasKerdes& q) {
     const std::uint64_t h = Ir(q);
     hely_.insert(hely_.begin() + std::ptrdiff_t(at), h);
     tema_.insert(tema_.begin() + std::ptrdiff_t(at), q.tema);
+}
+
+void KerdesTar::push_back(std::int32_t tema, KerdesEpito& e) {
+    PutLE(e.p_ + e.dbHely_, e.db_);
+    const std::size_t n = e.meret_;
+    std::uint64_t h = 0;
+    if (n > kBlokk / 16) {
+        // A large record's buffer becomes its block, trimmed to it: no second copy is made.
+        char* p = static_cast<char*>(std::realloc(e.p_, n));
+        if (!p) p = e.p_;
+        e.p_ = nullptr;
+        e.kapacitas_ = e.meret_ = 0;
+        std::shared_ptr<char[]> b(p, [](char* x) { std::free(x); });  // frees p if it throws
+        blokkok_.push_back(std::move(b));
+        h = kSajat | std::uint64_t(blokkok_.size() - 1) << 32;
+        sajatBajt_ += n;
+        blokkBajt_ += n;
+    } else {
+        h = IrNyers(e.p_, n);
+    }
+    e.meret_ = 0;
+    hely_.push_back(h);
+    tema_.push_back(tema);
 }
 
 void KerdesTar::erase(std::size_t i) {

@@ -114,6 +114,30 @@ struct KerdesNezet {
     operator ForrasKerdes() const;
 };
 
+// A question's record written as its parts arrive, for a reader that learns the answers one
+// at a time: no value per answer is held, and a large record becomes the bank's own storage
+// without a copy.
+class KerdesEpito {
+  public:
+    KerdesEpito() = default;
+    ~KerdesEpito();
+    KerdesEpito(const KerdesEpito&) = delete;
+    KerdesEpito& operator=(const KerdesEpito&) = delete;
+
+    // Begins a record with the question's text; what was built before is dropped.
+    void Kezd(std::string_view szoveg);
+    void Valasz(std::int32_t jelzo, std::string_view szoveg);
+
+  private:
+    friend class KerdesTar;
+    char* Tobb(std::size_t n);
+
+    char* p_ = nullptr;  // malloc'd, grown with realloc, which moves a large block's pages
+    std::size_t meret_ = 0, kapacitas_ = 0;
+    std::size_t dbHely_ = 0;  // where the answer count goes
+    std::uint32_t db_ = 0;
+};
+
 // The questions of a bank, in bank order.
 class KerdesTar {
   public:
@@ -157,6 +181,8 @@ class KerdesTar {
     void reserve(std::size_t n);
     void clear() { *this = KerdesTar{}; }
     void push_back(const ForrasKerdes& q) { insert(size(), q); }
+    // Appends the question built in e under topic `tema`; e is left empty for the next.
+    void push_back(std::int32_t tema, KerdesEpito& e);
     void insert(std::size_t at, const ForrasKerdes& q);
     void erase(std::size_t i);
     // Takes question i out and hands it over.

@@ -52,23 +52,40 @@ class ModelSink : public Sink {
     std::string& Question(std::int32_t topic) override {
         Finish();
         open_ = true;
-        pending_ = {topic, {}, {}};
-        return pending_.szoveg;
+        answers_ = false;
+        tema_ = topic;
+        text_.clear();
+        return text_;
     }
+    // An answer goes into the question's record once the next one begins: a question of a
+    // million answers holds their bytes, not a value each.
     std::string& Answer(bool correct) override {
-        pending_.valaszok.push_back({correct ? 1 : 0, {}});
-        return pending_.valaszok.back().szoveg;
+        if (!answers_) record_.Kezd(text_);
+        else record_.Valasz(jelzo_, answer_);
+        answers_ = true;
+        jelzo_ = correct ? 1 : 0;
+        answer_.clear();
+        return answer_;
     }
     // The question being read goes into the bank once it is whole.
     void Finish() {
-        if (open_) f_.kerdesek.push_back(pending_);
+        if (!open_) return;
+        if (!answers_) record_.Kezd(text_);
+        else record_.Valasz(jelzo_, answer_);
+        f_.kerdesek.push_back(tema_, record_);
         open_ = false;
+        // An outsized text gives its memory back rather than keeping it for the next one.
+        if (text_.capacity() > kKeep) std::string().swap(text_);
+        if (answer_.capacity() > kKeep) std::string().swap(answer_);
     }
 
   private:
+    static constexpr std::size_t kKeep = 1 << 16;
     Forras& f_;
-    ForrasKerdes pending_;
-    bool open_ = false;
+    KerdesEpito record_;
+    std::string text_, answer_;
+    std::int32_t tema_ = 0, jelzo_ = 0;
+    bool open_ = false, answers_ = false;
 };
 
 // Encodes each question as soon as the next one begins: only the topics and the file's
