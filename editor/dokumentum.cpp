@@ -47,7 +47,7 @@ void Dokumentum::Indexel() {
         if (t >= 0 && std::size_t(t) < index_.size()) index_[std::size_t(t)].push_back(i);
     }
     for (std::size_t t = 0; t < bank_.temak.size(); ++t)
-        bank_.temak[t].db = std::int32_t(index_[t].size());
+        bank_.temak.SetDb(t, std::int32_t(index_[t].size()));
 }
 
 void Dokumentum::Ellenoriz(std::size_t t) {
@@ -127,11 +127,12 @@ KivettTema Dokumentum::TemaKivesz(std::size_t t) {
 }
 
 std::string Dokumentum::TemaNev(std::size_t t, std::string nev) {
-    std::swap(bank_.temak[t].nev, nev);
+    std::string regi(bank_.temak[t].nev);
+    bank_.temak.SetNev(t, nev);
     ellenorzes_.Nevek(bank_);  // before the signals: the views read the checks
     emit TemaAdat(int(t));
     Ellenoriz(t);
-    return nev;
+    return regi;
 }
 
 void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {

@@ -23,7 +23,11 @@ namespace {
 // fn changes only marked texts: a question without one keeps its record.
 template <class Fn>
 void EveryText(Forras& f, Fn&& fn) {
-    for (auto& t : f.temak) fn(t.nev);
+    for (std::size_t t = 0; t < f.temak.size(); ++t) {
+        std::string nev(f.temak[t].nev);
+        fn(nev);
+        f.temak.SetNev(t, nev);
+    }
     for (std::size_t i = 0; i < f.kerdesek.size(); ++i) {
         const auto q = f.kerdesek[i];
         bool marked = Jelolt(q.szoveg);
