@@ -296,15 +296,16 @@ LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
 
 }  // namespace
 
-// Fills the editable model from a decoded image it keeps: a question is where its record
-// starts, its texts stay in the image.
+// Fills the editable model from a decoded image it keeps: a topic and a question are where
+// their records start, their texts stay in the image.
 struct ForrasKepbol {
     Forras& forras;
     const char* kep;
 
     void Topics(std::int32_t T) { forras.temak.reserve(std::size_t(T)); }
     void Topic(std::string_view name, std::int32_t declared) {
-        forras.temak.push_back({std::string(name), declared});
+        forras.temak.hely_.push_back(std::uint64_t(name.data() - 4 - kep));
+        forras.temak.db_.push_back(declared);
     }
     void Questions(std::int32_t Q) { forras.kerdesek.reserve(std::size_t(Q)); }
     void Question(std::int32_t tema, std::string_view text, std::int32_t) {
@@ -314,6 +315,9 @@ struct ForrasKepbol {
     void Answer(std::int32_t, std::string_view) {}
     // The model keeps the image once it is known to be sound.
     void Keep(std::shared_ptr<std::vector<char>>&& image) {
+        auto& t = forras.temak;
+        t.kepben_ = t.hely_.size();
+        if (t.kepben_ > 0) t.kep_ = image;
         auto& k = forras.kerdesek;
         k.kepben_ = k.hely_.size();
         if (k.kepben_ > 0) k.kep_ = std::move(image);

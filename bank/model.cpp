@@ -1,8 +1,9 @@
 #include "bank/model.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <string_view>
-#include <unordered_map>
 
 namespace vemsa {
 
@@ -10,6 +11,10 @@ namespace {
 
 bool ValidTopic(std::int32_t t, std::size_t count) {
     return t >= 0 && std::size_t(t) < count;
+}
+
+void AddDb(TemaTar& temak, std::int32_t t, std::int32_t d) {
+    temak.SetDb(std::size_t(t), temak.Dbk()[std::size_t(t)] + d);
 }
 
 // Moves element `from` of v to position `to`, keeping the order of the others.
@@ -56,6 +61,40 @@ KerdesNezet::operator ForrasKerdes() const {
     q.valaszok.reserve(valaszok.size());
     for (const auto v : valaszok) q.valaszok.push_back(v);
     return q;
+}
+
+KerdesEpito::~KerdesEpito() {
+    std::free(p_);
+}
+
+char* KerdesEpito::Tobb(std::size_t n) {
+    if (meret_ + n > kapacitas_) {
+        const std::size_t cap = std::max(meret_ + n, std::max<std::size_t>(kapacitas_ * 2, 256));
+        void* p = std::realloc(p_, cap);
+        if (!p) throw std::bad_alloc();
+        p_ = static_cast<char*>(p);
+        kapacitas_ = cap;
+    }
+    char* at = p_ + meret_;
+    meret_ += n;
+    return at;
+}
+
+void KerdesEpito::Kezd(std::string_view szoveg) {
+    meret_ = 0;
+    db_ = 0;
+    char* p = Tobb(8 + szoveg.size());
+    PutLE(p, std::uint32_t(szoveg.size()));
+    std::copy(szoveg.begin(), szoveg.end(), p + 4);
+    dbHely_ = 4 + szoveg.size();
+}
+
+void KerdesEpito::Valasz(std::int32_t jelzo, std::string_view szoveg) {
+    char* p = Tobb(8 + szoveg.size());
+    PutLE(p, std::uint32_t(jelzo));
+    PutLE(p + 4, std::uint32_t(szoveg.size()));
+    std::copy(szoveg.begin(), szoveg.end(), p + 8);
+    ++db_;
 }
 
 KerdesTar::KerdesTar(std::initializer_list<ForrasKerdes> qs) {
@@ -184,6 +223,29 @@ void KerdesTar::insert(std::size_t at, const ForrasKerdes& q) {
     tema_.insert(tema_.begin() + std::ptrdiff_t(at), q.tema);
 }
 
+void KerdesTar::push_back(std::int32_t tema, KerdesEpito& e) {
+    PutLE(e.p_ + e.dbHely_, e.db_);
+    const std::size_t n = e.meret_;
+    std::uint64_t h = 0;
+    if (n > kBlokk / 16) {
+        // A large record's buffer becomes its block, trimmed to it: no second copy is made.
+        char* p = static_cast<char*>(std::realloc(e.p_, n));
+        if (!p) p = e.p_;
+        e.p_ = nullptr;
+        e.kapacitas_ = e.meret_ = 0;
+        std::shared_ptr<char[]> b(p, [](char* x) { std::free(x); });  // frees p if it throws
+        blokkok_.push_back(std::move(b));
+        h = kSajat | std::uint64_t(blokkok_.size() - 1) << 32;
+        sajatBajt_ += n;
+        blokkBajt_ += n;
+    } else {
+        h = IrNyers(e.p_, n);
+    }
+    e.meret_ = 0;
+    hely_.push_back(h);
+    tema_.push_back(tema);
+}
+
 void KerdesTar::erase(std::size_t i) {
     Elenged(hely_[i]);
     hely_.erase(hely_.begin() + std::ptrdiff_t(i));
@@ -264,10 +326,109 @@ bool KerdesTar::operator==(const KerdesTar& o) const {
     return true;
 }
 
+TemaTar::TemaTar(std::initializer_list<ForrasTema> ts) {
+    reserve(ts.size());
+    for (const auto& t : ts) push_back(t);
+}
+
+TemaTar::TemaTar(const std::vector<ForrasTema>& ts) {
+    reserve(ts.size());
+    for (const auto& t : ts) push_back(t);
+}
+
+std::string_view TemaTar::Nev(std::size_t i) const {
+    const std::uint64_t h = hely_[i];
+    const char* p = h & kSajat ? sajat_.data() + (h & ~kSajat) : kep_->data() + h;
+    return {p + 4, ValaszokNezet::Hossz(p)};
+}
+
+std::uint64_t TemaTar::Ir(std::string_view nev) {
+    // The name may be one of these topics' own: copied before the buffer can move.
+    const bool own = !sajat_.empty() && nev.data() >= sajat_.data() &&
+                     nev.data() < sajat_.data() + sajat_.size();
+    const std::string copy = own ? std::string(nev) : std::string();
+    if (own) nev = copy;
+    const std::uint64_t h = kSajat | sajat_.size();
+    sajat_.resize(sajat_.size() + 4 + nev.size());
+    char* p = sajat_.data() + (h & ~kSajat);
+    PutLE(p, std::uint32_t(nev.size()));
+    std::copy(nev.begin(), nev.end(), p + 4);
+    return h;
+}
+
+void TemaTar::Elenged(std::uint64_t hely) {
+    if (hely & kSajat) {
+        elengedett_ += 4 + ValaszokNezet::Hossz(sajat_.data() + (hely & ~kSajat));
+    } else if (--kepben_ == 0) {
+        kep_.reset();  // every topic has its own name now
+    }
+    // Names left behind by edits are dropped once they outweigh the live ones.
+    if (elengedett_ < (std::size_t{1} << 20) || elengedett_ * 2 < sajat_.size()) return;
+    std::vector<char> fresh;
+    fresh.reserve(sajat_.size() - elengedett_);
+    for (auto& h : hely_) {
+        if (!(h & kSajat)) continue;
+        const char* p = sajat_.data() + (h & ~kSajat);
+        const std::size_t n = 4 + ValaszokNezet::Hossz(p);
+        h = kSajat | fresh.size();
+        fresh.insert(fresh.end(), p, p + n);
+    }
+    sajat_ = std::move(fresh);
+    elengedett_ = 0;
+}
+
+void TemaTar::reserve(std::size_t n) {
+    hely_.reserve(n);
+    db_.reserve(n);
+}
+
+void TemaTar::resize(std::size_t n) {
+    while (size() > n) erase(size() - 1);
+    reserve(n);
+    while (size() < n) push_back({});
+}
+
+void TemaTar::insert(std::size_t at, const ForrasTema& t) {
+    at = std::min(at, size());
+    const std::uint64_t h = Ir(t.nev);
+    hely_.insert(hely_.begin() + std::ptrdiff_t(at), h);
+    db_.insert(db_.begin() + std::ptrdiff_t(at), t.db);
+}
+
+void TemaTar::erase(std::size_t i) {
+    const std::uint64_t h = hely_[i];
+    hely_.erase(hely_.begin() + std::ptrdiff_t(i));
+    db_.erase(db_.begin() + std::ptrdiff_t(i));
+    Elenged(h);
+}
+
+void TemaTar::SetNev(std::size_t i, std::string_view nev) {
+    const std::uint64_t h = Ir(nev);
+    const std::uint64_t old = std::exchange(hely_[i], h);
+    Elenged(old);
+}
+
+void TemaTar::Mozgat(std::size_t from, std::size_t to) {
+    Move(hely_, from, to);
+    Move(db_, from, to);
+}
+
+std::size_t TemaTar::Foglalt() const {
+    return (kep_ ? kep_->capacity() : 0) + sajat_.capacity() +
+           hely_.capacity() * sizeof(std::uint64_t) + db_.capacity() * sizeof(std::int32_t);
+}
+
+bool TemaTar::operator==(const TemaTar& o) const {
+    if (size() != o.size()) return false;
+    for (std::size_t i = 0; i < size(); ++i)
+        if (Nev(i) != o.Nev(i) || db_[i] != o.db_[i]) return false;
+    return true;
+}
+
 void Forras::SzamolDb() {
-    for (auto& t : temak) t.db = 0;
+    for (std::size_t t = 0; t < temak.size(); ++t) temak.SetDb(t, 0);
     for (const auto t : kerdesek.Temak())
-        if (ValidTopic(t, temak.size())) ++temak[std::size_t(t)].db;
+        if (ValidTopic(t, temak.size())) AddDb(temak, t, 1);
 }
 
 std::size_t Forras::UjTema(std::string nev) {
@@ -282,7 +443,7 @@ void Forras::TorolTema(std::size_t t) {
     kerdesek.Megtart([&tk, gone](std::size_t i) { return tk[i] != gone; });
     for (std::size_t i = 0; i < kerdesek.size(); ++i)
         if (const auto k = kerdesek.Temak()[i]; k > gone) kerdesek.SetTema(i, k - 1);
-    temak.erase(temak.begin() + std::ptrdiff_t(t));
+    temak.erase(t);
 }
 
 void Forras::MozgatTema(std::size_t from, std::size_t to) {
@@ -297,27 +458,27 @@ void Forras::MozgatTema(std::size_t from, std::size_t to) {
     for (std::size_t i = 0; i < kerdesek.size(); ++i)
         if (const auto k = kerdesek.Temak()[i]; ValidTopic(k, temak.size()))
             kerdesek.SetTema(i, renumber[std::size_t(k)]);
-    Move(temak, from, to);
+    temak.Mozgat(from, to);
 }
 
 std::size_t Forras::UjKerdes(std::size_t at, ForrasKerdes q) {
     at = std::min(at, kerdesek.size());
-    if (ValidTopic(q.tema, temak.size())) ++temak[std::size_t(q.tema)].db;
+    if (ValidTopic(q.tema, temak.size())) AddDb(temak, q.tema, 1);
     kerdesek.insert(at, q);
     return at;
 }
 
 void Forras::TorolKerdes(std::size_t q) {
     if (q >= kerdesek.size()) return;
-    if (const auto t = kerdesek.Temak()[q]; ValidTopic(t, temak.size())) --temak[std::size_t(t)].db;
+    if (const auto t = kerdesek.Temak()[q]; ValidTopic(t, temak.size())) AddDb(temak, t, -1);
     kerdesek.erase(q);
 }
 
 void Forras::AthelyezKerdes(std::size_t q, std::int32_t tema) {
     if (q >= kerdesek.size() || !ValidTopic(tema, temak.size())) return;
-    if (const auto k = kerdesek.Temak()[q]; ValidTopic(k, temak.size())) --temak[std::size_t(k)].db;
+    if (const auto k = kerdesek.Temak()[q]; ValidTopic(k, temak.size())) AddDb(temak, k, -1);
     kerdesek.SetTema(q, tema);
-    ++temak[std::size_t(tema)].db;
+    AddDb(temak, tema, 1);
 }
 
 void Forras::MozgatKerdes(std::size_t from, std::size_t to) {
@@ -326,14 +487,11 @@ void Forras::MozgatKerdes(std::size_t from, std::size_t to) {
 
 namespace {
 
-using TopicsByName = std::unordered_map<std::string, std::int32_t>;
-
 // The first topic of a name wins, as it does for a reader who looks a name up.
-TopicsByName ByName(const Forras& f, std::size_t extra) {
-    TopicsByName byName;
-    byName.reserve(f.temak.size() + extra);
+NevIndex ByName(const Forras& f) {
+    NevIndex byName;
     for (std::size_t i = 0; i < f.temak.size(); ++i)
-        byName.try_emplace(f.temak[i].nev, std::int32_t(i));
+        byName.Elso(f.temak[i].nev, std::int32_t(i), [&f](std::int32_t t) { return f.temak[std::size_t(t)].nev; });
     return byName;
 }
 
@@ -347,16 +505,16 @@ bool NamesUnique(const Forras& f) {
 }
 
 // Where each of other's topics lands in `into`, appending the names it lacks.
-std::vector<std::int32_t> MapTopics(Forras& into, const Forras& other, TopicsByName& byName) {
+std::vector<std::int32_t> MapTopics(Forras& into, const Forras& other, NevIndex& byName) {
     std::vector<std::int32_t> map(other.temak.size());
+    const auto nevOf = [&into](std::int32_t t) { return into.temak[std::size_t(t)].nev; };
     for (std::size_t i = 0; i < other.temak.size(); ++i) {
-        const auto& nev = other.temak[i].nev;
-        if (auto it = byName.find(nev); it != byName.end()) {
-            map[i] = it->second;
-        } else {
+        const std::string_view nev = other.temak[i].nev;
+        map[i] = byName.Keres(nev, nevOf);
+        if (map[i] < 0) {
             map[i] = std::int32_t(into.temak.size());
-            into.temak.push_back({nev, 0});
-            byName.emplace(nev, map[i]);
+            into.temak.push_back({std::string(nev), 0});
+            byName.Elso(nev, map[i], nevOf);
         }
     }
     return map;
@@ -365,7 +523,7 @@ std::vector<std::int32_t> MapTopics(Forras& into, const Forras& other, TopicsByN
 }  // namespace
 
 void Forras::Egyesit(const Forras& other) {
-    auto byName = ByName(*this, other.temak.size());
+    auto byName = ByName(*this);
     const auto map = MapTopics(*this, other, byName);
     kerdesek.reserve(kerdesek.size() + other.kerdesek.size());
     const auto tk = other.kerdesek.Temak();
@@ -384,12 +542,13 @@ void Forras::EgyesitMind(std::vector<Forras>&& others) {
         SzamolDb();
         if (others.empty()) return;
     }
-    std::size_t topics = 0, questions = kerdesek.size();
+    std::size_t topics = temak.size(), questions = kerdesek.size();
     for (const auto& o : others) {
         topics += o.temak.size();
         questions += o.kerdesek.size();
     }
-    auto byName = ByName(*this, topics);
+    temak.reserve(topics);
+    auto byName = ByName(*this);
     // Once: reserving for each bank in turn would copy the vector for each.
     kerdesek.reserve(questions);
     for (auto& other : others) {

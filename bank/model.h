@@ -10,7 +10,9 @@
 // times that a structure per question and per text would cost.
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -114,6 +116,30 @@ struct KerdesNezet {
     operator ForrasKerdes() const;
 };
 
+// A question's record written as its parts arrive, for a reader that learns the answers one
+// at a time: no value per answer is held, and a large record becomes the bank's own storage
+// without a copy.
+class KerdesEpito {
+  public:
+    KerdesEpito() = default;
+    ~KerdesEpito();
+    KerdesEpito(const KerdesEpito&) = delete;
+    KerdesEpito& operator=(const KerdesEpito&) = delete;
+
+    // Begins a record with the question's text; what was built before is dropped.
+    void Kezd(std::string_view szoveg);
+    void Valasz(std::int32_t jelzo, std::string_view szoveg);
+
+  private:
+    friend class KerdesTar;
+    char* Tobb(std::size_t n);
+
+    char* p_ = nullptr;  // malloc'd, grown with realloc, which moves a large block's pages
+    std::size_t meret_ = 0, kapacitas_ = 0;
+    std::size_t dbHely_ = 0;  // where the answer count goes
+    std::uint32_t db_ = 0;
+};
+
 // The questions of a bank, in bank order.
 class KerdesTar {
   public:
@@ -157,6 +183,8 @@ class KerdesTar {
     void reserve(std::size_t n);
     void clear() { *this = KerdesTar{}; }
     void push_back(const ForrasKerdes& q) { insert(size(), q); }
+    // Appends the question built in e under topic `tema`; e is left empty for the next.
+    void push_back(std::int32_t tema, KerdesEpito& e);
     void insert(std::size_t at, const ForrasKerdes& q);
     void erase(std::size_t i);
     // Takes question i out and hands it over.
@@ -242,14 +270,149 @@ class KerdesTar {
     std::vector<std::int32_t> tema_;
 };
 
+// A topic as a value: what is built, handed over and kept for undo.
 struct ForrasTema {
     std::string nev;
     std::int32_t db = 0;  // declared question count
+    bool operator==(const ForrasTema&) const = default;
+};
+
+// A topic of the bank, as a view: valid until the topics are changed.
+struct TemaNezet {
+    std::string_view nev;
+    std::int32_t db = 0;
+
+    operator ForrasTema() const { return {std::string(nev), db}; }
+};
+
+// The topics of a bank. A topic read from a file keeps its name in the file's image, known by
+// where its record starts; a name given since is kept, in the same layout, in one buffer of
+// the topics' own; the declared counts are one array. A topic costs 12 bytes beside its name,
+// where a structure of its own cost 40 and its name a second copy.
+class TemaTar {
+  public:
+    class iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TemaNezet;
+        using difference_type = std::ptrdiff_t;
+        using reference = const TemaNezet;
+        iterator() = default;
+        iterator(const TemaTar* t, std::size_t i) : t_(t), i_(i) {}
+        // const: a field of a view is no place to write a topic's name or count.
+        const TemaNezet operator*() const { return (*t_)[i_]; }
+        iterator& operator++() { return ++i_, *this; }
+        iterator operator++(int) { return {t_, i_++}; }
+        iterator operator+(std::ptrdiff_t n) const { return {t_, i_ + std::size_t(n)}; }
+        std::ptrdiff_t operator-(const iterator& o) const { return std::ptrdiff_t(i_ - o.i_); }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+
+      private:
+        const TemaTar* t_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    TemaTar() = default;
+    TemaTar(std::initializer_list<ForrasTema> ts);
+    TemaTar(const std::vector<ForrasTema>& ts);
+
+    std::size_t size() const { return db_.size(); }
+    bool empty() const { return db_.empty(); }
+    const TemaNezet operator[](std::size_t i) const { return {Nev(i), db_[i]}; }
+    const TemaNezet back() const { return (*this)[size() - 1]; }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+    // The declared count of every topic, for passes over the whole bank.
+    std::span<const std::int32_t> Dbk() const { return db_; }
+
+    void reserve(std::size_t n);
+    void clear() { *this = TemaTar{}; }
+    // New topics have no name and no questions.
+    void resize(std::size_t n);
+    void push_back(const ForrasTema& t) { insert(size(), t); }
+    void insert(std::size_t at, const ForrasTema& t);
+    void insert(iterator at, const ForrasTema& t) { insert(std::size_t(at - begin()), t); }
+    void erase(std::size_t i);
+    void erase(iterator at) { erase(std::size_t(at - begin())); }
+    void SetNev(std::size_t i, std::string_view nev);
+    void SetDb(std::size_t i, std::int32_t db) { db_[i] = db; }
+    // Moves topic `from` to position `to`, keeping the order of the others.
+    void Mozgat(std::size_t from, std::size_t to);
+
+    // Bytes held, for the benchmarks.
+    std::size_t Foglalt() const;
+
+    bool operator==(const TemaTar& o) const;
+
+  private:
+    friend struct ForrasKepbol;
+    static constexpr std::uint64_t kSajat = std::uint64_t{1} << 63;
+
+    std::string_view Nev(std::size_t i) const;
+    std::uint64_t Ir(std::string_view nev);
+    void Elenged(std::uint64_t hely);
+
+    // The decoded file image the topics were read from, while a name is still in it.
+    std::shared_ptr<const std::vector<char>> kep_;
+    std::size_t kepben_ = 0;  // topics whose name is in the image
+    // Names given since, each a 4-byte length and the bytes, as in the file.
+    std::vector<char> sajat_;
+    std::size_t elengedett_ = 0;  // bytes of sajat_ no topic names any more
+    // Where each topic's name record is: an offset in the image, or kSajat and an offset in
+    // sajat_.
+    std::vector<std::uint64_t> hely_;
+    std::vector<std::int32_t> db_;
+};
+
+// Numbers looked up by name, the first number given for each name kept: 4 bytes a slot, at
+// most half of them full, where a map of strings costs some 70 bytes a name. The names stay
+// where they are kept; `nevOf(i)` reads the name of number i.
+class NevIndex {
+  public:
+    // The number first given for `nev`; when there is none, `i` becomes it.
+    template <class NevOf>
+    std::int32_t Elso(std::string_view nev, std::int32_t i, const NevOf& nevOf) {
+        if ((db_ + 1) * 2 > slots_.size()) Grow(nevOf);
+        const std::size_t s = Slot(nev, nevOf);
+        if (slots_[s] != 0) return std::int32_t(slots_[s] - 1);
+        slots_[s] = std::uint32_t(i) + 1;
+        ++db_;
+        return i;
+    }
+    // The number first given for `nev`, or -1.
+    template <class NevOf>
+    std::int32_t Keres(std::string_view nev, const NevOf& nevOf) const {
+        return slots_.empty() ? -1 : std::int32_t(slots_[Slot(nev, nevOf)]) - 1;
+    }
+
+  private:
+    static std::size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+    template <class NevOf>
+    std::size_t Slot(std::string_view nev, const NevOf& nevOf) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t s = Hash(nev) & mask;; s = (s + 1) & mask)
+            if (slots_[s] == 0 || std::string_view(nevOf(std::int32_t(slots_[s] - 1))) == nev) return s;
+    }
+    template <class NevOf>
+    void Grow(const NevOf& nevOf) {
+        std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (const std::uint32_t v : old) {
+            if (v == 0) continue;
+            std::size_t s = Hash(nevOf(std::int32_t(v - 1))) & mask;
+            while (slots_[s] != 0) s = (s + 1) & mask;
+            slots_[s] = v;
+        }
+    }
+
+    std::vector<std::uint32_t> slots_;  // number + 1; 0 is empty
+    std::size_t db_ = 0;
 };
 
 // Every editing operation keeps the declared counts equal to the questions of each topic.
 struct Forras {
-    std::vector<ForrasTema> temak;
+    TemaTar temak;
     KerdesTar kerdesek;
 
     // Sets every declared count to the questions that name the topic.

@@ -220,13 +220,13 @@ QUndoCommand* KerdesekBeillesztese(Dokumentum& d, std::size_t t, std::ptrdiff_t 
 QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text, Hozzaadott* mi) {
     const auto& bank = d.bank();
     std::unordered_map<std::string, std::int32_t> nevek;
-    for (std::size_t i = 0; i < bank.temak.size(); ++i) nevek.try_emplace(bank.temak[i].nev, std::int32_t(i));
+    for (std::size_t i = 0; i < bank.temak.size(); ++i) nevek.try_emplace(std::string(bank.temak[i].nev), std::int32_t(i));
     const std::size_t n0 = bank.temak.size(), q0 = bank.kerdesek.size();
     std::vector<ForrasTema> ujTemak;
     std::vector<std::int32_t> map(masik.temak.size());
     std::set<std::int32_t> meglevok;
     for (std::size_t i = 0; i < masik.temak.size(); ++i) {
-        const auto& nev = masik.temak[i].nev;
+        const std::string nev(masik.temak[i].nev);
         auto [it, uj] = nevek.try_emplace(nev, std::int32_t(n0 + ujTemak.size()));
         if (uj) ujTemak.push_back({nev, 0});
         map[i] = it->second;

@@ -70,7 +70,7 @@ void Dokumentum::Indexel() {
             if (const auto t = tk[i]; t >= 0 && std::size_t(t) < n && !index_[std::size_t(t)].futam)
                 sorok_[hol[std::size_t(t)]++] = std::uint32_t(i);
     }
-    for (std::size_t t = 0; t < n; ++t) bank_.temak[t].db = std::int32_t(index_[t].db);
+    for (std::size_t t = 0; t < n; ++t) bank_.temak.SetDb(t, std::int32_t(index_[t].db));
 }
 
 void Dokumentum::Ellenoriz(std::size_t t) {
@@ -151,11 +151,12 @@ KivettTema Dokumentum::TemaKivesz(std::size_t t) {
 }
 
 std::string Dokumentum::TemaNev(std::size_t t, std::string nev) {
-    std::swap(bank_.temak[t].nev, nev);
+    std::string regi(bank_.temak[t].nev);
+    bank_.temak.SetNev(t, nev);
     ellenorzes_.Nevek(bank_);  // before the signals: the views read the checks
     emit TemaAdat(int(t));
     Ellenoriz(t);
-    return nev;
+    return regi;
 }
 
 void Dokumentum::TemaMozgat(std::size_t from, std::size_t to) {

@@ -551,7 +551,7 @@ void Szerkeszto::Masolas() {
     if (qs.empty()) return;
     std::vector<ForrasKerdes> kerdesek;
     Forras resz;
-    resz.temak.push_back({doc_.bank().temak[std::size_t(AktTema())].nev, 0});
+    resz.temak.push_back({std::string(doc_.bank().temak[std::size_t(AktTema())].nev), 0});
     for (auto q : qs) {
         kerdesek.push_back(doc_.bank().kerdesek[q]);
         ForrasKerdes k = kerdesek.back();

@@ -208,7 +208,7 @@ void Helyreallito::Most() {
     out.setVersion(QDataStream::Qt_6_4);
     const Forras& b = w_.dokumentum().bank();
     out << kJel << w_.fajl() << QDateTime::currentDateTimeUtc() << quint64(b.temak.size());
-    for (const auto& t : b.temak) out << QByteArray::fromStdString(t.nev);
+    for (const auto& t : b.temak) out << QByteArray(t.nev.data(), qsizetype(t.nev.size()));
     out << quint64(b.kerdesek.size());
     for (const auto& q : b.kerdesek) {
         out << qint32(q.tema) << Bajtok(q.szoveg) << quint64(q.valaszok.size());

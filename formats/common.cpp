@@ -972,7 +972,7 @@ void CheckCategoryNames(const Forras& bank, Diagnostics& d) {
     for (const auto& q : bank.kerdesek)
         if (q.tema >= 0 && std::size_t(q.tema) < used.size()) used[std::size_t(q.tema)] = true;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
-        const std::string& nev = bank.temak[t].nev;
+        const std::string_view nev = bank.temak[t].nev;
         // A category is made a topic at its first question only.
         if (!used[t])
             d.Warning("export.empty-topic",

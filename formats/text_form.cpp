@@ -10,7 +10,6 @@
 #include <new>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "bank/codepage.h"
@@ -41,6 +40,7 @@ class Sink {
   public:
     virtual ~Sink() = default;
     virtual void Topic(std::string name) = 0;
+    virtual std::string_view TopicName(std::int32_t t) const = 0;
     virtual std::string& Question(std::int32_t topic) = 0;
     virtual std::string& Answer(bool correct) = 0;
 };
@@ -49,26 +49,44 @@ class ModelSink : public Sink {
   public:
     explicit ModelSink(Forras& f) : f_(f) {}
     void Topic(std::string name) override { f_.temak.push_back({std::move(name), 0}); }
+    std::string_view TopicName(std::int32_t t) const override { return f_.temak[std::size_t(t)].nev; }
     std::string& Question(std::int32_t topic) override {
         Finish();
         open_ = true;
-        pending_ = {topic, {}, {}};
-        return pending_.szoveg;
+        answers_ = false;
+        tema_ = topic;
+        text_.clear();
+        return text_;
     }
+    // An answer goes into the question's record once the next one begins: a question of a
+    // million answers holds their bytes, not a value each.
     std::string& Answer(bool correct) override {
-        pending_.valaszok.push_back({correct ? 1 : 0, {}});
-        return pending_.valaszok.back().szoveg;
+        if (!answers_) record_.Kezd(text_);
+        else record_.Valasz(jelzo_, answer_);
+        answers_ = true;
+        jelzo_ = correct ? 1 : 0;
+        answer_.clear();
+        return answer_;
     }
     // The question being read goes into the bank once it is whole.
     void Finish() {
-        if (open_) f_.kerdesek.push_back(pending_);
+        if (!open_) return;
+        if (!answers_) record_.Kezd(text_);
+        else record_.Valasz(jelzo_, answer_);
+        f_.kerdesek.push_back(tema_, record_);
         open_ = false;
+        // An outsized text gives its memory back rather than keeping it for the next one.
+        if (text_.capacity() > kKeep) std::string().swap(text_);
+        if (answer_.capacity() > kKeep) std::string().swap(answer_);
     }
 
   private:
+    static constexpr std::size_t kKeep = 1 << 16;
     Forras& f_;
-    ForrasKerdes pending_;
-    bool open_ = false;
+    KerdesEpito record_;
+    std::string text_, answer_;
+    std::int32_t tema_ = 0, jelzo_ = 0;
+    bool open_ = false, answers_ = false;
 };
 
 // Encodes each question as soon as the next one begins: only the topics and the file's
@@ -76,13 +94,15 @@ class ModelSink : public Sink {
 class EncodingSink : public Sink {
   public:
     void Topic(std::string name) override { temak_.push_back({std::move(name), 0}); }
+    std::string_view TopicName(std::int32_t t) const override { return temak_[std::size_t(t)].nev; }
     std::string& Question(std::int32_t topic) override {
         Flush();
         open_ = true;
         ++count_;
         // Past 2^31 questions the file is over the loader's limit and is refused; the count
         // only must not overflow on the way there.
-        if (temak_[std::size_t(topic)].db < INT32_MAX) ++temak_[std::size_t(topic)].db;
+        if (const std::int32_t db = temak_.Dbk()[std::size_t(topic)]; db < INT32_MAX)
+            temak_.SetDb(std::size_t(topic), db + 1);
         pending_.tema = topic;
         pending_.szoveg.clear();
         pending_.valaszok.clear();
@@ -129,7 +149,7 @@ class EncodingSink : public Sink {
     }
 
     static constexpr std::size_t kKeep = 1 << 16;
-    std::vector<ForrasTema> temak_;
+    TemaTar temak_;
     ForrasKerdes pending_;
     bool open_ = false;
     std::int64_t count_ = 0;
@@ -306,18 +326,19 @@ class Parser {
             Error(at, "text.topic-name-missing", "a témakör neve hiányzik");
             return;
         }
+        const auto nameOf = [this](std::int32_t t) { return sink_.TopicName(t); };
         if (!fresh) {
             // The first topic of a name is the one a plain "= name" returns to.
-            if (auto it = byName_.find(name); it != byName_.end()) {
-                SetTopic(it->second);
+            if (const std::int32_t t = byName_.Keres(name, nameOf); t >= 0) {
+                SetTopic(t);
                 return;
             }
         }
         if (!Grow(bankfile::kTopicRecord + name.size(), rest)) return;
         longestName_ = std::max<std::uint64_t>(longestName_, name.size());
         const auto t = std::int32_t(count_++);
-        byName_.try_emplace(name, t);
         sink_.Topic(std::move(name));
+        byName_.Elso(sink_.TopicName(t), t, nameOf);
         SetTopic(t);
     }
 
@@ -444,7 +465,7 @@ class Parser {
 
     Sink& sink_;
     Diagnostics& diag_;
-    std::unordered_map<std::string, std::int32_t> byName_;
+    NevIndex byName_;  // over the names the sink keeps
     std::int64_t count_ = 0;  // topics so far
     std::string_view line_;
     std::int64_t lineNo_ = 0;
@@ -625,11 +646,16 @@ std::string Dump(const Forras& bank) {
     // Names are compared as they read: "&#65;" and "A" are one name once read back.
     std::vector<bool> firstOfName(T);
     {
-        std::unordered_set<std::string> seen;
-        seen.reserve(T);
+        std::unordered_map<std::size_t, std::string> read;  // of the names with a reference
+        const auto key = [&](std::int32_t t) -> std::string_view {
+            const auto it = read.find(std::size_t(t));
+            return it != read.end() ? std::string_view(it->second) : bank.temak[std::size_t(t)].nev;
+        };
+        NevIndex seen;
         for (std::size_t t = 0; t < T; ++t) {
-            const std::string& nev = bank.temak[t].nev;
-            firstOfName[t] = seen.insert(cp1250::HasReference(nev) ? cp1250::Encode(cp1250::Decode(nev)).bytes : nev).second;
+            const std::string_view nev = bank.temak[t].nev;
+            if (cp1250::HasReference(nev)) read[t] = cp1250::Encode(cp1250::Decode(nev)).bytes;
+            firstOfName[t] = seen.Elso(key(std::int32_t(t)), std::int32_t(t), key) == std::int32_t(t);
         }
     }
     std::size_t introduced = 0;

@@ -920,10 +920,11 @@ Forras Generated(unsigned seed, std::size_t questions) {
     Forras b;
     const std::size_t topics = 1 + rng() % 5;
     for (std::size_t t = 0; t < topics; ++t) b.UjTema("Téma " + std::to_string(t) + " " + SafeText(rng));
-    for (auto& t : b.temak) {  // a topic name is one line
-        for (char& ch : t.nev)
+    for (std::size_t t = 0; t < b.temak.size(); ++t) {  // a topic name is one line
+        std::string nev(b.temak[t].nev);
+        for (char& ch : nev)
             if (ch == '\r' || ch == '\n') ch = '.';
-        t.nev = cp1250::FromUtf8(std::string(cp1250::ToUtf8(t.nev))).bytes;
+        b.temak.SetNev(t, cp1250::FromUtf8(std::string(cp1250::ToUtf8(nev))).bytes);
     }
     for (std::size_t i = 0; i < questions; ++i) {
         ForrasKerdes q;

@@ -266,9 +266,9 @@ std::vector<Damage> Damages() {
     };
     // A declared count that differs from the questions: blamed on the declared count.
     Forras f = OneQuestion(1, 1);
-    f.temak[1].db = 2;
+    f.temak.SetDb(1, 2);
     d.push_back({"DeclaredTooHigh", Kodol(f), LoadStatus::TopicCountMismatch, 18});
-    f.temak[1].db = 0;
+    f.temak.SetDb(1, 0);
     d.push_back({"DeclaredTooLow", Kodol(f), LoadStatus::TopicCountMismatch, 18});
     d.push_back(
         {"AnswerTextCut", Kodol(OneQuestion(1, 1)).substr(0, 69), LoadStatus::LengthBeyondEnd, 65});
@@ -292,7 +292,7 @@ TEST(Loader, DamageNamesTheRecordAndAStableCode) {
         std::string code;
     };
     Forras declared = OneQuestion(1, 1);
-    declared.temak[1].db = 2;
+    declared.temak.SetDb(1, 2);
     const std::vector<Case> cases = {
         {Ints({1, 100, 0}), LoadField::TopicName, 0, -1, -1, "load.length-beyond-end"},
         {Kodol(declared), LoadField::TopicDeclared, 1, -1, -1, "load.topic-count-mismatch"},
@@ -458,8 +458,8 @@ TEST(Loader, KeepsASmallMultipleOfTheFile) {
 // and an import of one bank takes the model over without a second copy of it.
 TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
     const int n = 200000;
-    // Questions keep their records in the file's image, with 12 bytes each beside it; a topic
-    // is a structure of 40 bytes for 8 or more in the file.
+    // Topics and questions keep their records in the file's image, with 12 bytes each beside
+    // it.
     struct Case {
         const char* name;
         Forras bank;
@@ -469,7 +469,7 @@ TEST(Loader, EditableModelKeepsASmallMultipleOfTheFile) {
     {
         Forras f;
         for (int i = 0; i < n; ++i) f.temak.push_back({std::to_string(i), 0});
-        cases.push_back({"empty topics", f, 5.5});
+        cases.push_back({"empty topics", f, 2.25});
     }
     {
         Forras f = Source({"t"}, {});

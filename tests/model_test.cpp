@@ -23,9 +23,9 @@ Forras Sample() {
 // "topic:text" of every question in bank order, and the declared counts.
 std::string Shape(const Forras& f) {
     std::string s;
-    for (const auto& q : f.kerdesek) s += f.temak[std::size_t(q.tema)].nev + ":" + std::string(q.szoveg) + " ";
+    for (const auto& q : f.kerdesek) s += std::string(f.temak[std::size_t(q.tema)].nev) + ":" + std::string(q.szoveg) + " ";
     s += "|";
-    for (const auto& t : f.temak) s += " " + t.nev + "=" + std::to_string(t.db);
+    for (const auto& t : f.temak) s += " " + std::string(t.nev) + "=" + std::to_string(t.db);
     return s;
 }
 
@@ -165,4 +165,64 @@ TEST(Model, QuestionStoreFollowsAVectorThroughEdits) {
         }
         ASSERT_TRUE(same(f.kerdesek, ref)) << "step " << step;
     }
+}
+
+// The topic store against a plain vector under random renames, inserts, deletions and moves,
+// starting from a loaded image: renamed and added names go to the store's own buffer, which
+// is compacted as names are dropped, and a copy keeps what it had.
+TEST(Model, TopicStoreFollowsAVectorThroughEdits) {
+    std::mt19937 gen(20);
+    std::vector<ForrasTema> ref;
+    for (int i = 0; i < 30; ++i) ref.push_back({"t" + std::to_string(i), 0});
+    Forras f;
+    ASSERT_TRUE(BeolvasForras(f, Bytes(Kodol(Forras{ref, {}}))).ok());
+    auto same = [](const TemaTar& t, const std::vector<ForrasTema>& v) {
+        return std::vector<ForrasTema>(t.begin(), t.end()) == v;
+    };
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen); };
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t i = pick(ref.size()), j = pick(ref.size());
+        // Long names now and then, so that dropped ones pass the compaction's threshold.
+        const std::string nev = std::string(pick(4) == 0 ? 100000 : pick(20), 'n') + std::to_string(step);
+        switch (pick(6)) {
+            case 0:
+                f.temak.insert(i, {nev, std::int32_t(step)});
+                ref.insert(ref.begin() + std::ptrdiff_t(i), {nev, std::int32_t(step)});
+                break;
+            case 1:
+                if (ref.size() > 1) {
+                    f.temak.erase(i);
+                    ref.erase(ref.begin() + std::ptrdiff_t(i));
+                }
+                break;
+            case 2:
+                f.temak.SetNev(i, nev);
+                ref[i].nev = nev;
+                break;
+            case 3:
+                f.temak.SetNev(i, f.temak[j].nev);  // a name of the store itself
+                ref[i].nev = ref[j].nev;
+                break;
+            case 4:
+                f.temak.Mozgat(i, j);
+                if (i < j) std::rotate(ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1, ref.begin() + std::ptrdiff_t(j) + 1);
+                else std::rotate(ref.begin() + std::ptrdiff_t(j), ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1);
+                break;
+            case 5: {
+                const TemaTar copy = f.temak;
+                const auto before = ref;
+                f.temak.SetNev(i, nev);
+                f.temak.SetDb(j, 7);
+                ref[i].nev = nev;
+                ref[j].db = 7;
+                ASSERT_TRUE(same(copy, before));
+                break;
+            }
+        }
+        ASSERT_TRUE(same(f.temak, ref)) << "step " << step;
+    }
+    // Live names only, and a bounded share of dropped ones.
+    std::size_t live = 0;
+    for (const auto& t : ref) live += 4 + t.nev.size();
+    EXPECT_LE(f.temak.Foglalt(), 2 * live + (std::size_t{2} << 20) + 16 * ref.size());
 }

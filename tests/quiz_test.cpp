@@ -247,7 +247,7 @@ class QuizTest : public QObject {
     // Two topics of one name: each bar says which it is.
     void sameNamedTopics() {
         Forras f = Topics({2, 2});
-        f.temak[1] = f.temak[0];
+        f.temak.SetNev(1, f.temak[0].nev);
         k.reset();
         bank = std::make_unique<Bank>(Load(f));
         selected = {true, true};

@@ -94,7 +94,7 @@ class SetupTest : public QObject {
     // the keyboard's move onto it; one that fits has none.
     void longTopicNameInATooltip() {
         Forras f = Topics({1, 1});
-        f.temak[1].nev = std::string(30, 'x') + " hossz\xFA n\xE9v " + std::string(30, 'y');
+        f.temak.SetNev(1, std::string(30, 'x') + " hossz\xFA n\xE9v " + std::string(30, 'y'));
         WriteFile(dir.filePath("Vemsa.dat"), Kodol(f));
         Open();
         auto tip = [this](int t) {

@@ -83,7 +83,11 @@ std::string Awkward(std::mt19937& gen) {
 // builder writes it, with the same text.
 void Canonical(Forras& f) {
     auto canonical = [](std::string& s) { s = cp1250::Encode(cp1250::Decode(s)).bytes; };
-    for (auto& t : f.temak) canonical(t.nev);
+    for (std::size_t t = 0; t < f.temak.size(); ++t) {
+        std::string nev(f.temak[t].nev);
+        canonical(nev);
+        f.temak.SetNev(t, nev);
+    }
     for (std::size_t i = 0; i < f.kerdesek.size(); ++i)
         Edit(f, i, [&](ForrasKerdes& q) {
             canonical(q.szoveg);
@@ -174,7 +178,7 @@ TEST(Source, ReadsWhatEditorsWrite) {
         const auto r = source::Parse(c.text);
         EXPECT_FALSE(r.diagnostics.HasErrors()) << c.text << r.diagnostics.items()[0].Format();
         std::vector<std::string> topics, questions;
-        for (const auto& t : r.forras.temak) topics.push_back(t.nev);
+        for (const auto& t : r.forras.temak) topics.emplace_back(t.nev);
         for (const auto& q : r.forras.kerdesek) questions.emplace_back(q.szoveg);
         EXPECT_EQ(topics, c.topics) << c.text;
         EXPECT_EQ(questions, c.questions) << c.text;
