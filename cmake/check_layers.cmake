@@ -31,13 +31,15 @@ set(tests_of_controls controls)
 set(tests_of_setup setup)
 set(tests_of_quiz quiz)
 set(tests_of_results_ui results_ui)
-set(tests_of_editor editor editor_features)
+set(tests_of_editor editor editor_features editor_async)
 foreach(module bank formats results controls setup quiz results_ui editor)
     foreach(name IN LISTS tests_of_${module})
         set(may_tests/${name}_test.cpp ${may_${module}} ${module})
     endforeach()
 endforeach()
 set(may_tests/results_kill_helper.cpp ${may_results} results)
+# Records as older versions wrote them, for the results tests.
+set(may_tests/regi_rekord.h ${may_results} results)
 # The candidate's two windows wired together, as the program wires them.
 set(may_tests/program_test.cpp bank candidate controls results setup quiz)
 
