@@ -562,7 +562,7 @@ void Szerkeszto::Masolas() {
     mime->setData(kMime, Csomagol(kerdesek));
     // The bank's text form, for any program; and back, for a paste from one.
     resz.SzamolDb();
-    mime->setText(QString::fromStdString(source::Dump(resz)));
+    mime->setText(QString::fromStdString(formats::text_form::Dump(resz)));
     QGuiApplication::clipboard()->setMimeData(mime);
     statusBar()->showMessage(QStringLiteral("%L1 kérdés a vágólapon.").arg(qulonglong(qs.size())), 5000);
 }
@@ -579,7 +579,7 @@ void Szerkeszto::Beillesztes() {
         // given one, as the questions go to the topic shown anyway.
         QString text = mime->text();
         if (!text.trimmed().startsWith(QLatin1Char('='))) text.prepend(QStringLiteral("= x\n"));
-        const auto r = source::Parse(text.toStdString());
+        const auto r = formats::text_form::Parse(text.toStdString());
         if (r.diagnostics.HasErrors() || r.forras.kerdesek.empty()) {
             p_.Hiba(this, QStringLiteral("A vágólapon nincs beilleszthető kérdés: kérdést a szerkesztőből, vagy "
                                          "a kérdésbank szöveges formájában („? kérdés”, „+ helyes válasz”, "

@@ -68,7 +68,7 @@ void ImportDat(std::string_view data, ImportResult& r) {
 }
 
 void ImportText(std::string_view data, ImportResult& r, bool partial) {
-    auto parsed = source::Parse(data);
+    auto parsed = text_form::Parse(data);
     r.diagnostics.Append(parsed.diagnostics);
     if (parsed.diagnostics.HasErrors() && !partial) return;
     r.bank = std::move(parsed.forras);
@@ -425,7 +425,7 @@ ExportResult Export(const Forras& bank, Format format) {
         case Format::MoodleXml: r.data = detail::WriteMoodleXml(bank, r.diagnostics); break;
         case Format::Csv: r.data = detail::WriteCsv(bank, r.diagnostics); break;
         case Format::Dat: r.data = Kodol(bank); break;
-        case Format::Vemsa: r.data = source::Dump(bank); break;
+        case Format::Vemsa: r.data = text_form::Dump(bank); break;
         case Format::Aiken:
         case Format::Xlsx:
         case Format::Ods: break;

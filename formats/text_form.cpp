@@ -17,7 +17,7 @@
 #include "bank/writer.h"
 #include "formats/internal.h"
 
-namespace vemsa::source {
+namespace vemsa::formats::text_form {
 
 namespace {
 
@@ -725,4 +725,4 @@ std::string Escaped(std::string_view cp1250) {
     return out;
 }
 
-}  // namespace vemsa::source
+}  // namespace vemsa::formats::text_form

@@ -11,7 +11,7 @@
 #include "bank/diagnostic.h"
 #include "bank/model.h"
 
-namespace vemsa::source {
+namespace vemsa::formats::text_form {
 
 struct ParseResult {
     Forras forras;            // declared counts already computed
@@ -62,4 +62,4 @@ std::string Dump(const Forras& bank);
 // in a bank can drive the terminal.
 std::string Escaped(std::string_view cp1250);
 
-}  // namespace vemsa::source
+}  // namespace vemsa::formats::text_form

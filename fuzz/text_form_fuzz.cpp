@@ -22,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         one.temak.push_back({"T", 0});
         one.kerdesek.push_back({0, std::string(text), {}});
         one.SzamolDb();
-        const auto back = vemsa::source::Parse(vemsa::source::Dump(one));
+        const auto back = vemsa::formats::text_form::Parse(vemsa::formats::text_form::Dump(one));
         if (back.diagnostics.HasErrors() || back.forras.kerdesek.size() != 1 ||
             vemsa::cp1250::Decode(back.forras.kerdesek[0].szoveg) != vemsa::cp1250::Decode(text))
             std::abort();
     }
-    const auto parsed = vemsa::source::Parse(text);
-    const auto built = vemsa::source::Build(text);
+    const auto parsed = vemsa::formats::text_form::Parse(text);
+    const auto built = vemsa::formats::text_form::Build(text);
     for (const auto& d : parsed.diagnostics.items())
         if (d.line < 1 || d.column < 1 || d.code.empty() || d.message.empty()) std::abort();
     if (parsed.diagnostics.HasErrors()) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = vemsa::Kodol(parsed.forras);
     if (built.bytes.view() != bytes) std::abort();
     if (!vemsa::Ellenoriz(bytes).ok()) std::abort();
-    const auto again = vemsa::source::Parse(vemsa::source::Dump(parsed.forras));
+    const auto again = vemsa::formats::text_form::Parse(vemsa::formats::text_form::Dump(parsed.forras));
     if (again.diagnostics.HasErrors() || vemsa::Kodol(again.forras) != bytes) std::abort();
     return 0;
 }

@@ -66,7 +66,7 @@ class FakeFolyamat : public Folyamat {
 };
 
 Forras FromText(const char* text) {
-    auto r = source::Parse(text);
+    auto r = formats::text_form::Parse(text);
     if (r.diagnostics.HasErrors()) qFatal("bad fixture");
     return r.forras;
 }

@@ -46,7 +46,7 @@ struct FakeParbeszedek : test::FakeParbeszedekT<Parbeszedek> {
 };
 
 Forras FromText(const char* text) {
-    auto r = source::Parse(text);
+    auto r = formats::text_form::Parse(text);
     if (r.diagnostics.HasErrors())
         qFatal("bad fixture: %s", r.diagnostics.items().front().Format().c_str());
     return r.forras;
@@ -66,7 +66,7 @@ QString Dumped(const Forras& f) {
     Forras b;
     const std::string bytes = Kodol(f);
     if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
-    QStringList lines = QString::fromStdString(source::Dump(b)).split('\n');
+    QStringList lines = QString::fromStdString(formats::text_form::Dump(b)).split('\n');
     lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
     return lines.join('\n');
 }

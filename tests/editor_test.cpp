@@ -55,7 +55,7 @@ using FakeParbeszedek = test::FakeParbeszedekT<Parbeszedek>;
 
 // A bank from the text form, in the editor's kept form.
 Forras FromText(const char* text) {
-    auto r = source::Parse(text);
+    auto r = formats::text_form::Parse(text);
     if (r.diagnostics.HasErrors())
         qFatal("bad fixture: %s", r.diagnostics.items().front().Format().c_str());
     return r.forras;
@@ -74,7 +74,7 @@ const char* kBank =
 QString Dumped(const std::string& bytes) {
     Forras b;
     if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
-    QStringList lines = QString::fromStdString(source::Dump(b)).split('\n');
+    QStringList lines = QString::fromStdString(formats::text_form::Dump(b)).split('\n');
     lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
     return lines.join('\n');
 }

@@ -867,7 +867,7 @@ TEST(Formats, HtmlToPlainText) {
 // --- Round trips -------------------------------------------------------------------------
 
 Forras SampleBank() {
-    auto parsed = source::Parse(Slurp(VEMSA_SAMPLE_SOURCE));
+    auto parsed = formats::text_form::Parse(Slurp(VEMSA_SAMPLE_SOURCE));
     EXPECT_TRUE(parsed.diagnostics.items().empty());
     return std::move(parsed.forras);
 }

@@ -17,11 +17,11 @@ namespace {
 // Parses source text into the bytes of a bank file; fails the test on a source error. The
 // model's way and the build's streaming way must give the same bytes.
 std::string Build(const std::string& text) {
-    const auto r = source::Parse(text);
+    const auto r = formats::text_form::Parse(text);
     for (const auto& d : r.diagnostics.items())
         if (d.error()) ADD_FAILURE() << d.Format();
     const std::string bytes = Kodol(r.forras);
-    EXPECT_EQ(source::Build(text).bytes.view(), bytes);
+    EXPECT_EQ(formats::text_form::Build(text).bytes.view(), bytes);
     return bytes;
 }
 
@@ -29,7 +29,7 @@ std::string DumpBytes(const std::string& bytes) {
     Forras bank;
     const auto r = BeolvasForras(bank, Bytes(bytes));
     EXPECT_TRUE(r.ok()) << r.message;
-    return source::Dump(bank);
+    return formats::text_form::Dump(bank);
 }
 
 std::string Awkward(std::mt19937& gen) {
@@ -128,7 +128,7 @@ TEST(Source, SampleBankRoundTrips) {
     Forras bank;
     ASSERT_TRUE(BeolvasForras(bank, Bytes(bytes)).ok());
     EXPECT_GE(bank.temak.size(), 6u);
-    EXPECT_EQ(Build(source::Dump(bank)), bytes);
+    EXPECT_EQ(Build(formats::text_form::Dump(bank)), bytes);
 }
 
 TEST(Source, ReadsTheTeachersFormat) {
@@ -175,7 +175,7 @@ TEST(Source, ReadsWhatEditorsWrite) {
         {"= T\n? \\r\\n\\x0d\n", {"T"}, {"\r\n\r"}},
     };
     for (const auto& c : cases) {
-        const auto r = source::Parse(c.text);
+        const auto r = formats::text_form::Parse(c.text);
         EXPECT_FALSE(r.diagnostics.HasErrors()) << c.text << r.diagnostics.items()[0].Format();
         std::vector<std::string> topics, questions;
         for (const auto& t : r.forras.temak) topics.emplace_back(t.nev);
@@ -183,7 +183,7 @@ TEST(Source, ReadsWhatEditorsWrite) {
         EXPECT_EQ(topics, c.topics) << c.text;
         EXPECT_EQ(questions, c.questions) << c.text;
     }
-    EXPECT_EQ(source::Parse("= A\n= B\n=#1\n? q\n").forras.kerdesek[0].tema, 0);
+    EXPECT_EQ(formats::text_form::Parse("= A\n= B\n=#1\n? q\n").forras.kerdesek[0].tema, 0);
 }
 
 // A question the editor's checks would flag is warned of, at its line, in the editor's words;
@@ -191,19 +191,19 @@ TEST(Source, ReadsWhatEditorsWrite) {
 TEST(Source, WarnsOfQuestionsACandidateCannotAnswer) {
     const std::string text = "= T\n?\n+ a\n? q\n- a\n? r\n= U\n? \\e\n  \n- x\n+ y\n? s\n+ z\n";
     std::string codes;
-    const auto parsed = source::Parse(text);
+    const auto parsed = formats::text_form::Parse(text);
     for (const auto& d : parsed.diagnostics.items())
         codes += d.code + " " + std::to_string(d.line) + ":" + std::to_string(d.column) + "\n";
     EXPECT_EQ(codes,
               "text.empty-question 2:1\ntext.no-correct 4:1\ntext.no-answer 6:1\n"
               "text.empty-question 8:1\n");
-    const auto built = source::Build(text);
+    const auto built = formats::text_form::Build(text);
     EXPECT_FALSE(built.bytes.empty());
     EXPECT_EQ(built.diagnostics.WarningCount(), 4u);
-    EXPECT_EQ(source::Parse("= T\n? q\n- a\n").diagnostics.items().at(0).message,
+    EXPECT_EQ(formats::text_form::Parse("= T\n? q\n- a\n").diagnostics.items().at(0).message,
               "nincs helyes válasz: a program akkor fogadja el, ha a vizsgázó egyik választ sem "
               "jelöli meg");
-    const auto bad = source::Parse(text + "? \\q\n+ a\n");
+    const auto bad = formats::text_form::Parse(text + "? \\q\n+ a\n");
     ASSERT_EQ(bad.diagnostics.items().size(), 1u);
     EXPECT_EQ(bad.diagnostics.items()[0].code, "text.escape");
 }
@@ -238,7 +238,7 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
     };
     std::string all;
     for (const auto& c : cases) {
-        const auto r = source::Parse(c.text);
+        const auto r = formats::text_form::Parse(c.text);
         const auto& d = r.diagnostics.items();
         ASSERT_EQ(d.size(), 1u) << c.text;
         EXPECT_EQ(d[0].line, c.line) << c.text;
@@ -246,7 +246,7 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         EXPECT_NE(d[0].message.find(c.words), std::string::npos) << d[0].message;
     }
     // Columns counted through escapes and characters of several bytes.
-    const auto r = source::Parse("? a\n= T\n? b ñ\n+ ok\n+ \\\\é\\n\xE2\x98\x83 \xC3\n");
+    const auto r = formats::text_form::Parse("? a\n= T\n? b ñ\n+ ok\n+ \\\\é\\n\xE2\x98\x83 \xC3\n");
     const auto& d = r.diagnostics.items();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[1].line, 5);
@@ -254,7 +254,7 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
 }
 
 TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
-    const auto r = source::Parse("= T\n? \xC3\\q\\\n+ a\n");
+    const auto r = formats::text_form::Parse("= T\n? \xC3\\q\\\n+ a\n");
     const auto& items = r.diagnostics.items();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].code, "text.escape");
@@ -262,11 +262,11 @@ TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
     EXPECT_EQ(items[2].code, "text.invalid-utf8");
     EXPECT_EQ((std::vector<std::int64_t>{items[0].column, items[1].column, items[2].column}),
               (std::vector<std::int64_t>{4, 6, 3}));
-    EXPECT_TRUE(source::Build("= T\n? \xC3\n").bytes.empty());
+    EXPECT_TRUE(formats::text_form::Build("= T\n? \xC3\n").bytes.empty());
     // Many errors on one line, each at its own column.
     std::string line = "= T\n? ";
     for (int i = 0; i < 1000; ++i) line += "é\\q";
-    const auto many = source::Parse(line);
+    const auto many = formats::text_form::Parse(line);
     ASSERT_EQ(many.diagnostics.items().size(), 1000u);
     EXPECT_EQ(many.diagnostics.items()[999].column, 4 + 999 * 3);  // é, \ and q: three characters
 }
@@ -275,7 +275,7 @@ TEST(Source, DiagnosticsCarryCodesAndAColumnPerError) {
 TEST(Source, DiagnosticsKeepTheFirstAndCountTheRest) {
     std::string text = "= T\n? ";
     for (int i = 0; i < 3000; ++i) text += "\xC3";
-    const auto r = source::Parse(text);
+    const auto r = formats::text_form::Parse(text);
     EXPECT_EQ(r.diagnostics.items().size(), Diagnostics::kKept);
     EXPECT_EQ(r.diagnostics.ErrorCount(), 3000u);
     EXPECT_EQ(r.diagnostics.Dropped(), 3000u - Diagnostics::kKept);
@@ -296,10 +296,10 @@ TEST(Source, DiagnosticsKeepTheFirstAndCountTheRest) {
 }
 
 TEST(Source, EscapedShowsNothingThatDrivesATerminal) {
-    EXPECT_EQ(source::Escaped("T\x1b]0;x\x07\x1b[2J\r\n\x81\xE1\\"),
+    EXPECT_EQ(formats::text_form::Escaped("T\x1b]0;x\x07\x1b[2J\r\n\x81\xE1\\"),
               "T\\x1b]0;x\\x07\\x1b[2J\\r\\n\\x81á\\\\");
     // A reference shows its character, unless a terminal would not show that.
-    EXPECT_EQ(source::Escaped("&#960; &#38;#1; &#8238;&#27;"), "π &#1; &#8238;&#27;");
+    EXPECT_EQ(formats::text_form::Escaped("&#960; &#38;#1; &#8238;&#27;"), "π &#1; &#8238;&#27;");
 }
 
 // Characters the code page lacks are stored as references and written back as themselves;
@@ -312,7 +312,7 @@ TEST(Source, CharactersOutsideTheCodePage) {
     EXPECT_EQ(bank.temak[0].nev, "Fizika &#8776; &#916;");
     EXPECT_EQ(bank.kerdesek[0].szoveg, "&#960; &#8776; 3,14; x&#178;, H&#8322;O, &#537;, &#128578;");
     EXPECT_EQ(bank.kerdesek[0].valaszok[0].szoveg, "&#38;#960; &#38;#38; & &amp;");
-    const std::string dump = source::Dump(bank);
+    const std::string dump = formats::text_form::Dump(bank);
     EXPECT_NE(dump.find("= Fizika ≈ Δ\n? π ≈ 3,14; x², H₂O, ș, 🙂\n+ &#960; &#38; & &amp;\n"),
               std::string::npos)
         << dump;
@@ -323,7 +323,7 @@ TEST(Source, CharactersOutsideTheCodePage) {
     old.kerdesek = {{0, "&#65;&#0960;", {}}, {1, "x", {}}};
     old.SzamolDb();
     Forras again;
-    ASSERT_TRUE(BeolvasForras(again, Bytes(Build(source::Dump(old)))).ok());
+    ASSERT_TRUE(BeolvasForras(again, Bytes(Build(formats::text_form::Dump(old)))).ok());
     ASSERT_EQ(again.temak.size(), 2u);  // still two topics, both called "A"
     EXPECT_EQ(again.temak[1].nev, "A");
     EXPECT_EQ(again.kerdesek[0].szoveg, "A&#960;");
@@ -336,7 +336,7 @@ TEST(Source, DumpSkipsAQuestionOfNoTopic) {
     bank.temak = {{"Egy", 0}};
     bank.kerdesek = {{0, "első", {{1, "a"}}}, {1, "nincs ilyen", {}}, {-1, "negatív", {}},
                      {0, "második", {{1, "b"}}}};
-    const std::string dump = source::Dump(bank);
+    const std::string dump = formats::text_form::Dump(bank);
     EXPECT_EQ(dump.find("nincs ilyen"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("negatív"), std::string::npos) << dump;
     Forras again;
@@ -369,15 +369,15 @@ TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
             f.kerdesek.push_back(std::move(k));
         }
         f.SzamolDb();
-        const std::string text = source::Dump(f);
+        const std::string text = formats::text_form::Dump(f);
         Canonical(f);
         const std::string bytes = Kodol(f);
         {
             BankLimit limit(bytes.size());
-            ASSERT_EQ(source::Build(text).bytes.view(), bytes) << text;
+            ASSERT_EQ(formats::text_form::Build(text).bytes.view(), bytes) << text;
         }
         BankLimit limit(bytes.size() - 1);
-        for (const auto& d : {source::Build(text).diagnostics, source::Parse(text).diagnostics}) {
+        for (const auto& d : {formats::text_form::Build(text).diagnostics, formats::text_form::Parse(text).diagnostics}) {
             ASSERT_EQ(d.items().size(), 1u) << text;
             EXPECT_EQ(d.items()[0].code, "text.too-large");
         }
@@ -386,7 +386,7 @@ TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
     // 8 + 12 + 1 + 8 + 1 bytes, then a question of 100 bytes; the faults after it are not read.
     const std::string text = "= T\n? q\n+ a\n? " + std::string(100, 'x') + "\n- \xC3\n? \\q\n";
     BankLimit limit(60);
-    const auto r = source::Build(text);
+    const auto r = formats::text_form::Build(text);
     EXPECT_TRUE(r.bytes.empty());
     ASSERT_EQ(r.diagnostics.items().size(), 1u);
     EXPECT_EQ(r.diagnostics.items()[0].line, 4);
@@ -397,5 +397,5 @@ TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
     const std::string back = "= " + std::string(40, 'n') + "\n? q\n= B\n= " + std::string(40, 'n') + "\n";
     const std::size_t size = 8 + 48 + 13 + 9;
     BankLimit exact(size);
-    EXPECT_EQ(source::Build(back).bytes.size(), size);
+    EXPECT_EQ(formats::text_form::Build(back).bytes.size(), size);
 }

@@ -242,7 +242,7 @@ int Import(const std::vector<std::string>& args) {
     }
     std::cout << summary << Printable(a.output) << ": " << bank.temak.size() << " témakör, "
               << bank.kerdesek.size() << " kérdés\n";
-    for (const auto& t : bank.temak) std::cout << "  " << source::Escaped(t.nev) << ": " << t.db << " kérdés\n";
+    for (const auto& t : bank.temak) std::cout << "  " << formats::text_form::Escaped(t.nev) << ": " << t.db << " kérdés\n";
     return Summarised(a.output);
 }
 

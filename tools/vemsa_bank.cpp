@@ -137,7 +137,7 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         return kBadInput;
     }
     vemsa::formats::FromWindows1250(text);
-    auto built = vemsa::source::Build(text);
+    auto built = vemsa::formats::text_form::Build(text);
     std::string().swap(text);
     // Most likely the wrong file: said as import says it, and built all the same.
     if (!built.diagnostics.HasErrors() && built.questions == 0)
@@ -195,7 +195,7 @@ int Dump(const std::string& path) {
         Damaged(path, r);
         return kBadInput;
     }
-    const std::string text = vemsa::source::Dump(bank);
+    const std::string text = vemsa::formats::text_form::Dump(bank);
     bank = vemsa::Forras{};  // the text is all that is left to write
     Out out;
     out << text;
@@ -228,7 +228,7 @@ int Check(const std::string& path) {
         << ". " << bank.Temak.size() << " témakör, " << bank.KerdesekDb << " kérdés, " << answers
         << " válasz.\n\nTémakörök:\n";
     for (std::size_t t = 0; t < bank.Temak.size(); ++t)
-        out << "  " << t + 1 << ". " << vemsa::source::Escaped(bank.Temak[t]) << ": "
+        out << "  " << t + 1 << ". " << vemsa::formats::text_form::Escaped(bank.Temak[t]) << ": "
             << bank.TemaDb[t] << " kérdés\n";
     out << "\nVálaszok száma kérdésenként:\n";
     for (auto [n, count] : perCount) out << "  " << n << " válasz: " << count << " kérdés\n";
