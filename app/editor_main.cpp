@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     args.setApplicationDescription(QStringLiteral("Kérdésbankok szerkesztése a Vemsa programhoz."));
     args.addHelpOption();
     args.addVersionOption();
-    args.addPositionalArgument(QStringLiteral("fájl"), QStringLiteral("a megnyitandó kérdésbank vagy importálható fájl"));
+    args.addPositionalArgument(QStringLiteral("fájl"),
+                               QStringLiteral("a megnyitandó kérdésbank vagy importálható fájl"));
     args.process(app);
 
     vemsa::editor::QtParbeszedek parbeszedek;
@@ -34,19 +35,21 @@ int main(int argc, char** argv) {
     w.show();
     // Work a crash left unsaved comes first; the file named is opened when there was none.
     const bool visszaallitva = vemsa::editor::Felajanl(w, parbeszedek);
-    if (!visszaallitva && !args.positionalArguments().isEmpty()) w.Megnyitas(args.positionalArguments().first());
+    if (!visszaallitva && !args.positionalArguments().isEmpty())
+        w.Megnyitas(args.positionalArguments().first());
     // For the benchmarks only: the first time the editor waits for input with its window on
     // screen and the file's questions in it, it says so and ends, so that a script can time
     // the launch of the real program.
     if (qEnvironmentVariableIsSet("VEMSA_SZERKESZTO_INDULAS")) {
         const bool fajlt = !args.positionalArguments().isEmpty();
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &w, [&w, fajlt] {
-            if (!w.windowHandle() || !w.windowHandle()->isExposed()) return;
-            if (fajlt && w.dokumentum().bank().kerdesek.empty()) return;
-            std::fputs("kész\n", stdout);
-            std::fflush(stdout);
-            std::_Exit(0);
-        });
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &w, [&w, fajlt] {
+                             if (!w.windowHandle() || !w.windowHandle()->isExposed()) return;
+                             if (fajlt && w.dokumentum().bank().kerdesek.empty()) return;
+                             std::fputs("kész\n", stdout);
+                             std::fflush(stdout);
+                             std::_Exit(0);
+                         });
     }
     return app.exec();
 }

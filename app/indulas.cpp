@@ -16,8 +16,10 @@ void NagyLapokkal(char** argv) {
     if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
     execv("/proc/self/exe", argv);
     // Not started again: carry on as we are, without the setting.
-    if (current) setenv("GLIBC_TUNABLES", current, 1);
-    else unsetenv("GLIBC_TUNABLES");
+    if (current)
+        setenv("GLIBC_TUNABLES", current, 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
 }
 
 }  // namespace vemsa::app

@@ -148,7 +148,8 @@ std::size_t FirstInvalidUtf8(std::string_view s) {
                 i += 8;
                 continue;
             }
-            if constexpr (std::endian::native == std::endian::little) i += std::size_t(std::countr_zero(w)) / 8;
+            if constexpr (std::endian::native == std::endian::little)
+                i += std::size_t(std::countr_zero(w)) / 8;
         }
         const auto c = std::uint8_t(s[i]);
         if (c < 0x80) {
@@ -161,8 +162,8 @@ std::size_t FirstInvalidUtf8(std::string_view s) {
             i += 2;
             continue;
         }
-        if (c >= 0xE1 && c < 0xF0 && c != 0xED && i + 2 < n && Continuation(std::uint8_t(s[i + 1])) &&
-            Continuation(std::uint8_t(s[i + 2]))) {
+        if (c >= 0xE1 && c < 0xF0 && c != 0xED && i + 2 < n &&
+            Continuation(std::uint8_t(s[i + 1])) && Continuation(std::uint8_t(s[i + 2]))) {
             i += 3;
             continue;
         }
@@ -203,7 +204,8 @@ Reference ReferenceAt(std::string_view s, std::size_t at) {
     if (at + 3 >= s.size() || s[at] != '&' || s[at + 1] != '#') return {};
     std::size_t i = at + 2;
     std::uint32_t value = 0;
-    while (i < s.size() && i - at - 2 < 7 && s[i] >= '0' && s[i] <= '9') value = value * 10 + std::uint32_t(s[i++] - '0');
+    while (i < s.size() && i - at - 2 < 7 && s[i] >= '0' && s[i] <= '9')
+        value = value * 10 + std::uint32_t(s[i++] - '0');
     if (i == at + 2 || i == s.size() || s[i] != ';') return {};
     if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
     return {i + 1 - at, char32_t(value)};

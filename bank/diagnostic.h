@@ -12,13 +12,13 @@ enum class Severity { Error, Warning };
 
 struct Diagnostic {
     Severity severity = Severity::Error;
-    std::string code;     // stable and English, e.g. "load.unexpected-end", "text.invalid-utf8"
-    std::string file;     // as the user named it; may be empty
-    std::string sheet;    // a spreadsheet's sheet; empty elsewhere
+    std::string code;         // stable and English, e.g. "load.unexpected-end", "text.invalid-utf8"
+    std::string file;         // as the user named it; may be empty
+    std::string sheet;        // a spreadsheet's sheet; empty elsewhere
     std::int64_t line = 0;    // from 1; a spreadsheet's row; 0 when unknown
     std::int64_t column = 0;  // from 1, in characters; 0 when unknown
     std::int64_t offset = -1;  // byte offset in a binary file; -1 when none
-    std::string message;  // Hungarian, UTF-8
+    std::string message;       // Hungarian, UTF-8
 
     bool error() const { return severity == Severity::Error; }
     // "FILE:line:column: hiba: message" (or "figyelmeztetés"); parts that are unknown are

@@ -17,7 +17,8 @@ std::vector<std::string> Mappak(const Kornyezet& env, const char* home, const ch
     const std::optional<std::string> h = env.valtozo(home);
     if (h && !h->empty() && (*h)[0] == '/') {
         out.push_back(*h);
-    } else if (const std::optional<std::string> user = env.valtozo("HOME"); user && !user->empty()) {
+    } else if (const std::optional<std::string> user = env.valtozo("HOME");
+               user && !user->empty()) {
         out.push_back(*user + homeDefault);
     }
     std::optional<std::string> d = env.valtozo(dirs);
@@ -82,8 +83,8 @@ BankHely KeresBank(const std::vector<std::string>& args, const std::string& exeD
             probal(a);
             return h;
         }
-    for (const std::string& dir : Mappak(env, "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "/.config",
-                                         "/etc/xdg")) {
+    for (const std::string& dir :
+         Mappak(env, "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "/.config", "/etc/xdg")) {
         const std::string conf = Ut(dir, "vemsa/vemsa.conf");
         const std::optional<std::string> text = env.olvas(conf);
         if (!text) continue;

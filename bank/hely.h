@@ -11,15 +11,15 @@
 namespace vemsa {
 
 struct BankHely {
-    std::string utvonal;               // the bank to read; empty when none was found
-    std::vector<std::string> nezett;   // every place looked at, in order
+    std::string utvonal;              // the bank to read; empty when none was found
+    std::vector<std::string> nezett;  // every place looked at, in order
 };
 
 // What the search reads from its surroundings; the defaults read the process's own.
 struct Kornyezet {
-    std::function<std::optional<std::string>(const char*)> valtozo;      // an environment variable
-    std::function<bool(const std::string&)> letezik;                     // a regular file there
-    std::function<std::optional<std::string>(const std::string&)> olvas; // a small text file
+    std::function<std::optional<std::string>(const char*)> valtozo;       // an environment variable
+    std::function<bool(const std::string&)> letezik;                      // a regular file there
+    std::function<std::optional<std::string>(const std::string&)> olvas;  // a small text file
     static Kornyezet Folyamat();
 };
 

@@ -75,20 +75,28 @@ void ScanBank(const Bank& b, Found found) {
 std::string Hely(const Tullepes& t) {
     const std::string k = "a(z) " + N(t.kerdes + 1) + ". kérdés";
     switch (t.mi) {
-        case Mi::TemaHossz: return "A(z) " + N(t.tema + 1) + ". témakör neve";
-        case Mi::KerdesHossz: return "A" + k.substr(1) + " szövege";
-        case Mi::ValaszDb: return "A" + k.substr(1);
-        case Mi::ValaszHossz: return "A" + k.substr(1) + " " + N(t.valasz + 1) + ". válaszának szövege";
+        case Mi::TemaHossz:
+            return "A(z) " + N(t.tema + 1) + ". témakör neve";
+        case Mi::KerdesHossz:
+            return "A" + k.substr(1) + " szövege";
+        case Mi::ValaszDb:
+            return "A" + k.substr(1);
+        case Mi::ValaszHossz:
+            return "A" + k.substr(1) + " " + N(t.valasz + 1) + ". válaszának szövege";
     }
     return {};
 }
 
 const char* Kod(Mi mi) {
     switch (mi) {
-        case Mi::ValaszDb: return "limit.answers";
-        case Mi::KerdesHossz: return "limit.question-text";
-        case Mi::ValaszHossz: return "limit.answer-text";
-        case Mi::TemaHossz: return "limit.topic-name";
+        case Mi::ValaszDb:
+            return "limit.answers";
+        case Mi::KerdesHossz:
+            return "limit.question-text";
+        case Mi::ValaszHossz:
+            return "limit.answer-text";
+        case Mi::TemaHossz:
+            return "limit.topic-name";
     }
     return "limit";
 }

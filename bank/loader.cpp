@@ -280,7 +280,8 @@ void InjectOutOfMemory() {
 // device or a pipe of that name is refused rather than read (a pipe would block for good).
 LoadResult ReadImage(const std::string& path, std::vector<char>& image) {
     ReadError e = ReadWholeFile(path, image, bankfile::MaxSize());
-    if (!e && g_fault.load() == loader_testing::Fault::ReadFailed) e.kind = ReadError::Kind::ReadFailed;
+    if (!e && g_fault.load() == loader_testing::Fault::ReadFailed)
+        e.kind = ReadError::Kind::ReadFailed;
     if (!e) return {};
     if (e.kind == ReadError::Kind::TooLarge) return TooLarge(e.size);
     if (e.kind == ReadError::Kind::OutOfMemory) return NoMemory();
@@ -335,7 +336,8 @@ LoadResult ForrasBe(Forras& forras, std::vector<char>&& image, const Progress* p
         ForrasKepbol sink{fresh, kep->data()};
         std::size_t answers = 0;
         // One walk that decodes in place: a damaged image is dropped whole.
-        if (auto r = Walk(kep->data(), kep->size(), true, sink, answers, progress); !r.ok()) return r;
+        if (auto r = Walk(kep->data(), kep->size(), true, sink, answers, progress); !r.ok())
+            return r;
         sink.Keep(std::move(kep));
         forras = std::move(fresh);
     } catch (const std::bad_alloc&) {
@@ -345,7 +347,6 @@ LoadResult ForrasBe(Forras& forras, std::vector<char>&& image, const Progress* p
 }
 
 }  // namespace
-
 
 std::string_view LoadResult::code() const {
     switch (status) {
@@ -454,7 +455,7 @@ LoadResult BeolvasKep(Bank& bank, std::vector<char> image) {
         k.valasz_.reserve(answers);
         k.jelolt_.assign(answers, 0);
         k.helyes_.assign(answers, 0);
-        BankSink sink{fresh,      kep,     fresh.Temak.at_, k.tema_,
+        BankSink sink{fresh,     kep,     fresh.Temak.at_, k.tema_,
                       k.szoveg_, k.elso_, k.valasz_,       k.helyes_.data()};
         Walk(fresh.kep_.data(), fresh.kep_.size(), true, sink, answers);
         k.elso_.push_back(sink.next);

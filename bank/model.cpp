@@ -301,10 +301,12 @@ void KerdesTar::BeszurMind(const std::vector<std::pair<std::size_t, ForrasKerdes
     tema_ = std::move(t);
 }
 
-void KerdesTar::Atrendez(const std::vector<std::size_t>& hova, const std::vector<std::size_t>& honnan) {
+void KerdesTar::Atrendez(const std::vector<std::size_t>& hova,
+                         const std::vector<std::size_t>& honnan) {
     std::vector<std::uint64_t> h(honnan.size());
     std::vector<std::int32_t> t(honnan.size());
-    for (std::size_t k = 0; k < honnan.size(); ++k) h[k] = hely_[honnan[k]], t[k] = tema_[honnan[k]];
+    for (std::size_t k = 0; k < honnan.size(); ++k)
+        h[k] = hely_[honnan[k]], t[k] = tema_[honnan[k]];
     for (std::size_t k = 0; k < hova.size(); ++k) hely_[hova[k]] = h[k], tema_[hova[k]] = t[k];
 }
 
@@ -491,7 +493,8 @@ namespace {
 NevIndex ByName(const Forras& f) {
     NevIndex byName;
     for (std::size_t i = 0; i < f.temak.size(); ++i)
-        byName.Elso(f.temak[i].nev, std::int32_t(i), [&f](std::int32_t t) { return f.temak[std::size_t(t)].nev; });
+        byName.Elso(f.temak[i].nev, std::int32_t(i),
+                    [&f](std::int32_t t) { return f.temak[std::size_t(t)].nev; });
     return byName;
 }
 
@@ -528,7 +531,8 @@ void Forras::Egyesit(const Forras& other) {
     kerdesek.reserve(kerdesek.size() + other.kerdesek.size());
     const auto tk = other.kerdesek.Temak();
     for (std::size_t i = 0; i < tk.size(); ++i)
-        kerdesek.Hozzafuz(other.kerdesek, i, ValidTopic(tk[i], map.size()) ? map[std::size_t(tk[i])] : tk[i]);
+        kerdesek.Hozzafuz(other.kerdesek, i,
+                          ValidTopic(tk[i], map.size()) ? map[std::size_t(tk[i])] : tk[i]);
     SzamolDb();
 }
 

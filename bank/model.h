@@ -9,8 +9,8 @@
 // costs 12 bytes beside its record, so a model holds about its file's size, not the several
 // times that a structure per question and per text would cost.
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -391,7 +391,8 @@ class NevIndex {
     std::size_t Slot(std::string_view nev, const NevOf& nevOf) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t s = Hash(nev) & mask;; s = (s + 1) & mask)
-            if (slots_[s] == 0 || std::string_view(nevOf(std::int32_t(slots_[s] - 1))) == nev) return s;
+            if (slots_[s] == 0 || std::string_view(nevOf(std::int32_t(slots_[s] - 1))) == nev)
+                return s;
     }
     template <class NevOf>
     void Grow(const NevOf& nevOf) {

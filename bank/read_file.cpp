@@ -64,7 +64,8 @@ ReadError ReadInto(const std::string& path, Buffer& data, std::uint64_t limit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        return Fail(err == ENOENT || err == ENOTDIR ? ReadError::Kind::NotFound : ReadError::Kind::OpenFailed,
+        return Fail(err == ENOENT || err == ENOTDIR ? ReadError::Kind::NotFound
+                                                    : ReadError::Kind::OpenFailed,
                     err);
     }
     struct Closer {
@@ -137,21 +138,30 @@ std::string ReadError::Message() const {
         return err ? std::string(what) + ": " + ReadFailureReason(err) : std::string(what);
     };
     switch (kind) {
-        case Kind::None: return {};
+        case Kind::None:
+            return {};
         case Kind::NotFound:
             return err == ENOTDIR ? "a fájl nem található: az útvonal egyik tagja nem mappa"
                                   : "a fájl nem található";
         case Kind::NoAccess:
             return err == EACCES || err == EPERM ? "a fájl nem érhető el: nincs hozzá jog"
                                                  : because("a fájl nem érhető el");
-        case Kind::Directory: return "ez egy mappa, nem fájl";
-        case Kind::Device: return "ez egy eszköz, nem közönséges fájl";
-        case Kind::Fifo: return "ez egy csővezeték (FIFO), nem közönséges fájl";
-        case Kind::Socket: return "ez egy foglalat (socket), nem közönséges fájl";
-        case Kind::OpenFailed: return because("a fájl nem nyitható meg");
-        case Kind::TooLarge: return "a fájl túl nagy: " + std::to_string(size) + " bájt";
-        case Kind::OutOfMemory: return "nincs elég memória a fájl beolvasásához";
-        case Kind::ReadFailed: return because("a fájl nem olvasható végig");
+        case Kind::Directory:
+            return "ez egy mappa, nem fájl";
+        case Kind::Device:
+            return "ez egy eszköz, nem közönséges fájl";
+        case Kind::Fifo:
+            return "ez egy csővezeték (FIFO), nem közönséges fájl";
+        case Kind::Socket:
+            return "ez egy foglalat (socket), nem közönséges fájl";
+        case Kind::OpenFailed:
+            return because("a fájl nem nyitható meg");
+        case Kind::TooLarge:
+            return "a fájl túl nagy: " + std::to_string(size) + " bájt";
+        case Kind::OutOfMemory:
+            return "nincs elég memória a fájl beolvasásához";
+        case Kind::ReadFailed:
+            return because("a fájl nem olvasható végig");
     }
     return {};
 }

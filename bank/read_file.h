@@ -12,16 +12,16 @@ namespace vemsa {
 struct ReadError {
     enum class Kind {
         None,
-        NotFound,      // no such file, or a part of the path is no folder
-        NoAccess,      // the path cannot be looked at (a folder on the way is closed)
+        NotFound,  // no such file, or a part of the path is no folder
+        NoAccess,  // the path cannot be looked at (a folder on the way is closed)
         Directory,
         Device,
-        Fifo,          // never opened: it would wait for a writer
+        Fifo,  // never opened: it would wait for a writer
         Socket,
-        OpenFailed,    // a regular file that cannot be opened (no right to read, …)
-        TooLarge,      // beyond the caller's limit; nothing was allocated
+        OpenFailed,  // a regular file that cannot be opened (no right to read, …)
+        TooLarge,    // beyond the caller's limit; nothing was allocated
         OutOfMemory,
-        ReadFailed,    // a read that failed part way
+        ReadFailed,  // a read that failed part way
     };
     Kind kind = Kind::None;
     int err = 0;             // the errno of the call that failed; 0 where none did

@@ -37,7 +37,8 @@ constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 // let the compiler move the buffer's writes past the flag's.
 char g_temp[PATH_MAX + 1];
 std::atomic<const char*> g_tempName{nullptr};
-static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler needs it lock-free");
+static_assert(std::atomic<const char*>::is_always_lock_free,
+              "the signal handler needs it lock-free");
 struct sigaction g_old[kSignals.size()];
 std::mutex g_slot;
 

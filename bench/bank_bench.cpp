@@ -97,7 +97,8 @@ void BM_Load(benchmark::State& state) {
 }
 
 // Banks of the smallest records the file allows: n empty topics, n empty questions in one
-// topic, or one question of n empty answers. What the loader holds per byte of such a file is its worst case.
+// topic, or one question of n empty answers. What the loader holds per byte of such a file is its
+// worst case.
 const std::string& EmptyBank(std::int64_t kind, std::int64_t n) {
     static std::map<std::pair<std::int64_t, std::int64_t>, std::string> files;
     auto& path = files[{kind, n}];
@@ -156,7 +157,11 @@ void BM_Draw(benchmark::State& state) {
 BENCHMARK(BM_LoadFloor)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 // Argument 0: empty topics; 1: empty questions; 2: empty answers.
-BENCHMARK(BM_LoadEmpty)->Args({0, 1000000})->Args({1, 1000000})->Args({2, 1000000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEmpty)
+    ->Args({0, 1000000})
+    ->Args({1, 1000000})
+    ->Args({2, 1000000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawFloor)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draw)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 

@@ -8,8 +8,8 @@
 //                                    question and its undo
 #include <QAction>
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +23,9 @@
 
 namespace {
 
-double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double Ms(QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // Processor time of the whole process, every thread: what the step cost apart from waiting
 // for a busy machine.

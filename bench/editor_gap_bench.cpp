@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/indulas.h"
 #include "editor/ablak.h"
 #include "editor/fajl.h"
-#include "app/indulas.h"
-#include "tests/fake_dialogs.h"
 #include "editor/modellek.h"
+#include "tests/fake_dialogs.h"
 
 namespace {
 
@@ -59,9 +59,7 @@ int main(int argc, char** argv) {
     qint64 gap = 0;
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        gap = std::max(gap, tick.restart());
-    });
+    QObject::connect(&timer, &QTimer::timeout, [&] { gap = std::max(gap, tick.restart()); });
     tick.start();
     timer.start(10);
     Idle(100);

@@ -17,10 +17,10 @@
 #include "bank/drawing.h"
 #include "bank/scoring.h"
 #include "bank/writer.h"
+#include "bench/ket_ablak.h"
 #include "controls/bar_chart.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
-#include "bench/ket_ablak.h"
 
 namespace {
 
@@ -33,10 +33,12 @@ struct Program : vemsa::bench::KetAblak {
 
     static vemsa::Forras Questions() {
         vemsa::Forras f;
-        for (int t = 0; t < kTopics; ++t) f.temak.push_back({"T\xE9mak\xF6r " + std::to_string(t), 0});
+        for (int t = 0; t < kTopics; ++t)
+            f.temak.push_back({"T\xE9mak\xF6r " + std::to_string(t), 0});
         f.kerdesek.reserve(kQuestions);
         for (int i = 0; i < kQuestions; ++i)
-            f.kerdesek.push_back({i % kTopics, "K\xE9rd\xE9s " + std::to_string(i), {{1, "igen"}, {0, "nem"}}});
+            f.kerdesek.push_back(
+                {i % kTopics, "K\xE9rd\xE9s " + std::to_string(i), {{1, "igen"}, {0, "nem"}}});
         f.SzamolDb();
         return f;
     }

@@ -17,11 +17,11 @@
 
 #include "bank/limits.h"
 #include "bank/writer.h"
+#include "bench/ket_ablak.h"
+#include "candidate/text.h"
 #include "controls/bar_chart.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
-#include "candidate/text.h"
-#include "bench/ket_ablak.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ void BM_Program(benchmark::State& state) {
         vemsa::Bank bank;
         vemsa::Beallitasok st;
         NoBoxes uz;
-        auto setup = std::make_unique<vemsa::TVemsa0>(bank, st, uz, w.dir.path().toStdString() + "/");
+        auto setup =
+            std::make_unique<vemsa::TVemsa0>(bank, st, uz, w.dir.path().toStdString() + "/");
         auto quiz = std::make_unique<vemsa::TKerdes>(
             bank, st, [&] { return setup->TemaKivalasztas(); }, uz, setup.get());
         setup->show();
@@ -109,9 +110,16 @@ void BM_WholeTexts(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Program)->DenseRange(Answers1e5, LongTopic)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WholeTexts)->Arg(Answers1e5)->Arg(LongQuestion)->Arg(LongTopic)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Program)
+    ->DenseRange(Answers1e5, LongTopic)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_WholeTexts)
+    ->Arg(Answers1e5)
+    ->Arg(LongQuestion)
+    ->Arg(LongTopic)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

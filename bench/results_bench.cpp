@@ -235,7 +235,8 @@ std::string HundredThousand(const QTemporaryDir& dir) {
     if (err) std::fprintf(stderr, "%s\n", err);
     sqlite3_free(err);
     sqlite3_close(db);
-    if (const char* keep = std::getenv("VEMSA_REPORT_DB")) QFile::copy(QString::fromStdString(path), keep);
+    if (const char* keep = std::getenv("VEMSA_REPORT_DB"))
+        QFile::copy(QString::fromStdString(path), keep);
     return path;
 }
 
@@ -261,7 +262,10 @@ BENCHMARK(BM_Evaluate999Recorded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MyResults10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MyResults10000Queries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sheet999)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Report100000x50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Report100000x50)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

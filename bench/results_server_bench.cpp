@@ -164,8 +164,9 @@ int JelentesMeres(const std::string& admin, int tests, bool whole) {
         }
         walls.push_back(w);
         cpus.push_back(c);
-        std::printf("  report from the server: %.2f s wall, %.2f s CPU here, %zu questions (load %.1f)\n",
-                    w, c, j->kerdesek.size(), load);
+        std::printf(
+            "  report from the server: %.2f s wall, %.2f s CPU here, %zu questions (load %.1f)\n",
+            w, c, j->kerdesek.size(), load);
     }
     std::sort(walls.begin(), walls.end());
     std::sort(cpus.begin(), cpus.end());
@@ -179,10 +180,11 @@ int JelentesMeres(const std::string& admin, int tests, bool whole) {
         const auto rs = SzerverMind(admin, error);
         const auto j = Keszit(rs, {});
         ::getrusage(RUSAGE_SELF, &u);
-        std::printf("  whole records (SzerverMind, Keszit): %.2f s wall, %.2f s CPU here, "
-                    "peak memory %.0f MB, %lld tests\n",
-                    Most() - w0, Processzor() - c0, double(u.ru_maxrss) / 1024,
-                    static_cast<long long>(j.tesztek));
+        std::printf(
+            "  whole records (SzerverMind, Keszit): %.2f s wall, %.2f s CPU here, "
+            "peak memory %.0f MB, %lld tests\n",
+            Most() - w0, Processzor() - c0, double(u.ru_maxrss) / 1024,
+            static_cast<long long>(j.tesztek));
     }
     return 0;
 }
@@ -223,7 +225,7 @@ int main(int argc, char** argv) {
         }
         status = JelentesMeres(admin, std::max(tests, 1), whole);
     } else if (!SzerverInit(admin, error) ||
-        !Sql(admin, "CREATE ROLE jelolt LOGIN PASSWORD 'jelszo' IN ROLE vemsa_jelolt")) {
+               !Sql(admin, "CREATE ROLE jelolt LOGIN PASSWORD 'jelszo' IN ROLE vemsa_jelolt")) {
         std::fprintf(stderr, "%s\n", error.c_str());
         status = 1;
     } else {

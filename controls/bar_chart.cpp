@@ -3,11 +3,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QHeaderView>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
@@ -39,9 +39,7 @@ class TOszlopAccessible : public QAccessibleInterface {
     TOszlopAccessible(const TBarChart* chart, int i) : chart_(chart), i_(i) {}
     bool isValid() const override { return chart_ && i_ < chart_->OszlopDb(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return chart_ ? chart_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return chart_ ? chart_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return chart_ ? QAccessible::queryAccessibleInterface(const_cast<TBarChart*>(chart_.data()))
                       : nullptr;
@@ -183,7 +181,8 @@ void TBarChart::SetFejlec(const QStringList& oszlopok) {
 
 bool TBarChart::TablazatLatszik() const {
     if (OszlopDb() == 0) return false;
-    return tablazatKert_.value_or(OszlopHely(0).width() < kOlvashatoOszlop || Res() < kOlvashatoOszlop + 1);
+    return tablazatKert_.value_or(OszlopHely(0).width() < kOlvashatoOszlop ||
+                                  Res() < kOlvashatoOszlop + 1);
 }
 
 void TBarChart::SetTablazat(bool latszik) {
@@ -202,7 +201,8 @@ void TBarChart::TablazatMutat() {
             const QStringList sor =
                 pt.sor.isEmpty() ? QStringList{pt.cimke, QString::number(pt.ertek) + "%"} : pt.sor;
             if (tablazat_->columnCount() < sor.size()) tablazat_->setColumnCount(int(sor.size()));
-            for (int j = 0; j < sor.size(); ++j) tablazat_->setItem(i, j, new QTableWidgetItem(sor[j]));
+            for (int j = 0; j < sor.size(); ++j)
+                tablazat_->setItem(i, j, new QTableWidgetItem(sor[j]));
         }
         tablazat_->resizeColumnsToContents();
     }
@@ -256,8 +256,7 @@ QString TBarChart::Leiras() const {
 
 QRect TBarChart::TengelyCim() const {
     const QFontMetrics fm = fontMetrics();
-    return QRect(0, 2 + QFontMetrics(TitleFont()).height() + 2, Rajzlap().left() - 3,
-                 fm.height());
+    return QRect(0, 2 + QFontMetrics(TitleFont()).height() + 2, Rajzlap().left() - 3, fm.height());
 }
 
 QRect TBarChart::ErtekCimke(int v) const {
@@ -409,10 +408,18 @@ void TBarChart::keyPressEvent(QKeyEvent* e) {
     const int n = OszlopDb();
     int i = aktiv_;
     switch (e->key()) {
-        case Qt::Key_Left: i = qMax(0, i - 1); break;
-        case Qt::Key_Right: i = qMin(n - 1, i + 1); break;
-        case Qt::Key_Home: i = 0; break;
-        case Qt::Key_End: i = n - 1; break;
+        case Qt::Key_Left:
+            i = qMax(0, i - 1);
+            break;
+        case Qt::Key_Right:
+            i = qMin(n - 1, i + 1);
+            break;
+        case Qt::Key_Home:
+            i = 0;
+            break;
+        case Qt::Key_End:
+            i = n - 1;
+            break;
         case Qt::Key_T:
             if (e->modifiers() == Qt::NoModifier && n > 0) {
                 SetTablazat(!TablazatLatszik());
@@ -420,7 +427,9 @@ void TBarChart::keyPressEvent(QKeyEvent* e) {
             }
             QWidget::keyPressEvent(e);
             return;
-        default: QWidget::keyPressEvent(e); return;
+        default:
+            QWidget::keyPressEvent(e);
+            return;
     }
     if (n == 0) return;
     aktiv_ = i;

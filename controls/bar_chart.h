@@ -21,7 +21,7 @@ struct TPont {
     double ertek = 0;
     QString cimke;
     QColor szin;
-    QString sugo;  // what the bar's tooltip and the screen reader say; the label when empty
+    QString sugo;     // what the bar's tooltip and the screen reader say; the label when empty
     QStringList sor;  // the bar's row in the table view; its label and value when empty
 };
 

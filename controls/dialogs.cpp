@@ -18,7 +18,8 @@ namespace {
 // A bevelled panel is a pane to a screen reader. Read as a frame (a window), it made Orca take
 // it for an inactive window and keep silent about the controls inside it.
 QAccessibleInterface* PanelFactory(const QString& className, QObject* object) {
-    if (className == QLatin1String("QFrame") && object->isWidgetType() && object->property("vemsaPanel").toBool())
+    if (className == QLatin1String("QFrame") && object->isWidgetType() &&
+        object->property("vemsaPanel").toBool())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Pane);
     return nullptr;
 }
@@ -65,7 +66,8 @@ void CimreSzelesit(QMessageBox& box) {
 
 }  // namespace
 
-void KerdesDoboz(QMessageBox& box, const QString& caption, const QString& text, Uzenetek::Alap alap) {
+void KerdesDoboz(QMessageBox& box, const QString& caption, const QString& text,
+                 Uzenetek::Alap alap) {
     const bool igen = alap == Uzenetek::Alap::Igen;
     box.setIcon(igen ? QMessageBox::NoIcon : QMessageBox::Question);
     box.setWindowTitle(caption);

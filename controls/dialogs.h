@@ -19,7 +19,8 @@ class Uzenetek {
     enum class Alap { Igen, Nem };
     virtual ~Uzenetek() = default;
     // A Yes/No question, Esc answering No; true for Yes.
-    virtual bool Kerdes(QWidget* parent, const QString& caption, const QString& text, Alap alap) = 0;
+    virtual bool Kerdes(QWidget* parent, const QString& caption, const QString& text,
+                        Alap alap) = 0;
     // The standard error box.
     virtual void Hiba(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A notice with one button (an information box).

@@ -1,18 +1,18 @@
 #include "controls/list_box.h"
 
-#include "controls/akadalymentes.h"
-
 #include <QAccessible>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <cmath>
 #include <utility>
+
+#include "controls/akadalymentes.h"
 
 namespace vemsa::controls {
 
@@ -35,9 +35,8 @@ class FokuszDelegate : public QStyledItemDelegate {
         if (!focus) return;
         const bool selected = o.state & QStyle::State_Selected;
         painter->save();
-        painter->setPen(QPen(o.palette.color(selected ? QPalette::HighlightedText
-                                                      : QPalette::Highlight),
-                             2));
+        painter->setPen(
+            QPen(o.palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight), 2));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(QRectF(o.rect).adjusted(1, 1, -1, -1));
         painter->restore();
@@ -117,8 +116,8 @@ class SorDelegate : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         if (TCheckListBox* source = list_->SorForras()) {
             const QModelIndex other = source->model()->index(index.row(), 0);
-            const int h = other.isValid() ? source->itemDelegate()->sizeHint(option, other).height()
-                                          : 0;
+            const int h =
+                other.isValid() ? source->itemDelegate()->sizeHint(option, other).height() : 0;
             return QSize(list_->viewport()->width(), h);
         }
         QStyleOptionViewItem o(option);
@@ -128,7 +127,8 @@ class SorDelegate : public QStyledItemDelegate {
         o.rect = QRect(0, 0, list_->viewport()->width(), 1 << 16);
         const QWidget* w = o.widget;
         QStyle* style = w ? w->style() : QApplication::style();
-        const int oneLine = style->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w).height();
+        const int oneLine =
+            style->sizeFromContents(QStyle::CT_ItemViewItem, &o, QSize(), w).height();
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &o, w);
         const int lineHeight = QFontMetrics(o.font).height();
         const int h = Magassag(text, o.font, textRect.width() - 2 * Margo(w));
@@ -292,8 +292,9 @@ void TCheckListBox::Bejelent(const QString& text) {
     if (!it) return;
     program_ = true;
     // An unticked answer says so before the words; a ticked one is said ticked by its state.
-    it->setData(Qt::AccessibleDescriptionRole,
-                it->checkState() == Qt::Checked ? text : QStringLiteral("nincs bejelölve. ") + text);
+    it->setData(Qt::AccessibleDescriptionRole, it->checkState() == Qt::Checked
+                                                   ? text
+                                                   : QStringLiteral("nincs bejelölve. ") + text);
     program_ = false;
     if (!QAccessible::isActive()) return;
     if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this))

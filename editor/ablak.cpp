@@ -26,8 +26,8 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <QUndoCommand>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "editor/fajl.h"
@@ -49,7 +49,8 @@ constexpr std::size_t kTalalatMax = 100000;
 // shortcuts: Ctrl with an arrow, Home, End, Backspace or Delete moves or deletes in the
 // text, Ctrl+Z and Ctrl+Y undo and redo its typing, Ctrl+D is the field's.
 bool SzovegSajatja(const QKeyEvent* k) {
-    if ((k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::ControlModifier) return false;
+    if ((k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::ControlModifier)
+        return false;
     switch (k->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -113,10 +114,14 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, Folyamat& f, QWidget* parent)
     connect(&doc_.verem(), &QUndoStack::cleanChanged, this, [this] { Cim(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (QWidget* w = now; w; w = w->parentWidget()) {
-            if (w == temak_) panel_ = Panel::Tema;
-            else if (w == kerdesek_ || w == szoveg_) panel_ = Panel::Kerdes;
-            else if (w == valaszok_) panel_ = Panel::Valasz;
-            else continue;
+            if (w == temak_)
+                panel_ = Panel::Tema;
+            else if (w == kerdesek_ || w == szoveg_)
+                panel_ = Panel::Kerdes;
+            else if (w == valaszok_)
+                panel_ = Panel::Valasz;
+            else
+                continue;
             break;
         }
         PanelMuveletek();
@@ -191,10 +196,11 @@ void Szerkeszto::Epit() {
     valaszok_->setSelectionBehavior(QAbstractItemView::SelectRows);
     valaszok_->setSelectionMode(QAbstractItemView::SingleSelection);
     valaszok_->setTabKeyNavigation(false);
-    valaszok_->horizontalHeader()->setSectionResizeMode(ValaszModel::Helyes, QHeaderView::ResizeToContents);
+    valaszok_->horizontalHeader()->setSectionResizeMode(ValaszModel::Helyes,
+                                                        QHeaderView::ResizeToContents);
     valaszok_->horizontalHeader()->setStretchLastSection(true);
-    valaszok_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::AnyKeyPressed);
+    valaszok_->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
 
     // The labels' Alt letters differ from the menus' (Témakör, Kérdés, Válasz): a letter
     // both use only alternates between them.
@@ -228,8 +234,10 @@ void Szerkeszto::Epit() {
                 if (!ellenorzesAkt_.van) return;
                 ellenorzesAkt_ = {true, i.row(), t, *e};
             });
-    connect(ellenorzesModel_, &QAbstractItemModel::modelReset, this, &Szerkeszto::EllenorzesAktualis);
-    connect(ellenorzesModel_, &QAbstractItemModel::dataChanged, this, &Szerkeszto::EllenorzesAktualis);
+    connect(ellenorzesModel_, &QAbstractItemModel::modelReset, this,
+            &Szerkeszto::EllenorzesAktualis);
+    connect(ellenorzesModel_, &QAbstractItemModel::dataChanged, this,
+            &Szerkeszto::EllenorzesAktualis);
     connect(ellenorzes_, &QListView::activated, this,
             [this](const QModelIndex& i) { Mutasd(ellenorzesModel_->HelyE(i.row())); });
     connect(ellenorzes_, &QListView::clicked, this,
@@ -253,10 +261,11 @@ void Szerkeszto::Epit() {
     connect(talalatModel_, &QAbstractItemModel::modelReset, this, [this] {
         const auto& k = talalatModel_->keresett();
         const QString n = QLocale().toString(qlonglong(k.talalatok.size()));
-        talalatCim_->setText(k.elavult ? QStringLiteral("A kérdésbank változott, a találatok listája kiürült: "
-                                                        "Enter a keresőmezőben újra keres.")
-                             : k.tobb  ? QStringLiteral("Több mint %1 találat; az első %1 látszik.").arg(n)
-                                       : QStringLiteral("%1 találat").arg(n));
+        talalatCim_->setText(
+            k.elavult ? QStringLiteral("A kérdésbank változott, a találatok listája kiürült: "
+                                       "Enter a keresőmezőben újra keres.")
+            : k.tobb  ? QStringLiteral("Több mint %1 találat; az első %1 látszik.").arg(n)
+                      : QStringLiteral("%1 találat").arg(n));
         talalatok_->setAccessibleDescription(talalatCim_->text());
     });
     for (auto sig : {&QListView::activated, &QListView::clicked})
@@ -316,12 +325,17 @@ void Szerkeszto::Epit() {
         // A reset model leaves no current row; the question shown stays until told.
     });
     connect(kerdesek_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& i) { KerdesMutat(i.isValid() ? kerdesModel_->Kerdes(i.row()) : -1); });
+            [this](const QModelIndex& i) {
+                KerdesMutat(i.isValid() ? kerdesModel_->Kerdes(i.row()) : -1);
+            });
     connect(szoveg_, &QPlainTextEdit::textChanged, this, &Szerkeszto::SzovegValtozott);
-    connect(valaszok_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Allapot(); });
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(temak_), static_cast<QAbstractItemView*>(kerdesek_),
-                                 static_cast<QAbstractItemView*>(valaszok_), static_cast<QAbstractItemView*>(ellenorzes_),
-                                 static_cast<QAbstractItemView*>(talalatok_), static_cast<QAbstractItemView*>(importLista_)}) {
+    connect(valaszok_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { Allapot(); });
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(temak_), static_cast<QAbstractItemView*>(kerdesek_),
+          static_cast<QAbstractItemView*>(valaszok_), static_cast<QAbstractItemView*>(ellenorzes_),
+          static_cast<QAbstractItemView*>(talalatok_),
+          static_cast<QAbstractItemView*>(importLista_)}) {
         Kiemeles(v, false);
         v->installEventFilter(this);
     }
@@ -339,19 +353,26 @@ QAction* Szerkeszto::Uj(const QString& name, const QString& text, const QKeySequ
 
 void Szerkeszto::Menuk() {
     auto* fajl = menuBar()->addMenu(QStringLiteral("&Fájl"));
-    fajl->addAction(muv_.uj = Uj("uj", QStringLiteral("Új kérdésbank"), QKeySequence::New, &Szerkeszto::UjBank));
-    fajl->addAction(muv_.megnyitas = Uj("megnyitas", QStringLiteral("Megnyitás…"), QKeySequence::Open, &Szerkeszto::Megnyit));
+    fajl->addAction(muv_.uj = Uj("uj", QStringLiteral("Új kérdésbank"), QKeySequence::New,
+                                 &Szerkeszto::UjBank));
+    fajl->addAction(muv_.megnyitas = Uj("megnyitas", QStringLiteral("Megnyitás…"),
+                                        QKeySequence::Open, &Szerkeszto::Megnyit));
     legutobbiMenu_ = fajl->addMenu(QStringLiteral("&Legutóbbi fájlok"));
     legutobbiMenu_->setObjectName(QStringLiteral("legutobbiak"));
     connect(legutobbiMenu_, &QMenu::aboutToShow, this, &Szerkeszto::LegutobbiMenu);
     fajl->addSeparator();
-    fajl->addAction(muv_.mentes = Uj("mentes", QStringLiteral("Mentés"), QKeySequence(QStringLiteral("Ctrl+S")), &Szerkeszto::Ment));
-    fajl->addAction(muv_.mentesMaskent = Uj("mentesMaskent", QStringLiteral("Mentés másként…"),
-                       QKeySequence(QStringLiteral("Ctrl+Shift+S")), &Szerkeszto::MentMaskent));
-    fajl->addAction(muv_.exportalas = Uj("exportalas", QStringLiteral("Exportálás…"), {}, &Szerkeszto::Exportal));
+    fajl->addAction(muv_.mentes = Uj("mentes", QStringLiteral("Mentés"),
+                                     QKeySequence(QStringLiteral("Ctrl+S")), &Szerkeszto::Ment));
+    fajl->addAction(muv_.mentesMaskent =
+                        Uj("mentesMaskent", QStringLiteral("Mentés másként…"),
+                           QKeySequence(QStringLiteral("Ctrl+Shift+S")), &Szerkeszto::MentMaskent));
+    fajl->addAction(muv_.exportalas =
+                        Uj("exportalas", QStringLiteral("Exportálás…"), {}, &Szerkeszto::Exportal));
     fajl->addSeparator();
-    fajl->addAction(muv_.kiprobalas = Uj("kiprobalas", QStringLiteral("Kipróbálás"), QKeySequence(Qt::Key_F5), &Szerkeszto::Kiprobalas));
-    fajl->addAction(muv_.kozzetetel = Uj("kozzetetel", QStringLiteral("Közzététel…"), {}, &Szerkeszto::Kozzetetel));
+    fajl->addAction(muv_.kiprobalas = Uj("kiprobalas", QStringLiteral("Kipróbálás"),
+                                         QKeySequence(Qt::Key_F5), &Szerkeszto::Kiprobalas));
+    fajl->addAction(muv_.kozzetetel = Uj("kozzetetel", QStringLiteral("Közzététel…"), {},
+                                         &Szerkeszto::Kozzetetel));
     fajl->addSeparator();
     auto* kilep = muv_.kilepes = new QAction(QStringLiteral("Kilépés"), this);
     kilep->setObjectName(QStringLiteral("kilepes"));
@@ -360,7 +381,8 @@ void Szerkeszto::Menuk() {
     fajl->addAction(kilep);
 
     auto* szerk = menuBar()->addMenu(QStringLiteral("S&zerkesztés"));
-    auto* undo = muv_.visszavonas = doc_.verem().createUndoAction(this, QStringLiteral("Visszavonás"));
+    auto* undo = muv_.visszavonas =
+        doc_.verem().createUndoAction(this, QStringLiteral("Visszavonás"));
     undo->setObjectName(QStringLiteral("visszavonas"));
     undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
     auto* redo = muv_.ujra = doc_.verem().createRedoAction(this, QStringLiteral("Újra"));
@@ -369,49 +391,72 @@ void Szerkeszto::Menuk() {
     // width, which the step's name would widen past a small screen's edge.
     undo->setIconText(QStringLiteral("Visszavonás"));
     redo->setIconText(QStringLiteral("Újra"));
-    redo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
+    redo->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     addAction(undo);
     addAction(redo);
     szerk->addAction(undo);
     szerk->addAction(redo);
     szerk->addSeparator();
-    szerk->addAction(muv_.torles = Uj("torles", QStringLiteral("Törlés"), QKeySequence(Qt::Key_Delete), &Szerkeszto::Torles));
-    szerk->addAction(muv_.fel = Uj("fel", QStringLiteral("Feljebb"), QKeySequence(QStringLiteral("Ctrl+Up")), &Szerkeszto::Fel));
-    szerk->addAction(muv_.le = Uj("le", QStringLiteral("Lejjebb"), QKeySequence(QStringLiteral("Ctrl+Down")), &Szerkeszto::Le));
+    szerk->addAction(muv_.torles = Uj("torles", QStringLiteral("Törlés"),
+                                      QKeySequence(Qt::Key_Delete), &Szerkeszto::Torles));
+    szerk->addAction(muv_.fel = Uj("fel", QStringLiteral("Feljebb"),
+                                   QKeySequence(QStringLiteral("Ctrl+Up")), &Szerkeszto::Fel));
+    szerk->addAction(muv_.le = Uj("le", QStringLiteral("Lejjebb"),
+                                  QKeySequence(QStringLiteral("Ctrl+Down")), &Szerkeszto::Le));
     szerk->addSeparator();
-    szerk->addAction(muv_.kereses = Uj("kereses", QStringLiteral("Keresés"), QKeySequence::Find, &Szerkeszto::KeresesFn));
+    szerk->addAction(muv_.kereses = Uj("kereses", QStringLiteral("Keresés"), QKeySequence::Find,
+                                       &Szerkeszto::KeresesFn));
 
     auto* tema = menuBar()->addMenu(QStringLiteral("&Témakör"));
-    tema->addAction(muv_.ujTema = Uj("ujTema", QStringLiteral("Új téma"), QKeySequence(QStringLiteral("Ctrl+T")), &Szerkeszto::UjTemaFn));
-    tema->addAction(muv_.temaAtnevezes = Uj("temaAtnevezes", QStringLiteral("Téma átnevezése"), QKeySequence(QStringLiteral("F2")),
-                       &Szerkeszto::TemaAtnevez));
-    tema->addAction(muv_.temaTorles = Uj("temaTorles", QStringLiteral("Téma törlése"), {}, &Szerkeszto::TemaTorol));
-    tema->addAction(muv_.temaFel = Uj("temaFel", QStringLiteral("Téma feljebb"), {}, &Szerkeszto::TemaFel));
-    tema->addAction(muv_.temaLe = Uj("temaLe", QStringLiteral("Téma lejjebb"), {}, &Szerkeszto::TemaLe));
+    tema->addAction(muv_.ujTema =
+                        Uj("ujTema", QStringLiteral("Új téma"),
+                           QKeySequence(QStringLiteral("Ctrl+T")), &Szerkeszto::UjTemaFn));
+    tema->addAction(muv_.temaAtnevezes =
+                        Uj("temaAtnevezes", QStringLiteral("Téma átnevezése"),
+                           QKeySequence(QStringLiteral("F2")), &Szerkeszto::TemaAtnevez));
+    tema->addAction(muv_.temaTorles = Uj("temaTorles", QStringLiteral("Téma törlése"), {},
+                                         &Szerkeszto::TemaTorol));
+    tema->addAction(muv_.temaFel =
+                        Uj("temaFel", QStringLiteral("Téma feljebb"), {}, &Szerkeszto::TemaFel));
+    tema->addAction(muv_.temaLe =
+                        Uj("temaLe", QStringLiteral("Téma lejjebb"), {}, &Szerkeszto::TemaLe));
 
     auto* kerdes = menuBar()->addMenu(QStringLiteral("&Kérdés"));
-    kerdes->addAction(muv_.ujKerdes = Uj("ujKerdes", QStringLiteral("Új kérdés"), QKeySequence(Qt::Key_Insert), &Szerkeszto::UjKerdesFn));
-    kerdes->addAction(muv_.kerdesMasolas = Uj("kerdesMasolas", QStringLiteral("Kérdés másolata"), QKeySequence(QStringLiteral("Ctrl+D")),
-                         &Szerkeszto::KerdesMasol));
-    kerdes->addAction(muv_.kerdesTorles = Uj("kerdesTorles", QStringLiteral("Kérdés törlése"), {}, &Szerkeszto::KerdesTorol));
-    kerdes->addAction(muv_.kerdesFel = Uj("kerdesFel", QStringLiteral("Kérdés feljebb"), {}, &Szerkeszto::KerdesFel));
-    kerdes->addAction(muv_.kerdesLe = Uj("kerdesLe", QStringLiteral("Kérdés lejjebb"), {}, &Szerkeszto::KerdesLe));
-    kerdes->addAction(muv_.kerdesAthelyezes = Uj("kerdesAthelyezes", QStringLiteral("Áthelyezés másik témakörbe…"),
-                         QKeySequence(QStringLiteral("Ctrl+M")), &Szerkeszto::KerdesAthelyez));
+    kerdes->addAction(muv_.ujKerdes = Uj("ujKerdes", QStringLiteral("Új kérdés"),
+                                         QKeySequence(Qt::Key_Insert), &Szerkeszto::UjKerdesFn));
+    kerdes->addAction(muv_.kerdesMasolas =
+                          Uj("kerdesMasolas", QStringLiteral("Kérdés másolata"),
+                             QKeySequence(QStringLiteral("Ctrl+D")), &Szerkeszto::KerdesMasol));
+    kerdes->addAction(muv_.kerdesTorles = Uj("kerdesTorles", QStringLiteral("Kérdés törlése"), {},
+                                             &Szerkeszto::KerdesTorol));
+    kerdes->addAction(muv_.kerdesFel = Uj("kerdesFel", QStringLiteral("Kérdés feljebb"), {},
+                                          &Szerkeszto::KerdesFel));
+    kerdes->addAction(muv_.kerdesLe = Uj("kerdesLe", QStringLiteral("Kérdés lejjebb"), {},
+                                         &Szerkeszto::KerdesLe));
+    kerdes->addAction(muv_.kerdesAthelyezes =
+                          Uj("kerdesAthelyezes", QStringLiteral("Áthelyezés másik témakörbe…"),
+                             QKeySequence(QStringLiteral("Ctrl+M")), &Szerkeszto::KerdesAthelyez));
 
     auto* valasz = menuBar()->addMenu(QStringLiteral("&Válasz"));
-    valasz->addAction(muv_.ujValasz = Uj("ujValasz", QStringLiteral("Új válasz"), QKeySequence(QStringLiteral("Alt+Ins")),
-                         &Szerkeszto::UjValaszFn));
-    valasz->addAction(muv_.valaszHelyes = Uj("valaszHelyes", QStringLiteral("Helyes válasz be/ki"), QKeySequence(QStringLiteral("Ctrl+H")),
-                         &Szerkeszto::ValaszHelyesFn));
-    valasz->addAction(muv_.valaszTorles = Uj("valaszTorles", QStringLiteral("Válasz törlése"), {}, &Szerkeszto::ValaszTorol));
-    valasz->addAction(muv_.valaszFel = Uj("valaszFel", QStringLiteral("Válasz feljebb"), {}, &Szerkeszto::ValaszFel));
-    valasz->addAction(muv_.valaszLe = Uj("valaszLe", QStringLiteral("Válasz lejjebb"), {}, &Szerkeszto::ValaszLe));
+    valasz->addAction(muv_.ujValasz =
+                          Uj("ujValasz", QStringLiteral("Új válasz"),
+                             QKeySequence(QStringLiteral("Alt+Ins")), &Szerkeszto::UjValaszFn));
+    valasz->addAction(muv_.valaszHelyes =
+                          Uj("valaszHelyes", QStringLiteral("Helyes válasz be/ki"),
+                             QKeySequence(QStringLiteral("Ctrl+H")), &Szerkeszto::ValaszHelyesFn));
+    valasz->addAction(muv_.valaszTorles = Uj("valaszTorles", QStringLiteral("Válasz törlése"), {},
+                                             &Szerkeszto::ValaszTorol));
+    valasz->addAction(muv_.valaszFel = Uj("valaszFel", QStringLiteral("Válasz feljebb"), {},
+                                          &Szerkeszto::ValaszFel));
+    valasz->addAction(muv_.valaszLe = Uj("valaszLe", QStringLiteral("Válasz lejjebb"), {},
+                                         &Szerkeszto::ValaszLe));
 
     auto* bar = addToolBar(QStringLiteral("Eszköztár"));
     bar->setObjectName(QStringLiteral("eszkoztar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* a : {muv_.mentes, muv_.ujTema, muv_.ujKerdes, muv_.ujValasz, muv_.torles, muv_.fel, muv_.le})
+    for (QAction* a :
+         {muv_.mentes, muv_.ujTema, muv_.ujKerdes, muv_.ujValasz, muv_.torles, muv_.fel, muv_.le})
         bar->addAction(a);
     bar->insertSeparator(muv_.ujTema);
     bar->addSeparator();
@@ -431,7 +476,8 @@ void Szerkeszto::Allapot() {
     if (!muv_.mentes) return;  // still being built
     const auto& e = doc_.ellenorzes();
     const auto hibak = e.Hibak();
-    const QString szamok = QStringLiteral("%L1 hiba, %L2 figyelmeztetés").arg(hibak).arg(e.size() - hibak);
+    const QString szamok =
+        QStringLiteral("%L1 hiba, %L2 figyelmeztetés").arg(hibak).arg(e.size() - hibak);
     ellenorzesCim_->setText(QStringLiteral("&Ellenőrzés: %1").arg(szamok));
     // A screen reader names the list, not its label: the counts go with it.
     ellenorzes_->setAccessibleDescription(szamok);
@@ -439,7 +485,8 @@ void Szerkeszto::Allapot() {
                                  .arg(doc_.bank().temak.size())
                                  .arg(doc_.bank().kerdesek.size()));
     const bool tema = AktTema() >= 0, kerdes = AktKerdes() >= 0, valasz = AktValasz() >= 0;
-    for (QAction* a : {muv_.temaAtnevezes, muv_.temaTorles, muv_.temaFel, muv_.temaLe, muv_.ujKerdes})
+    for (QAction* a :
+         {muv_.temaAtnevezes, muv_.temaTorles, muv_.temaFel, muv_.temaLe, muv_.ujKerdes})
         a->setEnabled(tema);
     for (QAction* a : {muv_.kerdesMasolas, muv_.kerdesTorles, muv_.kerdesFel, muv_.kerdesLe,
                        muv_.kerdesAthelyezes, muv_.ujValasz})
@@ -454,15 +501,25 @@ void Szerkeszto::PanelMuveletek() {
     if (!muv_.torles) return;  // still being built
     bool van = false;
     switch (panel_) {
-        case Panel::Tema: van = AktTema() >= 0; break;
-        case Panel::Kerdes: van = AktKerdes() >= 0; break;
-        case Panel::Valasz: van = AktValasz() >= 0; break;
+        case Panel::Tema:
+            van = AktTema() >= 0;
+            break;
+        case Panel::Kerdes:
+            van = AktKerdes() >= 0;
+            break;
+        case Panel::Valasz:
+            van = AktValasz() >= 0;
+            break;
     }
     for (QAction* a : {muv_.torles, muv_.fel, muv_.le}) a->setEnabled(van);
 }
 
-int Szerkeszto::AktTema() const { return kerdesModel_->tema(); }
-std::ptrdiff_t Szerkeszto::AktKerdes() const { return valaszModel_->kerdes(); }
+int Szerkeszto::AktTema() const {
+    return kerdesModel_->tema();
+}
+std::ptrdiff_t Szerkeszto::AktKerdes() const {
+    return valaszModel_->kerdes();
+}
 int Szerkeszto::AktValasz() const {
     const auto i = valaszok_->currentIndex();
     return AktKerdes() >= 0 && i.isValid() ? i.row() : -1;
@@ -473,7 +530,8 @@ void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
     valaszModel_->SetKerdes(q);
     HelyesekValtozott();
     const QScopedValueRollback betoltes(betoltes_, true);
-    szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg) : QString());
+    szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg)
+                                 : QString());
     if (q >= 0 || !szoveg_->hasFocus()) {
         szoveg_->setEnabled(q >= 0);
     } else {
@@ -490,13 +548,16 @@ void Szerkeszto::HelyesekValtozott() {
     const auto q = AktKerdes();
     std::vector<bool> most;
     if (q >= 0)
-        for (const auto& v : doc_.bank().kerdesek[std::size_t(q)].valaszok) most.push_back(v.helyes());
+        for (const auto& v : doc_.bank().kerdesek[std::size_t(q)].valaszok)
+            most.push_back(v.helyes());
     // A screen reader hears of a tick only from a change of the box's state.
     if (q == helyesekKerdes_ && most.size() == helyesek_.size() && QAccessible::isActive()) {
-        if (auto* tabla = QAccessible::queryAccessibleInterface(valaszok_); tabla && tabla->tableInterface()) {
+        if (auto* tabla = QAccessible::queryAccessibleInterface(valaszok_);
+            tabla && tabla->tableInterface()) {
             for (std::size_t r = 0; r < most.size(); ++r) {
                 if (most[r] == helyesek_[r]) continue;
-                QAccessibleInterface* cell = tabla->tableInterface()->cellAt(int(r), ValaszModel::Helyes);
+                QAccessibleInterface* cell =
+                    tabla->tableInterface()->cellAt(int(r), ValaszModel::Helyes);
                 if (!cell) continue;
                 QAccessible::State changed;
                 changed.checked = true;
@@ -573,11 +634,13 @@ void Szerkeszto::SzovegValtozott() {
 
 bool Szerkeszto::Hatterben(const QString& cim, const std::function<void(const Progress&)>& munka) {
     if (hatter_->Foglalt()) {
-        statusBar()->showMessage(QStringLiteral("Előbb várja meg a folyamatban lévő műveletet."), 8000);
+        statusBar()->showMessage(QStringLiteral("Előbb várja meg a folyamatban lévő műveletet."),
+                                 8000);
         return false;
     }
     const bool kesz = hatter_->Fut(this, cim, munka);
-    if (std::exchange(lemezUtana_, false)) QTimer::singleShot(0, this, &Szerkeszto::LemezenValtozott);
+    if (std::exchange(lemezUtana_, false))
+        QTimer::singleShot(0, this, &Szerkeszto::LemezenValtozott);
     if (std::exchange(bezarasUtana_, false)) QTimer::singleShot(0, this, &QWidget::close);
     return kesz;
 }
@@ -586,9 +649,12 @@ bool Szerkeszto::Elhagyhato() {
     if (doc_.verem().isClean()) return true;
     const QString name = windowTitle().section(QStringLiteral("[*]"), 0, 0);
     switch (p_.MentsukE(this, name)) {
-        case Parbeszedek::Valasz::Mentes: return Mentes();
-        case Parbeszedek::Valasz::Elvetes: return true;
-        case Parbeszedek::Valasz::Megse: return false;
+        case Parbeszedek::Valasz::Mentes:
+            return Mentes();
+        case Parbeszedek::Valasz::Elvetes:
+            return true;
+        case Parbeszedek::Valasz::Megse:
+            return false;
     }
     return false;
 }
@@ -616,7 +682,9 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
                    [&](const Progress& progress) { m = editor::Megnyit(path, format, progress); }))
         return false;
     if (m.megszakitva) {
-        statusBar()->showMessage(QStringLiteral("A(z) %1 megnyitása megszakítva; a kérdésbank nem változott.").arg(path), 8000);
+        statusBar()->showMessage(
+            QStringLiteral("A(z) %1 megnyitása megszakítva; a kérdésbank nem változott.").arg(path),
+            8000);
         return false;
     }
     // An import's messages are listed whether it was taken or refused.
@@ -652,7 +720,6 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
     return true;
 }
 
-
 bool Szerkeszto::Mentheto() {
     const auto hibak = doc_.ellenorzes().Hibak() + ImportHibakSzama();
     if (hibak == 0) return true;
@@ -672,9 +739,10 @@ bool Szerkeszto::Celhely(const QString& path, bool bank) {
     if (bank && fajl_.isEmpty() && !forras_.isEmpty()) {
         const Pecset cel = Pecset::Olvas(path), forras = Pecset::Olvas(forras_);
         if (cel.van && forras.van && cel.eszkoz == forras.eszkoz && cel.inode == forras.inode) {
-            p_.Hiba(this, QStringLiteral("A(z) %1 az importált forrásfájl, nem kérdésbank: a kérdésbank "
-                                         "nem menthető a helyére, mert az eredeti elveszne. Válasszon más "
-                                         "nevet (például Vemsa.dat).")
+            p_.Hiba(this, QStringLiteral(
+                              "A(z) %1 az importált forrásfájl, nem kérdésbank: a kérdésbank "
+                              "nem menthető a helyére, mert az eredeti elveszne. Válasszon más "
+                              "nevet (például Vemsa.dat).")
                               .arg(path));
             return false;
         }
@@ -682,11 +750,12 @@ bool Szerkeszto::Celhely(const QString& path, bool bank) {
     const int nevek = Nevei(path);
     if (nevek > 1 && !linkKerdezve_.contains(QFileInfo(path).absoluteFilePath())) {
         // A save writes a new file under this name; the file's other names keep the old one.
-        if (!p_.Kerdes(this, QStringLiteral("A(z) %1 fájlnak %2 neve van (hard link). A mentés csak ezt a "
-                                            "nevet írja felül: a többi név a régi változatot mutatja "
-                                            "tovább. Menti így?")
-                                 .arg(path)
-                                 .arg(nevek)))
+        if (!p_.Kerdes(
+                this, QStringLiteral("A(z) %1 fájlnak %2 neve van (hard link). A mentés csak ezt a "
+                                     "nevet írja felül: a többi név a régi változatot mutatja "
+                                     "tovább. Menti így?")
+                          .arg(path)
+                          .arg(nevek)))
             return false;
         linkKerdezve_ << QFileInfo(path).absoluteFilePath();
     }
@@ -703,7 +772,8 @@ bool Szerkeszto::Ir(const QString& path) {
         }))
         return false;
     if (r.megszakitva) {
-        statusBar()->showMessage(QStringLiteral("A mentés megszakítva; a(z) %1 nem változott.").arg(path), 8000);
+        statusBar()->showMessage(
+            QStringLiteral("A mentés megszakítva; a(z) %1 nem változott.").arg(path), 8000);
         return false;
     }
     if (!r.ok) {
@@ -728,22 +798,29 @@ void Szerkeszto::Figyel() {
 }
 
 bool Szerkeszto::LemezEllenoriz(const QString& path) {
-    if (fajl_.isEmpty() || !pecset_.van || QFileInfo(path).absoluteFilePath() != QFileInfo(fajl_).absoluteFilePath())
+    if (fajl_.isEmpty() || !pecset_.van ||
+        QFileInfo(path).absoluteFilePath() != QFileInfo(fajl_).absoluteFilePath())
         return true;
     const Pecset most = Pecset::Olvas(fajl_);
-    if (!most.van || most == pecset_) return true;  // as read, or gone: nothing of another's is lost
+    if (!most.van || most == pecset_)
+        return true;  // as read, or gone: nothing of another's is lost
     const QString nev = QFileInfo(fajl_).fileName();
-    switch (p_.Valasztas(this,
-                         QStringLiteral("A(z) %1 fájlt a megnyitása óta egy másik program megváltoztatta "
-                                        "a lemezen (például a vemsa-bank vagy egy másik szerkesztőablak). "
-                                        "A felülírással az a változás elvész; az újratöltéssel az itt el "
-                                        "nem mentett változások vesznek el. A Mégse után a Mentés másként "
-                                        "más néven is mentheti.")
-                             .arg(nev),
-                         {QStringLiteral("Újratöltés"), QStringLiteral("Felülírás"), QStringLiteral("Mégse")})) {
-        case 0: Betolt(fajl_, std::nullopt); return false;
-        case 1: return true;
-        default: return false;
+    switch (p_.Valasztas(
+        this,
+        QStringLiteral("A(z) %1 fájlt a megnyitása óta egy másik program megváltoztatta "
+                       "a lemezen (például a vemsa-bank vagy egy másik szerkesztőablak). "
+                       "A felülírással az a változás elvész; az újratöltéssel az itt el "
+                       "nem mentett változások vesznek el. A Mégse után a Mentés másként "
+                       "más néven is mentheti.")
+            .arg(nev),
+        {QStringLiteral("Újratöltés"), QStringLiteral("Felülírás"), QStringLiteral("Mégse")})) {
+        case 0:
+            Betolt(fajl_, std::nullopt);
+            return false;
+        case 1:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -767,7 +844,9 @@ void Szerkeszto::LemezenValtozott() {
     lattuk_ = most;
     const QString nev = QFileInfo(fajl_).fileName();
     if (!most.van) {
-        statusBar()->showMessage(QStringLiteral("A(z) %1 fájlt egy másik program törölte; a Mentés újra létrehozza.").arg(nev));
+        statusBar()->showMessage(
+            QStringLiteral("A(z) %1 fájlt egy másik program törölte; a Mentés újra létrehozza.")
+                .arg(nev));
         return;
     }
     const int v = [&] {
@@ -775,15 +854,20 @@ void Szerkeszto::LemezenValtozott() {
         const QScopedValueRollback kerdezve(lemezKerdes_, true);
         return p_.Valasztas(
             this,
-            QStringLiteral("A(z) %1 fájlt egy másik program megváltoztatta a lemezen. Újratölti? %2")
+            QStringLiteral(
+                "A(z) %1 fájlt egy másik program megváltoztatta a lemezen. Újratölti? %2")
                 .arg(nev, doc_.verem().isClean()
                               ? QStringLiteral("Itt nincs mentetlen változás.")
-                              : QStringLiteral("Az újratöltéssel az itt el nem mentett változások elvesznek; "
-                                               "megtartásuk esetén a Mentés előtt újra rákérdezek.")),
+                              : QStringLiteral(
+                                    "Az újratöltéssel az itt el nem mentett változások elvesznek; "
+                                    "megtartásuk esetén a Mentés előtt újra rákérdezek.")),
             {QStringLiteral("Újratöltés"), QStringLiteral("Megtartás")});
     }();
-    if (v == 0) Betolt(fajl_, std::nullopt);
-    else statusBar()->showMessage(QStringLiteral("A(z) %1 a lemezen más, mint itt; mentés előtt rákérdezek.").arg(nev));
+    if (v == 0)
+        Betolt(fajl_, std::nullopt);
+    else
+        statusBar()->showMessage(
+            QStringLiteral("A(z) %1 a lemezen más, mint itt; mentés előtt rákérdezek.").arg(nev));
 }
 
 bool Szerkeszto::Mentes() {
@@ -799,7 +883,8 @@ bool Szerkeszto::MentesMaskent(const QString& given) {
         QString javaslat = fajl_.isEmpty() ? QStringLiteral("Vemsa.dat") : fajl_;
         if (fajl_.isEmpty() && !forras_.isEmpty())
             javaslat = QFileInfo(forras_).dir().filePath(QStringLiteral("Vemsa.dat"));
-        path = p_.Fajl(this, Parbeszedek::Cel::Mentes, javaslat, {QStringLiteral("Kérdésbank (*.dat)")}, nullptr);
+        path = p_.Fajl(this, Parbeszedek::Cel::Mentes, javaslat,
+                       {QStringLiteral("Kérdésbank (*.dat)")}, nullptr);
         if (path.isEmpty()) return false;
         if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".dat");
     }
@@ -821,7 +906,8 @@ bool Szerkeszto::Exportalas(const QString& path, formats::Format format) {
         }))
         return false;
     if (r.megszakitva) {
-        statusBar()->showMessage(QStringLiteral("Az exportálás megszakítva; a(z) %1 nem változott.").arg(path), 8000);
+        statusBar()->showMessage(
+            QStringLiteral("Az exportálás megszakítva; a(z) %1 nem változott.").arg(path), 8000);
         return false;
     }
     // What the format could not hold is listed with the import's messages.
@@ -867,8 +953,9 @@ void Szerkeszto::Exportal() {
         const QString nev = QFileInfo(path).fileName();
         const int v = p_.Valasztas(
             this,
-            QStringLiteral("A(z) „%1” név kiterjesztése szerint %2 fájl, a választott fájltípus %3. "
-                           "Melyik formátumban exportáljam a(z) „%1” fájlba?")
+            QStringLiteral(
+                "A(z) „%1” név kiterjesztése szerint %2 fájl, a választott fájltípus %3. "
+                "Melyik formátumban exportáljam a(z) „%1” fájlba?")
                 .arg(nev, nevbol->szuro, valasztott->szuro),
             {nevbol->szuro, valasztott->szuro, QStringLiteral("Mégse")});
         if (v != 0 && v != 1) return;
@@ -882,8 +969,10 @@ void Szerkeszto::Exportal() {
 
 bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
-        if (auto* v = qobject_cast<QAbstractItemView*>(o)) Kiemeles(v, e->type() == QEvent::FocusIn);
-    if (o == valaszok_ && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        if (auto* v = qobject_cast<QAbstractItemView*>(o))
+            Kiemeles(v, e->type() == QEvent::FocusIn);
+    if (o == valaszok_ &&
+        (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_F2 && k->modifiers() == Qt::NoModifier) {
             // In the answers F2 edits the answer's text, as in any table, not the topic's name.
@@ -904,11 +993,13 @@ bool Szerkeszto::eventFilter(QObject* o, QEvent* e) {
             return true;
         }
     }
-    if (o == szoveg_ && e->type() == QEvent::ShortcutOverride && SzovegSajatja(static_cast<QKeyEvent*>(e))) {
+    if (o == szoveg_ && e->type() == QEvent::ShortcutOverride &&
+        SzovegSajatja(static_cast<QKeyEvent*>(e))) {
         e->accept();  // the field's key, not the window's shortcut
         return true;
     }
-    if (o == szoveg_ && e->type() == QEvent::KeyPress && SzovegBillentyu(static_cast<QKeyEvent*>(e)))
+    if (o == szoveg_ && e->type() == QEvent::KeyPress &&
+        SzovegBillentyu(static_cast<QKeyEvent*>(e)))
         return true;
     return QMainWindow::eventFilter(o, e);
 }
@@ -926,13 +1017,16 @@ bool Szerkeszto::SzovegBillentyu(QKeyEvent* k) {
             const bool vissza = k->key() == Qt::Key_Z && !shift;
             const int i = vissza ? v.index() - 1 : v.index();
             const auto q = AktKerdes();
-            if (q >= 0 && i >= 0 && i < v.count() && SzovegLepes(v.command(i), std::size_t(q), -1)) {
+            if (q >= 0 && i >= 0 && i < v.count() &&
+                SzovegLepes(v.command(i), std::size_t(q), -1)) {
                 vissza ? v.undo() : v.redo();
             } else {
-                statusBar()->showMessage(vissza ? QStringLiteral("A kérdés szövegében nincs visszavonható gépelés; "
-                                                                 "más lépést a Szerkesztés menü Visszavonás parancsa von vissza.")
-                                                : QStringLiteral("A kérdés szövegében nincs újra elvégezhető gépelés."),
-                                         8000);
+                statusBar()->showMessage(
+                    vissza ? QStringLiteral(
+                                 "A kérdés szövegében nincs visszavonható gépelés; "
+                                 "más lépést a Szerkesztés menü Visszavonás parancsa von vissza.")
+                           : QStringLiteral("A kérdés szövegében nincs újra elvégezhető gépelés."),
+                    8000);
             }
             return true;
         }
@@ -963,8 +1057,10 @@ void Szerkeszto::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    if (Elhagyhato()) e->accept();
-    else e->ignore();
+    if (Elhagyhato())
+        e->accept();
+    else
+        e->ignore();
 }
 
 // --- topics
@@ -986,7 +1082,8 @@ void Szerkeszto::TemaTorol() {
     if (t < 0) return;
     const auto n = doc_.Kerdesei(std::size_t(t)).size();
     const QString nev = Megjelenit(doc_.bank().temak[std::size_t(t)].nev);
-    if (n > 0 && !p_.Kerdes(this, QStringLiteral("Törli a(z) „%1” témakört és %2 kérdését?").arg(nev, QLocale().toString(qlonglong(n)))))
+    if (n > 0 && !p_.Kerdes(this, QStringLiteral("Törli a(z) „%1” témakört és %2 kérdését?")
+                                      .arg(nev, QLocale().toString(qlonglong(n)))))
         return;
     doc_.verem().push(TemaTorles(doc_, std::size_t(t)));
 }
@@ -1004,7 +1101,8 @@ void Szerkeszto::UjKerdesFn() {
     if (t < 0) return;
     const int row = kerdesek_->currentIndex().isValid() ? kerdesek_->currentIndex().row() : -1;
     const auto at = doc_.BeszurasiHely(std::size_t(t), row);
-    doc_.verem().push(KerdesBeszuras(doc_, at, ForrasKerdes{t, {}, {}}, QStringLiteral("új kérdés")));
+    doc_.verem().push(
+        KerdesBeszuras(doc_, at, ForrasKerdes{t, {}, {}}, QStringLiteral("új kérdés")));
     szoveg_->setFocus();
 }
 
@@ -1012,7 +1110,8 @@ void Szerkeszto::KerdesMasol() {
     const auto q = AktKerdes();
     if (q < 0) return;
     ForrasKerdes copy = doc_.bank().kerdesek[std::size_t(q)];
-    doc_.verem().push(KerdesBeszuras(doc_, std::size_t(q) + 1, std::move(copy), QStringLiteral("kérdés másolata")));
+    doc_.verem().push(KerdesBeszuras(doc_, std::size_t(q) + 1, std::move(copy),
+                                     QStringLiteral("kérdés másolata")));
 }
 
 void Szerkeszto::KerdesTorol() {
@@ -1094,25 +1193,43 @@ void Szerkeszto::ValaszMozgat(int dir) {
 
 void Szerkeszto::Torles() {
     switch (panel_) {
-        case Panel::Tema: TemaTorol(); break;
-        case Panel::Kerdes: KerdesTorol(); break;
-        case Panel::Valasz: ValaszTorol(); break;
+        case Panel::Tema:
+            TemaTorol();
+            break;
+        case Panel::Kerdes:
+            KerdesTorol();
+            break;
+        case Panel::Valasz:
+            ValaszTorol();
+            break;
     }
 }
 
 void Szerkeszto::Fel() {
     switch (panel_) {
-        case Panel::Tema: TemaMozgat(-1); break;
-        case Panel::Kerdes: KerdesMozgat(-1); break;
-        case Panel::Valasz: ValaszMozgat(-1); break;
+        case Panel::Tema:
+            TemaMozgat(-1);
+            break;
+        case Panel::Kerdes:
+            KerdesMozgat(-1);
+            break;
+        case Panel::Valasz:
+            ValaszMozgat(-1);
+            break;
     }
 }
 
 void Szerkeszto::Le() {
     switch (panel_) {
-        case Panel::Tema: TemaMozgat(1); break;
-        case Panel::Kerdes: KerdesMozgat(1); break;
-        case Panel::Valasz: ValaszMozgat(1); break;
+        case Panel::Tema:
+            TemaMozgat(1);
+            break;
+        case Panel::Kerdes:
+            KerdesMozgat(1);
+            break;
+        case Panel::Valasz:
+            ValaszMozgat(1);
+            break;
     }
 }
 

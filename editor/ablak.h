@@ -59,7 +59,9 @@ class Parbeszedek : public controls::Uzenetek {
     using Uzenetek::Tajekoztatas;
     // The shared boxes under the editor's name. A question leans to No: most ask before a
     // deletion or an overwrite.
-    bool Kerdes(QWidget* parent, const QString& text) { return Kerdes(parent, kCim, text, Alap::Nem); }
+    bool Kerdes(QWidget* parent, const QString& text) {
+        return Kerdes(parent, kCim, text, Alap::Nem);
+    }
     void Hiba(QWidget* parent, const QString& text) { Hiba(parent, kCim, text); }
     void Tajekoztatas(QWidget* parent, const QString& text) { Tajekoztatas(parent, kCim, text); }
     // Unsaved changes: "Mentés", "Elvetés" or "Mégse".
@@ -109,8 +111,8 @@ struct Muveletek {
     QAction *visszavonas = nullptr, *ujra = nullptr, *masolas = nullptr, *beillesztes = nullptr,
             *torles = nullptr, *fel = nullptr, *le = nullptr, *kereses = nullptr;
     // Témakör
-    QAction *ujTema = nullptr, *temaAtnevezes = nullptr, *temaTorles = nullptr,
-            *temaFel = nullptr, *temaLe = nullptr;
+    QAction *ujTema = nullptr, *temaAtnevezes = nullptr, *temaTorles = nullptr, *temaFel = nullptr,
+            *temaLe = nullptr;
     // Kérdés
     QAction *ujKerdes = nullptr, *kerdesMasolas = nullptr, *kerdesTorles = nullptr,
             *kerdesFel = nullptr, *kerdesLe = nullptr, *kerdesAthelyezes = nullptr;
@@ -151,7 +153,8 @@ class Szerkeszto : public QMainWindow {
 
     // New features (funkciok.cpp).
     // A file's questions added to the open bank by topic name, as one undo step.
-    bool ImportalasBankba(const QString& path, std::optional<formats::Format> format = std::nullopt);
+    bool ImportalasBankba(const QString& path,
+                          std::optional<formats::Format> format = std::nullopt);
     // The bank questions selected in the question list, ascending (at least the current one).
     std::vector<std::size_t> KijeloltKerdesek() const;
     // A bank recovered after a crash, shown as unsaved changes to the bank file `fajl`.
@@ -181,7 +184,8 @@ class Szerkeszto : public QMainWindow {
     void EllenorzesAktualis();
     void HelyesekValtozott();
     void SzovegValtozott();
-    void LegutobbiHozzaad(const QString& path, std::optional<formats::Format> format = std::nullopt);
+    void LegutobbiHozzaad(const QString& path,
+                          std::optional<formats::Format> format = std::nullopt);
     void LegutobbiMenu();
     // False, and says why, while the checks list an error.
     bool Mentheto();
@@ -281,7 +285,8 @@ class Szerkeszto : public QMainWindow {
         bool Nyitva() const { return nyitva_ > 0; }
         // `fn` runs when the last box open closes.
         void Utana(std::function<void()> fn) { utana_ = std::move(fn); }
-        bool Kerdes(QWidget* parent, const QString& caption, const QString& text, Alap alap) override;
+        bool Kerdes(QWidget* parent, const QString& caption, const QString& text,
+                    Alap alap) override;
         void Hiba(QWidget* parent, const QString& caption, const QString& text) override;
         void Tajekoztatas(QWidget* parent, const QString& caption, const QString& text) override;
         Valasz MentsukE(QWidget* parent, const QString& fajl) override;
@@ -300,12 +305,12 @@ class Szerkeszto : public QMainWindow {
     Szamolt p_;
     std::unique_ptr<Folyamat> sajatFolyamat_;  // when none was given
     std::unique_ptr<Hatter> hatter_;
-    bool lemezUtana_ = false;     // the file changed while a work ran: looked at after it
-    bool bezarasUtana_ = false;   // the window was closed while a work ran
+    bool lemezUtana_ = false;    // the file changed while a work ran: looked at after it
+    bool bezarasUtana_ = false;  // the window was closed while a work ran
     Muveletek muv_;
     Dokumentum doc_;
-    QString fajl_;       // where Mentés writes; empty for a new or imported bank
-    QString forras_;     // what was opened, for the title of an imported bank
+    QString fajl_;           // where Mentés writes; empty for a new or imported bank
+    QString forras_;         // what was opened, for the title of an imported bank
     bool betoltes_ = false;  // the window is filling its own fields
     Panel panel_ = Panel::Kerdes;
 
@@ -343,8 +348,8 @@ class Szerkeszto : public QMainWindow {
     QTabWidget* fulek_;
     QMenu* legutobbiMenu_;
     QFileSystemWatcher* figyelo_;
-    Pecset pecset_;          // the bank file as read or last written
-    Pecset lattuk_;          // a change on disk the teacher was already told of
+    Pecset pecset_;  // the bank file as read or last written
+    Pecset lattuk_;  // a change on disk the teacher was already told of
     bool lemezKerdes_ = false;
     QStringList linkKerdezve_;  // hard-linked files the teacher agreed to save
     struct {

@@ -149,7 +149,8 @@ QUndoCommand* KerdesekAthelyezese(Dokumentum& d, std::vector<std::size_t> qs, st
         *masik = d.KerdesekTema(qs, *masik);
         if (!qs.empty()) d.Mutasd({d.bank().kerdesek[qs.front()].tema, std::ptrdiff_t(qs.front())});
     };
-    return new Parancs(QStringLiteral("%1 kérdés áthelyezése másik témába").arg(qs.size()), csere, csere);
+    return new Parancs(QStringLiteral("%1 kérdés áthelyezése másik témába").arg(qs.size()), csere,
+                       csere);
 }
 
 QUndoCommand* KerdesekSorrendje(Dokumentum& d, std::size_t t, std::vector<std::size_t> sorrend) {
@@ -183,7 +184,8 @@ QUndoCommand* KerdesekMozgatasa(Dokumentum& d, std::size_t t, std::vector<std::s
     if (dir < 0)
         for (auto p : pos) std::swap(sorrend[p - 1], sorrend[p]);
     else
-        for (auto it = pos.rbegin(); it != pos.rend(); ++it) std::swap(sorrend[*it], sorrend[*it + 1]);
+        for (auto it = pos.rbegin(); it != pos.rend(); ++it)
+            std::swap(sorrend[*it], sorrend[*it + 1]);
     if (uj) {
         uj->clear();
         for (auto p : pos) uj->push_back(v[dir < 0 ? p - 1 : p + 1]);
@@ -220,7 +222,8 @@ QUndoCommand* KerdesekBeillesztese(Dokumentum& d, std::size_t t, std::ptrdiff_t 
 QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text, Hozzaadott* mi) {
     const auto& bank = d.bank();
     std::unordered_map<std::string, std::int32_t> nevek;
-    for (std::size_t i = 0; i < bank.temak.size(); ++i) nevek.try_emplace(std::string(bank.temak[i].nev), std::int32_t(i));
+    for (std::size_t i = 0; i < bank.temak.size(); ++i)
+        nevek.try_emplace(std::string(bank.temak[i].nev), std::int32_t(i));
     const std::size_t n0 = bank.temak.size(), q0 = bank.kerdesek.size();
     std::vector<ForrasTema> ujTemak;
     std::vector<std::int32_t> map(masik.temak.size());

@@ -28,12 +28,13 @@ QUndoCommand* KerdesekBeillesztese(Dokumentum& d, std::size_t t, std::ptrdiff_t 
 
 struct Hozzaadott {
     std::size_t kerdesek = 0;
-    std::size_t ujTemak = 0;     // topics the bank did not have by name
+    std::size_t ujTemak = 0;       // topics the bank did not have by name
     std::size_t meglevoTemak = 0;  // topics that took questions under a name the bank has
 };
 // Another bank's questions added by topic name: a topic whose name the bank has (the first of
 // that name) takes them at its end, other names become new topics at the end, in their order.
 // Texts in the kept form on both sides.
-QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text, Hozzaadott* mi = nullptr);
+QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text,
+                        Hozzaadott* mi = nullptr);
 
 }  // namespace vemsa::editor

@@ -51,8 +51,10 @@ void Dokumentum::Indexel() {
         const auto t = tk[i];
         if (t < 0 || std::size_t(t) >= n) continue;
         auto& x = index_[std::size_t(t)];
-        if (x.db == 0) x.kezd = std::uint32_t(i);
-        else if (utolso[std::size_t(t)] + 1 != i) x.futam = 0;
+        if (x.db == 0)
+            x.kezd = std::uint32_t(i);
+        else if (utolso[std::size_t(t)] + 1 != i)
+            x.futam = 0;
         utolso[std::size_t(t)] = std::uint32_t(i);
         ++x.db;
     }
@@ -89,7 +91,8 @@ void Dokumentum::Ellenoriz(std::size_t q, const std::string* regi) {
 KerdesLista Dokumentum::Kerdesei(std::size_t t) const {
     if (t >= index_.size()) return {};
     const auto& x = index_[t];
-    return x.futam ? KerdesLista(nullptr, x.kezd, x.db) : KerdesLista(sorok_.data() + x.kezd, 0, x.db);
+    return x.futam ? KerdesLista(nullptr, x.kezd, x.db)
+                   : KerdesLista(sorok_.data() + x.kezd, 0, x.db);
 }
 
 int Dokumentum::Pozicio(std::size_t q) const {
@@ -116,7 +119,8 @@ void Dokumentum::TemaBeszur(std::size_t t, KivettTema k) {
     t = std::min(t, bank_.temak.size());
     const auto tema = std::int32_t(t);
     for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i)
-        if (const auto qt = bank_.kerdesek.Temak()[i]; qt >= tema) bank_.kerdesek.SetTema(i, qt + 1);
+        if (const auto qt = bank_.kerdesek.Temak()[i]; qt >= tema)
+            bank_.kerdesek.SetTema(i, qt + 1);
     bank_.temak.insert(bank_.temak.begin() + std::ptrdiff_t(t), std::move(k.tema));
     if (!k.kerdesek.empty()) {
         // Merge the questions back at their old places in one pass.
@@ -138,7 +142,8 @@ KivettTema Dokumentum::TemaKivesz(std::size_t t) {
     k.tema = bank_.temak[t];
     const auto tema = std::int32_t(t);
     const auto temak = bank_.kerdesek.Temak();
-    k.kerdesek = bank_.kerdesek.KiveszHa([&temak, tema](std::size_t i) { return temak[i] == tema; });
+    k.kerdesek =
+        bank_.kerdesek.KiveszHa([&temak, tema](std::size_t i) { return temak[i] == tema; });
     for (std::size_t i = 0; i < bank_.kerdesek.size(); ++i)
         if (const auto qt = bank_.kerdesek.Temak()[i]; qt > tema) bank_.kerdesek.SetTema(i, qt - 1);
     bank_.temak.erase(bank_.temak.begin() + std::ptrdiff_t(t));
@@ -220,8 +225,10 @@ std::int32_t Dokumentum::KerdesTema(std::size_t q, std::int32_t tema) {
     emit Szerkezet();
     const int to = Pozicio(q);
     if (from >= 0 && to >= 0) {
-        ellenorzes_.KerdesKi(bank_, Kerdesei(std::size_t(old)), std::size_t(old), std::size_t(from));
-        ellenorzes_.KerdesBe(bank_, Kerdesei(std::size_t(tema)), std::size_t(tema), std::size_t(to));
+        ellenorzes_.KerdesKi(bank_, Kerdesei(std::size_t(old)), std::size_t(old),
+                             std::size_t(from));
+        ellenorzes_.KerdesBe(bank_, Kerdesei(std::size_t(tema)), std::size_t(tema),
+                             std::size_t(to));
         ellenorzes_.Uressege(std::size_t(old), Kerdesei(std::size_t(old)).empty());
         ellenorzes_.Uressege(std::size_t(tema), false);
         emit EllenorzesValtozott();

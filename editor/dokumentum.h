@@ -66,10 +66,12 @@ class Dokumentum : public QObject {
 
     // Many questions at once (csoportos.cpp). Bank indexes ascending; what is taken out
     // goes back in at the indexes it had.
-    std::vector<std::pair<std::size_t, ForrasKerdes>> KerdesekKivesz(const std::vector<std::size_t>& qs);
+    std::vector<std::pair<std::size_t, ForrasKerdes>> KerdesekKivesz(
+        const std::vector<std::size_t>& qs);
     void KerdesekBeszur(std::vector<std::pair<std::size_t, ForrasKerdes>> k);
     // Sets the topics of questions qs; gives back the topics they had.
-    std::vector<std::int32_t> KerdesekTema(const std::vector<std::size_t>& qs, const std::vector<std::int32_t>& temak);
+    std::vector<std::int32_t> KerdesekTema(const std::vector<std::size_t>& qs,
+                                           const std::vector<std::int32_t>& temak);
     // Topic t's questions in a new order: its position i takes the question at position sorrend[i].
     void KerdesekSorrend(std::size_t t, const std::vector<std::size_t>& sorrend);
     // Appends topics without questions; removes the topics from n on (which have none).

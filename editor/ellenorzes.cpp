@@ -12,10 +12,13 @@ namespace vemsa::editor {
 
 namespace {
 
-std::uint32_t Hash(std::string_view s) { return std::uint32_t(std::hash<std::string_view>{}(s)); }
+std::uint32_t Hash(std::string_view s) {
+    return std::uint32_t(std::hash<std::string_view>{}(s));
+}
 
 // `first`: the earliest question of the topic with the same text, or -1.
-void CheckQuestion(const KerdesNezet& q, std::int32_t pos, std::int32_t first, std::vector<Tetel>& out) {
+void CheckQuestion(const KerdesNezet& q, std::int32_t pos, std::int32_t first,
+                   std::vector<Tetel>& out) {
     if (Ures(q.szoveg)) {
         out.push_back({Gond::UresKerdes, pos});
     } else if (first >= 0 && first != pos) {
@@ -45,14 +48,17 @@ constexpr std::uint8_t Bit(Gond g) {
     return g == Gond::UresKerdes ? 1 : g == Gond::NincsValasz ? 2 : g == Gond::NincsHelyes ? 4 : 0;
 }
 
-int Bits(std::uint8_t jel) { return (jel & 1) + (jel >> 1 & 1) + (jel >> 2 & 1); }
+int Bits(std::uint8_t jel) {
+    return (jel & 1) + (jel >> 1 & 1) + (jel >> 2 & 1);
+}
 
 // The items of the question at `pos` among items kept in question order.
 template <typename Items>
 auto ItemsOf(Items& items, std::int32_t pos) {
     const auto lo = std::lower_bound(items.begin(), items.end(), pos,
                                      [](const Tetel& e, std::int32_t k) { return e.kerdes < k; });
-    return std::pair(lo, std::find_if(lo, items.end(), [pos](const Tetel& e) { return e.kerdes != pos; }));
+    return std::pair(
+        lo, std::find_if(lo, items.end(), [pos](const Tetel& e) { return e.kerdes != pos; }));
 }
 
 // The first question of each text in a topic, by the text's hash: open addressing of 8 bytes
@@ -76,7 +82,8 @@ class Elsok {
 
   private:
     void No() {
-        std::vector<std::pair<std::uint32_t, std::int32_t>> old(std::max<std::size_t>(64, t_.size() * 2));
+        std::vector<std::pair<std::uint32_t, std::int32_t>> old(
+            std::max<std::size_t>(64, t_.size() * 2));
         old.swap(t_);
         for (const auto& [h, p] : old) {
             if (p == 0) continue;
@@ -137,7 +144,9 @@ void Ellenorzes::Nevek(const Forras& bank) {
     }
 }
 
-void Ellenorzes::Uressege(std::size_t t, bool ures) { Sajat(t, Gond::UresTemakor, ures); }
+void Ellenorzes::Uressege(std::size_t t, bool ures) {
+    Sajat(t, Gond::UresTemakor, ures);
+}
 
 void Ellenorzes::Sajat(std::size_t t, Gond g, bool van, std::int32_t masik) {
     if (t >= temak_.size()) return;
@@ -150,7 +159,8 @@ void Ellenorzes::Sajat(std::size_t t, Gond g, bool van, std::int32_t masik) {
     }
     if (!van || (it != items.end())) return;
     // In the order of the kinds.
-    auto at = std::find_if(items.begin(), items.end(), [g](const Tetel& e) { return int(e.gond) > int(g); });
+    auto at = std::find_if(items.begin(), items.end(),
+                           [g](const Tetel& e) { return int(e.gond) > int(g); });
     items.insert(at, Tetel{g, -1, -1, masik});
     Elavult();
 }
@@ -179,8 +189,10 @@ void Ellenorzes::TemaNelkul(const Forras& bank, const KerdesLista& kerdesei, std
         items.clear();
         CheckQuestion(q, pos, first, items);
         for (const auto& e : items)
-            if (const auto b = Bit(e.gond)) tema.jel[p] |= b;
-            else tema.ritka.push_back(e);
+            if (const auto b = Bit(e.gond))
+                tema.jel[p] |= b;
+            else
+                tema.ritka.push_back(e);
     }
     tema.ritka.shrink_to_fit();
     vizsgalt_ = kerdesei.size();
@@ -189,11 +201,12 @@ void Ellenorzes::TemaNelkul(const Forras& bank, const KerdesLista& kerdesei, std
 
 void Ellenorzes::Hashel(const Forras& bank, const KerdesLista& kerdesei, TemaGondjai& tema) {
     tema.hash.resize(kerdesei.size());
-    for (std::size_t p = 0; p < kerdesei.size(); ++p) tema.hash[p] = Hash(bank.kerdesek[kerdesei[p]].szoveg);
+    for (std::size_t p = 0; p < kerdesei.size(); ++p)
+        tema.hash[p] = Hash(bank.kerdesek[kerdesei[p]].szoveg);
 }
 
-void Ellenorzes::Kerdes(const Forras& bank, const KerdesLista& kerdesei, std::size_t t, std::size_t pos,
-                        const std::string* regi) {
+void Ellenorzes::Kerdes(const Forras& bank, const KerdesLista& kerdesei, std::size_t t,
+                        std::size_t pos, const std::string* regi) {
     if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].jel.size() != kerdesei.size())
         return Tema(bank, kerdesei, t);
     auto& tema = temak_[t];
@@ -234,14 +247,16 @@ void Ellenorzes::Kerdes(const Forras& bank, const KerdesLista& kerdesei, std::si
     Elavult(tema);
 }
 
-void Ellenorzes::KerdesBe(const Forras& bank, const KerdesLista& kerdesei, std::size_t t, std::size_t pos) {
+void Ellenorzes::KerdesBe(const Forras& bank, const KerdesLista& kerdesei, std::size_t t,
+                          std::size_t pos) {
     if (t >= temak_.size() || pos >= kerdesei.size() || temak_[t].jel.size() + 1 != kerdesei.size())
         return Tema(bank, kerdesei, t);
     auto& tema = temak_[t];
     const auto p = std::int32_t(pos);
     for (auto& e : tema.ritka) {
         if (e.kerdes >= p) ++e.kerdes;
-        if (e.masik >= p && e.gond == Gond::Ismetlodo) ++e.masik;  // a question's place, not a topic's
+        if (e.masik >= p && e.gond == Gond::Ismetlodo)
+            ++e.masik;  // a question's place, not a topic's
     }
     const bool hashelt = tema.hash.size() == tema.jel.size();
     tema.jel.insert(tema.jel.begin() + std::ptrdiff_t(pos), 0);
@@ -251,7 +266,8 @@ void Ellenorzes::KerdesBe(const Forras& bank, const KerdesLista& kerdesei, std::
     Kerdes(bank, kerdesei, t, pos, &ures);
 }
 
-void Ellenorzes::KerdesKi(const Forras& bank, const KerdesLista& kerdesei, std::size_t t, std::size_t pos) {
+void Ellenorzes::KerdesKi(const Forras& bank, const KerdesLista& kerdesei, std::size_t t,
+                          std::size_t pos) {
     if (t >= temak_.size() || pos > kerdesei.size() || temak_[t].jel.size() != kerdesei.size() + 1)
         return Tema(bank, kerdesei, t);
     auto& tema = temak_[t];
@@ -259,15 +275,18 @@ void Ellenorzes::KerdesKi(const Forras& bank, const KerdesLista& kerdesei, std::
     auto& items = tema.ritka;
     const auto [lo, hi] = ItemsOf(items, p);
     items.erase(lo, hi);
-    if (tema.hash.size() == tema.jel.size()) tema.hash.erase(tema.hash.begin() + std::ptrdiff_t(pos));
+    if (tema.hash.size() == tema.jel.size())
+        tema.hash.erase(tema.hash.begin() + std::ptrdiff_t(pos));
     tema.jel.erase(tema.jel.begin() + std::ptrdiff_t(pos));
     // The questions that repeated it, if it was the first of its text: the next of them is
     // the first now.
     Ujra ujra;
     for (auto& e : items) {
         if (e.kerdes > p) --e.kerdes;
-        if (e.masik == p && e.gond == Gond::Ismetlodo) ujra.emplace_back(std::size_t(e.kerdes), 0);
-        else if (e.masik > p && e.gond == Gond::Ismetlodo) --e.masik;
+        if (e.masik == p && e.gond == Gond::Ismetlodo)
+            ujra.emplace_back(std::size_t(e.kerdes), 0);
+        else if (e.masik > p && e.gond == Gond::Ismetlodo)
+            --e.masik;
     }
     if (!ujra.empty()) {
         std::sort(ujra.begin(), ujra.end());
@@ -289,8 +308,10 @@ void Ellenorzes::Ujraellenoriz(const Forras& bank, const KerdesLista& kerdesei, 
         CheckQuestion(bank.kerdesek[kerdesei[r]], std::int32_t(r), first, fresh);
         tema.jel[r] = 0;
         for (const auto& e : fresh)
-            if (const auto b = Bit(e.gond)) tema.jel[r] |= b;
-            else own.push_back(e);
+            if (const auto b = Bit(e.gond))
+                tema.jel[r] |= b;
+            else
+                own.push_back(e);
     };
     if (ujra.size() <= 16) {
         // A few questions: their items replaced in place.
@@ -404,7 +425,9 @@ std::pair<std::size_t, std::optional<Tetel>> Ellenorzes::Sor(std::size_t row) co
     if (r < tema.sajat.size()) return {t, tema.sajat[r]};
     r -= tema.sajat.size();
     // The last block that starts at or before r holds it.
-    const auto b = std::size_t(std::upper_bound(tema.blokk.begin(), tema.blokk.end() - 1, r) - tema.blokk.begin()) - 1;
+    const auto b = std::size_t(std::upper_bound(tema.blokk.begin(), tema.blokk.end() - 1, r) -
+                               tema.blokk.begin()) -
+                   1;
     r -= tema.blokk[b];
     std::vector<Tetel> items;
     for (std::size_t p = b * kBlokk; p < tema.jel.size(); ++p) {

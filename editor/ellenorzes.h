@@ -31,7 +31,8 @@ class KerdesLista {
         using reference = std::size_t;
         using pointer = void;
         iterator() = default;
-        iterator(const std::uint32_t* p, std::size_t elso, std::ptrdiff_t i) : p_(p), elso_(elso), i_(i) {}
+        iterator(const std::uint32_t* p, std::size_t elso, std::ptrdiff_t i)
+            : p_(p), elso_(elso), i_(i) {}
         std::size_t operator*() const { return (*this)[0]; }
         std::size_t operator[](std::ptrdiff_t n) const {
             return p_ ? std::size_t(p_[i_ + n]) : elso_ + std::size_t(i_ + n);
@@ -51,7 +52,9 @@ class KerdesLista {
         friend iterator operator+(iterator a, std::ptrdiff_t n) { return a += n; }
         friend iterator operator+(std::ptrdiff_t n, iterator a) { return a += n; }
         friend iterator operator-(iterator a, std::ptrdiff_t n) { return a -= n; }
-        friend std::ptrdiff_t operator-(const iterator& a, const iterator& b) { return a.i_ - b.i_; }
+        friend std::ptrdiff_t operator-(const iterator& a, const iterator& b) {
+            return a.i_ - b.i_;
+        }
         friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
         friend auto operator<=>(const iterator& a, const iterator& b) { return a.i_ <=> b.i_; }
 
@@ -64,7 +67,8 @@ class KerdesLista {
 
     KerdesLista() = default;
     // A slice of n indexes at p, or (p null) the run from `elso`.
-    KerdesLista(const std::uint32_t* p, std::size_t elso, std::size_t n) : p_(p), elso_(elso), n_(n) {}
+    KerdesLista(const std::uint32_t* p, std::size_t elso, std::size_t n)
+        : p_(p), elso_(elso), n_(n) {}
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
     std::size_t operator[](std::size_t i) const { return p_ ? std::size_t(p_[i]) : elso_ + i; }
@@ -85,16 +89,16 @@ class KerdesLista {
 };
 
 enum class Gond {
-    UresTema,       // a topic without a name
-    AzonosNev,      // a topic of the same name as an earlier one: the candidate sees both
-    UresTemakor,    // a topic without questions
-    UresKerdes,     // a question without text
-    UresValasz,     // an answer without text
-    NincsValasz,    // a question with no answer
-    NincsHelyes,    // no answer ticked: right exactly when the candidate ticks nothing
-    Ismetlodo,      // the same question text earlier in the topic
-    TulHosszu,      // a text longer than the program shows
-    TulSokValasz,   // more answers than the program shows
+    UresTema,      // a topic without a name
+    AzonosNev,     // a topic of the same name as an earlier one: the candidate sees both
+    UresTemakor,   // a topic without questions
+    UresKerdes,    // a question without text
+    UresValasz,    // an answer without text
+    NincsValasz,   // a question with no answer
+    NincsHelyes,   // no answer ticked: right exactly when the candidate ticks nothing
+    Ismetlodo,     // the same question text earlier in the topic
+    TulHosszu,     // a text longer than the program shows
+    TulSokValasz,  // more answers than the program shows
 };
 
 struct Tetel {
@@ -147,9 +151,9 @@ class Ellenorzes {
   private:
     static constexpr std::size_t kBlokk = 64;  // questions per counted block
     struct TemaGondjai {
-        std::vector<Tetel> sajat;        // the topic's own, in the order of the kinds
-        std::vector<std::uint8_t> jel;   // per question: the bits of its common kinds
-        std::vector<Tetel> ritka;        // the other kinds, in question order
+        std::vector<Tetel> sajat;       // the topic's own, in the order of the kinds
+        std::vector<std::uint8_t> jel;  // per question: the bits of its common kinds
+        std::vector<Tetel> ritka;       // the other kinds, in question order
         // A hash of each question's text, made at the first edit of the topic: finding the
         // questions of the same text is a scan of these, not of the texts.
         std::vector<std::uint32_t> hash;
@@ -158,7 +162,8 @@ class Ellenorzes {
         mutable bool friss = false;
     };
     using Ujra = std::vector<std::pair<std::size_t, std::int32_t>>;  // position, first of its text
-    void Ujraellenoriz(const Forras& bank, const KerdesLista& kerdesei, TemaGondjai& tema, const Ujra& ujra);
+    void Ujraellenoriz(const Forras& bank, const KerdesLista& kerdesei, TemaGondjai& tema,
+                       const Ujra& ujra);
     void Elavult() { friss_ = false; }
     void Elavult(TemaGondjai& tema) { tema.friss = false, friss_ = false; }
     // Sets topic t's own item of kind g on or off.

@@ -1,9 +1,9 @@
 #include "editor/fajl.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <sys/stat.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -30,12 +30,14 @@ QString Magyarazat(const QString& path, const LoadResult& r) {
     const qint64 size = f.size();
     QByteArray head = f.read(4096);
     if (size == 0)
-        return QStringLiteral("A fájl üres (0 bájt), nincs benne kérdésbank. Ha egy mentés vagy másolás "
-                              "szakadt meg, keressen egy korábbi másolatot; új kérdésbankot a Fájl → Új "
-                              "kérdésbank kezd.");
+        return QStringLiteral(
+            "A fájl üres (0 bájt), nincs benne kérdésbank. Ha egy mentés vagy másolás "
+            "szakadt meg, keressen egy korábbi másolatot; új kérdésbankot a Fájl → Új "
+            "kérdésbank kezd.");
     if (formats::IsZip(std::string_view(head.constData(), std::size_t(head.size()))))
-        return QStringLiteral("Ez egy tömörített fájl (például XLSX- vagy ODS-táblázat), nem kérdésbank: "
-                              "nevezze át a megfelelő kiterjesztésre (.xlsx, .ods), és úgy nyissa meg.");
+        return QStringLiteral(
+            "Ez egy tömörített fájl (például XLSX- vagy ODS-táblázat), nem kérdésbank: "
+            "nevezze át a megfelelő kiterjesztésre (.xlsx, .ods), és úgy nyissa meg.");
     const bool bom16 = head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF");
     if (head.startsWith("\xEF\xBB\xBF")) head.remove(0, 3);
     // Text: no NUL and no control byte but tab and line ends, in what was read.
@@ -48,40 +50,50 @@ QString Magyarazat(const QString& path, const LoadResult& r) {
         QString elso;  // the first line that says something
         for (const QString& l : text.split(QLatin1Char('\n'))) {
             const QString t = l.trimmed();
-            if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')) && !t.startsWith(QStringLiteral("//"))) {
+            if (!t.isEmpty() && !t.startsWith(QLatin1Char('#')) &&
+                !t.startsWith(QStringLiteral("//"))) {
                 elso = t;
                 break;
             }
         }
-        const QString mint = QStringLiteral("nevezze át a megfelelő kiterjesztésre (%1), vagy a Megnyitás "
-                                            "ablakában válassza ki a típusát; a Mentés ezután kérdésbankot "
-                                            "ír belőle.");
+        const QString mint = QStringLiteral(
+            "nevezze át a megfelelő kiterjesztésre (%1), vagy a Megnyitás "
+            "ablakában válassza ki a típusát; a Mentés ezután kérdésbankot "
+            "ír belőle.");
         if (elso.startsWith(QStringLiteral("= ")) || elso.startsWith(QStringLiteral("? ")))
-            return QStringLiteral("Ez a kérdésbank szöveges formája (szövegfájl), nem a program kérdésbankja. "
-                                  "Nyissa meg szöveges forrásként (nevezze át .txt-re, vagy a Megnyitás "
-                                  "ablakában válassza a „Vemsa szöveges forrás” típust), vagy fordítsa "
-                                  "kérdésbankká: vemsa-bank build %1 -o Vemsa.dat")
+            return QStringLiteral(
+                       "Ez a kérdésbank szöveges formája (szövegfájl), nem a program kérdésbankja. "
+                       "Nyissa meg szöveges forrásként (nevezze át .txt-re, vagy a Megnyitás "
+                       "ablakában válassza a „Vemsa szöveges forrás” típust), vagy fordítsa "
+                       "kérdésbankká: vemsa-bank build %1 -o Vemsa.dat")
                 .arg(QFileInfo(path).fileName());
         if (elso.startsWith(QStringLiteral("<?xml")) || elso.startsWith(QStringLiteral("<quiz")))
-            return QStringLiteral("Ez egy XML-fájl (például Moodle XML), nem kérdésbank: ") + mint.arg(QStringLiteral(".xml"));
+            return QStringLiteral("Ez egy XML-fájl (például Moodle XML), nem kérdésbank: ") +
+                   mint.arg(QStringLiteral(".xml"));
         if (text.contains(QStringLiteral("::")) || elso.startsWith(QStringLiteral("$CATEGORY")) ||
             (text.contains(QLatin1Char('{')) && text.contains(QLatin1Char('}'))))
-            return QStringLiteral("Ez egy GIFT-fájl, nem kérdésbank: ") + mint.arg(QStringLiteral(".gift"));
-        if (elso.contains(QLatin1Char(';')) || elso.contains(QLatin1Char('\t')) || elso.contains(QLatin1Char(',')))
-            return QStringLiteral("Ez egy CSV-táblázat (szövegfájl), nem kérdésbank: ") + mint.arg(QStringLiteral(".csv"));
-        return QStringLiteral("Ez egy szövegfájl, nem a program kérdésbankja: ha kérdések vannak benne, a "
-                              "Megnyitás ablakában válassza ki a formátumát (GIFT, Aiken, szöveges forrás).");
+            return QStringLiteral("Ez egy GIFT-fájl, nem kérdésbank: ") +
+                   mint.arg(QStringLiteral(".gift"));
+        if (elso.contains(QLatin1Char(';')) || elso.contains(QLatin1Char('\t')) ||
+            elso.contains(QLatin1Char(',')))
+            return QStringLiteral("Ez egy CSV-táblázat (szövegfájl), nem kérdésbank: ") +
+                   mint.arg(QStringLiteral(".csv"));
+        return QStringLiteral(
+            "Ez egy szövegfájl, nem a program kérdésbankja: ha kérdések vannak benne, a "
+            "Megnyitás ablakában válassza ki a formátumát (GIFT, Aiken, szöveges forrás).");
     }
     switch (r.status) {
         case LoadStatus::UnexpectedEnd:
         case LoadStatus::CountBeyondEnd:
         case LoadStatus::LengthBeyondEnd:
-            return QStringLiteral("A fájl idő előtt véget ér: valószínűleg csonka (megszakadt másolás, "
-                                  "letöltés vagy mentés). Keressen egy korábbi, ép másolatot (biztonsági "
-                                  "mentés, a fájl eredeti helye).");
+            return QStringLiteral(
+                "A fájl idő előtt véget ér: valószínűleg csonka (megszakadt másolás, "
+                "letöltés vagy mentés). Keressen egy korábbi, ép másolatot (biztonsági "
+                "mentés, a fájl eredeti helye).");
         default:
-            return QStringLiteral("A fájl sérült, vagy nem a program kérdésbankja. Keressen egy korábbi, ép "
-                                  "másolatot.");
+            return QStringLiteral(
+                "A fájl sérült, vagy nem a program kérdésbankja. Keressen egy korábbi, ép "
+                "másolatot.");
     }
 }
 
@@ -96,11 +108,15 @@ void Dob() {
     if (h == 2) throw std::runtime_error("teszt");
 }
 }  // namespace
-void HibaKovetkezore(bool memoria) { hiba = memoria ? 1 : 2; }
+void HibaKovetkezore(bool memoria) {
+    hiba = memoria ? 1 : 2;
+}
 namespace {
 bool atvetel = false;
 }
-void AtvetelHibaja() { atvetel = true; }
+void AtvetelHibaja() {
+    atvetel = true;
+}
 void Atvetel() {
     if (std::exchange(atvetel, false)) throw std::bad_alloc();
 }
@@ -147,23 +163,31 @@ std::optional<formats::Format> FormatumNevbol(const QString& path) {
 }
 
 namespace {
-Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format, const Progress& progress);
-Mentve MentFn(const Forras& kept, const QString& path, formats::Format format, const Progress& progress);
+Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format,
+                     const Progress& progress);
+Mentve MentFn(const Forras& kept, const QString& path, formats::Format format,
+              const Progress& progress);
 
 // Out of memory or any other failure of a reader or writer: a message, and the window and
 // the file as they were.
 QString Kivetel(const QString& path, const std::exception_ptr& e, bool mentes) {
     if (MemoriaHiany(e))
-        return mentes ? QStringLiteral("A(z) %1 mentéséhez nincs elég memória; a fájl nem változott. "
-                                       "Zárjon be más programokat, majd mentse újra.").arg(path)
-                      : QStringLiteral("A(z) %1 megnyitásához nincs elég memória: a fájl túl nagy, vagy "
-                                       "olyat ír le, ami túl nagy. A szerkesztőben lévő kérdésbank nem változott.")
+        return mentes ? QStringLiteral(
+                            "A(z) %1 mentéséhez nincs elég memória; a fájl nem változott. "
+                            "Zárjon be más programokat, majd mentse újra.")
+                            .arg(path)
+                      : QStringLiteral(
+                            "A(z) %1 megnyitásához nincs elég memória: a fájl túl nagy, vagy "
+                            "olyat ír le, ami túl nagy. A szerkesztőben lévő kérdésbank nem "
+                            "változott.")
                             .arg(path);
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& x) {
-        return QStringLiteral("A(z) %1 %2 nem sikerült: %3. A szerkesztőben lévő kérdésbank nem változott.")
-            .arg(path, mentes ? QStringLiteral("mentése") : QStringLiteral("megnyitása"), QString::fromLocal8Bit(x.what()));
+        return QStringLiteral(
+                   "A(z) %1 %2 nem sikerült: %3. A szerkesztőben lévő kérdésbank nem változott.")
+            .arg(path, mentes ? QStringLiteral("mentése") : QStringLiteral("megnyitása"),
+                 QString::fromLocal8Bit(x.what()));
     } catch (...) {
         return QStringLiteral("A(z) %1 %2 ismeretlen okból nem sikerült.")
             .arg(path, mentes ? QStringLiteral("mentése") : QStringLiteral("megnyitása"));
@@ -171,7 +195,8 @@ QString Kivetel(const QString& path, const std::exception_ptr& e, bool mentes) {
 }
 }  // namespace
 
-Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format, const Progress& progress) {
+Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format,
+                   const Progress& progress) {
     try {
         fajl_testing::Dob();
         return MegnyitFn(path, format, progress);
@@ -186,7 +211,8 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format, c
     }
 }
 
-Mentve Ment(const Forras& kept, const QString& path, formats::Format format, const Progress& progress) {
+Mentve Ment(const Forras& kept, const QString& path, formats::Format format,
+            const Progress& progress) {
     try {
         fajl_testing::Dob();
         return MentFn(kept, path, format, progress);
@@ -203,7 +229,8 @@ Mentve Ment(const Forras& kept, const QString& path, formats::Format format, con
 
 namespace {
 
-Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format, const Progress& progress) {
+Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format,
+                     const Progress& progress) {
     Megnyitott m;
     // A .txt may hold Aiken or GIFT as well as the text form: its content tells.
     if (!format && FormatumNevbol(path) == formats::Format::Vemsa) format = TxtFormatum(path);
@@ -220,10 +247,13 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format,
             // What it means and what to do, then the precise finding.
             const QString reszlet = QString::fromStdString(r.offset >= 0 ? r.message : r.leiras);
             const QString mit = r.corrupt() ? Magyarazat(path, r) : QString();
-            m.hiba = !r.damaged()     ? QStringLiteral("%1: %2.").arg(path, QString::fromStdString(r.read.Message()))
-                     : mit.isEmpty() ? QStringLiteral("%1 nem nyitható meg: %2").arg(path, reszlet)
-                                     : QStringLiteral("%1 nem nyitható meg kérdésbankként.\n\n%2\n\nRészletek: %3")
-                                           .arg(path, mit, reszlet);
+            m.hiba =
+                !r.damaged()
+                    ? QStringLiteral("%1: %2.").arg(path, QString::fromStdString(r.read.Message()))
+                : mit.isEmpty()
+                    ? QStringLiteral("%1 nem nyitható meg: %2").arg(path, reszlet)
+                    : QStringLiteral("%1 nem nyitható meg kérdésbankként.\n\n%2\n\nRészletek: %3")
+                          .arg(path, mit, reszlet);
             m.diagnostics.Add(r.ToDiagnostic(path.toStdString()));
             return m;
         }
@@ -247,12 +277,17 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format,
             QStringList lines;
             int tobb = 0;
             for (const auto& d : r.diagnostics.items())
-                if (d.error() && lines.size() < kSorok) lines << QString::fromStdString(d.Format());
-                else if (d.error()) ++tobb;
-            if (tobb > 0) lines << QStringLiteral("… és további %1 hiba: mind az Importálás lapon látható.").arg(tobb);
+                if (d.error() && lines.size() < kSorok)
+                    lines << QString::fromStdString(d.Format());
+                else if (d.error())
+                    ++tobb;
+            if (tobb > 0)
+                lines << QStringLiteral("… és további %1 hiba: mind az Importálás lapon látható.")
+                             .arg(tobb);
             if (*format == formats::Format::Vemsa)
-                lines << QStringLiteral("\nHa a fájl Aiken vagy GIFT formátumú, a Megnyitás ablakban válassza "
-                                        "az „Aiken (*.txt)” vagy a „GIFT (*.gift *.txt)” fájltípust.");
+                lines << QStringLiteral(
+                    "\nHa a fájl Aiken vagy GIFT formátumú, a Megnyitás ablakban válassza "
+                    "az „Aiken (*.txt)” vagy a „GIFT (*.gift *.txt)” fájltípust.");
             m.hiba = QStringLiteral("%1 nem olvasható be:\n%2").arg(path, lines.join('\n'));
             m.diagnostics = std::move(r.diagnostics);
             return m;
@@ -268,15 +303,17 @@ Megnyitott MegnyitFn(const QString& path, std::optional<formats::Format> format,
 
 namespace {
 
-Mentve MentFn(const Forras& bank, const QString& path, formats::Format format, const Progress& progress) {
+Mentve MentFn(const Forras& bank, const QString& path, formats::Format format,
+              const Progress& progress) {
     Mentve m;
     std::string data;
     if (format == formats::Format::Dat) {
         data = Kodol(bank, progress);
         // What is written must load in the program.
         if (const auto check = Ellenoriz(data, progress); !check.ok()) {
-            m.hiba = QStringLiteral("Belső hiba: a mentendő kérdésbank nem tölthető be (%1); a "
-                                    "fájl nem változott.")
+            m.hiba = QStringLiteral(
+                         "Belső hiba: a mentendő kérdésbank nem tölthető be (%1); a "
+                         "fájl nem változott.")
                          .arg(QString::fromStdString(check.message));
             return m;
         }

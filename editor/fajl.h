@@ -17,10 +17,10 @@ namespace vemsa::editor {
 struct Megnyitott {
     bool ok = false;
     Forras bank;
-    QString hiba;               // why it was refused
-    Diagnostics diagnostics;    // an import's warnings
-    bool bankfajl = true;       // a bank file, which Mentés writes back in place
-    bool megszakitva = false;   // progress said stop: nothing was read
+    QString hiba;              // why it was refused
+    Diagnostics diagnostics;   // an import's warnings
+    bool bankfajl = true;      // a bank file, which Mentés writes back in place
+    bool megszakitva = false;  // progress said stop: nothing was read
 };
 
 // The format of a file to open, from its name: a bank file for .dat, the text form for
@@ -34,7 +34,7 @@ Megnyitott Megnyit(const QString& path, std::optional<formats::Format> format = 
 struct Mentve {
     bool ok = false;
     QString hiba;
-    Diagnostics diagnostics;  // what the export format cannot hold
+    Diagnostics diagnostics;   // what the export format cannot hold
     bool megszakitva = false;  // progress said stop: the file is as it was
 };
 
@@ -64,7 +64,7 @@ void HibaKovetkezore(bool memoria);
 void AtvetelHibaja();
 // Where the window takes a read bank: throws when a test asked for it.
 void Atvetel();
-}
+}  // namespace fajl_testing
 
 // Whether an exception means the memory ran out: std::bad_alloc, or std::length_error of a
 // size no container can hold.

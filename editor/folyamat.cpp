@@ -65,9 +65,12 @@ void QtFolyamat::Vege() {
     ablak_ = nullptr;
 }
 
-QProgressDialog* QtFolyamat::parbeszed() const { return parbeszed_.get(); }
+QProgressDialog* QtFolyamat::parbeszed() const {
+    return parbeszed_.get();
+}
 
-bool Hatter::Fut(QWidget* ablak, const QString& cim, const std::function<void(const Progress&)>& munka) {
+bool Hatter::Fut(QWidget* ablak, const QString& cim,
+                 const std::function<void(const Progress&)>& munka) {
     const QScopedValueRollback foglalt(fut_, true);
     megszakit_ = false;
     QEventLoop loop;
@@ -89,10 +92,13 @@ bool Hatter::Fut(QWidget* ablak, const QString& cim, const std::function<void(co
             }
             // Delivered by the loop below (also from inside a nested one): `loop` outlives
             // the thread, which is joined before it goes.
-            QMetaObject::invokeMethod(&loop, [&] {
-                bitti = true;
-                loop.exit(0);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &loop,
+                [&] {
+                    bitti = true;
+                    loop.exit(0);
+                },
+                Qt::QueuedConnection);
         });
         QTimer mutat, frissit;
         mutat.setSingleShot(true);

@@ -4,20 +4,20 @@
 #include <QClipboard>
 #include <QDataStream>
 #include <QDrag>
-#include <QMouseEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
-#include <QMimeData>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QUndoCommand>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -93,7 +93,8 @@ class HibaSorok : public QUndoCommand {
 // on the bank, never reaches it.
 class HibaBillentyu : public QObject {
   public:
-    HibaBillentyu(QObject* parent, std::function<void()> javitva) : QObject(parent), javitva_(std::move(javitva)) {}
+    HibaBillentyu(QObject* parent, std::function<void()> javitva)
+        : QObject(parent), javitva_(std::move(javitva)) {}
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -128,20 +129,24 @@ class HuzasSzuro : public QObject {
                 kezd_ = m->position().toPoint();
                 // From an item, which the view selects as it is pressed (a selected one of
                 // several keeps them all); with Shift or Ctrl the press only selects.
-                elesitve_ = m->button() == Qt::LeftButton && i.isValid() && m->modifiers() == Qt::NoModifier;
+                elesitve_ = m->button() == Qt::LeftButton && i.isValid() &&
+                            m->modifiers() == Qt::NoModifier;
                 break;
             }
             case QEvent::MouseMove: {
                 auto* m = static_cast<QMouseEvent*>(e);
                 if (elesitve_ && (m->buttons() & Qt::LeftButton) &&
-                    (m->position().toPoint() - kezd_).manhattanLength() >= QApplication::startDragDistance()) {
+                    (m->position().toPoint() - kezd_).manhattanLength() >=
+                        QApplication::startDragDistance()) {
                     elesitve_ = false;
                     huz_();
                     return true;
                 }
                 break;
             }
-            case QEvent::MouseButtonRelease: elesitve_ = false; break;
+            case QEvent::MouseButtonRelease:
+                elesitve_ = false;
+                break;
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* d = static_cast<QDragMoveEvent*>(e);
@@ -161,7 +166,8 @@ class HuzasSzuro : public QObject {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         return false;
     }
@@ -203,7 +209,8 @@ void Szerkeszto::Funkciok() {
     kerdesek_->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
     // Drag and drop: questions within their topic or onto another topic, topics in their list.
-    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(temak_), static_cast<QAbstractItemView*>(kerdesek_)}) {
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(temak_), static_cast<QAbstractItemView*>(kerdesek_)}) {
         // Qt's own start of a drag keeps a selection of several when one of them is pressed.
         v->setDragEnabled(true);
         v->setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -215,7 +222,8 @@ void Szerkeszto::Funkciok() {
 
     // Copy and paste act on the lists of topics and questions; a text field keeps its own.
     QMenu* szerk = Menuje(muv_.torles);
-    auto vagolap = [&](const char* nev, const QString& text, QKeySequence::StandardKey key, void (Szerkeszto::*fn)()) {
+    auto vagolap = [&](const char* nev, const QString& text, QKeySequence::StandardKey key,
+                       void (Szerkeszto::*fn)()) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(nev));
         a->setShortcut(key);
@@ -226,8 +234,10 @@ void Szerkeszto::Funkciok() {
         if (szerk) szerk->insertAction(muv_.torles, a);
         return a;
     };
-    muv_.masolas = vagolap("masolas", QStringLiteral("Kérdések másolása"), QKeySequence::Copy, &Szerkeszto::Masolas);
-    muv_.beillesztes = vagolap("beillesztes", QStringLiteral("Beillesztés"), QKeySequence::Paste, &Szerkeszto::Beillesztes);
+    muv_.masolas = vagolap("masolas", QStringLiteral("Kérdések másolása"), QKeySequence::Copy,
+                           &Szerkeszto::Masolas);
+    muv_.beillesztes = vagolap("beillesztes", QStringLiteral("Beillesztés"), QKeySequence::Paste,
+                               &Szerkeszto::Beillesztes);
 
     // The errors of a file read in part, above the checks.
     importHibakModel_ = new QStandardItemModel(this);
@@ -301,16 +311,17 @@ void Szerkeszto::ImportHibak(const QString& path, const Diagnostics& diagnostics
     }
     if (sorok.isEmpty()) return;
     const int n = int(sorok.size());
-    doc_.verem().push(new HibaSorok(importHibakModel_, importHibakModel_->rowCount(), std::move(sorok), n, true,
-                                    QStringLiteral("importhibák")));
+    doc_.verem().push(new HibaSorok(importHibakModel_, importHibakModel_->rowCount(),
+                                    std::move(sorok), n, true, QStringLiteral("importhibák")));
 }
 
 bool Szerkeszto::MasolatEloszor(const QString& path) {
     const QString hiba = BiztonsagiMasolat(path, MasolatBeallitas::Olvas());
     if (hiba.isEmpty()) return true;
-    return p_.Kerdes(this, QStringLiteral("A mentés előtt a(z) %1 biztonsági másolata nem készült el: %2.\n\n"
-                                          "Menti így is, másolat nélkül?")
-                               .arg(path, hiba));
+    return p_.Kerdes(
+        this, QStringLiteral("A mentés előtt a(z) %1 biztonsági másolata nem készült el: %2.\n\n"
+                             "Menti így is, másolat nélkül?")
+                  .arg(path, hiba));
 }
 
 void Szerkeszto::Visszaallit(Forras bank, const QString& fajl) {
@@ -322,7 +333,8 @@ void Szerkeszto::Visszaallit(Forras bank, const QString& fajl) {
     doc_.verem().resetClean();
     Mutasd({});
     Cim();
-    statusBar()->showMessage(QStringLiteral("A nem mentett változások visszaállítva; mentse őket (Ctrl+S)."), 10000);
+    statusBar()->showMessage(
+        QStringLiteral("A nem mentett változások visszaállítva; mentse őket (Ctrl+S)."), 10000);
 }
 
 std::size_t Szerkeszto::ImportHibakSzama() const {
@@ -332,7 +344,8 @@ std::size_t Szerkeszto::ImportHibakSzama() const {
 void Szerkeszto::ImportBankbaFn() {
     QString szuro;
     const QString dir = forras_.isEmpty() ? QString() : QFileInfo(forras_).path();
-    const QString path = p_.Fajl(this, Parbeszedek::Cel::Importalas, dir, MegnyitasSzurok(), &szuro);
+    const QString path =
+        p_.Fajl(this, Parbeszedek::Cel::Importalas, dir, MegnyitasSzurok(), &szuro);
     if (!path.isEmpty()) ImportalasBankba(path, SzurobolFormatum(szuro));
 }
 
@@ -343,7 +356,9 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
         return false;
     const QString nev = QFileInfo(path).fileName();
     if (m.megszakitva) {
-        statusBar()->showMessage(QStringLiteral("A(z) %1 importálása megszakítva; a kérdésbank nem változott.").arg(nev), 8000);
+        statusBar()->showMessage(
+            QStringLiteral("A(z) %1 importálása megszakítva; a kérdésbank nem változott.").arg(nev),
+            8000);
         return false;
     }
     Uzenetek(path, m.diagnostics, m.bankfajl);
@@ -365,7 +380,10 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
         return false;
     }
     if (mi.kerdesek == 0 && mi.ujTemak == 0) {
-        p_.Hiba(this, QStringLiteral("A(z) %1 fájlban nincs új kérdés vagy témakör: a kérdésbank nem változott.").arg(nev));
+        p_.Hiba(this,
+                QStringLiteral(
+                    "A(z) %1 fájlban nincs új kérdés vagy témakör: a kérdésbank nem változott.")
+                    .arg(nev));
         return false;
     }
     // The questions and the errors of what could not be read come and go together.
@@ -373,13 +391,14 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
     doc_.verem().push(c.release());
     ImportHibak(path, m.diagnostics, false);
     doc_.verem().endMacro();
-    const QString osszegzes =
-        QStringLiteral("%1: %L2 kérdés hozzáadva a kérdésbankhoz (%L3 új témakör, %L4 meglévő témakör bővült). "
-                       "Visszavonható: Szerkesztés → Visszavonás.")
-            .arg(nev)
-            .arg(qulonglong(mi.kerdesek))
-            .arg(qulonglong(mi.ujTemak))
-            .arg(qulonglong(mi.meglevoTemak));
+    const QString osszegzes = QStringLiteral(
+                                  "%1: %L2 kérdés hozzáadva a kérdésbankhoz (%L3 új témakör, %L4 "
+                                  "meglévő témakör bővült). "
+                                  "Visszavonható: Szerkesztés → Visszavonás.")
+                                  .arg(nev)
+                                  .arg(qulonglong(mi.kerdesek))
+                                  .arg(qulonglong(mi.ujTemak))
+                                  .arg(qulonglong(mi.meglevoTemak));
     // The summary heads the import's own messages.
     auto* item = new QStandardItem(osszegzes);
     item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
@@ -417,7 +436,9 @@ void Szerkeszto::Kijelol(const std::vector<std::size_t>& qs) {
 bool Szerkeszto::TobbTorol() {
     const auto qs = KijeloltKerdesek();
     if (qs.size() < 2) return false;
-    if (!p_.Kerdes(this, QStringLiteral("Törli a kijelölt %L1 kérdést?").arg(qulonglong(qs.size())))) return true;
+    if (!p_.Kerdes(this,
+                   QStringLiteral("Törli a kijelölt %L1 kérdést?").arg(qulonglong(qs.size()))))
+        return true;
     doc_.verem().push(KerdesekTorlese(doc_, qs));
     return true;
 }
@@ -484,7 +505,8 @@ bool Szerkeszto::Ejtes(QAbstractItemView* v, const QPoint& pos, const QMimeData*
     for (auto q : qs)
         if (const int p = doc_.Pozicio(q); p >= 0) huzott[std::size_t(p)] = true;
     std::vector<std::size_t> sorrend, elotte, utana, mozgo;
-    for (std::size_t i = 0; i < v0.size(); ++i) (huzott[i] ? mozgo : i < r ? elotte : utana).push_back(i);
+    for (std::size_t i = 0; i < v0.size(); ++i)
+        (huzott[i] ? mozgo : i < r ? elotte : utana).push_back(i);
     sorrend = elotte;
     sorrend.insert(sorrend.end(), mozgo.begin(), mozgo.end());
     sorrend.insert(sorrend.end(), utana.begin(), utana.end());
@@ -513,7 +535,8 @@ QByteArray Csomagol(const std::vector<ForrasKerdes>& qs) {
     s << quint32(1) << quint64(qs.size());
     for (const auto& q : qs) {
         s << QByteArray::fromStdString(q.szoveg) << quint64(q.valaszok.size());
-        for (const auto& v : q.valaszok) s << qint32(v.jelzo) << QByteArray::fromStdString(v.szoveg);
+        for (const auto& v : q.valaszok)
+            s << qint32(v.jelzo) << QByteArray::fromStdString(v.szoveg);
     }
     return out;
 }
@@ -564,7 +587,8 @@ void Szerkeszto::Masolas() {
     resz.SzamolDb();
     mime->setText(QString::fromStdString(formats::text_form::Dump(resz)));
     QGuiApplication::clipboard()->setMimeData(mime);
-    statusBar()->showMessage(QStringLiteral("%L1 kérdés a vágólapon.").arg(qulonglong(qs.size())), 5000);
+    statusBar()->showMessage(QStringLiteral("%L1 kérdés a vágólapon.").arg(qulonglong(qs.size())),
+                             5000);
 }
 
 void Szerkeszto::Beillesztes() {
@@ -581,9 +605,11 @@ void Szerkeszto::Beillesztes() {
         if (!text.trimmed().startsWith(QLatin1Char('='))) text.prepend(QStringLiteral("= x\n"));
         const auto r = formats::text_form::Parse(text.toStdString());
         if (r.diagnostics.HasErrors() || r.forras.kerdesek.empty()) {
-            p_.Hiba(this, QStringLiteral("A vágólapon nincs beilleszthető kérdés: kérdést a szerkesztőből, vagy "
-                                         "a kérdésbank szöveges formájában („? kérdés”, „+ helyes válasz”, "
-                                         "„- hibás válasz” sorokkal) lehet beilleszteni."));
+            p_.Hiba(this,
+                    QStringLiteral(
+                        "A vágólapon nincs beilleszthető kérdés: kérdést a szerkesztőből, vagy "
+                        "a kérdésbank szöveges formájában („? kérdés”, „+ helyes válasz”, "
+                        "„- hibás válasz” sorokkal) lehet beilleszteni."));
             return;
         }
         qs.emplace(r.forras.kerdesek.begin(), r.forras.kerdesek.end());

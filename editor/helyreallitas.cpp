@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -34,7 +34,9 @@ namespace vemsa::editor {
 
 namespace {
 
-QByteArray Bajtok(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray Bajtok(std::string_view s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
 
 const QString kMod = QStringLiteral("biztonsagiMasolat/mod");
 const QString kMappa = QStringLiteral("biztonsagiMasolat/mappa");
@@ -45,7 +47,8 @@ const QString kDb = QStringLiteral("biztonsagiMasolat/db");
 // copy. Empty when done, else why not.
 QString Megtart(const QString& from, const QString& to) {
     QFile::remove(to);
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return {};
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return {};
     QFile f(from);
     if (f.copy(to)) return {};
     return f.errorString();
@@ -78,8 +81,9 @@ QString BiztonsagiMasolat(const QString& path, const MasolatBeallitas& b) {
         // Beside the name given, as the teacher knows it.
         return Megtart(from, QFileInfo(path).absoluteFilePath() + QLatin1Char('~'));
     }
-    QDir dir(b.mappa.isEmpty() ? QFileInfo(path).absoluteDir().filePath(QStringLiteral("Biztonsági mentések"))
-                               : b.mappa);
+    QDir dir(b.mappa.isEmpty()
+                 ? QFileInfo(path).absoluteDir().filePath(QStringLiteral("Biztonsági mentések"))
+                 : b.mappa);
     if (!dir.mkpath(QStringLiteral(".")))
         return QStringLiteral("a(z) %1 mappa nem hozható létre").arg(dir.path());
     // NAME.1 is the newest; the oldest beyond the count goes.
@@ -97,7 +101,8 @@ bool BeallitasokParbeszed(QWidget* parent) {
     d.setWindowTitle(QStringLiteral("Beállítások"));
     auto* form = new QFormLayout(&d);
     auto* mod = new QComboBox;
-    mod->addItems({QStringLiteral("nem készül"), QStringLiteral("NÉV~ a fájl mellett (az előző mentés)"),
+    mod->addItems({QStringLiteral("nem készül"),
+                   QStringLiteral("NÉV~ a fájl mellett (az előző mentés)"),
                    QStringLiteral("számozott másolatok egy mappában")});
     mod->setCurrentIndex(int(b.mod));
     form->addRow(QStringLiteral("&Biztonsági másolat mentéskor:"), mod);
@@ -105,7 +110,8 @@ bool BeallitasokParbeszed(QWidget* parent) {
     mappa->setPlaceholderText(QStringLiteral("a fájl mellett: Biztonsági mentések"));
     auto* tallo = new QPushButton(QStringLiteral("&Tallózás…"));
     QObject::connect(tallo, &QPushButton::clicked, &d, [&] {
-        const QString m = QFileDialog::getExistingDirectory(&d, QStringLiteral("A másolatok mappája"), mappa->text());
+        const QString m = QFileDialog::getExistingDirectory(
+            &d, QStringLiteral("A másolatok mappája"), mappa->text());
         if (!m.isEmpty()) mappa->setText(m);
     });
     auto* sor = new QHBoxLayout;
@@ -160,7 +166,10 @@ Helyreallito::Helyreallito(Szerkeszto& w, int kesleltetesMs) : QObject(&w), w_(w
     connect(&w.dokumentum().verem(), &QUndoStack::cleanChanged, this, &Helyreallito::Valtozott);
     static int sorszam = 0;
     fajl_ = QDir(HelyreallitasMappa())
-                .filePath(QStringLiteral("%1-%2%3").arg(QCoreApplication::applicationPid()).arg(++sorszam).arg(kVeg));
+                .filePath(QStringLiteral("%1-%2%3")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(++sorszam)
+                              .arg(kVeg));
 }
 
 Helyreallito::~Helyreallito() {
@@ -276,15 +285,17 @@ bool Felajanl(Szerkeszto& w, Parbeszedek& p) {
             QFile::remove(path + QStringLiteral(".lock"));
         };
         if (!v.ok) {
-            p.Hiba(&w, QStringLiteral("A szerkesztő egy korábbi, nem mentett munkájának helyreállító "
-                                      "fájlja sérült, nem állítható vissza: %1")
-                           .arg(path));
+            p.Hiba(&w,
+                   QStringLiteral("A szerkesztő egy korábbi, nem mentett munkájának helyreállító "
+                                  "fájlja sérült, nem állítható vissza: %1")
+                       .arg(path));
             continue;
         }
         const QString kerdes =
-            QStringLiteral("A szerkesztő legutóbb nem mentett változásokat hagyott hátra (%1, %2; "
-                           "%L3 témakör, %L4 kérdés). Visszaállítja őket?\n\nHa nem, a helyreállító "
-                           "fájl törlődik.")
+            QStringLiteral(
+                "A szerkesztő legutóbb nem mentett változásokat hagyott hátra (%1, %2; "
+                "%L3 témakör, %L4 kérdés). Visszaállítja őket?\n\nHa nem, a helyreállító "
+                "fájl törlődik.")
                 .arg(nev, QLocale().toString(v.ido.toLocalTime(), QLocale::ShortFormat))
                 .arg(qulonglong(v.bank.temak.size()))
                 .arg(qulonglong(v.bank.kerdesek.size()));

@@ -43,11 +43,12 @@ void Szerkeszto::ImportHely(const QModelIndex& i) {
     if (!sheet.isEmpty() || format == formats::Format::Xlsx || format == formats::Format::Ods) {
         // A spreadsheet is not shown here; its place is said.
         importBetoltve_ = false;
-        importForras_->setPlainText(sheet.isEmpty()
-                                        ? QStringLiteral("%1, %2. sor").arg(QFileInfo(importFajl_).fileName()).arg(line)
-                                        : QStringLiteral("%1, „%2” munkalap, %3. sor")
-                                              .arg(QFileInfo(importFajl_).fileName(), sheet)
-                                              .arg(line));
+        importForras_->setPlainText(
+            sheet.isEmpty()
+                ? QStringLiteral("%1, %2. sor").arg(QFileInfo(importFajl_).fileName()).arg(line)
+                : QStringLiteral("%1, „%2” munkalap, %3. sor")
+                      .arg(QFileInfo(importFajl_).fileName(), sheet)
+                      .arg(line));
         return;
     }
     if (!importBetoltve_) {

@@ -21,7 +21,9 @@ Indito& Aktiv() {
     return i;
 }
 
-QString Adat(const QString& dir) { return QDir(dir).filePath(QStringLiteral("vemsa/Vemsa.dat")); }
+QString Adat(const QString& dir) {
+    return QDir(dir).filePath(QStringLiteral("vemsa/Vemsa.dat"));
+}
 
 // A folder may be written where it exists and is writable, or its nearest existing parent is.
 bool Irhato(const QString& path) {
@@ -37,7 +39,9 @@ bool Irhato(const QString& path) {
 }  // namespace
 
 namespace kozzetetel_testing {
-void Inditas(Indito i) { Aktiv() = std::move(i); }
+void Inditas(Indito i) {
+    Aktiv() = std::move(i);
+}
 }  // namespace kozzetetel_testing
 
 bool Indit(const QString& program, const QStringList& args) {
@@ -47,10 +51,13 @@ bool Indit(const QString& program, const QStringList& args) {
 
 QString ProgramHelye(const QString& exeDir, QStringList* nezett) {
     const QString mellette = QDir(exeDir).filePath(QStringLiteral("vemsa"));
-    if (nezett) *nezett << mellette << QStringLiteral("PATH") << QStringLiteral("/usr/lib/vemsa/vemsa");
+    if (nezett)
+        *nezett << mellette << QStringLiteral("PATH") << QStringLiteral("/usr/lib/vemsa/vemsa");
     if (QFileInfo(mellette).isExecutable() && QFileInfo(mellette).isFile()) return mellette;
-    if (const QString p = QStandardPaths::findExecutable(QStringLiteral("vemsa")); !p.isEmpty()) return p;
-    if (QFileInfo(QStringLiteral("/usr/lib/vemsa/vemsa")).isExecutable()) return QStringLiteral("/usr/lib/vemsa/vemsa");
+    if (const QString p = QStandardPaths::findExecutable(QStringLiteral("vemsa")); !p.isEmpty())
+        return p;
+    if (QFileInfo(QStringLiteral("/usr/lib/vemsa/vemsa")).isExecutable())
+        return QStringLiteral("/usr/lib/vemsa/vemsa");
     return {};
 }
 
@@ -75,8 +82,9 @@ void Szerkeszto::Kiprobalas() {
     QStringList nezett;
     const QString program = ProgramHelye(QApplication::applicationDirPath(), &nezett);
     if (program.isEmpty()) {
-        p_.Hiba(this, QStringLiteral("A vizsgaprogram (vemsa) nem található. Itt kerestem:\n  %1\n\n"
-                                     "Telepítse a vemsa csomagot, vagy tegye a programot a szerkesztő mellé.")
+        p_.Hiba(this, QStringLiteral(
+                          "A vizsgaprogram (vemsa) nem található. Itt kerestem:\n  %1\n\n"
+                          "Telepítse a vemsa csomagot, vagy tegye a programot a szerkesztő mellé.")
                           .arg(nezett.join(QStringLiteral("\n  "))));
         return;
     }
@@ -98,31 +106,37 @@ void Szerkeszto::Kiprobalas() {
         p_.Hiba(this, QStringLiteral("A(z) %1 nem indítható el.").arg(program));
         return;
     }
-    statusBar()->showMessage(QStringLiteral("Kipróbálás: a vizsgaprogram elindult a(z) %1 másolattal.").arg(path), 8000);
+    statusBar()->showMessage(
+        QStringLiteral("Kipróbálás: a vizsgaprogram elindult a(z) %1 másolattal.").arg(path), 8000);
 }
 
 void Szerkeszto::Kozzetetel() {
     if (!Mentheto()) return;
     const KozzetetelHelyek h = KozzetetelHelyei();
     const bool kozos = !h.kozos.isEmpty() && Irhato(h.kozos);
-    QString text = QStringLiteral("A kérdésbank oda kerül, ahonnan a vizsgaprogram olvassa:\n\n"
-                                  "Saját fiók: %1")
+    QString text = QStringLiteral(
+                       "A kérdésbank oda kerül, ahonnan a vizsgaprogram olvassa:\n\n"
+                       "Saját fiók: %1")
                        .arg(h.sajat);
     QStringList gombok{QStringLiteral("Saját fióknak")};
     if (kozos) {
         text += QStringLiteral("\nMinden felhasználó: %1").arg(h.kozos);
         gombok << QStringLiteral("Minden felhasználónak");
     } else if (!h.kozos.isEmpty()) {
-        text += QStringLiteral("\n(A minden felhasználónak szóló %1 helyre nincs írási joga.)").arg(h.kozos);
+        text += QStringLiteral("\n(A minden felhasználónak szóló %1 helyre nincs írási joga.)")
+                    .arg(h.kozos);
     }
-    text += QStringLiteral("\n\nA parancssorban megadott bank és a vemsa.conf bank= sora ezt felülírja.");
+    text += QStringLiteral(
+        "\n\nA parancssorban megadott bank és a vemsa.conf bank= sora ezt felülírja.");
     gombok << QStringLiteral("Mégse");
     const int i = p_.Valasztas(this, text, gombok);
     if (i < 0 || i >= int(gombok.size()) - 1) return;
     const QString cel = i == 0 ? h.sajat : h.kozos;
     if (!Celhely(cel, true)) return;
     if (!QDir().mkpath(QFileInfo(cel).absolutePath())) {
-        p_.Hiba(this, QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(QFileInfo(cel).absolutePath()));
+        p_.Hiba(
+            this,
+            QStringLiteral("A(z) %1 mappa nem hozható létre.").arg(QFileInfo(cel).absolutePath()));
         return;
     }
     if (!MasolatEloszor(cel)) return;
@@ -137,12 +151,14 @@ void Szerkeszto::Kozzetetel() {
     const QString exeDir = program.isEmpty() ? QString() : QFileInfo(program).absolutePath() + '/';
     const BankHely hely = KeresBank({}, exeDir.toStdString());
     const QString olvasott = QString::fromStdString(hely.utvonal);
-    QString uzenet = QStringLiteral("Közzétéve: %1 (%2).")
-                         .arg(cel, i == 0 ? QStringLiteral("saját fiók") : QStringLiteral("minden felhasználó"));
+    QString uzenet =
+        QStringLiteral("Közzétéve: %1 (%2).")
+            .arg(cel, i == 0 ? QStringLiteral("saját fiók") : QStringLiteral("minden felhasználó"));
     if (QFileInfo(olvasott).absoluteFilePath() != QFileInfo(cel).absoluteFilePath())
-        uzenet += QStringLiteral("\n\nFigyelem: a vizsgaprogram mégis a(z) %1 bankot olvassa, mert azt előbb "
-                                 "találja (a vemsa.conf bank= sora vagy a saját fiók bankja). Törölje azt, "
-                                 "vagy javítsa a bank= sort.")
+        uzenet += QStringLiteral(
+                      "\n\nFigyelem: a vizsgaprogram mégis a(z) %1 bankot olvassa, mert azt előbb "
+                      "találja (a vemsa.conf bank= sora vagy a saját fiók bankja). Törölje azt, "
+                      "vagy javítsa a bank= sort.")
                       .arg(olvasott);
     p_.Tajekoztatas(this, uzenet);
     statusBar()->showMessage(QStringLiteral("Közzétéve: %1").arg(cel), 8000);

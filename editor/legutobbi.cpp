@@ -30,7 +30,8 @@ void Szerkeszto::LegutobbiHozzaad(const QString& path, std::optional<formats::Fo
     for (auto it = formatumok.begin(); it != formatumok.end();)
         it = l.contains(it.key()) ? std::next(it) : formatumok.erase(it);
     if (format && format != FormatumNevbol(path))
-        formatumok[abs] = QString::fromUtf8(formats::Name(*format).data(), qsizetype(formats::Name(*format).size()));
+        formatumok[abs] = QString::fromUtf8(formats::Name(*format).data(),
+                                            qsizetype(formats::Name(*format).size()));
     else
         formatumok.remove(abs);
     s.setValue(QStringLiteral("legutobbiFormatumok"), formatumok);

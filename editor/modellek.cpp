@@ -18,7 +18,8 @@ QString EgySor(std::string_view s, int max) {
     // Only the head of a long text is converted: enough bytes for `max` characters, each of
     // which may be a reference of up to 10.
     std::string_view head = s.substr(0, std::size_t(max) * 10);
-    if (const auto nl = head.find_first_of("\r\n"); nl != std::string_view::npos) head = head.substr(0, nl);
+    if (const auto nl = head.find_first_of("\r\n"); nl != std::string_view::npos)
+        head = head.substr(0, nl);
     QString line = QString::fromStdString(cp1250::Decode(head));
     if (line.size() > max || head.size() < s.size()) {
         line.truncate(max);
@@ -45,12 +46,13 @@ TemaModel::TemaModel(Dokumentum& d, QObject* parent)
         sorok_ = int(d_.bank().temak.size());
         endResetModel();
     });
-    connect(&d_, &Dokumentum::TemaAdat, this, [this](int t) {
-        emit dataChanged(index(t), index(t));
-    });
+    connect(&d_, &Dokumentum::TemaAdat, this,
+            [this](int t) { emit dataChanged(index(t), index(t)); });
 }
 
-int TemaModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sorok_; }
+int TemaModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : sorok_;
+}
 
 QVariant TemaModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || std::size_t(index.row()) >= d_.bank().temak.size()) return {};
@@ -67,14 +69,16 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:
             // The whole name, which the row may cut (a screen reader reads the row's whole text).
-            return QStringLiteral("%1 (%2 kérdés)").arg(Megjelenit(t.nev), QLocale().toString(t.db));
+            return QStringLiteral("%1 (%2 kérdés)")
+                .arg(Megjelenit(t.nev), QLocale().toString(t.db));
         default:
             return {};
     }
 }
 
 bool TemaModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || std::size_t(index.row()) >= d_.bank().temak.size())
+    if (role != Qt::EditRole || !index.isValid() ||
+        std::size_t(index.row()) >= d_.bank().temak.size())
         return false;
     const auto t = std::size_t(index.row());
     std::string nev = Tarol(value.toString().trimmed());
@@ -122,7 +126,9 @@ std::ptrdiff_t KerdesModel::Kerdes(int r) const {
     return std::size_t(r) < v.size() ? std::ptrdiff_t(v[std::size_t(r)]) : -1;
 }
 
-int KerdesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sorok_; }
+int KerdesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : sorok_;
+}
 
 QVariant KerdesModel::data(const QModelIndex& index, int role) const {
     const auto q = Kerdes(index.row());
@@ -162,14 +168,19 @@ void ValaszModel::Valtozott(std::size_t q) {
     }
 }
 
-int ValaszModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int ValaszModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 bool ValaszModel::Van(const QModelIndex& index) const {
     // A row told of may be gone from the bank until the change reaches this model.
-    return q_ >= 0 && std::size_t(q_) < d_.bank().kerdesek.size() && index.isValid() && index.row() < rows_ &&
+    return q_ >= 0 && std::size_t(q_) < d_.bank().kerdesek.size() && index.isValid() &&
+           index.row() < rows_ &&
            std::size_t(index.row()) < d_.bank().kerdesek[std::size_t(q_)].valaszok.size();
 }
-int ValaszModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int ValaszModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
 
 QVariant ValaszModel::data(const QModelIndex& index, int role) const {
     if (!Van(index)) return {};
@@ -232,7 +243,8 @@ void EllenorzesModel::Eredmenyek(const std::vector<EredmenyJelzes>* jelzesek) {
 
 const EredmenyJelzes* EllenorzesModel::Jelzes(int row) const {
     const auto n = d_.ellenorzes().size();
-    if (!eredmenyek_ || row < 0 || std::size_t(row) < n || std::size_t(row) - n >= eredmenyek_->size())
+    if (!eredmenyek_ || row < 0 || std::size_t(row) < n ||
+        std::size_t(row) - n >= eredmenyek_->size())
         return nullptr;
     const EredmenyJelzes& j = (*eredmenyek_)[std::size_t(row) - n];
     return j.kerdes < d_.bank().kerdesek.size() ? &j : nullptr;
@@ -255,7 +267,9 @@ int EllenorzesModel::Sorai() const {
     return int(d_.ellenorzes().size() + (eredmenyek_ ? eredmenyek_->size() : 0));
 }
 
-int EllenorzesModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sorok_; }
+int EllenorzesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : sorok_;
+}
 
 Hely EllenorzesModel::HelyE(int row) const {
     if (const EredmenyJelzes* j = Jelzes(row))
@@ -271,24 +285,37 @@ Hely EllenorzesModel::HelyE(int row) const {
 QString EllenorzesModel::Szoveg(int row) const {
     if (const EredmenyJelzes* j = Jelzes(row))
         return QStringLiteral("%1: eredmények: %2")
-            .arg(HelyNev(d_, d_.bank().kerdesek[j->kerdes].tema, d_.Pozicio(j->kerdes), -1), j->szoveg);
+            .arg(HelyNev(d_, d_.bank().kerdesek[j->kerdes].tema, d_.Pozicio(j->kerdes), -1),
+                 j->szoveg);
     const auto [t, e] = d_.ellenorzes().Sor(std::size_t(row));
     if (!e) return {};
     QString uzenet;
     switch (e->gond) {
-        case Gond::UresTema: uzenet = QStringLiteral("a témakörnek nincs neve"); break;
+        case Gond::UresTema:
+            uzenet = QStringLiteral("a témakörnek nincs neve");
+            break;
         case Gond::AzonosNev:
-            uzenet = QStringLiteral("ugyanilyen nevű témakör már van (%1. témakör): a vizsgázó két "
-                                    "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit")
+            uzenet = QStringLiteral(
+                         "ugyanilyen nevű témakör már van (%1. témakör): a vizsgázó két "
+                         "egyforma nevet lát; nevezze át, vagy helyezze át a kérdéseit")
                          .arg(e->masik + 1);
             break;
-        case Gond::UresTemakor: uzenet = QStringLiteral("a témakörben nincs kérdés"); break;
-        case Gond::UresKerdes: uzenet = QStringLiteral("a kérdésnek nincs szövege"); break;
-        case Gond::UresValasz: uzenet = QStringLiteral("a válasznak nincs szövege"); break;
-        case Gond::NincsValasz: uzenet = QStringLiteral("a kérdésnek nincs válasza"); break;
+        case Gond::UresTemakor:
+            uzenet = QStringLiteral("a témakörben nincs kérdés");
+            break;
+        case Gond::UresKerdes:
+            uzenet = QStringLiteral("a kérdésnek nincs szövege");
+            break;
+        case Gond::UresValasz:
+            uzenet = QStringLiteral("a válasznak nincs szövege");
+            break;
+        case Gond::NincsValasz:
+            uzenet = QStringLiteral("a kérdésnek nincs válasza");
+            break;
         case Gond::NincsHelyes:
-            uzenet = QStringLiteral("nincs helyes válasz: a program akkor fogadja el, ha a "
-                                    "vizsgázó egyik választ sem jelöli meg");
+            uzenet = QStringLiteral(
+                "nincs helyes válasz: a program akkor fogadja el, ha a "
+                "vizsgázó egyik választ sem jelöli meg");
             break;
         case Gond::Ismetlodo:
             uzenet = QStringLiteral("ugyanez a kérdés a témakörben már szerepel (%1. kérdés)")
@@ -297,8 +324,9 @@ QString EllenorzesModel::Szoveg(int row) const {
         case Gond::TulHosszu:
             uzenet = QStringLiteral("a szöveg ") +
                      QString::fromStdString(korlat::Uzenet(
-                         e->kerdes < 0 ? korlat::Mi::TemaHossz
-                                       : (e->valasz < 0 ? korlat::Mi::KerdesHossz : korlat::Mi::ValaszHossz),
+                         e->kerdes < 0
+                             ? korlat::Mi::TemaHossz
+                             : (e->valasz < 0 ? korlat::Mi::KerdesHossz : korlat::Mi::ValaszHossz),
                          e->meret));
             break;
         case Gond::TulSokValasz:
@@ -328,7 +356,8 @@ QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {
 
 // --- search
 
-Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit, const Progress& progress) {
+Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit,
+               const Progress& progress) {
     Keresett k;
     const Kereso kereso(needle);
     if (kereso.ures() || limit == 0) return k;

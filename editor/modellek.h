@@ -106,13 +106,14 @@ struct Talalat {
 
 struct Keresett {
     std::vector<Talalat> talalatok;
-    bool tobb = false;  // stopped at the limit
+    bool tobb = false;     // stopped at the limit
     bool elavult = false;  // emptied by a change to the bank's shape since the search
 };
 
 // Every question and answer text of the bank that holds `needle`, ignoring case and accents.
 // progress hears of the scan; a stop throws Cancelled.
-Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit, const Progress& progress = {});
+Keresett Keres(const Forras& bank, const QString& needle, std::size_t limit,
+               const Progress& progress = {});
 
 // The hits of the last search; a change to the bank's shape empties it.
 class TalalatModel : public QAbstractListModel {

@@ -34,9 +34,12 @@ class SorLista : public QListView {
         const QModelIndex top = indexAt(QPoint(0, 0));
         const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
         const int from = std::max(topLeft.row(), top.isValid() ? top.row() : 0);
-        const int to = std::min(bottomRight.row(), bottom.isValid() ? bottom.row() : model()->rowCount(rootIndex()) - 1);
+        const int to =
+            std::min(bottomRight.row(),
+                     bottom.isValid() ? bottom.row() : model()->rowCount(rootIndex()) - 1);
         if (from > to) return;  // none of it in view
-        QAbstractItemView::dataChanged(topLeft.siblingAtRow(from), bottomRight.siblingAtRow(to), roles);
+        QAbstractItemView::dataChanged(topLeft.siblingAtRow(from), bottomRight.siblingAtRow(to),
+                                       roles);
     }
     void doItemsLayout() override {
         QListView::doItemsLayout();
@@ -60,7 +63,8 @@ class SorLista : public QListView {
 // brought a horizontal scroll bar, a short one cut the rest.
 class MezoDelegate : public QStyledItemDelegate {
   public:
-    explicit MezoDelegate(QObject* parent, bool sor = false) : QStyledItemDelegate(parent), sor_(sor) {}
+    explicit MezoDelegate(QObject* parent, bool sor = false)
+        : QStyledItemDelegate(parent), sor_(sor) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         if (sor_) s.setWidth(1);

@@ -24,7 +24,11 @@ class SzovegParancs : public QUndoCommand {
   public:
     SzovegParancs(const QString& text, std::size_t q, int valasz, std::string uj,
                   std::function<std::string(std::string)> csere, std::function<void()> mutat)
-        : QUndoCommand(text), q_(q), valasz_(valasz), uj_(std::move(uj)), csere_(std::move(csere)),
+        : QUndoCommand(text),
+          q_(q),
+          valasz_(valasz),
+          uj_(std::move(uj)),
+          csere_(std::move(csere)),
           mutat_(std::move(mutat)) {}
     int id() const override { return 1; }
     bool mergeWith(const QUndoCommand* other) override {

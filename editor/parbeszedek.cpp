@@ -31,13 +31,17 @@ QString QtParbeszedek::Fajl(QWidget* parent, Cel cel, const QString& javaslat,
     const QString filter = szurok.join(QStringLiteral(";;"));
     switch (cel) {
         case Cel::Megnyitas:
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Megnyitás"), javaslat, filter, szuro);
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("Megnyitás"), javaslat,
+                                                filter, szuro);
         case Cel::Mentes:
-            return QFileDialog::getSaveFileName(parent, QStringLiteral("Mentés másként"), javaslat, filter, szuro);
+            return QFileDialog::getSaveFileName(parent, QStringLiteral("Mentés másként"), javaslat,
+                                                filter, szuro);
         case Cel::Exportalas:
-            return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportálás"), javaslat, filter, szuro);
+            return QFileDialog::getSaveFileName(parent, QStringLiteral("Exportálás"), javaslat,
+                                                filter, szuro);
         case Cel::Importalas:
-            return QFileDialog::getOpenFileName(parent, QStringLiteral("Importálás a bankba"), javaslat, filter, szuro);
+            return QFileDialog::getOpenFileName(parent, QStringLiteral("Importálás a bankba"),
+                                                javaslat, filter, szuro);
     }
     return {};
 }
@@ -46,7 +50,8 @@ int QtParbeszedek::Valasztas(QWidget* parent, const QString& text, const QString
     QMessageBox box(QMessageBox::Warning, kCim, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> b;
     for (qsizetype i = 0; i < gombok.size(); ++i)
-        b << box.addButton(gombok[i], i + 1 == gombok.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        b << box.addButton(
+            gombok[i], i + 1 == gombok.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
     if (!b.isEmpty()) {
         box.setEscapeButton(b.last());
         box.setDefaultButton(qobject_cast<QPushButton*>(b.last()));
@@ -59,7 +64,8 @@ int QtParbeszedek::Valasztas(QWidget* parent, const QString& text, const QString
 int QtParbeszedek::Tema(QWidget* parent, const QStringList& nevek, int jelenlegi) {
     // Numbered: two topics may share a name, and the dialog answers with the text chosen.
     QStringList sorok;
-    for (qsizetype i = 0; i < nevek.size(); ++i) sorok << QStringLiteral("%1. %2").arg(i + 1).arg(nevek[i]);
+    for (qsizetype i = 0; i < nevek.size(); ++i)
+        sorok << QStringLiteral("%1. %2").arg(i + 1).arg(nevek[i]);
     QInputDialog d(parent);
     d.setWindowTitle(QStringLiteral("Áthelyezés másik témakörbe"));
     d.setLabelText(QStringLiteral("Témakör:"));
@@ -84,7 +90,8 @@ auto Szerkeszto::Szamolt::Szamolva(Fn&& fn) {
     return fn();
 }
 
-bool Szerkeszto::Szamolt::Kerdes(QWidget* parent, const QString& caption, const QString& text, Alap alap) {
+bool Szerkeszto::Szamolt::Kerdes(QWidget* parent, const QString& caption, const QString& text,
+                                 Alap alap) {
     return Szamolva([&] { return p_.Kerdes(parent, caption, text, alap); });
 }
 
@@ -92,7 +99,8 @@ void Szerkeszto::Szamolt::Hiba(QWidget* parent, const QString& caption, const QS
     Szamolva([&] { p_.Hiba(parent, caption, text); });
 }
 
-void Szerkeszto::Szamolt::Tajekoztatas(QWidget* parent, const QString& caption, const QString& text) {
+void Szerkeszto::Szamolt::Tajekoztatas(QWidget* parent, const QString& caption,
+                                       const QString& text) {
     Szamolva([&] { p_.Tajekoztatas(parent, caption, text); });
 }
 
@@ -100,7 +108,8 @@ Parbeszedek::Valasz Szerkeszto::Szamolt::MentsukE(QWidget* parent, const QString
     return Szamolva([&] { return p_.MentsukE(parent, fajl); });
 }
 
-int Szerkeszto::Szamolt::Valasztas(QWidget* parent, const QString& text, const QStringList& gombok) {
+int Szerkeszto::Szamolt::Valasztas(QWidget* parent, const QString& text,
+                                   const QStringList& gombok) {
     return Szamolva([&] { return p_.Valasztas(parent, text, gombok); });
 }
 

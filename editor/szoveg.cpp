@@ -20,9 +20,16 @@ QString Alap(const QString& s) {
     for (QChar c : d) {
         if (c.category() == QChar::Mark_NonSpacing) continue;
         switch (c.unicode()) {
-            case u'\u0141': case u'\u0142': c = u'l'; break;
-            case u'\u0110': case u'\u0111': c = u'd'; break;
-            default: break;
+            case u'\u0141':
+            case u'\u0142':
+                c = u'l';
+                break;
+            case u'\u0110':
+            case u'\u0111':
+                c = u'd';
+                break;
+            default:
+                break;
         }
         out.append(c);
     }

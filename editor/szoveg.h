@@ -32,7 +32,7 @@ class Kereso {
     bool Talal(std::string_view s) const;
 
   private:
-    QString needle_;       // folded
+    QString needle_;      // folded
     std::string folded_;  // Windows-1250, folded
     // None when the needle has no Windows-1250 form: then only a text with references can
     // hold it.

@@ -24,7 +24,8 @@ std::vector<const formats::FormatInfo*> Sorrend() {
     std::vector<const formats::FormatInfo*> out{&formats::Info(formats::Format::Dat),
                                                 &formats::Info(formats::Format::Vemsa)};
     for (const auto& f : formats::Formats())
-        if (f.format != formats::Format::Dat && f.format != formats::Format::Vemsa) out.push_back(&f);
+        if (f.format != formats::Format::Dat && f.format != formats::Format::Vemsa)
+            out.push_back(&f);
     return out;
 }
 
@@ -42,10 +43,12 @@ const QStringList& MegnyitasSzurok() {
         QStringList mind, szurok;
         for (const auto* f : Sorrend()) {
             for (std::string_view e : f->extensions)
-                if (!mind.contains(QStringLiteral("*.") + Q(e))) mind << QStringLiteral("*.") + Q(e);
+                if (!mind.contains(QStringLiteral("*.") + Q(e)))
+                    mind << QStringLiteral("*.") + Q(e);
             szurok << Szuro(*f, f->extensions.size());
         }
-        szurok.prepend(QStringLiteral("Minden ismert formátum (") + mind.join(QLatin1Char(' ')) + QLatin1Char(')'));
+        szurok.prepend(QStringLiteral("Minden ismert formátum (") + mind.join(QLatin1Char(' ')) +
+                       QLatin1Char(')'));
         return szurok;
     }();
     return s;
@@ -56,8 +59,9 @@ const std::vector<ExportSzuro>& ExportSzurok() {
         std::vector<ExportSzuro> out;
         for (const auto* f : Sorrend())
             if (f->writable)
-                out.push_back({Szuro(*f, 1), f->format,
-                               QLatin1String(f->extensions[0].data(), qsizetype(f->extensions[0].size()))});
+                out.push_back(
+                    {Szuro(*f, 1), f->format,
+                     QLatin1String(f->extensions[0].data(), qsizetype(f->extensions[0].size()))});
         return out;
     }();
     return s;
@@ -68,7 +72,8 @@ std::optional<formats::Format> SzurobolFormatum(const QString& szuro) {
     // which. The text form is what a .txt is taken for anyway, its content deciding
     // (TxtFormatum).
     for (const auto& f : formats::Formats())
-        if (f.format != formats::Format::Vemsa && Kozos(f) && szuro == Szuro(f, f.extensions.size()))
+        if (f.format != formats::Format::Vemsa && Kozos(f) &&
+            szuro == Szuro(f, f.extensions.size()))
             return f.format;
     return std::nullopt;
 }

@@ -68,7 +68,8 @@ class AikenReader {
                 failed_ = true;
             }
             const std::size_t from = line.size() > 2 && (line[2] == ' ' || line[2] == '\t') ? 3 : 2;
-            answers_.push_back({std::string(TrimLine(line.substr(2))), false,
+            answers_.push_back({std::string(TrimLine(line.substr(2))),
+                                false,
                                 {at.line, at.column + std::int64_t(from)}});
             letters_[std::size_t(letter - 'A')] = answers_.size();
             return;
@@ -111,10 +112,10 @@ class AikenReader {
             if (ch == ',' || ch == ';' || ch == ' ' || ch == '\t') continue;
             const Pos p{at.line, at.column + 7 + std::int64_t(k)};
             if (ch < 'A' || ch > 'Z' || letters_[std::size_t(ch - 'A')] == 0) {
-                c_.diag().Error("aiken.unknown-letter",
-                                std::string("az ANSWER sor „") + letters[k] +
-                                    "” betűjéhez nem tartozik válasz",
-                                p.line, p.column);
+                c_.diag().Error(
+                    "aiken.unknown-letter",
+                    std::string("az ANSWER sor „") + letters[k] + "” betűjéhez nem tartozik válasz",
+                    p.line, p.column);
                 failed_ = true;
                 continue;
             }
@@ -122,8 +123,8 @@ class AikenReader {
             any = true;
         }
         if (!any && !failed_) {
-            c_.diag().Error("aiken.empty-answer-line", "az ANSWER sorból hiányzik a helyes válasz betűje",
-                            at.line, at.column);
+            c_.diag().Error("aiken.empty-answer-line",
+                            "az ANSWER sorból hiányzik a helyes válasz betűje", at.line, at.column);
             failed_ = true;
         }
         if (answers_.empty() && !failed_) {

@@ -1,17 +1,16 @@
+#include <cmark.h>
+#include <gumbo.h>
 #include <iconv.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <cstdlib>
-
-#include <cmark.h>
-#include <gumbo.h>
 
 #include "bank/codepage.h"
 #include "bank/file_format.h"
@@ -75,7 +74,8 @@ Pos Advance(Pos start, std::string_view utf8, std::size_t offset) {
 
 std::string_view TrimLine(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -83,7 +83,8 @@ bool Utf8OrError(std::string_view data, Collector& c, const char* advice) {
     const std::size_t bad = cp1250::FirstInvalidUtf8(data);
     if (bad == std::string_view::npos) return true;
     const Pos p = LineIndex(data).At(bad);
-    c.diag().Error("text.invalid-utf8", std::string("érvénytelen UTF-8 bájtsor: ") + advice, p.line, p.column);
+    c.diag().Error("text.invalid-utf8", std::string("érvénytelen UTF-8 bájtsor: ") + advice, p.line,
+                   p.column);
     return false;
 }
 
@@ -119,7 +120,8 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
 std::int32_t Collector::TopicIndex(std::string&& cp1250) {
     auto [it, fresh] = byName_.try_emplace(cp1250, std::int32_t(r_.bank.temak.size()));
     if (fresh) {
-        size_ += bankfile::kTopicRecord + cp1250.size();  // checked with the question that needs the topic
+        size_ += bankfile::kTopicRecord +
+                 cp1250.size();  // checked with the question that needs the topic
         r_.bank.UjTema(std::move(cp1250));
     }
     return it->second;
@@ -132,7 +134,8 @@ bool Collector::Grow(std::uint64_t n, Pos pos) {
     full_ = true;
     r_.diagnostics.Error("import.too-large",
                          "ezzel a kérdéssel a kérdésbank nagyobb lenne, mint amit a program "
-                         "betölt (legfeljebb " + std::to_string(bankfile::MaxSize()) + " bájt)",
+                         "betölt (legfeljebb " +
+                             std::to_string(bankfile::MaxSize()) + " bájt)",
                          pos.line, pos.column);
     return false;
 }
@@ -174,7 +177,8 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
         r_.diagnostics.Warning("import.empty-question", kEmptyQuestion, pos.line, pos.column);
     if (answers.empty())
         r_.diagnostics.Warning("import.no-answer", kNoAnswer, pos.line, pos.column);
-    else if (std::none_of(answers.begin(), answers.end(), [](const NewAnswer& a) { return a.correct; }))
+    else if (std::none_of(answers.begin(), answers.end(),
+                          [](const NewAnswer& a) { return a.correct; }))
         r_.diagnostics.Warning("import.no-correct", kNoCorrect, pos.line, pos.column);
     r_.bank.kerdesek.push_back(std::move(q));
     ++r_.read;
@@ -226,8 +230,10 @@ Graded Grade(const std::vector<double>& weights, Choice kind) {
         right += g.right[i];
     }
     if (!full && best > 0)
-        g.differs = "egy választ fogad el, de egyik válasza sem ér teljes pontot; a bankban a "
-                    "legtöbbet (" + Number(best) + "%) érő a helyes";
+        g.differs =
+            "egy választ fogad el, de egyik válasza sem ér teljes pontot; a bankban a "
+            "legtöbbet (" +
+            Number(best) + "%) érő a helyes";
     else if (partial > 0)
         g.differs = "egy választ fogad el, és " + std::to_string(partial) +
                     " részpontot érő válasza hibás válasz lett: a bankban csak a teljes pontot "
@@ -291,8 +297,11 @@ void WarnIfWindows1252(std::string_view bytes, Diagnostics& d) {
     }
     d.Warning("text.maybe-windows-1252",
               "a fájl nem UTF-8, ezért Windows-1250 (közép-európai) kódolásúként olvastam, de itt "
-              "„" + as1250 + "” áll, ami magyar szövegben szokatlan; ha a fájl nyugat-európai "
-              "(Windows-1252) kódolású, itt „" + as1252 + "” állna: mentse UTF-8 kódolással",
+              "„" +
+                  as1250 +
+                  "” áll, ami magyar szövegben szokatlan; ha a fájl nyugat-európai "
+                  "(Windows-1252) kódolású, itt „" +
+                  as1252 + "” állna: mentse UTF-8 kódolással",
               line, std::int64_t(at - lineStart + 1));
 }
 
@@ -375,10 +384,20 @@ class ByteSet {
 
 bool IsVoid(GumboTag t) {
     switch (t) {
-        case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL:
-        case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT:
-        case GUMBO_TAG_LINK: case GUMBO_TAG_META: case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE:
-        case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
+        case GUMBO_TAG_AREA:
+        case GUMBO_TAG_BASE:
+        case GUMBO_TAG_BR:
+        case GUMBO_TAG_COL:
+        case GUMBO_TAG_EMBED:
+        case GUMBO_TAG_HR:
+        case GUMBO_TAG_IMG:
+        case GUMBO_TAG_INPUT:
+        case GUMBO_TAG_LINK:
+        case GUMBO_TAG_META:
+        case GUMBO_TAG_PARAM:
+        case GUMBO_TAG_SOURCE:
+        case GUMBO_TAG_TRACK:
+        case GUMBO_TAG_WBR:
             return true;
         default:
             return false;
@@ -388,9 +407,17 @@ bool IsVoid(GumboTag t) {
 // Elements that close an open one of their kind, so that a run of them does not nest.
 bool ClosesItsKind(GumboTag t) {
     switch (t) {
-        case GUMBO_TAG_P: case GUMBO_TAG_LI: case GUMBO_TAG_DT: case GUMBO_TAG_DD:
-        case GUMBO_TAG_TR: case GUMBO_TAG_TD: case GUMBO_TAG_TH: case GUMBO_TAG_OPTION:
-        case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
+        case GUMBO_TAG_P:
+        case GUMBO_TAG_LI:
+        case GUMBO_TAG_DT:
+        case GUMBO_TAG_DD:
+        case GUMBO_TAG_TR:
+        case GUMBO_TAG_TD:
+        case GUMBO_TAG_TH:
+        case GUMBO_TAG_OPTION:
+        case GUMBO_TAG_TBODY:
+        case GUMBO_TAG_THEAD:
+        case GUMBO_TAG_TFOOT:
             return true;
         default:
             return false;
@@ -399,14 +426,34 @@ bool ClosesItsKind(GumboTag t) {
 
 bool IsBlock(GumboTag t) {
     switch (t) {
-        case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_LI: case GUMBO_TAG_TR:
-        case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_TABLE: case GUMBO_TAG_H1:
-        case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5:
-        case GUMBO_TAG_H6: case GUMBO_TAG_PRE: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_DL:
-        case GUMBO_TAG_DT: case GUMBO_TAG_DD: case GUMBO_TAG_HR: case GUMBO_TAG_SECTION:
-        case GUMBO_TAG_ARTICLE: case GUMBO_TAG_HEADER: case GUMBO_TAG_FOOTER:
-        case GUMBO_TAG_ADDRESS: case GUMBO_TAG_FIGURE: case GUMBO_TAG_FIGCAPTION:
-        case GUMBO_TAG_CENTER: case GUMBO_TAG_CAPTION:
+        case GUMBO_TAG_P:
+        case GUMBO_TAG_DIV:
+        case GUMBO_TAG_LI:
+        case GUMBO_TAG_TR:
+        case GUMBO_TAG_UL:
+        case GUMBO_TAG_OL:
+        case GUMBO_TAG_TABLE:
+        case GUMBO_TAG_H1:
+        case GUMBO_TAG_H2:
+        case GUMBO_TAG_H3:
+        case GUMBO_TAG_H4:
+        case GUMBO_TAG_H5:
+        case GUMBO_TAG_H6:
+        case GUMBO_TAG_PRE:
+        case GUMBO_TAG_BLOCKQUOTE:
+        case GUMBO_TAG_DL:
+        case GUMBO_TAG_DT:
+        case GUMBO_TAG_DD:
+        case GUMBO_TAG_HR:
+        case GUMBO_TAG_SECTION:
+        case GUMBO_TAG_ARTICLE:
+        case GUMBO_TAG_HEADER:
+        case GUMBO_TAG_FOOTER:
+        case GUMBO_TAG_ADDRESS:
+        case GUMBO_TAG_FIGURE:
+        case GUMBO_TAG_FIGCAPTION:
+        case GUMBO_TAG_CENTER:
+        case GUMBO_TAG_CAPTION:
             return true;
         default:
             return false;
@@ -462,18 +509,31 @@ char32_t Script(char32_t c, bool sup) {
         return c == '1' ? 0xB9 : c == '2' ? 0xB2 : c == '3' ? 0xB3 : 0x2070 + (c - '0');
     }
     switch (c) {
-        case '+': return sup ? 0x207A : 0x208A;
-        case '-': case 0x2212: return sup ? 0x207B : 0x208B;
-        case '=': return sup ? 0x207C : 0x208C;
-        case '(': return sup ? 0x207D : 0x208D;
-        case ')': return sup ? 0x207E : 0x208E;
-        case 'n': return sup ? 0x207F : 0x2099;
-        case 'i': return sup ? 0x2071 : 0x1D62;
-        case 'a': return sup ? 0 : 0x2090;
-        case 'e': return sup ? 0 : 0x2091;
-        case 'o': return sup ? 0 : 0x2092;
-        case 'x': return sup ? 0 : 0x2093;
-        default: return 0;
+        case '+':
+            return sup ? 0x207A : 0x208A;
+        case '-':
+        case 0x2212:
+            return sup ? 0x207B : 0x208B;
+        case '=':
+            return sup ? 0x207C : 0x208C;
+        case '(':
+            return sup ? 0x207D : 0x208D;
+        case ')':
+            return sup ? 0x207E : 0x208E;
+        case 'n':
+            return sup ? 0x207F : 0x2099;
+        case 'i':
+            return sup ? 0x2071 : 0x1D62;
+        case 'a':
+            return sup ? 0 : 0x2090;
+        case 'e':
+            return sup ? 0 : 0x2091;
+        case 'o':
+            return sup ? 0 : 0x2092;
+        case 'x':
+            return sup ? 0 : 0x2093;
+        default:
+            return 0;
     }
 }
 
@@ -529,7 +589,8 @@ class HtmlText {
 
     static const GumboVector* Children(const GumboNode* n) {
         if (n->type == GUMBO_NODE_DOCUMENT) return &n->v.document.children;
-        if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) return &n->v.element.children;
+        if (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE)
+            return &n->v.element.children;
         return nullptr;
     }
 
@@ -552,7 +613,8 @@ class HtmlText {
     void Node(std::string_view s) {
         constexpr std::string_view kMarkUtf8 = "\xEF\xA3\xBF";
         std::size_t from = 0;
-        for (std::size_t at; runs_ && !runs_->empty() && (at = s.find(kMarkUtf8, from)) != std::string_view::npos;) {
+        for (std::size_t at; runs_ && !runs_->empty() &&
+                             (at = s.find(kMarkUtf8, from)) != std::string_view::npos;) {
             std::uint32_t n = 0;
             std::size_t k = at + 3;
             bool ok = true;
@@ -602,8 +664,10 @@ class HtmlText {
                 std::size_t j = i + 1;
                 while (true) {
                     j = kStays.Skip(s, j);
-                    if (j + 1 < s.size() && s[j] == ' ' && kStays.Has(s[j + 1])) j += 2;
-                    else break;
+                    if (j + 1 < s.size() && s[j] == ' ' && kStays.Has(s[j + 1]))
+                        j += 2;
+                    else
+                        break;
                 }
                 std::memcpy(o, s.data() + i, j - i);
                 o += j - i;
@@ -625,29 +689,41 @@ class HtmlText {
     // False when the node's children are not to be gone into.
     bool Enter(const GumboNode* n) {
         switch (n->type) {
-            case GUMBO_NODE_TEXT: case GUMBO_NODE_CDATA: case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_CDATA:
+            case GUMBO_NODE_WHITESPACE:
                 Node(n->v.text.text);
                 return false;
             case GUMBO_NODE_DOCUMENT:
                 return true;
-            case GUMBO_NODE_ELEMENT: case GUMBO_NODE_TEMPLATE:
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE:
                 break;
             default:
                 return false;
         }
         const GumboTag tag = n->v.element.tag;
         switch (tag) {
-            case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TITLE:
+            case GUMBO_TAG_SCRIPT:
+            case GUMBO_TAG_STYLE:
+            case GUMBO_TAG_TITLE:
                 return false;
             case GUMBO_TAG_BR:
                 BreakLine(true);
                 return false;
             case GUMBO_TAG_IMG:
-                Drop("kép", Attribute(n, "src").empty() ? Attribute(n, "alt") : Attribute(n, "src"));
+                Drop("kép",
+                     Attribute(n, "src").empty() ? Attribute(n, "alt") : Attribute(n, "src"));
                 return false;
-            case GUMBO_TAG_AUDIO: case GUMBO_TAG_VIDEO: case GUMBO_TAG_SOURCE: case GUMBO_TAG_EMBED:
-            case GUMBO_TAG_IFRAME: case GUMBO_TAG_TRACK:
-                Drop(tag == GUMBO_TAG_AUDIO ? "hang" : tag == GUMBO_TAG_VIDEO ? "videó" : "beágyazott fájl",
+            case GUMBO_TAG_AUDIO:
+            case GUMBO_TAG_VIDEO:
+            case GUMBO_TAG_SOURCE:
+            case GUMBO_TAG_EMBED:
+            case GUMBO_TAG_IFRAME:
+            case GUMBO_TAG_TRACK:
+                Drop(tag == GUMBO_TAG_AUDIO   ? "hang"
+                     : tag == GUMBO_TAG_VIDEO ? "videó"
+                                              : "beágyazott fájl",
                      Attribute(n, "src"));
                 return tag == GUMBO_TAG_AUDIO || tag == GUMBO_TAG_VIDEO;
             case GUMBO_TAG_OBJECT:
@@ -656,7 +732,8 @@ class HtmlText {
             case GUMBO_TAG_A:
                 Drop("hivatkozás célja", Attribute(n, "href"));
                 return true;
-            case GUMBO_TAG_TD: case GUMBO_TAG_TH:
+            case GUMBO_TAG_TD:
+            case GUMBO_TAG_TH:
                 space_ = true;
                 return true;
             default:
@@ -671,9 +748,12 @@ class HtmlText {
         if (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE) return;
         const GumboTag tag = n->v.element.tag;
         if (tag == GUMBO_TAG_PRE) --pre_;
-        if (tag == GUMBO_TAG_SUP || tag == GUMBO_TAG_SUB) Scripted(start, tag == GUMBO_TAG_SUP);
-        else if (IsBlock(tag)) BreakLine(false);
-        else if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) space_ = true;
+        if (tag == GUMBO_TAG_SUP || tag == GUMBO_TAG_SUB)
+            Scripted(start, tag == GUMBO_TAG_SUP);
+        else if (IsBlock(tag))
+            BreakLine(false);
+        else if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH)
+            space_ = true;
     }
 
     // What a <sup> or <sub> held, from `start` on: in Unicode's raised or lowered characters
@@ -686,8 +766,10 @@ class HtmlText {
         for (std::size_t i = 0; i < inner.size() && all;) {
             const auto ch = cp1250::DecodeUtf8(inner, i);
             const char32_t r = ch.valid ? Script(ch.cp, sup) : 0;
-            if (r == 0) all = false;
-            else cp1250::AppendUtf8(raised, r);
+            if (r == 0)
+                all = false;
+            else
+                cp1250::AppendUtf8(raised, r);
             i += ch.length;
         }
         out_.resize(start);
@@ -712,11 +794,11 @@ class HtmlText {
 
 namespace {
 
-
 bool HoldsPrivateUse(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto b = std::uint8_t(s[i]);
-        if (b == 0xEE || (b == 0xEF && i + 1 < s.size() && std::uint8_t(s[i + 1]) <= 0xA3)) return true;
+        if (b == 0xEE || (b == 0xEF && i + 1 < s.size() && std::uint8_t(s[i + 1]) <= 0xA3))
+            return true;
     }
     return false;
 }
@@ -756,8 +838,7 @@ bool Paragraphs(std::string_view html, OnPiece piece) {
             const std::string_view run =
                 html.substr(i, lt == std::string_view::npos ? std::string_view::npos : lt - i);
             static constexpr ByteSet kNotData(std::string_view("&>\0\r", 4));
-            if (pass == 0 && kNotData.Find(run) != std::string_view::npos)
-                return false;
+            if (pass == 0 && kNotData.Find(run) != std::string_view::npos) return false;
             if (lt == std::string_view::npos) {
                 if (pass == 1) piece(run, 0);
                 break;
@@ -780,9 +861,9 @@ std::string HtmlToText(std::string_view html, HtmlNotes* notes) {
     // Character data alone needs no parser: whitespace collapses as it would in a paragraph.
     // Neither it nor paragraphs and line breaks alone can be too complex.
     static constexpr ByteSet kMarkup(std::string_view("<&\0\r", 4));
-    if (kMarkup.Find(html) == std::string_view::npos)
-        return text.Plain(html);
-    if (Paragraphs(html, [&](std::string_view run, int tag) { text.Piece(run, tag); })) return text.Done();
+    if (kMarkup.Find(html) == std::string_view::npos) return text.Plain(html);
+    if (Paragraphs(html, [&](std::string_view run, int tag) { text.Piece(run, tag); }))
+        return text.Done();
     if (TooComplex(html)) {
         if (notes) notes->tooComplex = true;
         return std::string(html);
@@ -809,7 +890,8 @@ std::string HtmlToText(std::string_view html, HtmlNotes* notes) {
                 shown += html[i++];
                 if (reference) {
                     if (i < html.size() && html[i] == '#') shown += html[i++];
-                    while (i < html.size() && std::isalnum(std::uint8_t(html[i]))) shown += html[i++];
+                    while (i < html.size() && std::isalnum(std::uint8_t(html[i])))
+                        shown += html[i++];
                     if (i < html.size() && html[i] == ';') shown += html[i++];
                 }
                 continue;
@@ -860,7 +942,8 @@ bool PlainParagraph(std::string_view md) {
     std::size_t i = 0;
     while (i < md.size() && md[i] == ' ') ++i;
     if (i >= 4) return false;
-    if (i < md.size() && std::string_view("#>-+=").find(md[i]) != std::string_view::npos) return false;
+    if (i < md.size() && std::string_view("#>-+=").find(md[i]) != std::string_view::npos)
+        return false;
     std::size_t digits = i;
     while (digits < md.size() && md[digits] >= '0' && md[digits] <= '9') ++digits;
     if (digits > i && digits < md.size() && (md[digits] == '.' || md[digits] == ')')) return false;
@@ -895,8 +978,10 @@ std::string AutoFormatToText(std::string_view text, HtmlNotes* notes) {
     std::string html;
     html.reserve(text.size());
     for (const char ch : text) {
-        if (ch == '\n') html += "<br>";
-        else if (ch != '\r') html += ch;
+        if (ch == '\n')
+            html += "<br>";
+        else if (ch != '\r')
+            html += ch;
     }
     return HtmlToText(html, notes);
 }
@@ -913,7 +998,8 @@ void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std:
     if (notes.tooComplex)
         d.Error("import.html-too-complex",
                 "a szöveg HTML-je túl mélyen egymásba ágyazott, vagy egy elemének túl sok "
-                "attribútuma van (legfeljebb " + std::to_string(kMaxDepth) + "): egyszerűsítse",
+                "attribútuma van (legfeljebb " +
+                    std::to_string(kMaxDepth) + "): egyszerűsítse",
                 line, column);
 }
 
@@ -975,8 +1061,9 @@ void CheckCategoryNames(const Forras& bank, Diagnostics& d) {
         const std::string_view nev = bank.temak[t].nev;
         // A category is made a topic at its first question only.
         if (!used[t])
-            d.Warning("export.empty-topic",
-                      TopicPlace(bank, t) + " kérdés nélküli: visszaolvasva nem lesz belőle témakör");
+            d.Warning(
+                "export.empty-topic",
+                TopicPlace(bank, t) + " kérdés nélküli: visszaolvasva nem lesz belőle témakör");
         if (!CategoryRoundTrips(cp1250::Decode(nev)))
             d.Warning("export.topic-name",
                       TopicPlace(bank, t) +
@@ -996,8 +1083,8 @@ std::string AnswerPlace(std::size_t q, std::size_t a) {
     return "a(z) " + std::to_string(q + 1) + ". kérdés " + std::to_string(a + 1) + ". válasza";
 }
 std::string TopicPlace(const Forras& bank, std::size_t t) {
-    return "a(z) " + std::to_string(t + 1) + ". témakör („" + Quoted(cp1250::Decode(bank.temak[t].nev)) +
-           "”)";
+    return "a(z) " + std::to_string(t + 1) + ". témakör („" +
+           Quoted(cp1250::Decode(bank.temak[t].nev)) + "”)";
 }
 
 bool HasLoneBreak(std::string_view s) {
@@ -1022,8 +1109,9 @@ bool HasEdgeSpace(std::string_view s) {
 namespace {
 
 // The positive grades of the platform's list, in percent.
-constexpr double kGrades[] = {100, 90, 83.33333, 80, 75, 70, 66.66667, 60, 50, 40,
-                              33.33333, 30, 25, 20, 16.66667, 14.28571, 12.5, 11.11111, 10, 5};
+constexpr double kGrades[] = {100,      90,       83.33333, 80,       75, 70, 66.66667,
+                              60,       50,       40,       33.33333, 30, 25, 20,
+                              16.66667, 14.28571, 12.5,     11.11111, 10, 5};
 
 std::string PercentText(double v) {
     char buf[32];
@@ -1044,8 +1132,10 @@ std::vector<std::string> Shares(std::size_t n, Diagnostics& d, const std::string
     // The grades either side of 100/n: `k` answers at the higher, the rest at the lower one.
     double hi = kGrades[0], lo = 0;
     for (const double g : kGrades) {
-        if (g > share) hi = g;
-        else if (lo == 0) lo = g;
+        if (g > share)
+            hi = g;
+        else if (lo == 0)
+            lo = g;
     }
     std::vector<std::string> out;
     if (lo > 0) {
@@ -1054,20 +1144,21 @@ std::vector<std::string> Shares(std::size_t n, Diagnostics& d, const std::string
             out.assign(std::size_t(std::round(k)), PercentText(hi));
             out.resize(n, PercentText(lo));
             d.Warning("export.fraction",
-                      place + " " + std::to_string(n) +
-                          " helyes válaszának egyenlő része (" + PercentText(share) +
-                          "%) nincs a tanulási platform pontszámai között: " + out.front() +
-                          "% és " + out.back() + "% súlyt kapnak, összesen 100%-ot");
+                      place + " " + std::to_string(n) + " helyes válaszának egyenlő része (" +
+                          PercentText(share) + "%) nincs a tanulási platform pontszámai között: " +
+                          out.front() + "% és " + out.back() + "% súlyt kapnak, összesen 100%-ot");
             return out;
         }
     }
-    const double near = lo > 0 && share - lo < hi - share ? lo : (lo > 0 ? hi : kGrades[std::size(kGrades) - 1]);
+    const double near =
+        lo > 0 && share - lo < hi - share ? lo : (lo > 0 ? hi : kGrades[std::size(kGrades) - 1]);
     out.assign(n, PercentText(near));
-    d.Warning("export.fraction",
-              place + " " + std::to_string(n) + " helyes válaszának egyenlő része (" +
-                  PercentText(share) + "%) nincs a tanulási platform pontszámai között: a "
-                  "legközelebbi, " + out.front() + "% súlyt kapják, összesen " +
-                  PercentText(near * double(n)) + "%-ot");
+    d.Warning("export.fraction", place + " " + std::to_string(n) +
+                                     " helyes válaszának egyenlő része (" + PercentText(share) +
+                                     "%) nincs a tanulási platform pontszámai között: a "
+                                     "legközelebbi, " +
+                                     out.front() + "% súlyt kapják, összesen " +
+                                     PercentText(near * double(n)) + "%-ot");
     return out;
 }
 

@@ -23,9 +23,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kGift[] = {"gift"sv, "txt"sv}, kAiken[] = {"txt"sv},
-                           kXml[] = {"xml"sv}, kCsv[] = {"csv"sv, "tsv"sv}, kXlsx[] = {"xlsx"sv},
-                           kOds[] = {"ods"sv}, kVemsa[] = {"txt"sv}, kDat[] = {"dat"sv};
+constexpr std::string_view kGift[] = {"gift"sv, "txt"sv}, kAiken[] = {"txt"sv}, kXml[] = {"xml"sv},
+                           kCsv[] = {"csv"sv, "tsv"sv}, kXlsx[] = {"xlsx"sv}, kOds[] = {"ods"sv},
+                           kVemsa[] = {"txt"sv}, kDat[] = {"dat"sv};
 
 constexpr FormatInfo kFormats[] = {
     {Format::Gift, "gift", "GIFT", kGift, true, true},
@@ -38,11 +38,13 @@ constexpr FormatInfo kFormats[] = {
     {Format::Dat, "dat", "Kérdésbank", kDat, false, true},
 };
 
-static_assert([] {
-    for (std::size_t i = 0; i < std::size(kFormats); ++i)
-        if (kFormats[i].format != Format(i)) return false;
-    return true;
-}(), "kFormats is indexed by Format");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < std::size(kFormats); ++i)
+            if (kFormats[i].format != Format(i)) return false;
+        return true;
+    }(),
+    "kFormats is indexed by Format");
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -132,7 +134,8 @@ std::optional<Format> TextFormatOf(std::string_view text) {
         // The text form marks each line at its very start.
         if (Starts(raw, "? ") || Starts(raw, "= ") || Starts(raw, "=#")) ++textForm;
         if (Starts(line, "ANSWER:") || Starts(line, "ANSWER :")) ++aikenAnswer;
-        if (line.size() >= 2 && ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z')) &&
+        if (line.size() >= 2 &&
+            ((line[0] >= 'A' && line[0] <= 'Z') || (line[0] >= 'a' && line[0] <= 'z')) &&
             (line[1] == '.' || line[1] == ')'))
             ++aikenLetter;
         if (Starts(line, "$CATEGORY:") || Starts(line, "::")) ++gift;
@@ -279,7 +282,8 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         return r;
     }
     std::string converted;
-    const bool declared = TextFormat(format) && format != Format::MoodleXml && !options.encoding.empty();
+    const bool declared =
+        TextFormat(format) && format != Format::MoodleXml && !options.encoding.empty();
     if (declared) {
         // Said outright: no guessing, and a byte that is no character of it is an error.
         const iconv_t cd = iconv_open("UTF-8", options.encoding.c_str());
@@ -296,7 +300,12 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
                         iconv(cd, nullptr, nullptr, &to, &outLeft) != std::size_t(-1);
         iconv_close(cd);
         if (!ok) {
-            Diagnostic d{Severity::Error, "file.encoding", name, {}, 0, 0,
+            Diagnostic d{Severity::Error,
+                         "file.encoding",
+                         name,
+                         {},
+                         0,
+                         0,
                          std::int64_t(data.size() - inLeft),
                          "a fájl itt nem " + options.encoding +
                              " kódolású: adja meg a helyes kódolást, vagy mentse UTF-8 kódolással"};
@@ -316,7 +325,8 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
     if (std::size_t skip; !declared && TextFormat(format) && Utf16Source(data, skip)) {
         converted.assign(data);
         switch (FromUtf16(converted)) {
-            case Utf16::No: break;
+            case Utf16::No:
+                break;
             case Utf16::Converted:
                 data = converted;
                 owned = &converted;
@@ -360,14 +370,30 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
     if (topic.empty()) topic = std::filesystem::path(name).stem().string();
     detail::Collector c(r, topic);
     switch (format) {
-        case Format::Gift: detail::ReadGift(data, c); break;
-        case Format::Aiken: detail::ReadAiken(data, c); break;
-        case Format::MoodleXml: detail::ReadMoodleXml(data, c, owned ? owned->data() : nullptr); break;
-        case Format::Csv: detail::ReadCsv(data, c, Extension(name) == "tsv"); break;
-        case Format::Xlsx: detail::ReadXlsx(data, c); break;
-        case Format::Ods: detail::ReadOds(data, c); break;
-        case Format::Vemsa: ImportText(data, r, options.partial); break;
-        case Format::Dat: ImportDat(data, r); break;
+        case Format::Gift:
+            detail::ReadGift(data, c);
+            break;
+        case Format::Aiken:
+            detail::ReadAiken(data, c);
+            break;
+        case Format::MoodleXml:
+            detail::ReadMoodleXml(data, c, owned ? owned->data() : nullptr);
+            break;
+        case Format::Csv:
+            detail::ReadCsv(data, c, Extension(name) == "tsv");
+            break;
+        case Format::Xlsx:
+            detail::ReadXlsx(data, c);
+            break;
+        case Format::Ods:
+            detail::ReadOds(data, c);
+            break;
+        case Format::Vemsa:
+            ImportText(data, r, options.partial);
+            break;
+        case Format::Dat:
+            ImportDat(data, r);
+            break;
     }
     if (format != Format::Vemsa && format != Format::Dat) c.DropEmptyTopics();
     c.Finish();
@@ -380,7 +406,13 @@ ImportResult Run(std::string_view data, std::string* owned, Format format, const
         if (aiken.ok() && aiken.read > 0) {
             auto& items = r.diagnostics.items();
             items.insert(items.begin(),
-                         Diagnostic{Severity::Error, "file.maybe-aiken", {}, {}, 0, 0, -1,
+                         Diagnostic{Severity::Error,
+                                    "file.maybe-aiken",
+                                    {},
+                                    {},
+                                    0,
+                                    0,
+                                    -1,
                                     "a fájl nem a szöveges forrás formájú, de Aiken formában "
                                     "hibátlanul olvasható: adja meg a --format aiken kapcsolót "
                                     "(a szerkesztőben az Aiken fájltípust)"});
@@ -421,21 +453,33 @@ ExportResult Export(const Forras& bank, Format format) {
         return r;
     }
     switch (format) {
-        case Format::Gift: r.data = detail::WriteGift(bank, r.diagnostics); break;
-        case Format::MoodleXml: r.data = detail::WriteMoodleXml(bank, r.diagnostics); break;
-        case Format::Csv: r.data = detail::WriteCsv(bank, r.diagnostics); break;
-        case Format::Dat: r.data = Kodol(bank); break;
-        case Format::Vemsa: r.data = text_form::Dump(bank); break;
+        case Format::Gift:
+            r.data = detail::WriteGift(bank, r.diagnostics);
+            break;
+        case Format::MoodleXml:
+            r.data = detail::WriteMoodleXml(bank, r.diagnostics);
+            break;
+        case Format::Csv:
+            r.data = detail::WriteCsv(bank, r.diagnostics);
+            break;
+        case Format::Dat:
+            r.data = Kodol(bank);
+            break;
+        case Format::Vemsa:
+            r.data = text_form::Dump(bank);
+            break;
         case Format::Aiken:
         case Format::Xlsx:
-        case Format::Ods: break;
+        case Format::Ods:
+            break;
     }
     // A NUL byte makes a text file one that no import takes back: the first text is named.
     if ((format == Format::Gift || format == Format::Csv) &&
         r.data.find('\0') != std::string::npos) {
         std::string place;
         for (std::size_t t = 0; t < bank.temak.size() && place.empty(); ++t)
-            if (bank.temak[t].nev.find('\0') != std::string::npos) place = detail::TopicPlace(bank, t);
+            if (bank.temak[t].nev.find('\0') != std::string::npos)
+                place = detail::TopicPlace(bank, t);
         for (std::size_t q = 0; q < bank.kerdesek.size() && place.empty(); ++q) {
             const auto& k = bank.kerdesek[q];
             if (k.szoveg.find('\0') != std::string::npos) place = detail::QuestionPlace(q);

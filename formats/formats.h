@@ -35,7 +35,8 @@ std::optional<Format> ByName(std::string_view name);
 std::string_view Name(Format f);
 // From the file's extension; for one that more formats share (.txt), `shared`, and nothing
 // for an unknown one.
-std::optional<Format> ByExtension(std::string_view path, std::optional<Format> shared = std::nullopt);
+std::optional<Format> ByExtension(std::string_view path,
+                                  std::optional<Format> shared = std::nullopt);
 
 // What a file's content shows it to be, for a file whose name does not tell.
 // A zip archive (an XLSX or ODS workbook): its first bytes are "PK\3\4".
@@ -80,7 +81,8 @@ struct ImportResult {
     Diagnostics diagnostics;  // file names filled in
     std::size_t read = 0;     // questions taken
     std::size_t skipped = 0;  // questions left out, each with a warning
-    std::size_t regraded = 0;  // questions the bank grades otherwise than the source, each warned of
+    std::size_t regraded =
+        0;  // questions the bank grades otherwise than the source, each warned of
     bool ok() const { return !diagnostics.HasErrors(); }
 };
 

@@ -114,8 +114,9 @@ class GiftReader {
             if (names_ > 0)
                 what += (what.empty() ? "" : " és ") + std::to_string(names_) + " kérdésnév";
             c_.diag().Warning("gift.not-kept",
-                              what + " nem került át: a bank nem tárol visszajelzést és "
-                                     "kérdésnevet");
+                              what +
+                                  " nem került át: a bank nem tárol visszajelzést és "
+                                  "kérdésnevet");
         }
     }
 
@@ -137,10 +138,10 @@ class GiftReader {
 
     void Skip(std::size_t offset, const char* kind) {
         const Pos p = At(offset);
-        c_.diag().Warning("gift.skipped",
-                          std::string("kimaradt egy ") + kind +
-                              ": a bank csak feleletválasztós kérdést tárol",
-                          p.line, p.column);
+        c_.diag().Warning(
+            "gift.skipped",
+            std::string("kimaradt egy ") + kind + ": a bank csak feleletválasztós kérdést tárol",
+            p.line, p.column);
         c_.Skipped();
     }
 
@@ -175,11 +176,13 @@ class GiftReader {
         const Piece before = q.sub(0, open);
         const Piece block = q.sub(open + 1, close - open - 1).trimmed();
         const Piece after = q.sub(close + 1).trimmed();
-        if (const std::size_t again = FindUnescaped(after.s, '{'); again != std::string_view::npos) {
+        if (const std::size_t again = FindUnescaped(after.s, '{');
+            again != std::string_view::npos) {
             const Pos p = At(after.offset + again);
-            c_.diag().Error("gift.two-blocks",
-                            "egy kérdésben egy válaszblokk lehet; a kérdéseket üres sor választja el",
-                            p.line, p.column);
+            c_.diag().Error(
+                "gift.two-blocks",
+                "egy kérdésben egy válaszblokk lehet; a kérdéseket üres sor választja el", p.line,
+                p.column);
             return;
         }
         // The answer block's kind, in the order the format's own reader decides it.
@@ -401,19 +404,19 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
     auto check = [&](std::string_view text, const std::string& place) {
         // Line breaks at the ends are written as \n and survive; blanks are trimmed.
         if (HasEdgeSpace(text))
-            d.Warning("export.edge-space",
-                      place + " szélein álló szóközöket a GIFT nem őrzi meg");
+            d.Warning("export.edge-space", place + " szélein álló szóközöket a GIFT nem őrzi meg");
         if (HasLoneBreak(text))
             d.Warning("export.line-break",
-                      place + " magányos CR vagy LF sortörést tartalmaz; a GIFT CR LF-ként adja "
-                              "vissza");
+                      place +
+                          " magányos CR vagy LF sortörést tartalmaz; a GIFT CR LF-ként adja "
+                          "vissza");
     };
     Walk(bank, category, [&](std::size_t qi) {
         const auto& q = bank.kerdesek[qi];
         if (q.valaszok.empty()) {
-            d.Warning("export.no-answers",
-                      QuestionPlace(qi) + " válasz nélküli: a GIFT-ben ez esszékérdés volna, "
-                                          "kimarad");
+            d.Warning("export.no-answers", QuestionPlace(qi) +
+                                               " válasz nélküli: a GIFT-ben ez esszékérdés volna, "
+                                               "kimarad");
             return;
         }
         check(q.szoveg, QuestionPlace(qi));
@@ -423,8 +426,8 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
         for (const auto& a : q.valaszok) answers.push_back(cp1250::Decode(a.szoveg));
         // Plain text, where the platform's default would read markup: the question's format
         // is its answers' too.
-        const bool markup = LooksLikeMarkup(text) ||
-                            std::any_of(answers.begin(), answers.end(), LooksLikeMarkup);
+        const bool markup =
+            LooksLikeMarkup(text) || std::any_of(answers.begin(), answers.end(), LooksLikeMarkup);
         if (markup || NeedsFormatTag(text)) out += "[plain]";
         Escape(out, text);
         out += " {\n";
@@ -434,7 +437,8 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
         // other mix is written with weights, which keep it a choice question: shares of 100 %
         // for the right ones, and wrong ones that take away all.
         const bool plain = right == 1 && q.valaszok.size() > 1;
-        const auto shares = plain ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
+        const auto shares =
+            plain ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
         for (std::size_t ai = 0, ri = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];
             check(a.szoveg, AnswerPlace(qi, ai));

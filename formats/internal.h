@@ -117,8 +117,8 @@ class Collector {
 
 // Choice questions graded by weights in percent, as the learning platform grades them.
 enum class Choice {
-    Single,  // one answer to tick: right only at full marks
-    Multi,   // several to tick: every positive weight right
+    Single,     // one answer to tick: right only at full marks
+    Multi,      // several to tick: every positive weight right
     ByWeights,  // Multi where the positive weights add up to 100 %, else Single (GIFT without "=")
 };
 struct Graded {

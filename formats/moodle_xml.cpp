@@ -1,12 +1,11 @@
 // Moodle XML, as the learning platform exports a question bank: <quiz> of <question>s, with
 // category marks, multiple-choice and true/false questions kept, the rest skipped.
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
@@ -15,20 +14,32 @@ namespace vemsa::formats::detail {
 
 std::string XmlProblem(int status) {
     switch (pugi::xml_parse_status(status)) {
-        case pugi::status_out_of_memory: return "elfogyott a memória";
-        case pugi::status_unrecognized_tag: return "ismeretlen jelölés a „<” után";
-        case pugi::status_bad_pi: return "hibás feldolgozási utasítás („<?…?>”)";
-        case pugi::status_bad_comment: return "hibás megjegyzés („<!--…-->”)";
-        case pugi::status_bad_cdata: return "hibás CDATA szakasz";
-        case pugi::status_bad_doctype: return "hibás DOCTYPE";
-        case pugi::status_bad_pcdata: return "hibás szöveg az elemek között";
-        case pugi::status_bad_start_element: return "hibás nyitó elem";
-        case pugi::status_bad_attribute: return "hibás attribútum";
-        case pugi::status_bad_end_element: return "hibás záró elem";
+        case pugi::status_out_of_memory:
+            return "elfogyott a memória";
+        case pugi::status_unrecognized_tag:
+            return "ismeretlen jelölés a „<” után";
+        case pugi::status_bad_pi:
+            return "hibás feldolgozási utasítás („<?…?>”)";
+        case pugi::status_bad_comment:
+            return "hibás megjegyzés („<!--…-->”)";
+        case pugi::status_bad_cdata:
+            return "hibás CDATA szakasz";
+        case pugi::status_bad_doctype:
+            return "hibás DOCTYPE";
+        case pugi::status_bad_pcdata:
+            return "hibás szöveg az elemek között";
+        case pugi::status_bad_start_element:
+            return "hibás nyitó elem";
+        case pugi::status_bad_attribute:
+            return "hibás attribútum";
+        case pugi::status_bad_end_element:
+            return "hibás záró elem";
         case pugi::status_end_element_mismatch:
             return "a záró elem nem a legutóbb nyitott elemet zárja, vagy hiányzik";
-        case pugi::status_no_document_element: return "nincs benne gyökérelem";
-        default: return "nem olvasható";
+        case pugi::status_no_document_element:
+            return "nincs benne gyökérelem";
+        default:
+            return "nem olvasható";
     }
 }
 
@@ -64,8 +75,8 @@ class XmlReader {
                      : doc.load_buffer(data_.data(), data_.size(), options, pugi::encoding_utf8);
         if (!parsed) {
             const Pos p = index_.At(std::size_t(std::max<std::ptrdiff_t>(parsed.offset, 0)));
-            c_.diag().Error("xml.syntax",
-                            "hibás XML: " + XmlProblem(parsed.status), p.line, p.column);
+            c_.diag().Error("xml.syntax", "hibás XML: " + XmlProblem(parsed.status), p.line,
+                            p.column);
             return;
         }
         const pugi::xml_node quiz = doc.child("quiz");
@@ -74,7 +85,8 @@ class XmlReader {
                             "ez nem Moodle XML kérdésfájl: hiányzik a <quiz> gyökérelem", 1, 1);
             return;
         }
-        for (pugi::xml_node q = quiz.child("question"); q; q = q.next_sibling("question")) Question(q);
+        for (pugi::xml_node q = quiz.child("question"); q; q = q.next_sibling("question"))
+            Question(q);
     }
 
   private:
@@ -104,7 +116,8 @@ class XmlReader {
         rest.append(data_, from);
         {
             pugi::xml_document doc;
-            if (!doc.load_buffer_inplace(rest.data(), rest.size(), options, pugi::encoding_utf8)) return false;
+            if (!doc.load_buffer_inplace(rest.data(), rest.size(), options, pugi::encoding_utf8))
+                return false;
             const pugi::xml_node quiz = doc.child("quiz");
             if (!quiz || std::size_t(quiz.offset_debug()) != rootOpen) return false;
         }
@@ -117,7 +130,8 @@ class XmlReader {
                 return false;
             }
             base_ = b;
-            for (pugi::xml_node q = doc.child("question"); q; q = q.next_sibling("question")) Question(q);
+            for (pugi::xml_node q = doc.child("question"); q; q = q.next_sibling("question"))
+                Question(q);
         }
         base_ = 0;
         return true;
@@ -126,7 +140,8 @@ class XmlReader {
     // The extents of the elements of the root element, which starts at `rootOpen` (at its
     // name); false where a part of the file is not plainly one of a declaration, comments,
     // character data and elements.
-    bool Split(std::vector<std::pair<std::size_t, std::size_t>>& parts, std::size_t& rootOpen) const {
+    bool Split(std::vector<std::pair<std::size_t, std::size_t>>& parts,
+               std::size_t& rootOpen) const {
         const std::string_view x = data_;
         std::size_t depth = 0, start = 0;
         bool rootSeen = false;
@@ -201,11 +216,13 @@ class XmlReader {
         // A file the text shows is named once, by its own name.
         constexpr std::string_view kPluginFile = "@@PLUGINFILE@@/";
         for (auto& d : notes.dropped)
-            if (const auto k = d.find(kPluginFile); k != std::string::npos) d.erase(k, kPluginFile.size());
+            if (const auto k = d.find(kPluginFile); k != std::string::npos)
+                d.erase(k, kPluginFile.size());
         for (pugi::xml_node f = holder.child("file"); f; f = f.next_sibling("file")) {
             const std::string name = f.attribute("name").value();
             if (std::none_of(notes.dropped.begin(), notes.dropped.end(), [&](const std::string& d) {
-                    return d.size() >= name.size() + 2 && d.compare(d.size() - name.size(), name.size(), name) == 0 &&
+                    return d.size() >= name.size() + 2 &&
+                           d.compare(d.size() - name.size(), name.size(), name) == 0 &&
                            d[d.size() - name.size() - 1] == ' ';
                 }))
                 notes.dropped.push_back("fájl: " + name);
@@ -233,7 +250,8 @@ class XmlReader {
         for (pugi::xml_node e = q.first_child(); e; e = e.next_sibling()) {
             const char* name = e.name();
             if (std::strcmp(name, "answer") == 0) {
-                found[std::size(kParts)] = found[std::size(kParts)] || holds(e.child("feedback").child("text"));
+                found[std::size(kParts)] =
+                    found[std::size(kParts)] || holds(e.child("feedback").child("text"));
                 continue;
             }
             for (std::size_t k = 0; k < std::size(kParts); ++k)
@@ -243,8 +261,9 @@ class XmlReader {
         std::string what;
         for (std::size_t k = 0; k <= std::size(kParts); ++k)
             if (found[k])
-                what += (what.empty() ? "" : ", ") +
-                        std::string(k < std::size(kParts) ? kParts[k].second : "válaszok visszajelzése");
+                what += (what.empty() ? "" : ", ") + std::string(k < std::size(kParts)
+                                                                     ? kParts[k].second
+                                                                     : "válaszok visszajelzése");
         if (what.empty()) return;
         const Pos p = At(q);
         c_.diag().Warning("xml.feedback-dropped",
@@ -297,7 +316,8 @@ class XmlReader {
                 std::string v = NodeText(a.child("text"));
                 for (char& ch : v) ch = char(std::tolower(std::uint8_t(ch)));
                 const auto b = v.find_first_not_of(" \t\r\n");
-                v = b == std::string::npos ? "" : v.substr(b, v.find_last_not_of(" \t\r\n") + 1 - b);
+                v = b == std::string::npos ? ""
+                                           : v.substr(b, v.find_last_not_of(" \t\r\n") + 1 - b);
                 if (v != "true" && v != "false") {
                     named = false;
                     v = k == 0 ? "true" : "false";
@@ -346,9 +366,15 @@ void Escape(std::string& out, std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const char ch = utf8[i];
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
             case '\r':
                 // A CR before LF is the line break the reader gives back anyway.
                 if (i + 1 < utf8.size() && utf8[i + 1] == '\n') break;
@@ -403,16 +429,18 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
                 return;
             }
     };
-    for (std::size_t t = 0; t < bank.temak.size(); ++t) controls(bank.temak[t].nev, TopicPlace(bank, t));
+    for (std::size_t t = 0; t < bank.temak.size(); ++t)
+        controls(bank.temak[t].nev, TopicPlace(bank, t));
     Walk(bank, category, [&](std::size_t qi) {
         const auto& q = bank.kerdesek[qi];
         controls(q.szoveg, QuestionPlace(qi));
         for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai)
             controls(q.valaszok[ai].szoveg, AnswerPlace(qi, ai));
         if (HasLoneLf(q.szoveg))
-            d.Warning("export.line-break", QuestionPlace(qi) +
-                                               " magányos LF sortörést tartalmaz; az XML CR LF-ként "
-                                               "adja vissza");
+            d.Warning("export.line-break",
+                      QuestionPlace(qi) +
+                          " magányos LF sortörést tartalmaz; az XML CR LF-ként "
+                          "adja vissza");
         if (q.valaszok.empty())
             d.Warning("export.no-answers",
                       QuestionPlace(qi) + " válasz nélküli: a tanulási platform nem fogadja el");
@@ -428,11 +456,13 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         out += "</text></questiontext>\n    <single>";
         out += single ? "true" : "false";
         // The bank shows answers in their order, unnumbered.
-        out += "</single>\n    <shuffleanswers>false</shuffleanswers>\n"
-               "    <answernumbering>none</answernumbering>\n";
+        out +=
+            "</single>\n    <shuffleanswers>false</shuffleanswers>\n"
+            "    <answernumbering>none</answernumbering>\n";
         // Several answers to tick: shares of 100 % for the right ones, and wrong ones that
         // take away all, as the bank gives nothing once a wrong answer is ticked.
-        const auto shares = single ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
+        const auto shares =
+            single ? std::vector<std::string>{} : Shares(right, d, QuestionPlace(qi));
         std::size_t ri = 0;
         for (std::size_t ai = 0; ai < q.valaszok.size(); ++ai) {
             const auto& a = q.valaszok[ai];

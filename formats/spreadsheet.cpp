@@ -3,11 +3,10 @@
 // that inflates to gigabytes is refused rather than followed.
 #include <zip.h>
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <pugixml.hpp>
 
 #include "bank/codepage.h"
 #include "formats/internal.h"
@@ -75,7 +74,8 @@ class Zip {
         const std::string why = zip_ ? std::string() : zip_error_strerror(&error);
         zip_error_fini(&error);
         if (!zip_)
-            d_.Error("zip.open", "a fájl nem munkafüzet: nem olvasható zip tárolóként (" + why + ")");
+            d_.Error("zip.open",
+                     "a fájl nem munkafüzet: nem olvasható zip tárolóként (" + why + ")");
     }
     ~Zip() {
         if (zip_) zip_discard(zip_);
@@ -84,7 +84,9 @@ class Zip {
     Zip& operator=(const Zip&) = delete;
 
     bool ok() const { return zip_ != nullptr; }
-    bool Has(const std::string& name) const { return zip_ && zip_name_locate(zip_, name.c_str(), 0) >= 0; }
+    bool Has(const std::string& name) const {
+        return zip_ && zip_name_locate(zip_, name.c_str(), 0) >= 0;
+    }
 
     // The whole entry, or false with an error (missing, damaged, or over the budget).
     bool Read(const std::string& name, std::string& out) {
@@ -97,11 +99,13 @@ class Zip {
         zip_stat_t st;
         zip_stat_init(&st);
         std::uint64_t allowed = budget_;
-        if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE))
+        if (zip_stat_index(zip_, zip_uint64_t(index), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_COMP_SIZE))
             allowed = std::min(allowed, UnpackBudget(st.comp_size));
         // Room for the size the archive gives, within what it may unpack to: a part grown
         // by doubling would take twice its size at its peak.
-        if (st.valid & ZIP_STAT_SIZE) out.reserve(std::size_t(std::min<std::uint64_t>(st.size, allowed)));
+        if (st.valid & ZIP_STAT_SIZE)
+            out.reserve(std::size_t(std::min<std::uint64_t>(st.size, allowed)));
         zip_file_t* f = zip_fopen_index(zip_, zip_uint64_t(index), 0);
         if (!f) {
             d_.Error("zip.damaged", "a munkafüzet " + name + " része nem bontható ki");
@@ -120,10 +124,10 @@ class Zip {
             if (n == 0) break;
             if (std::uint64_t(n) > budget_ || read + std::uint64_t(n) > allowed) {
                 const std::uint64_t limit = std::min(used_ + budget_, used_ - read + allowed);
-                d_.Error("zip.too-large",
-                         "a munkafüzet kibontva " + std::to_string(limit >> 20) +
-                             " MiB-nál többre nőne (zip-bomba?): ennyi szöveg nem kérdésbank, a fájlt nem "
-                             "bontom ki tovább");
+                d_.Error("zip.too-large", "a munkafüzet kibontva " + std::to_string(limit >> 20) +
+                                              " MiB-nál többre nőne (zip-bomba?): ennyi szöveg nem "
+                                              "kérdésbank, a fájlt nem "
+                                              "bontom ki tovább");
                 ok = false;
                 break;
             }
@@ -168,9 +172,9 @@ const char* Attr(pugi::xml_node n, std::string_view local) {
 }
 
 bool Parse(pugi::xml_document& doc, std::string_view xml, const std::string& part, Diagnostics& d) {
-    const auto r = doc.load_buffer(xml.data(), xml.size(),
-                                   pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                   pugi::encoding_utf8);
+    const auto r =
+        doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                        pugi::encoding_utf8);
     if (!r) {
         d.Error("xml.syntax", "a munkafüzet " + part + " része hibás XML: " + XmlProblem(r.status));
         return false;
@@ -208,8 +212,10 @@ std::string StringItem(pugi::xml_node si) {
     for (pugi::xml_node c = si.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element) continue;
         const auto name = Local(c.name());
-        if (name == "t") out += c.text().get();
-        else if (name == "r") out += Child(c, "t").text().get();
+        if (name == "t")
+            out += c.text().get();
+        else if (name == "r")
+            out += Child(c, "t").text().get();
     }
     return DecodeX(std::move(out));
 }
@@ -330,9 +336,12 @@ bool SharedItems(std::string_view x, Fn&& item) {
         const std::size_t at = i;
         const std::string_view rest = x.substr(i);
         std::string_view until;
-        if (rest.starts_with("<?")) until = "?>";
-        else if (rest.starts_with("<!--")) until = "-->";
-        else if (rest.starts_with("<![CDATA[")) until = "]]>";
+        if (rest.starts_with("<?"))
+            until = "?>";
+        else if (rest.starts_with("<!--"))
+            until = "-->";
+        else if (rest.starts_with("<![CDATA["))
+            until = "]]>";
         if (!until.empty()) {
             const std::size_t e = x.find(until, i);
             if (e == npos) return false;
@@ -378,8 +387,8 @@ bool SharedItems(std::string_view x, Fn&& item) {
 bool ReadShared(std::string_view xml, const std::vector<std::uint64_t>& named, SharedStrings& out,
                 Diagnostics& d) {
     const std::string part = "xl/sharedStrings.xml";
-    std::uint64_t next = 0;      // index of the next item
-    std::size_t want = 0;        // in named
+    std::uint64_t next = 0;  // index of the next item
+    std::size_t want = 0;    // in named
     std::size_t runStart = 0, runEnd = 0;
     std::uint64_t runFirst = 0;  // index of the run's first item
     bool failed = false;
@@ -390,12 +399,13 @@ bool ReadShared(std::string_view xml, const std::vector<std::uint64_t>& named, S
         runStart = runEnd;
         if (want == named.size() || named[want] >= next) return true;  // none of it named
         pugi::xml_document doc;
-        const auto r = doc.load_buffer(run.data(), run.size(),
-                                       pugi::parse_default | pugi::parse_fragment |
-                                           pugi::parse_ws_pcdata_single,
-                                       pugi::encoding_utf8);
+        const auto r = doc.load_buffer(
+            run.data(), run.size(),
+            pugi::parse_default | pugi::parse_fragment | pugi::parse_ws_pcdata_single,
+            pugi::encoding_utf8);
         if (!r) {
-            d.Error("xml.syntax", "a munkafüzet " + part + " része hibás XML: " + XmlProblem(r.status));
+            d.Error("xml.syntax",
+                    "a munkafüzet " + part + " része hibás XML: " + XmlProblem(r.status));
             return false;
         }
         std::uint64_t k = first;
@@ -424,7 +434,8 @@ bool ReadShared(std::string_view xml, const std::vector<std::uint64_t>& named, S
     });
     if (failed || !flush()) return false;
     if (!nested) {
-        d.Error("xml.syntax", "a munkafüzet " + part + " része hibás XML: a címkék nem zárulnak rendben");
+        d.Error("xml.syntax",
+                "a munkafüzet " + part + " része hibás XML: a címkék nem zárulnak rendben");
         return false;
     }
     return true;
@@ -477,11 +488,12 @@ void SheetToBank(const pugi::xml_document& ws, const SharedStrings& shared, Shee
 }
 
 // The sheet's cells with the strings it names from the shared strings' XML.
-void SheetWithShared(const pugi::xml_document& ws, std::uint64_t sheetSize, std::string_view sharedXml,
-                     const std::string& sheetName, Collector& c) {
+void SheetWithShared(const pugi::xml_document& ws, std::uint64_t sheetSize,
+                     std::string_view sharedXml, const std::string& sheetName, Collector& c) {
     SharedStrings shared;
     const auto named = Named(ws);
-    if (!named.empty() && !sharedXml.empty() && !ReadShared(sharedXml, named, shared, c.diag())) return;
+    if (!named.empty() && !sharedXml.empty() && !ReadShared(sharedXml, named, shared, c.diag()))
+        return;
     SheetToBank(ws, shared, BudgetFor(sheetSize + sharedXml.size()), sheetName, c);
 }
 
@@ -515,7 +527,8 @@ void ReadXlsx(std::string_view data, Collector& c) {
     if (!zip.Read(sheetPath, xml) || !Parse(ws, xml, sheetPath, d)) return;
     const std::uint64_t sheetSize = xml.size();
     xml = {};
-    if (!Named(ws).empty() && zip.Has("xl/sharedStrings.xml") && !zip.Read("xl/sharedStrings.xml", xml))
+    if (!Named(ws).empty() && zip.Has("xl/sharedStrings.xml") &&
+        !zip.Read("xl/sharedStrings.xml", xml))
         return;
     SheetWithShared(ws, sheetSize, xml, sheetName.empty() ? "1" : sheetName, c);
 }
@@ -635,7 +648,8 @@ class OdsRows {
             std::string text = OdsCell(c, std::size_t(budget_.text - bytes_ - rowBytes));
             if (!text.empty()) {
                 // Text repeated that far is no table.
-                if (times > 1024 || col + times > 1'000'000) return Limit(col, "1024 cellánál többször");
+                if (times > 1024 || col + times > 1'000'000)
+                    return Limit(col, "1024 cellánál többször");
                 if (repeat > 1024) return Limit(col, "1024 sornál többször");
                 const std::uint64_t cells = row.cells.size() + std::uint64_t(times);
                 const std::uint64_t bytes = rowBytes + text.size() * std::uint64_t(times);

@@ -65,8 +65,8 @@ Column Classify(const std::string& key) {
         key == "category")
         return {Role::Topic};
     if (key == "kérdés" || key == "question") return {Role::Question};
-    if (key == "helyes" || key == "helyes válasz" || key == "helyes válaszok" ||
-        key == "correct" || key == "correct answer" || key == "correct answers")
+    if (key == "helyes" || key == "helyes válasz" || key == "helyes válaszok" || key == "correct" ||
+        key == "correct answer" || key == "correct answers")
         return {Role::Correct};
     if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') return {Role::Answer, key[0] - 'a' + 1};
     for (std::string_view prefix : {"válasz", "answer"}) {
@@ -118,10 +118,18 @@ bool TableReader::Header(const Row& header) {
         const Column col = Classify(HeaderKey(cell.text));
         std::int64_t* slot = nullptr;
         switch (col.role) {
-            case Role::Topic: slot = &topic_; break;
-            case Role::Question: slot = &question_; break;
-            case Role::Correct: slot = &correct_; break;
-            case Role::Answer: slot = &answers[col.number]; break;
+            case Role::Topic:
+                slot = &topic_;
+                break;
+            case Role::Question:
+                slot = &question_;
+                break;
+            case Role::Correct:
+                slot = &correct_;
+                break;
+            case Role::Answer:
+                slot = &answers[col.number];
+                break;
             case Role::Unknown:
                 d.Warning("table.unknown-column",
                           "ismeretlen oszlop: „" + Quoted(cell.text) + "”; kimarad", header.line,
@@ -129,8 +137,9 @@ bool TableReader::Header(const Row& header) {
                 continue;
         }
         if (*slot != 0) {
-            d.Error("table.duplicate-column", "a(z) „" + Quoted(cell.text) + "” oszlop kétszer szerepel",
-                    header.line, cell.column);
+            d.Error("table.duplicate-column",
+                    "a(z) „" + Quoted(cell.text) + "” oszlop kétszer szerepel", header.line,
+                    cell.column);
             continue;
         }
         *slot = cell.column;
@@ -140,11 +149,11 @@ bool TableReader::Header(const Row& header) {
         if (col != 0) slotOf_.emplace(col, slotOf_.size());
     for (const auto& [number, col] : answers_) slotOf_.emplace(col, slotOf_.size());
     if (question_ == 0)
-        d.Error("table.no-question-column",
-                "hiányzik a „Kérdés” (Question) oszlop a fejlécből", header.line, 1);
+        d.Error("table.no-question-column", "hiányzik a „Kérdés” (Question) oszlop a fejlécből",
+                header.line, 1);
     if (correct_ == 0)
-        d.Error("table.no-correct-column",
-                "hiányzik a „Helyes” (Correct) oszlop a fejlécből", header.line, 1);
+        d.Error("table.no-correct-column", "hiányzik a „Helyes” (Correct) oszlop a fejlécből",
+                header.line, 1);
     return question_ != 0 && correct_ != 0;
 }
 
@@ -378,8 +387,9 @@ void ReadCsv(std::string_view data, Collector& c, bool tab) {
 namespace {
 
 void Field(std::string& out, std::string_view utf8, char sep) {
-    bool quote = utf8.empty() ? false : (utf8.front() == ' ' || utf8.front() == '\t' ||
-                                         utf8.back() == ' ' || utf8.back() == '\t');
+    bool quote = utf8.empty() ? false
+                              : (utf8.front() == ' ' || utf8.front() == '\t' ||
+                                 utf8.back() == ' ' || utf8.back() == '\t');
     for (char ch : utf8) quote = quote || ch == sep || ch == '"' || ch == '\r' || ch == '\n';
     if (!quote) {
         out += utf8;
@@ -412,7 +422,8 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
     std::vector<std::size_t> first(bank.temak.size(), bank.kerdesek.size());
     for (std::size_t q = 0; q < bank.kerdesek.size(); ++q) {
         const auto t = bank.kerdesek[q].tema;
-        if (t >= 0 && std::size_t(t) < first.size() && first[std::size_t(t)] == bank.kerdesek.size())
+        if (t >= 0 && std::size_t(t) < first.size() &&
+            first[std::size_t(t)] == bank.kerdesek.size())
             first[std::size_t(t)] = q;
     }
     std::unordered_map<std::string_view, std::size_t> seen;
@@ -422,13 +433,13 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
                                                 " kérdés nélküli: a CSV csak a kérdések sorain át "
                                                 "ismeri a témaköröket, kimarad");
         else if (t > 0 && first[t] < first[t - 1])
-            d.Warning("export.topic-order",
-                      TopicPlace(bank, t) + " kérdései egy korábbi témakör kérdései előtt "
-                                            "kezdődnek: visszaolvasva más sorszámot kap");
+            d.Warning("export.topic-order", TopicPlace(bank, t) +
+                                                " kérdései egy korábbi témakör kérdései előtt "
+                                                "kezdődnek: visszaolvasva más sorszámot kap");
         if (bank.temak[t].nev.empty())
-            d.Warning("export.topic-name",
-                      TopicPlace(bank, t) + " neve üres: visszaolvasva az alapértelmezett "
-                                            "témakörbe kerül");
+            d.Warning("export.topic-name", TopicPlace(bank, t) +
+                                               " neve üres: visszaolvasva az alapértelmezett "
+                                               "témakörbe kerül");
         if (HasLoneBreak(bank.temak[t].nev))
             d.Warning("export.line-break", TopicPlace(bank, t) +
                                                " neve magányos CR vagy LF sortörést tartalmaz; a "
@@ -439,7 +450,8 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
                           " neve egy korábbi témakörével azonos: visszaolvasva a kettő összeolvad");
     }
     std::vector<std::string> topicNames(bank.temak.size());
-    for (std::size_t t = 0; t < bank.temak.size(); ++t) topicNames[t] = cp1250::Decode(bank.temak[t].nev);
+    for (std::size_t t = 0; t < bank.temak.size(); ++t)
+        topicNames[t] = cp1250::Decode(bank.temak[t].nev);
 
     for (std::size_t qi = 0; qi < bank.kerdesek.size(); ++qi) {
         const auto& q = bank.kerdesek[qi];
@@ -450,9 +462,10 @@ std::string WriteCsv(const Forras& bank, Diagnostics& d) {
             continue;
         }
         if (HasLoneBreak(q.szoveg))
-            d.Warning("export.line-break", QuestionPlace(qi) +
-                                               " magányos CR vagy LF sortörést tartalmaz; a CSV CR LF-ként "
-                                               "adja vissza");
+            d.Warning("export.line-break",
+                      QuestionPlace(qi) +
+                          " magányos CR vagy LF sortörést tartalmaz; a CSV CR LF-ként "
+                          "adja vissza");
         Field(out, topicNames[std::size_t(q.tema)], sep);
         out += sep;
         Field(out, cp1250::Decode(q.szoveg), sep);

@@ -49,7 +49,9 @@ class ModelSink : public Sink {
   public:
     explicit ModelSink(Forras& f) : f_(f) {}
     void Topic(std::string name) override { f_.temak.push_back({std::move(name), 0}); }
-    std::string_view TopicName(std::int32_t t) const override { return f_.temak[std::size_t(t)].nev; }
+    std::string_view TopicName(std::int32_t t) const override {
+        return f_.temak[std::size_t(t)].nev;
+    }
     std::string& Question(std::int32_t topic) override {
         Finish();
         open_ = true;
@@ -61,8 +63,10 @@ class ModelSink : public Sink {
     // An answer goes into the question's record once the next one begins: a question of a
     // million answers holds their bytes, not a value each.
     std::string& Answer(bool correct) override {
-        if (!answers_) record_.Kezd(text_);
-        else record_.Valasz(jelzo_, answer_);
+        if (!answers_)
+            record_.Kezd(text_);
+        else
+            record_.Valasz(jelzo_, answer_);
         answers_ = true;
         jelzo_ = correct ? 1 : 0;
         answer_.clear();
@@ -71,8 +75,10 @@ class ModelSink : public Sink {
     // The question being read goes into the bank once it is whole.
     void Finish() {
         if (!open_) return;
-        if (!answers_) record_.Kezd(text_);
-        else record_.Valasz(jelzo_, answer_);
+        if (!answers_)
+            record_.Kezd(text_);
+        else
+            record_.Valasz(jelzo_, answer_);
         f_.kerdesek.push_back(tema_, record_);
         open_ = false;
         // An outsized text gives its memory back rather than keeping it for the next one.
@@ -221,7 +227,8 @@ class Parser {
         if (!full_)
             Error(byte, "text.too-large",
                   "ezzel a sorral a kérdésbank nagyobb lenne, mint amit a program betölt "
-                  "(legfeljebb " + std::to_string(bankfile::MaxSize()) + " bájt)");
+                  "(legfeljebb " +
+                      std::to_string(bankfile::MaxSize()) + " bájt)");
         full_ = true;
         return false;
     }
@@ -229,8 +236,9 @@ class Parser {
     void Line() {
         // A NUL byte is no text a teacher typed: a binary or damaged file, or one whose
         // encoding was not recognised. Each is named; "\x00" writes one on purpose.
-        for (const char* z = line_.data(); (z = static_cast<const char*>(std::memchr(
-                                                z, 0, line_.size() - std::size_t(z - line_.data()))));
+        for (const char* z = line_.data();
+             (z = static_cast<const char*>(
+                  std::memchr(z, 0, line_.size() - std::size_t(z - line_.data()))));
              ++z)
             Error(std::size_t(z - line_.data()), "text.nul",
                   "NUL bájt (0x00) a sorban: a fájl nem szöveg, sérült, vagy más kódolású; ha "
@@ -465,7 +473,7 @@ class Parser {
 
     Sink& sink_;
     Diagnostics& diag_;
-    NevIndex byName_;  // over the names the sink keeps
+    NevIndex byName_;         // over the names the sink keeps
     std::int64_t count_ = 0;  // topics so far
     std::string_view line_;
     std::int64_t lineNo_ = 0;
@@ -479,7 +487,7 @@ class Parser {
         std::int64_t line = 0, column = 0;
         std::size_t answers = 0, correct = 0;
     } question_;
-    Diagnostics quality_;  // warnings of questions a candidate cannot answer as meant
+    Diagnostics quality_;     // warnings of questions a candidate cannot answer as meant
     std::uint64_t size_ = 8;  // of the bank file so far: the topic and question counts
     bool full_ = false;       // over the loader's limit: reading stopped
     std::optional<std::uint64_t> nameFrom_;  // size_ where a topic's name being read began
@@ -540,7 +548,8 @@ char* Bytes::Extend(std::size_t n) {
     // Doubling stops at the largest bank the loader takes: a build that grows past it is
     // refused anyway, and must not ask for twice that first.
     if (size_ + n > capacity_)
-        Reserve(std::max<std::size_t>(size_ + n, std::min<std::uint64_t>(capacity_ * 2, bankfile::MaxSize() + 64)));
+        Reserve(std::max<std::size_t>(
+            size_ + n, std::min<std::uint64_t>(capacity_ * 2, bankfile::MaxSize() + 64)));
     char* at = data_ + size_;
     size_ += n;
     return at;
@@ -575,7 +584,8 @@ void Segment(std::string& out, std::string_view seg) {
         char32_t cp = cp1250::CodePoint(b);
         std::size_t len = 1;
         if (b == '&')
-            if (const auto ref = cp1250::ReferenceAt(seg, i); ref.length) cp = ref.cp, len = ref.length;
+            if (const auto ref = cp1250::ReferenceAt(seg, i); ref.length)
+                cp = ref.cp, len = ref.length;
         const bool edge = i == 0 || i + len == seg.size();
         if (cp == '\\') {
             out += "\\\\";
@@ -655,7 +665,8 @@ std::string Dump(const Forras& bank) {
         for (std::size_t t = 0; t < T; ++t) {
             const std::string_view nev = bank.temak[t].nev;
             if (cp1250::HasReference(nev)) read[t] = cp1250::Encode(cp1250::Decode(nev)).bytes;
-            firstOfName[t] = seen.Elso(key(std::int32_t(t)), std::int32_t(t), key) == std::int32_t(t);
+            firstOfName[t] =
+                seen.Elso(key(std::int32_t(t)), std::int32_t(t), key) == std::int32_t(t);
         }
     }
     std::size_t introduced = 0;
@@ -701,7 +712,8 @@ std::string Escaped(std::string_view cp1250) {
         const auto b = std::uint8_t(cp1250[i]);
         if (b == '&') {
             // A character a terminal would not show keeps its reference.
-            if (const auto ref = cp1250::ReferenceAt(cp1250, i); ref.length && !cp1250::Invisible(ref.cp)) {
+            if (const auto ref = cp1250::ReferenceAt(cp1250, i);
+                ref.length && !cp1250::Invisible(ref.cp)) {
                 cp1250::AppendUtf8(out, ref.cp);
                 i += ref.length - 1;
                 continue;

@@ -17,10 +17,14 @@ constexpr Format kFormat = Format::VEMSA_FUZZ_FORMAT;
 
 const char* Name() {
     switch (kFormat) {
-        case Format::Csv: return "fuzz.csv";
-        case Format::Xlsx: return "fuzz.xlsx";
-        case Format::Ods: return "fuzz.ods";
-        default: return "fuzz.txt";
+        case Format::Csv:
+            return "fuzz.csv";
+        case Format::Xlsx:
+            return "fuzz.xlsx";
+        case Format::Ods:
+            return "fuzz.ods";
+        default:
+            return "fuzz.txt";
     }
 }
 
@@ -29,20 +33,20 @@ const char* Name() {
 // follows its first NUL byte is the shared strings' XML.
 vemsa::formats::ImportResult Read(std::string_view input) {
     namespace detail = vemsa::formats::detail;
-    const bool part = (kFormat == Format::Xlsx || kFormat == Format::Ods) && input.substr(0, 2) != "PK";
+    const bool part =
+        (kFormat == Format::Xlsx || kFormat == Format::Ods) && input.substr(0, 2) != "PK";
     if (!part) return vemsa::formats::ImportData(input, kFormat, Name(), {"Téma"});
     vemsa::formats::ImportResult r;
     detail::Collector c(r, "Téma");
     if (kFormat == Format::Xlsx) {
         const std::size_t nul = input.find('\0');
-        const std::string_view shared =
-            nul == std::string_view::npos
-                ? "<sst><si><t>Kérdés</t></si><si><t>Válasz 1</t></si><si><t>Helyes</t></si><si><t>a</t></si>"
-                  "<si><t>1</t></si></sst>"
-                : input.substr(nul + 1);
+        const std::string_view shared = nul == std::string_view::npos
+                                            ? "<sst><si><t>Kérdés</t></si><si><t>Válasz "
+                                              "1</t></si><si><t>Helyes</t></si><si><t>a</t></si>"
+                                              "<si><t>1</t></si></sst>"
+                                            : input.substr(nul + 1);
         detail::ReadXlsxSheet(input.substr(0, nul), shared, "1", "sheet1.xml", c);
-    }
-    else
+    } else
         detail::ReadOdsContent(input, c);
     c.Finish();
     if (!r.ok()) {

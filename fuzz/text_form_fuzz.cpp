@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = vemsa::Kodol(parsed.forras);
     if (built.bytes.view() != bytes) std::abort();
     if (!vemsa::Ellenoriz(bytes).ok()) std::abort();
-    const auto again = vemsa::formats::text_form::Parse(vemsa::formats::text_form::Dump(parsed.forras));
+    const auto again =
+        vemsa::formats::text_form::Parse(vemsa::formats::text_form::Dump(parsed.forras));
     if (again.diagnostics.HasErrors() || vemsa::Kodol(again.forras) != bytes) std::abort();
     return 0;
 }

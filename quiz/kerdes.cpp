@@ -1,8 +1,8 @@
 #include "quiz/kerdes.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,11 +19,11 @@
 #include <QVBoxLayout>
 
 #include "bank/scoring.h"
+#include "candidate/text.h"
 #include "controls/akadalymentes.h"
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
 #include "controls/list_box.h"
-#include "candidate/text.h"
 #include "controls/track_bar.h"
 
 namespace vemsa {
@@ -276,7 +276,8 @@ void TKerdes::Bejelent(const QString& text) {
     // later change of it: while a question box has the focus, or before the window is active,
     // the words go at once to what will hold the focus when the window is active again.
     QWidget* cel = QApplication::focusWidget();
-    if (!isActiveWindow() || !cel || cel->window() != this) cel = focusWidget() ? focusWidget() : Valaszok;
+    if (!isActiveWindow() || !cel || cel->window() != this)
+        cel = focusWidget() ? focusWidget() : Valaszok;
     controls::Bejelent(cel, text);
 }
 
@@ -322,7 +323,8 @@ void TKerdes::Kitesz() {
             HelyesValaszok->SetChecked(i, helyes);
             const QString melyik = QString::number(i + 1) + ". válasz";
             HelyesValaszok->SetItemName(i, melyik + (helyes ? ": helyes" : ": nem helyes"));
-            Valaszok->SetItemName(i, answers[i] + (helyes ? " (helyes válasz)" : " (nem helyes válasz)"));
+            Valaszok->SetItemName(
+                i, answers[i] + (helyes ? " (helyes válasz)" : " (nem helyes válasz)"));
         }
     }
     // The first answer is current but not highlighted: Space ticks it.
@@ -383,8 +385,8 @@ void TKerdes::Timer1Timer() {
 }
 
 void TKerdes::KiertBClick(QObject* Sender) {
-    if (Sender == KiertB &&
-        !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?", controls::Uzenetek::Alap::Igen))
+    if (Sender == KiertB && !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?",
+                                              controls::Uzenetek::Alap::Igen))
         return;
     // The time ran out while the box was open: evaluated then, not a second time.
     if (ertekelt_) return;
@@ -396,7 +398,8 @@ void TKerdes::KiertBClick(QObject* Sender) {
         // over an evaluated test.
         Hatra->setText(QStringLiteral("Lejárt az idő"));
         for (QMessageBox* b : findChildren<QMessageBox*>())
-            if (b->isVisible() && b->text() == QStringLiteral("Valóban készen van?")) b->done(QMessageBox::No);
+            if (b->isVisible() && b->text() == QStringLiteral("Valóban készen van?"))
+                b->done(QMessageBox::No);
     }
     ErtekPanel->show();
     Chart->show();
@@ -416,11 +419,13 @@ void TKerdes::KiertBClick(QObject* Sender) {
     auto add = [&](const Oszlop& o, const QString& label) {
         const QString sugo = o.ossz == 0 && o.tema >= 0
                                  ? label + ": nem volt kérdés"
-                                 : label + ": " + QString::number(o.szazalek) + "% (" + QString::number(o.jo) +
-                                       "/" + QString::number(o.ossz) + "), " + QString::fromStdString(o.jegy);
+                                 : label + ": " + QString::number(o.szazalek) + "% (" +
+                                       QString::number(o.jo) + "/" + QString::number(o.ossz) +
+                                       "), " + QString::fromStdString(o.jegy);
         const QStringList sor =
             o.ossz == 0 && o.tema >= 0
-                ? QStringList{label, QStringLiteral("0/0"), QStringLiteral("nem volt kérdés"), QString()}
+                ? QStringList{label, QStringLiteral("0/0"), QStringLiteral("nem volt kérdés"),
+                              QString()}
                 : QStringList{label, QString::number(o.jo) + "/" + QString::number(o.ossz),
                               QString::number(o.szazalek) + "%", QString::fromStdString(o.jegy)};
         Series1->Add(o.szazalek, label, Qszin(o.szin), sugo, sor);
@@ -428,9 +433,11 @@ void TKerdes::KiertBClick(QObject* Sender) {
     };
     // Two topics of one name are told apart by their place in the bank.
     QMap<QString, int> nevek;
-    for (const Oszlop& o : e.temak) ++nevek[candidate::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz)];
+    for (const Oszlop& o : e.temak)
+        ++nevek[candidate::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz)];
     for (const Oszlop& o : e.temak) {
-        const QString nev = candidate::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz);
+        const QString nev =
+            candidate::FromBank(bank_.Temak[std::size_t(o.tema)], korlat::kTemaHossz);
         add(o, nevek[nev] > 1 ? QStringLiteral("%1 (%2.)").arg(nev).arg(o.tema + 1) : nev);
     }
     add(e.osszesen, "Összesen");
@@ -467,7 +474,8 @@ void TKerdes::keyPressEvent(QKeyEvent* e) {
         return;
     }
     // Enter presses the focused tool button, as it does a push button.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
         if (auto* b = qobject_cast<QToolButton*>(focusWidget()); b && b->isEnabled()) {
             e->accept();
             b->click();

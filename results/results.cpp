@@ -18,8 +18,8 @@
 
 #include "bank/codepage.h"
 #include "bank/safe_file.h"
-#include "results/sha256.h"
 #include "bank/vemsa_conf.h"
+#include "results/sha256.h"
 
 namespace vemsa::results {
 

@@ -24,8 +24,8 @@ Rogzites::Rogzites(results::Hely hely) : hely_(std::move(hely)) {
     if (!hely_.ki) tar_ = std::make_unique<results::Tar>(hely_.utvonal);
     // The records waiting for the school's server are sent at this start.
     if (!hely_.ki && !hely_.szerver.empty())
-        szerver_ = std::make_unique<results::Szerver>(hely_.szerver,
-                                                      hely_.utvonal + ".szerver.spool");
+        szerver_ =
+            std::make_unique<results::Szerver>(hely_.szerver, hely_.utvonal + ".szerver.spool");
     Kezd({}, 0);
 }
 

@@ -16,13 +16,13 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "candidate/text.h"
 #include "controls/akadalymentes.h"
 #include "controls/dialogs.h"
-#include "setup/layout.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
-#include "candidate/text.h"
 #include "controls/up_down.h"
+#include "setup/layout.h"
 
 namespace vemsa {
 
@@ -48,8 +48,8 @@ TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzene
     : TVemsa0(bank, beallitasok, uzenetek, BankHely{exeDir + "Vemsa.dat", {exeDir + "Vemsa.dat"}},
               parent) {}
 
-TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek,
-                 BankHely hely, QWidget* parent)
+TVemsa0::TVemsa0(Bank& bank, Beallitasok& beallitasok, controls::Uzenetek& uzenetek, BankHely hely,
+                 QWidget* parent)
     : QWidget(parent), bank_(bank), st_(beallitasok), uzenetek_(uzenetek), hely_(std::move(hely)) {
     Epit();
     FormCreate();
@@ -223,12 +223,12 @@ void TVemsa0::FormCreate() {
     TemaList->SetItems(names);
     MindgClick();
     if (betoltes_.damaged())
-        uzenetek_.Hiba(this, "Vemsa",
-                       QString(betoltes_.corrupt()
-                                   ? "A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2"
-                                   : "A kérdésbank (%1) nem töltődött be.\n\n%2")
-                           .arg(QString::fromStdString(hely_.utvonal),
-                                QString::fromStdString(betoltes_.message)));
+        uzenetek_.Hiba(
+            this, "Vemsa",
+            QString(betoltes_.corrupt() ? "A kérdésbank (%1) sérült, ezért nem töltődött be.\n\n%2"
+                                        : "A kérdésbank (%1) nem töltődött be.\n\n%2")
+                .arg(QString::fromStdString(hely_.utvonal),
+                     QString::fromStdString(betoltes_.message)));
     else if (bank_.Temak.empty() && hely_.utvonal.empty())
         // An empty window with Start off says nothing of why: the candidate hears where the
         // program looked and how a bank is made.
@@ -293,7 +293,8 @@ void TVemsa0::BIdoKorlatClick() {
     Perc->setVisible(st_.VanIdokorlat);
     // The fixed levels say what a test without a limit gets, not a limit it does not have.
     for (QLabel* l : {KPercek, HPercek}) {
-        l->setText(st_.VanIdokorlat ? QStringLiteral("45 perc") : QStringLiteral("időkorlát nélkül"));
+        l->setText(st_.VanIdokorlat ? QStringLiteral("45 perc")
+                                    : QStringLiteral("időkorlát nélkül"));
         l->adjustSize();
     }
     Szint->setTabToolTip(0, KPercek->text() + ", " + Kkerdesek->text());

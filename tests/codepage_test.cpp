@@ -106,8 +106,8 @@ TEST(CodePage, CharactersOutsideTheCodePageAsReferences) {
         EXPECT_TRUE(r.ok()) << c.text;
         EXPECT_EQ(r.bytes, c.bytes) << c.text;
         EXPECT_EQ(cp1250::Decode(c.bytes), c.text) << c.bytes;
-        EXPECT_EQ(cp1250::HasReference(c.bytes), c.bytes.find("&#") != std::string::npos &&
-                                                     c.bytes != c.text)
+        EXPECT_EQ(cp1250::HasReference(c.bytes),
+                  c.bytes.find("&#") != std::string::npos && c.bytes != c.text)
             << c.bytes;
     }
     // What a bank written elsewhere may hold reads as the character it names.
@@ -127,10 +127,18 @@ TEST(CodePage, EveryTextComesBackExactly) {
         for (int i = 0; i < n; ++i) {
             char32_t cp;
             switch (rng() % 4) {
-                case 0: cp = char32_t(rng() % 0x80); break;
-                case 1: cp = char32_t(rng() % 0x800); break;
-                case 2: cp = char32_t(rng() % 0x110000); break;
-                default: cp = pieces[rng() % pieces.size()]; break;
+                case 0:
+                    cp = char32_t(rng() % 0x80);
+                    break;
+                case 1:
+                    cp = char32_t(rng() % 0x800);
+                    break;
+                case 2:
+                    cp = char32_t(rng() % 0x110000);
+                    break;
+                default:
+                    cp = pieces[rng() % pieces.size()];
+                    break;
             }
             if (cp >= 0xD800 && cp <= 0xDFFF) continue;
             cp1250::AppendUtf8(text, cp);
@@ -139,7 +147,8 @@ TEST(CodePage, EveryTextComesBackExactly) {
         ASSERT_TRUE(r.ok());
         ASSERT_EQ(cp1250::Decode(r.bytes), text) << r.bytes;
         // A text of the code page's own characters alone is stored as before.
-        if (const auto plain = cp1250::FromUtf8(text); plain.ok() && !cp1250::HasReference(plain.bytes)) {
+        if (const auto plain = cp1250::FromUtf8(text);
+            plain.ok() && !cp1250::HasReference(plain.bytes)) {
             ASSERT_EQ(r.bytes, plain.bytes);
         }
     }
@@ -151,13 +160,13 @@ TEST(CodePage, FirstInvalidUtf8AgreesWithTheDecoder) {
     const std::pair<std::string, std::size_t> cases[] = {
         {"", std::string::npos},
         {"árvíztűrő – „idézet” € 🙂", std::string::npos},
-        {"0123456789\xC3", 10},             // cut short after an ASCII run
-        {"abcdefgh\xE0\x80\x80", 8},        // overlong
-        {"abcdefghi\xED\xA0\x80", 9},       // a surrogate
-        {"\xF4\x90\x80\x80", 0},            // beyond U+10FFFF
-        {"\xC1\xBF", 0},                    // overlong two bytes
-        {"ok\x80", 2},                      // a stray continuation byte
-        {"\xE2\x82\xAC\xE2\x82", 3},        // the second € cut short
+        {"0123456789\xC3", 10},        // cut short after an ASCII run
+        {"abcdefgh\xE0\x80\x80", 8},   // overlong
+        {"abcdefghi\xED\xA0\x80", 9},  // a surrogate
+        {"\xF4\x90\x80\x80", 0},       // beyond U+10FFFF
+        {"\xC1\xBF", 0},               // overlong two bytes
+        {"ok\x80", 2},                 // a stray continuation byte
+        {"\xE2\x82\xAC\xE2\x82", 3},   // the second € cut short
     };
     for (const auto& [s, at] : cases) EXPECT_EQ(cp1250::FirstInvalidUtf8(s), at) << s;
     std::mt19937 rng(20261216);

@@ -190,7 +190,8 @@ class ControlsTest : public QObject {
         const QColor back = img.pixelColor(r.right() - 20, r.center().y());
         const QColor edge = img.pixelColor(r.left(), r.center().y());
         const int contrast = qAbs(qGray(back.rgb()) - qGray(edge.rgb()));
-        QVERIFY2(contrast >= 80, qPrintable(QString("%1 against %2").arg(edge.name(), back.name())));
+        QVERIFY2(contrast >= 80,
+                 qPrintable(QString("%1 against %2").arg(edge.name(), back.name())));
     }
 
     // Bars stand by position: equal labels, or a topic named as the total, stay bars of
@@ -234,10 +235,9 @@ class ControlsTest : public QObject {
         QTRY_VERIFY(c.hasFocus());
         QCOMPARE(c.Aktiv(), 2);
         QTRY_COMPARE(QToolTip::text(), tips[2]);
-        const QList<QPair<Qt::Key, int>> moves = {{Qt::Key_Left, 1}, {Qt::Key_Left, 0},
-                                                  {Qt::Key_Left, 0}, {Qt::Key_End, 2},
-                                                  {Qt::Key_Right, 2}, {Qt::Key_Home, 0},
-                                                  {Qt::Key_Right, 1}};
+        const QList<QPair<Qt::Key, int>> moves = {
+            {Qt::Key_Left, 1},  {Qt::Key_Left, 0}, {Qt::Key_Left, 0}, {Qt::Key_End, 2},
+            {Qt::Key_Right, 2}, {Qt::Key_Home, 0}, {Qt::Key_Right, 1}};
         for (const auto& [key, bar] : moves) {
             QTest::keyClick(&c, key);
             QCOMPARE(c.Aktiv(), bar);
@@ -344,7 +344,8 @@ class ControlsTest : public QObject {
         c->setGeometry(0, 0, 300, 200);
         w.show();
         for (int i = 0; i < 500; ++i)
-            c->Series(0)->Add(50, QString("Téma %1").arg(i), Qt::red, {}, {QString("Téma %1").arg(i), "1/2", "50%", "elégséges (2)"});
+            c->Series(0)->Add(50, QString("Téma %1").arg(i), Qt::red, {},
+                              {QString("Téma %1").arg(i), "1/2", "50%", "elégséges (2)"});
         c->Series(0)->Add(50, "Összesen", Qt::red);
         QTRY_VERIFY(c->Tablazat()->isVisible());
         QVERIFY(c->TablazatLatszik() && c->TablazatGomb()->isChecked());
@@ -492,9 +493,12 @@ class ControlsTest : public QObject {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("igen");
-        QTest::newRow("restart") << "Újrakezdés vagy kilépés" << "Valóban új tesztet kezd vagy kilép?" << true;
-        QTest::newRow("evaluation") << "Kiértékelés" << "Valóban készen van?" << true;
-        QTest::newRow("editor") << "Vemsa kérdésszerkesztő" << "Törli a kijelölt 2 kérdést?" << false;
+        QTest::newRow("restart") << "Újrakezdés vagy kilépés"
+                                 << "Valóban új tesztet kezd vagy kilép?" << true;
+        QTest::newRow("evaluation") << "Kiértékelés"
+                                    << "Valóban készen van?" << true;
+        QTest::newRow("editor") << "Vemsa kérdésszerkesztő"
+                                << "Törli a kijelölt 2 kérdést?" << false;
     }
     void questionBoxShowsItsWholeCaption() {
         QFETCH(QString, caption);

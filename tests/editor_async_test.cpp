@@ -85,12 +85,16 @@ void Write(const QString& path, const std::string& bytes) {
     f.write(bytes.data(), qint64(bytes.size()));
 }
 
-std::string Bytes(const Forras& f) { return Kodol(f); }
+std::string Bytes(const Forras& f) {
+    return Kodol(f);
+}
 
 // Everything in a folder but the bank files and their backups: a temporary left behind.
 QStringList Others(const QDir& d) {
     QStringList l = d.entryList(QDir::Files | QDir::Hidden);
-    l.removeIf([](const QString& n) { return n.endsWith(QStringLiteral(".dat")) || n.endsWith(QStringLiteral(".dat~")); });
+    l.removeIf([](const QString& n) {
+        return n.endsWith(QStringLiteral(".dat")) || n.endsWith(QStringLiteral(".dat~"));
+    });
     return l;
 }
 
@@ -139,15 +143,22 @@ class EditorAsyncTest : public QObject {
             f.megseNel = megse;
             f.vegek = 0;
             bool ok = false;
-            if (work == QStringLiteral("Megnyitás…")) ok = w.Megnyitas(b_);
-            else if (work == QStringLiteral("Importálás…")) ok = w.ImportalasBankba(b_);
-            else if (work == QStringLiteral("Mentés…")) ok = w.Mentes();
-            else if (work == QStringLiteral("Exportálás…")) ok = w.Exportalas(out, formats::Format::Gift);
-            else w.Kereses(QStringLiteral("a"));
+            if (work == QStringLiteral("Megnyitás…"))
+                ok = w.Megnyitas(b_);
+            else if (work == QStringLiteral("Importálás…"))
+                ok = w.ImportalasBankba(b_);
+            else if (work == QStringLiteral("Mentés…"))
+                ok = w.Mentes();
+            else if (work == QStringLiteral("Exportálás…"))
+                ok = w.Exportalas(out, formats::Format::Gift);
+            else
+                w.Kereses(QStringLiteral("a"));
             QCOMPARE(f.cimek.last(), work);
             QCOMPARE(f.vegek, 1);
             QVERIFY2(p.Dobozok().isEmpty(), qPrintable(p.Dobozok().join('\n')));
-            QCOMPARE(Others(QDir(dir_.path())), QStringList(QFile::exists(out) ? QStringList{QStringLiteral("out.txt")} : QStringList{}));
+            QCOMPARE(Others(QDir(dir_.path())),
+                     QStringList(QFile::exists(out) ? QStringList{QStringLiteral("out.txt")}
+                                                    : QStringList{}));
 
             if (f.megse) {  // stopped: all as it was
                 QVERIFY(!ok);
@@ -205,10 +216,13 @@ class EditorAsyncTest : public QObject {
         std::atomic<bool> closed{false};
         f.lepesnel = [&](int n) {
             if (n != 1) return;
-            QMetaObject::invokeMethod(w, [&] {
-                w->close();
-                closed = true;
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                w,
+                [&] {
+                    w->close();
+                    closed = true;
+                },
+                Qt::QueuedConnection);
             while (!closed) std::this_thread::yield();
         };
         QVERIFY(!w->Mentes());

@@ -4,21 +4,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QListView>
 #include <QMimeData>
-#include <QDropEvent>
 #include <QPlainTextEdit>
-#include <QSettings>
-#include <QTableWidget>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <functional>
 
+#include "bank/hely.h"
 #include "bank/loader.h"
 #include "bank/writer.h"
 #include "editor/ablak.h"
@@ -26,7 +27,6 @@
 #include "editor/dokumentum.h"
 #include "editor/fajl.h"
 #include "editor/felismeres.h"
-#include "bank/hely.h"
 #include "editor/helyreallitas.h"
 #include "editor/kozzetetel.h"
 #include "editor/parancsok.h"
@@ -65,7 +65,8 @@ const char* kBank =
 QString Dumped(const Forras& f) {
     Forras b;
     const std::string bytes = Kodol(f);
-    if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
+    if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok())
+        return QStringLiteral("<does not load>");
     QStringList lines = QString::fromStdString(formats::text_form::Dump(b)).split('\n');
     lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
     return lines.join('\n');
@@ -77,7 +78,9 @@ void Write(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QUndoCommand* UjTemaParancs(Dokumentum& d, const char* nev) { return UjTema(d, Tarol(QString::fromUtf8(nev))); }
+QUndoCommand* UjTemaParancs(Dokumentum& d, const char* nev) {
+    return UjTema(d, Tarol(QString::fromUtf8(nev)));
+}
 
 void Mutat(Szerkeszto& w, Forras bank) {
     w.dokumentum().Csere(std::move(bank));
@@ -105,7 +108,8 @@ class EditorFeaturesTest : public QObject {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
         const char* base =
-            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g\n";
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? "
+            "Negyedik\n- f\n+ g\n";
         auto row = [&](const char* tag, const char* name, const char* content, const char* added) {
             QTest::newRow(tag) << QString::fromUtf8(name) << QByteArray(content)
                                << QString::fromUtf8(base).trimmed() + QString::fromUtf8(added);
@@ -117,7 +121,8 @@ class EditorFeaturesTest : public QObject {
         row("aiken: the file's name is the topic", "Alfa.txt",
             "Hét?\nA) egy\nB) kettő\nANSWER: B\n", "\n? Hét?\n- egy\n+ kettő");
         row("csv in Windows-1250", "t.csv",
-            "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz 2;Helyes\n\xd6sszes;Nyolc?;\xedgy;\xfagy;2\n",
+            "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz "
+            "2;Helyes\n\xd6sszes;Nyolc?;\xedgy;\xfagy;2\n",
             "\n= Összes\n? Nyolc?\n- így\n+ úgy");
         row("the text form", "f.txt", "= Béta\n? Kilenc\n+ k\n= Alfa\n? Tíz\n- t\n",
             "\n= Béta\n? Kilenc\n+ k\n= Alfa\n? Tíz\n- t");
@@ -135,21 +140,22 @@ class EditorFeaturesTest : public QObject {
         auto& d = w.dokumentum();
         const QString original = Dumped(d.bank());
         // An Aiken .txt is named by the dialog's filter.
-        const auto format = name == "Alfa.txt" ? std::optional(formats::Format::Aiken) : std::nullopt;
+        const auto format =
+            name == "Alfa.txt" ? std::optional(formats::Format::Aiken) : std::nullopt;
         QVERIFY2(w.ImportalasBankba(path, format), qPrintable(p.hibak.join('\n')));
         QCOMPARE(Dumped(d.bank()), expected);
         QCOMPARE(d.verem().count(), 1);
         QVERIFY(w.isWindowModified());
         // The summary heads the import's messages.
         auto* lista = w.findChild<QListView*>(QStringLiteral("import"));
-        QVERIFY(lista->model()->index(0, 0).data().toString().contains(QStringLiteral("hozzáadva")));
+        QVERIFY(
+            lista->model()->index(0, 0).data().toString().contains(QStringLiteral("hozzáadva")));
         d.verem().undo();
         QCOMPARE(Dumped(d.bank()), original);
         d.verem().redo();
         QCOMPARE(Dumped(d.bank()), expected);
         const auto index = d.bank().TemankentiKerdesek();
-        for (std::size_t t = 0; t < index.size(); ++t)
-            QCOMPARE(d.Kerdesei(t), index[t]);
+        for (std::size_t t = 0; t < index.size(); ++t) QCOMPARE(d.Kerdesei(t), index[t]);
     }
 
     // A bank file added to the open bank; a file that cannot be read changes nothing and says so.
@@ -187,17 +193,19 @@ class EditorFeaturesTest : public QObject {
         QTemporaryDir dir;
         // Windows-1250, as a Hungarian spreadsheet saves it; row 3 names no right answer.
         const QString csv = dir.filePath(QStringLiteral("t.csv"));
-        Write(csv, "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz 2;Helyes\n"
-                   "F\xf6ld;Egy?;a;b;1\n"
-                   "F\xf6ld;Kett\xf5?;c;d;9\n"
-                   "F\xf6ld;H\xe1rom?;e;f;2\n");
+        Write(csv,
+              "T\xe9ma;K\xe9rd\xe9s;V\xe1lasz 1;V\xe1lasz 2;Helyes\n"
+              "F\xf6ld;Egy?;a;b;1\n"
+              "F\xf6ld;Kett\xf5?;c;d;9\n"
+              "F\xf6ld;H\xe1rom?;e;f;2\n");
         FakeParbeszedek p;
         Szerkeszto w(p);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY2(w.Megnyitas(csv), qPrintable(p.hibak.join('\n')));
         QVERIFY(p.hibak.isEmpty());
-        QCOMPARE(Dumped(w.dokumentum().bank()), QStringLiteral("= Föld\n? Egy?\n+ a\n- b\n? Három?\n- e\n+ f"));
+        QCOMPARE(Dumped(w.dokumentum().bank()),
+                 QStringLiteral("= Föld\n? Egy?\n+ a\n- b\n? Három?\n- e\n+ f"));
         auto* hibak = w.findChild<QListView*>(QStringLiteral("importHibak"));
         QCOMPARE(hibak->model()->rowCount(), 1);
         QVERIFY(hibak->isVisible());
@@ -223,7 +231,8 @@ class EditorFeaturesTest : public QObject {
         w.dokumentum().verem().undo();
         QCOMPARE(hibak->model()->rowCount(), 1);
         w.dokumentum().verem().redo();
-        QVERIFY2(w.MentesMaskent(dir.filePath(QStringLiteral("Vemsa.dat"))), qPrintable(p.hibak.join('\n')));
+        QVERIFY2(w.MentesMaskent(dir.filePath(QStringLiteral("Vemsa.dat"))),
+                 qPrintable(p.hibak.join('\n')));
 
         // A new bank starts with no errors listed.
         QVERIFY(w.Uj());
@@ -257,13 +266,25 @@ class EditorFeaturesTest : public QObject {
         QTest::newRow("delete across topics")
             << 0 << QStringLiteral("= Alfa\n? Második\n+ c\n- d\n? Negyedik\n- f\n+ g\n= Béta");
         QTest::newRow("move to another topic")
-            << 1 << QStringLiteral("= Alfa\n= Béta\n? Első\n+ a\n- b\n= Alfa\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n? Negyedik\n- f\n+ g");
+            << 1
+            << QStringLiteral(
+                   "= Alfa\n= Béta\n? Első\n+ a\n- b\n= Alfa\n? Második\n+ c\n- d\n= Béta\n? "
+                   "Harmadik\n+ e\n? Negyedik\n- f\n+ g");
         QTest::newRow("move down together")
-            << 2 << QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
+            << 2
+            << QStringLiteral(
+                   "= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= "
+                   "Alfa\n? Második\n+ c\n- d");
         QTest::newRow("move up past the first")
-            << 3 << QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Negyedik\n- f\n+ g\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
+            << 3
+            << QStringLiteral(
+                   "= Alfa\n? Első\n+ a\n- b\n? Negyedik\n- f\n+ g\n= Béta\n? Harmadik\n+ e\n= "
+                   "Alfa\n? Második\n+ c\n- d");
         QTest::newRow("paste at a topic's end")
-            << 4 << QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n? P1\n? P2\n= Alfa\n? Negyedik\n- f\n+ g");
+            << 4
+            << QStringLiteral(
+                   "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n? "
+                   "P1\n? P2\n= Alfa\n? Negyedik\n- f\n+ g");
     }
     void groupCommands() {
         QFETCH(int, kind);
@@ -273,8 +294,12 @@ class EditorFeaturesTest : public QObject {
         const QString original = Dumped(d.bank());
         std::vector<std::size_t> uj;
         switch (kind) {
-            case 0: d.verem().push(KerdesekTorlese(d, {2, 0})); break;
-            case 1: d.verem().push(KerdesekAthelyezese(d, {0, 3}, 1)); break;
+            case 0:
+                d.verem().push(KerdesekTorlese(d, {2, 0}));
+                break;
+            case 1:
+                d.verem().push(KerdesekAthelyezese(d, {0, 3}, 1));
+                break;
             case 2:
                 // Első and Második (a run) pass Negyedik.
                 QVERIFY(!KerdesekMozgatasa(d, 0, {3}, 1));
@@ -287,7 +312,8 @@ class EditorFeaturesTest : public QObject {
                 QCOMPARE(uj, (std::vector<std::size_t>{1}));
                 break;
             case 4:
-                d.verem().push(KerdesekBeillesztese(d, 1, -1, {{0, Tarol("P1"), {}}, {0, Tarol("P2"), {}}},
+                d.verem().push(KerdesekBeillesztese(d, 1, -1,
+                                                    {{0, Tarol("P1"), {}}, {0, Tarol("P2"), {}}},
                                                     QStringLiteral("beillesztés"), &uj));
                 break;
         }
@@ -317,7 +343,8 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{0, 1}));
         QTest::keyClick(lista, Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(Dumped(d.bank()),
-                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
+                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? "
+                                "Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
         // Still both selected, where they went.
         QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{1, 3}));
         p.tema = 1;
@@ -351,15 +378,17 @@ class EditorFeaturesTest : public QObject {
         QTest::keyClick(lista, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(lista, Qt::Key_C, Qt::ControlModifier);
         const QString text = QGuiApplication::clipboard()->text();
-        QVERIFY2(text.contains(QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d")),
+                 qPrintable(text));
 
         // Into another topic of the same window: one step, after the question shown.
         w.Mutasd({1, 2});
         lista->setFocus();
         QTest::keyClick(lista, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Dumped(w.dokumentum().bank()),
-                 QStringLiteral("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n"
-                                "? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Alfa\n? Negyedik\n- f\n+ g"));
+                 QStringLiteral(
+                     "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n"
+                     "? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Alfa\n? Negyedik\n- f\n+ g"));
         QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{3, 4}));
         w.dokumentum().verem().undo();
         QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(4));
@@ -375,7 +404,8 @@ class EditorFeaturesTest : public QObject {
         masik.muveletek().beillesztes->trigger();
         QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
         // After the question shown: the first pasted before.
-        QCOMPARE(Megjelenit(masik.dokumentum().bank().kerdesek[2].szoveg), QStringLiteral("Új kérdés"));
+        QCOMPARE(Megjelenit(masik.dokumentum().bank().kerdesek[2].szoveg),
+                 QStringLiteral("Új kérdés"));
         QGuiApplication::clipboard()->setText(QStringLiteral("csak egy mondat"));
         masik.muveletek().beillesztes->trigger();
         QCOMPARE(masik.dokumentum().bank().kerdesek.size(), std::size_t(4));
@@ -389,7 +419,8 @@ class EditorFeaturesTest : public QObject {
         FakeParbeszedek p;
         Szerkeszto w(p);
         QVERIFY2(w.Megnyitas(path), qPrintable(p.hibak.join('\n')));
-        QCOMPARE(Dumped(w.dokumentum().bank()), QStringLiteral("= kemia\n? Mi a víz?\n+ H2O\n- CO2"));
+        QCOMPARE(Dumped(w.dokumentum().bank()),
+                 QStringLiteral("= kemia\n? Mi a víz?\n+ H2O\n- CO2"));
         QVERIFY(MegnyitasSzurok().first().contains(QStringLiteral("*.tsv")));
     }
 
@@ -415,11 +446,13 @@ class EditorFeaturesTest : public QObject {
         };
         const QByteArray en = QByteArray::number(quintptr(&w));
         // Első and Második dropped after the last (below the rows).
-        kerdesek->selectionModel()->select(QItemSelection(kerdesek->model()->index(0, 0), kerdesek->model()->index(1, 0)),
-                                           QItemSelectionModel::ClearAndSelect);
+        kerdesek->selectionModel()->select(
+            QItemSelection(kerdesek->model()->index(0, 0), kerdesek->model()->index(1, 0)),
+            QItemSelectionModel::ClearAndSelect);
         QVERIFY(drop(kerdesek, -1, en + " k"));
         QCOMPARE(Dumped(d.bank()),
-                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
+                 QStringLiteral("= Alfa\n? Negyedik\n- f\n+ g\n? Első\n+ a\n- b\n= Béta\n? "
+                                "Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d"));
         QCOMPARE(w.KijeloltKerdesek(), (std::vector<std::size_t>{1, 3}));
         // Onto Béta in the topics.
         QVERIFY(drop(temak, 1, en + " k"));
@@ -451,7 +484,8 @@ class EditorFeaturesTest : public QObject {
                 const QByteArray bytes = f.readAll();
                 BeolvasForras(b, {bytes.begin(), bytes.end()});
                 return b;
-            }()) : QStringLiteral("<missing>");
+            }())
+                                               : QStringLiteral("<missing>");
         };
         FakeParbeszedek p;
         Szerkeszto w(p);
@@ -527,7 +561,9 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(Hatrahagyott().isEmpty());
         // Saved, nothing is left to recover.
         QVERIFY(w.Mentes());
-        QVERIFY(QDir(HelyreallitasMappa()).entryList({QStringLiteral("*.vemsa-helyreallitas")}, QDir::Files).isEmpty());
+        QVERIFY(QDir(HelyreallitasMappa())
+                    .entryList({QStringLiteral("*.vemsa-helyreallitas")}, QDir::Files)
+                    .isEmpty());
 
         // Declined, the file goes.
         {
@@ -554,7 +590,8 @@ class EditorFeaturesTest : public QObject {
         const QByteArray saved[] = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS"),
                                     qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_CONFIG_DIRS")};
         auto restore = qScopeGuard([&] {
-            const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+            const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME",
+                                   "XDG_CONFIG_DIRS"};
             for (int i = 0; i < 4; ++i)
                 saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
         });
@@ -573,7 +610,8 @@ class EditorFeaturesTest : public QObject {
         auto found = [] { return QString::fromStdString(KeresBank({}, "/nonexistent/").utvonal); };
         auto onDisk = [](const QString& path) {
             Forras f;
-            return BeolvasForrasDat(f, path.toStdString()).ok() ? Dumped(f) : QStringLiteral("<unreadable>");
+            return BeolvasForrasDat(f, path.toStdString()).ok() ? Dumped(f)
+                                                                : QStringLiteral("<unreadable>");
         };
 
         // Per user: offered both places, writes the one the program finds, no warning.
@@ -593,22 +631,25 @@ class EditorFeaturesTest : public QObject {
         w.muveletek().kozzetetel->trigger();
         const QString kozos = tmp.filePath("shared/vemsa/Vemsa.dat");
         QCOMPARE(onDisk(kozos), expected);
-        QVERIFY2(p.tajekoztatasok.last().contains("Figyelem") && p.tajekoztatasok.last().contains(sajat),
-                 qPrintable(p.tajekoztatasok.last()));
+        QVERIFY2(
+            p.tajekoztatasok.last().contains("Figyelem") && p.tajekoztatasok.last().contains(sajat),
+            qPrintable(p.tajekoztatasok.last()));
 
         // A bank= line overrides both: named in the notice.
         QVERIFY(QDir().mkpath(tmp.filePath("config/vemsa")));
         QVERIFY(QFile::copy(sajat, tmp.filePath("iskola.dat")));
-        Write(tmp.filePath("config/vemsa/vemsa.conf"), "bank=" + tmp.filePath("iskola.dat").toUtf8() + "\n");
+        Write(tmp.filePath("config/vemsa/vemsa.conf"),
+              "bank=" + tmp.filePath("iskola.dat").toUtf8() + "\n");
         p.valasztas = {0};
         w.muveletek().kozzetetel->trigger();
-        QVERIFY2(p.tajekoztatasok.last().contains(tmp.filePath("iskola.dat")), qPrintable(p.tajekoztatasok.last()));
+        QVERIFY2(p.tajekoztatasok.last().contains(tmp.filePath("iskola.dat")),
+                 qPrintable(p.tajekoztatasok.last()));
 
         // Without a writable shared folder only the per-user place is offered (a file in the
         // way stands for it: root may write anywhere else).
         Write(tmp.filePath("afile"), "x");
         qputenv("XDG_DATA_DIRS", tmp.filePath("afile").toUtf8());
-                w.muveletek().kozzetetel->trigger();
+        w.muveletek().kozzetetel->trigger();
         QCOMPARE(p.valasztasGombok.last().size(), 2);
     }
 
@@ -666,14 +707,22 @@ class EditorFeaturesTest : public QObject {
             for (int i = 0; i < 12; ++i) {
                 results::Rekord r;
                 r.id = "t" + std::to_string(i);
-                r.kezdet = "2026-10-01T08:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z";
+                r.kezdet =
+                    "2026-10-01T08:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z";
                 r.felhasznalo = "u" + std::to_string(i);
                 r.temak = {{0, "Alfa", 0, 0, 0, ""}};
                 const bool elso = i >= 9, masik = i < 9, harmadik = i < 6;
-                r.kerdesek = {{0, 1, results::KerdesHash(d.bank().kerdesek[0]), "Első", {"a", "b"},
-                               elso ? "1" : "2", "1", elso},
-                              {0, 2, "regi", "Második régen", {"c", "d"}, masik ? "1" : "2", "1", masik},
-                              {0, 9, "x", "Más", {"x", "y"}, harmadik ? "1" : "2", "1", harmadik}};
+                r.kerdesek = {
+                    {0,
+                     1,
+                     results::KerdesHash(d.bank().kerdesek[0]),
+                     "Első",
+                     {"a", "b"},
+                     elso ? "1" : "2",
+                     "1",
+                     elso},
+                    {0, 2, "regi", "Második régen", {"c", "d"}, masik ? "1" : "2", "1", masik},
+                    {0, 9, "x", "Más", {"x", "y"}, harmadik ? "1" : "2", "1", harmadik}};
                 r.jo = elso + masik + harmadik;
                 r.ossz = 3;
                 QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
@@ -693,7 +742,8 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(tabla->item(0, 1)->text(), QStringLiteral("Alfa"));
         QCOMPARE(tabla->item(0, 3)->text(), QStringLiteral("0,25"));
         QCOMPARE(tabla->item(0, 4)->text(), QStringLiteral("-1,00"));
-        QVERIFY(tabla->item(0, 6)->text().contains(QStringLiteral("Lehet, hogy hibás a megoldókulcs")));
+        QVERIFY(
+            tabla->item(0, 6)->text().contains(QStringLiteral("Lehet, hogy hibás a megoldókulcs")));
         QVERIFY(tabla->item(1, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
         QVERIFY(!tabla->accessibleName().isEmpty());
 

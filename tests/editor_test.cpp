@@ -1,5 +1,8 @@
 // The question editor: its commands and their undo, the checks, search, opening and saving
 // through the program's loader, and the unsaved-changes question. Offscreen.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -7,31 +10,29 @@
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
-#include <QMenuBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolBar>
-#include <QTemporaryDir>
-#include <QScopeGuard>
-#include <QTest>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "bank/loader.h"
 #include "bank/safe_file.h"
@@ -73,13 +74,16 @@ const char* kBank =
 // The bank as the program reads it, in the text form (without the dump's comment lines).
 QString Dumped(const std::string& bytes) {
     Forras b;
-    if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok()) return QStringLiteral("<does not load>");
+    if (!BeolvasForras(b, {bytes.begin(), bytes.end()}).ok())
+        return QStringLiteral("<does not load>");
     QStringList lines = QString::fromStdString(formats::text_form::Dump(b)).split('\n');
     lines.removeIf([](const QString& l) { return l.startsWith('#') || l.isEmpty(); });
     return lines.join('\n');
 }
 
-QString Dumped(const Forras& f) { return Dumped(Kodol(f)); }
+QString Dumped(const Forras& f) {
+    return Dumped(Kodol(f));
+}
 
 std::string ReadAll(const QString& path) {
     std::ifstream in(path.toStdString(), std::ios::binary);
@@ -94,17 +98,19 @@ using Edit = std::function<void(Dokumentum&)>;
 class Bejelentett : public QObject {
   public:
     explicit Bejelentett(QAbstractItemModel* m) : m_(m), sorok_(m->rowCount()) {
-        connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { Egyezik("modelAboutToBeReset"); });
+        connect(m, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { Egyezik("modelAboutToBeReset"); });
         connect(m, &QAbstractItemModel::modelReset, this, [this] { sorok_ = m_->rowCount(); });
-        connect(m, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& a, const QModelIndex& b) {
-            Egyezik("dataChanged");
-            if (a.row() < 0 || b.row() >= sorok_)
-                hibak << QStringLiteral("%1: dataChanged rows %2-%3 of %4 told")
-                             .arg(m_->metaObject()->className())
-                             .arg(a.row())
-                             .arg(b.row())
-                             .arg(sorok_);
-        });
+        connect(m, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& a, const QModelIndex& b) {
+                    Egyezik("dataChanged");
+                    if (a.row() < 0 || b.row() >= sorok_)
+                        hibak << QStringLiteral("%1: dataChanged rows %2-%3 of %4 told")
+                                     .arg(m_->metaObject()->className())
+                                     .arg(a.row())
+                                     .arg(b.row())
+                                     .arg(sorok_);
+                });
     }
     // Also whenever the document speaks: the views may ask then.
     void Egyezik(const char* mikor) {
@@ -152,43 +158,67 @@ class EditorTest : public QObject {
         auto row = [](const char* name, Edit e, const char* expected) {
             QTest::newRow(name) << e << QString::fromUtf8(expected);
         };
-        row("new topic", [](Dokumentum& d) { d.verem().push(UjTema(d, "Gamma")); },
-            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g\n= Gamma");
-        row("delete a topic with its questions",
+        row(
+            "new topic", [](Dokumentum& d) { d.verem().push(UjTema(d, "Gamma")); },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? "
+            "Negyedik\n- f\n+ g\n= Gamma");
+        row(
+            "delete a topic with its questions",
             [](Dokumentum& d) { d.verem().push(TemaTorles(d, 0)); }, "= Béta\n? Harmadik\n+ e");
-        row("delete the middle topic",
-            [](Dokumentum& d) { d.verem().push(TemaTorles(d, 1)); },
+        row(
+            "delete the middle topic", [](Dokumentum& d) { d.verem().push(TemaTorles(d, 1)); },
             "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n? Negyedik\n- f\n+ g");
-        row("rename a topic", [](Dokumentum& d) { d.verem().push(TemaAtnevezes(d, 1, Tarol("Béta 2"))); },
-            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta 2\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
-        row("move a topic up", [](Dokumentum& d) { d.verem().push(TemaMozgatas(d, 1, 0)); },
-            "= Béta\n= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
-        row("new question after the first of its topic",
+        row(
+            "rename a topic",
+            [](Dokumentum& d) { d.verem().push(TemaAtnevezes(d, 1, Tarol("Béta 2"))); },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta 2\n? Harmadik\n+ e\n= Alfa\n? "
+            "Negyedik\n- f\n+ g");
+        row(
+            "move a topic up", [](Dokumentum& d) { d.verem().push(TemaMozgatas(d, 1, 0)); },
+            "= Béta\n= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= "
+            "Alfa\n? Negyedik\n- f\n+ g");
+        row(
+            "new question after the first of its topic",
             [](Dokumentum& d) {
-                d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(0, 0), {0, Tarol("Új"), {}}, "új"));
+                d.verem().push(
+                    KerdesBeszuras(d, d.BeszurasiHely(0, 0), {0, Tarol("Új"), {}}, "új"));
             },
-            "= Alfa\n? Első\n+ a\n- b\n? Új\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
-        row("new question in an empty topic",
+            "= Alfa\n? Első\n+ a\n- b\n? Új\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= "
+            "Alfa\n? Negyedik\n- f\n+ g");
+        row(
+            "new question in an empty topic",
             [](Dokumentum& d) {
                 d.verem().push(UjTema(d, "Gamma"));
-                d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(2, -1), {2, Tarol("Új"), {}}, "új"));
+                d.verem().push(
+                    KerdesBeszuras(d, d.BeszurasiHely(2, -1), {2, Tarol("Új"), {}}, "új"));
             },
-            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g\n= Gamma\n? Új");
-        row("delete a question", [](Dokumentum& d) { d.verem().push(KerdesTorles(d, 1)); },
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? "
+            "Negyedik\n- f\n+ g\n= Gamma\n? Új");
+        row(
+            "delete a question", [](Dokumentum& d) { d.verem().push(KerdesTorles(d, 1)); },
             "= Alfa\n? Első\n+ a\n- b\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
-        row("swap questions of a topic across another's", [](Dokumentum& d) { d.verem().push(KerdesCsere(d, 1, 3)); },
-            "= Alfa\n? Első\n+ a\n- b\n? Negyedik\n- f\n+ g\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Második\n+ c\n- d");
-        row("move a question to another topic", [](Dokumentum& d) { d.verem().push(KerdesAthelyezes(d, 0, 1)); },
-            "= Alfa\n= Béta\n? Első\n+ a\n- b\n= Alfa\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
-        row("typing merges into one step",
+        row(
+            "swap questions of a topic across another's",
+            [](Dokumentum& d) { d.verem().push(KerdesCsere(d, 1, 3)); },
+            "= Alfa\n? Első\n+ a\n- b\n? Negyedik\n- f\n+ g\n= Béta\n? Harmadik\n+ e\n= Alfa\n? "
+            "Második\n+ c\n- d");
+        row(
+            "move a question to another topic",
+            [](Dokumentum& d) { d.verem().push(KerdesAthelyezes(d, 0, 1)); },
+            "= Alfa\n= Béta\n? Első\n+ a\n- b\n= Alfa\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ "
+            "e\n= Alfa\n? Negyedik\n- f\n+ g");
+        row(
+            "typing merges into one step",
             [](Dokumentum& d) {
                 d.verem().push(KerdesSzoveg(d, 2, Tarol("H")));
                 d.verem().push(KerdesSzoveg(d, 2, Tarol("Ha")));
                 d.verem().push(KerdesSzoveg(d, 2, Tarol("Ha\nkét sor")));
                 QCOMPARE(d.verem().count(), 1);
             },
-            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Ha\n  két sor\n+ e\n= Alfa\n? Negyedik\n- f\n+ g");
-        row("answers: add, tick, text, move, delete",
+            "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Ha\n  két sor\n+ e\n= "
+            "Alfa\n? Negyedik\n- f\n+ g");
+        row(
+            "answers: add, tick, text, move, delete",
             [](Dokumentum& d) {
                 d.verem().push(ValaszBeszuras(d, 2, 1, {}));
                 d.verem().push(ValaszSzoveg(d, 2, 1, Tarol("új")));
@@ -197,7 +227,8 @@ class EditorTest : public QObject {
                 d.verem().push(ValaszCsere(d, 2, 0, 1));
                 d.verem().push(ValaszTorles(d, 0, 0));
             },
-            "= Alfa\n? Első\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ új\n- e\n= Alfa\n? Negyedik\n- f\n+ g");
+            "= Alfa\n? Első\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ új\n- e\n= Alfa\n? "
+            "Negyedik\n- f\n+ g");
     }
     void commands() {
         QFETCH(Edit, edit);
@@ -243,7 +274,8 @@ class EditorTest : public QObject {
         row("a clean bank", [](Dokumentum&) {}, {});
         row("no answer", [](Dokumentum& d) { d.verem().push(ValaszTorles(d, 2, 0)); },
             {"Béta, 1. kérdés: figyelmeztetés: a kérdésnek nincs válasza"});
-        row("no correct answer", [](Dokumentum& d) { d.verem().push(ValaszHelyes(d, 2, 0, false)); },
+        row("no correct answer",
+            [](Dokumentum& d) { d.verem().push(ValaszHelyes(d, 2, 0, false)); },
             {"Béta, 1. kérdés: figyelmeztetés: nincs helyes válasz: a program akkor fogadja el, "
              "ha a vizsgázó egyik választ sem jelöli meg"});
         row("empty texts",
@@ -260,7 +292,8 @@ class EditorTest : public QObject {
                 d.verem().push(KerdesSzoveg(d, 3, Tarol("Első")));
                 d.verem().push(KerdesSzoveg(d, 2, Tarol("Első")));  // another topic: fine
             },
-            {"Alfa, 3. kérdés: figyelmeztetés: ugyanez a kérdés a témakörben már szerepel (1. kérdés)"});
+            {"Alfa, 3. kérdés: figyelmeztetés: ugyanez a kérdés a témakörben már szerepel (1. "
+             "kérdés)"});
         row("a character the code page lacks is no fault",
             [](Dokumentum& d) {
                 d.verem().push(ValaszSzoveg(d, 1, 0, Tarol("2π")));
@@ -291,7 +324,8 @@ class EditorTest : public QObject {
         row("renamed apart, given a question",
             [](Dokumentum& d) {
                 d.verem().push(UjTema(d, "Alfa"));
-                d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(2, -1), {2, "K", {{1, "v"}}}, "új"));
+                d.verem().push(
+                    KerdesBeszuras(d, d.BeszurasiHely(2, -1), {2, "K", {{1, "v"}}}, "új"));
                 d.verem().push(TemaAtnevezes(d, 0, "Gamma"));
             },
             {});
@@ -304,7 +338,8 @@ class EditorTest : public QObject {
         EllenorzesModel m(d);
         edit(d);
         QStringList got;
-        for (int r = 0; r < m.rowCount(); ++r) got << m.data(m.index(r), Qt::DisplayRole).toString();
+        for (int r = 0; r < m.rowCount(); ++r)
+            got << m.data(m.index(r), Qt::DisplayRole).toString();
         QCOMPARE(got, expected);
         // Checked per topic as edits came, the list equals a check of the whole bank.
         Ellenorzes whole;
@@ -333,9 +368,10 @@ class EditorTest : public QObject {
         EllenorzesModel m(d);
         QCOMPARE(m.rowCount(), 4);
         const QString many = m.data(m.index(2), Qt::DisplayRole).toString();
-        QVERIFY2(many.endsWith("figyelmeztetés: a kérdésnek 27 válasza van; a program legfeljebb 26 "
-                               "választ mutat, a többit a vizsgázó nem látja és nem jelölheti meg"),
-                 qPrintable(many));
+        QVERIFY2(
+            many.endsWith("figyelmeztetés: a kérdésnek 27 válasza van; a program legfeljebb 26 "
+                          "választ mutat, a többit a vizsgázó nem látja és nem jelölheti meg"),
+            qPrintable(many));
         const QString cut = m.data(m.index(3), Qt::DisplayRole).toString();
         QVERIFY2(cut.endsWith("a szöveg 1001 karakter hosszú; a program legfeljebb 1000 karaktert "
                               "mutat belőle, a többit levágja"),
@@ -353,7 +389,8 @@ class EditorTest : public QObject {
         f.temak = {{"Egy", 0}, {"", 0}};
         for (int i = 0; i < 300; ++i) {
             ForrasKerdes q{std::int32_t(rng() % 2), text(rng), {}};
-            for (auto a = rng() % 3; a > 0; --a) q.valaszok.push_back({std::int32_t(rng() % 2), text(rng)});
+            for (auto a = rng() % 3; a > 0; --a)
+                q.valaszok.push_back({std::int32_t(rng() % 2), text(rng)});
             f.kerdesek.push_back(std::move(q));
         }
         Dokumentum d;
@@ -363,16 +400,34 @@ class EditorTest : public QObject {
             const std::size_t n = d.bank().kerdesek[q].valaszok.size();
             const std::size_t a = n ? rng() % n : 0;
             switch (rng() % 7) {
-                case 0: case 1: case 2: d.verem().push(KerdesSzoveg(d, q, text(rng))); break;
-                case 3: if (n) d.verem().push(ValaszSzoveg(d, q, a, text(rng))); break;
-                case 4: d.verem().push(ValaszBeszuras(d, q, a, {std::int32_t(rng() % 2), text(rng)})); break;
-                case 5: if (n) d.verem().push(rng() % 2 ? ValaszTorles(d, q, a) : ValaszHelyes(d, q, a, rng() % 2)); break;
-                case 6: if (d.verem().canUndo() && rng() % 2) d.verem().undo(); else d.verem().redo(); break;
+                case 0:
+                case 1:
+                case 2:
+                    d.verem().push(KerdesSzoveg(d, q, text(rng)));
+                    break;
+                case 3:
+                    if (n) d.verem().push(ValaszSzoveg(d, q, a, text(rng)));
+                    break;
+                case 4:
+                    d.verem().push(ValaszBeszuras(d, q, a, {std::int32_t(rng() % 2), text(rng)}));
+                    break;
+                case 5:
+                    if (n)
+                        d.verem().push(rng() % 2 ? ValaszTorles(d, q, a)
+                                                 : ValaszHelyes(d, q, a, rng() % 2));
+                    break;
+                case 6:
+                    if (d.verem().canUndo() && rng() % 2)
+                        d.verem().undo();
+                    else
+                        d.verem().redo();
+                    break;
             }
             Ellenorzes whole;
             whole.Mind(d.bank(), d.bank().TemankentiKerdesek());
             for (std::size_t t = 0; t < 2; ++t)
-                QVERIFY2(d.ellenorzes().Tetelei(t) == whole.Tetelei(t), qPrintable(QString("step %1").arg(step)));
+                QVERIFY2(d.ellenorzes().Tetelei(t) == whole.Tetelei(t),
+                         qPrintable(QString("step %1").arg(step)));
             QCOMPARE(d.ellenorzes().size(), whole.size());
             QCOMPARE(d.ellenorzes().Hibak(), whole.Hibak());
             if (step % 7 != 0) continue;
@@ -382,7 +437,8 @@ class EditorTest : public QObject {
             for (std::size_t t = 0; t < 2; ++t)
                 for (const auto& e : whole.Tetelei(t)) {
                     const auto [rt, re] = d.ellenorzes().Sor(row);
-                    QVERIFY2(rt == t && re && *re == e, qPrintable(QString("step %1, row %2").arg(step).arg(row)));
+                    QVERIFY2(rt == t && re && *re == e,
+                             qPrintable(QString("step %1, row %2").arg(step).arg(row)));
                     QCOMPARE(d.ellenorzes().Sora(t, e), std::ptrdiff_t(row));
                     ++row;
                 }
@@ -392,7 +448,8 @@ class EditorTest : public QObject {
         // A keystroke in a topic of a thousand questions looks at the one it changes.
         Forras large;
         large.temak = {{"Nagy", 0}};
-        for (int i = 0; i < 1000; ++i) large.kerdesek.push_back({0, "K" + std::to_string(i), {{1, "v"}}});
+        for (int i = 0; i < 1000; ++i)
+            large.kerdesek.push_back({0, "K" + std::to_string(i), {{1, "v"}}});
         d.Csere(std::move(large));
         d.verem().push(KerdesSzoveg(d, 500, "K500x"));
         QCOMPARE(d.ellenorzes().Vizsgalt(), std::size_t(1));
@@ -421,7 +478,8 @@ class EditorTest : public QObject {
         f.temak = {{"Egy", 0}, {"Kettő", 0}, {"Három", 0}};
         for (int i = 0; i < 40; ++i) {
             ForrasKerdes q{std::int32_t(rng() % 3), text(), {}};
-            for (auto a = rng() % 3; a > 0; --a) q.valaszok.push_back({std::int32_t(rng() % 2), text()});
+            for (auto a = rng() % 3; a > 0; --a)
+                q.valaszok.push_back({std::int32_t(rng() % 2), text()});
             f.kerdesek.push_back(std::move(q));
         }
         const Forras kezdo = f;
@@ -459,37 +517,83 @@ class EditorTest : public QObject {
             const std::size_t na = nq ? b.kerdesek[q].valaszok.size() : 0;
             const std::size_t a = na ? rng() % na : 0;
             switch (rng() % 19) {
-                case 0: if (nt < 6) d.verem().push(UjTema(d, text())); break;
-                case 1: if (nt > 1 && rng() % 3 == 0) d.verem().push(TemaTorles(d, t)); break;
-                case 2: if (nt > 1) d.verem().push(TemaMozgatas(d, t, (t + 1) % nt)); break;
-                case 3: if (nt) d.verem().push(TemaAtnevezes(d, t, text())); break;
-                case 4: if (nt) d.verem().push(KerdesBeszuras(d, d.BeszurasiHely(t, std::ptrdiff_t(rng() % 5) - 1),
-                                                              {std::int32_t(t), text(), {}}, "új")); break;
-                case 5: if (nq) d.verem().push(KerdesTorles(d, q)); break;
-                case 6: if (nq) {
-                    const auto& v = d.Kerdesei(std::size_t(b.kerdesek[q].tema));
-                    if (v.size() > 1) d.verem().push(KerdesCsere(d, v[0], v[v.size() - 1]));
-                } break;
-                case 7: if (nq && nt > 1) d.verem().push(KerdesAthelyezes(d, q, t)); break;
-                case 8: case 9: if (nq) d.verem().push(KerdesSzoveg(d, q, text())); break;
-                case 10: if (nq) d.verem().push(ValaszBeszuras(d, q, a, {std::int32_t(rng() % 2), text()})); break;
-                case 11: if (na) d.verem().push(rng() % 2 ? ValaszTorles(d, q, a) : ValaszHelyes(d, q, a, rng() % 2)); break;
-                case 12: if (na) d.verem().push(ValaszSzoveg(d, q, a, text())); break;
-                case 13: for (auto k = rng() % 4; k > 0; --k)
-                             if (rng() % 2 && d.verem().canUndo()) d.verem().undo(); else d.verem().redo();
-                         break;
+                case 0:
+                    if (nt < 6) d.verem().push(UjTema(d, text()));
+                    break;
+                case 1:
+                    if (nt > 1 && rng() % 3 == 0) d.verem().push(TemaTorles(d, t));
+                    break;
+                case 2:
+                    if (nt > 1) d.verem().push(TemaMozgatas(d, t, (t + 1) % nt));
+                    break;
+                case 3:
+                    if (nt) d.verem().push(TemaAtnevezes(d, t, text()));
+                    break;
+                case 4:
+                    if (nt)
+                        d.verem().push(
+                            KerdesBeszuras(d, d.BeszurasiHely(t, std::ptrdiff_t(rng() % 5) - 1),
+                                           {std::int32_t(t), text(), {}}, "új"));
+                    break;
+                case 5:
+                    if (nq) d.verem().push(KerdesTorles(d, q));
+                    break;
+                case 6:
+                    if (nq) {
+                        const auto& v = d.Kerdesei(std::size_t(b.kerdesek[q].tema));
+                        if (v.size() > 1) d.verem().push(KerdesCsere(d, v[0], v[v.size() - 1]));
+                    }
+                    break;
+                case 7:
+                    if (nq && nt > 1) d.verem().push(KerdesAthelyezes(d, q, t));
+                    break;
+                case 8:
+                case 9:
+                    if (nq) d.verem().push(KerdesSzoveg(d, q, text()));
+                    break;
+                case 10:
+                    if (nq)
+                        d.verem().push(ValaszBeszuras(d, q, a, {std::int32_t(rng() % 2), text()}));
+                    break;
+                case 11:
+                    if (na)
+                        d.verem().push(rng() % 2 ? ValaszTorles(d, q, a)
+                                                 : ValaszHelyes(d, q, a, rng() % 2));
+                    break;
+                case 12:
+                    if (na) d.verem().push(ValaszSzoveg(d, q, a, text()));
+                    break;
+                case 13:
+                    for (auto k = rng() % 4; k > 0; --k)
+                        if (rng() % 2 && d.verem().canUndo())
+                            d.verem().undo();
+                        else
+                            d.verem().redo();
+                    break;
                 // Many questions at once, a bank added, and a new bank.
-                case 14: if (nq > 2) d.verem().push(KerdesekTorlese(d, {0, nq / 2, nq - 1})); break;
-                case 15: if (nq > 1 && nt > 1) d.verem().push(KerdesekAthelyezese(d, {0, nq - 1}, t)); break;
-                case 16: if (nt && d.Kerdesei(t).size() > 1) {
-                    const auto& v = d.Kerdesei(t);
-                    if (auto* c = KerdesekMozgatasa(d, t, {v[1]}, -1)) d.verem().push(c);
-                    std::vector<std::size_t> sorrend(v.size());
-                    for (std::size_t i = 0; i < v.size(); ++i) sorrend[i] = v.size() - 1 - i;
-                    d.verem().push(KerdesekSorrendje(d, t, std::move(sorrend)));
-                } break;
-                case 17: if (nt < 6) d.verem().push(Hozzaadas(d, FromText("= Új\n? x\n+ y\n= Egy\n? z\n- w"), "hozzáadás")); break;
-                case 18: if (rng() % 10 == 0) d.Csere(kezdo); break;
+                case 14:
+                    if (nq > 2) d.verem().push(KerdesekTorlese(d, {0, nq / 2, nq - 1}));
+                    break;
+                case 15:
+                    if (nq > 1 && nt > 1) d.verem().push(KerdesekAthelyezese(d, {0, nq - 1}, t));
+                    break;
+                case 16:
+                    if (nt && d.Kerdesei(t).size() > 1) {
+                        const auto& v = d.Kerdesei(t);
+                        if (auto* c = KerdesekMozgatasa(d, t, {v[1]}, -1)) d.verem().push(c);
+                        std::vector<std::size_t> sorrend(v.size());
+                        for (std::size_t i = 0; i < v.size(); ++i) sorrend[i] = v.size() - 1 - i;
+                        d.verem().push(KerdesekSorrendje(d, t, std::move(sorrend)));
+                    }
+                    break;
+                case 17:
+                    if (nt < 6)
+                        d.verem().push(
+                            Hozzaadas(d, FromText("= Új\n? x\n+ y\n= Egy\n? z\n- w"), "hozzáadás"));
+                    break;
+                case 18:
+                    if (rng() % 10 == 0) d.Csere(kezdo);
+                    break;
             }
             const QString at = QStringLiteral("step %1").arg(step);
             for (auto& bj : bejelentett) {
@@ -554,7 +658,8 @@ class EditorTest : public QObject {
         { std::ofstream(in.toStdString(), std::ios::binary) << bytes; }
         const Megnyitott m = Megnyit(in);
         QVERIFY(m.ok);
-        QCOMPARE(Megjelenit(m.bank.kerdesek[0].valaszok[0].szoveg), QString::fromUtf8("\0\x7FU8\0π", 7));
+        QCOMPARE(Megjelenit(m.bank.kerdesek[0].valaszok[0].szoveg),
+                 QString::fromUtf8("\0\x7FU8\0π", 7));
         QVERIFY(Ment(m.bank, out).ok);
         QCOMPARE(ReadAll(out), bytes);
     }
@@ -563,19 +668,25 @@ class EditorTest : public QObject {
         QTest::addColumn<QString>("needle");
         QTest::addColumn<QStringList>("hits");
         QTest::newRow("question text") << "második" << QStringList{"Alfa, 2. kérdés: Második"};
-        QTest::newRow("accented capitals") << "ÁRVÍZ" << QStringList{"Béta, 1. kérdés, 2. válasz: árvíztűrő"};
-        QTest::newRow("answers and questions") << "e"
+        QTest::newRow("accented capitals")
+            << "ÁRVÍZ" << QStringList{"Béta, 1. kérdés, 2. válasz: árvíztűrő"};
+        QTest::newRow("answers and questions")
+            << "e"
             << QStringList{"Alfa, 1. kérdés: Első", "Béta, 1. kérdés, 1. válasz: e",
                            "Alfa, 3. kérdés: Negyedik"};
-        QTest::newRow("a typed character the code page lacks") << "π" << QStringList{"Alfa, 2. kérdés, 1. válasz: 2π"};
-        QTest::newRow("inside words, shifted past partial matches") << "DIK"
-            << QStringList{"Alfa, 2. kérdés: Második", "Béta, 1. kérdés: Harmadik", "Alfa, 3. kérdés: Negyedik"};
+        QTest::newRow("a typed character the code page lacks")
+            << "π" << QStringList{"Alfa, 2. kérdés, 1. válasz: 2π"};
+        QTest::newRow("inside words, shifted past partial matches")
+            << "DIK"
+            << QStringList{"Alfa, 2. kérdés: Második", "Béta, 1. kérdés: Harmadik",
+                           "Alfa, 3. kérdés: Negyedik"};
         QTest::newRow("longer than some texts") << "harmadik kérdés" << QStringList{};
         QTest::newRow("nothing") << "zzz" << QStringList{};
-        QTest::newRow("typed without accents") << "masodik" << QStringList{"Alfa, 2. kérdés: Második"};
+        QTest::newRow("typed without accents")
+            << "masodik" << QStringList{"Alfa, 2. kérdés: Második"};
         QTest::newRow("accents the text lacks") << "ELSŐ" << QStringList{"Alfa, 1. kérdés: Első"};
-        QTest::newRow("without accents, capitals") << "ARVIZTURO"
-            << QStringList{"Béta, 1. kérdés, 2. válasz: árvíztűrő"};
+        QTest::newRow("without accents, capitals")
+            << "ARVIZTURO" << QStringList{"Béta, 1. kérdés, 2. válasz: árvíztűrő"};
     }
 
     // Case and accents fold away on both sides, in a plain text and in one kept marked for
@@ -584,22 +695,38 @@ class EditorTest : public QObject {
         QTest::addColumn<QString>("needle");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("hit");
-        QTest::newRow("plain letters find accented") << "kerdes" << "Kérdés" << true;
-        QTest::newRow("double acute") << "fovaros" << "A FŐVÁROS neve" << true;
-        QTest::newRow("accents on the needle only") << "főváros" << "fovaros" << true;
-        QTest::newRow("every Hungarian vowel") << "aeiooouuu" << "ÁÉÍÓÖŐÚÜŰ" << true;
-        QTest::newRow("Central European letters") << "lodz zlutoucky" << "Łódź Žluťoučký" << true;
-        QTest::newRow("a different letter") << "kerdes" << "kérdez" << false;
-        QTest::newRow("marked text") << "ERTEKE" << "A π értéke" << true;
-        QTest::newRow("marked text, accents the code page lacks") << "angstrom" << "Ångström ≈ 0.1 nm" << true;
-        QTest::newRow("needle the code page lacks") << "õ" << "o" << true;
-        QTest::newRow("a letter the code page lacks") << "Δ" << "x = δ + 1" << true;
-        QTest::newRow("its accent folds away") << "sir" << "Șir" << true;
-        QTest::newRow("accents on both sides") << "șir" << "ŞIR" << true;
-        QTest::newRow("not the digits of its reference") << "960" << "π" << false;
-        QTest::newRow("a reference typed is found as typed") << "&#960;" << "a &#960; b" << true;
-        QTest::newRow("not by its character") << "π" << "a &#960; b" << false;
-        QTest::newRow("only marks") << "\u0301" << "á" << false;
+        QTest::newRow("plain letters find accented") << "kerdes"
+                                                     << "Kérdés" << true;
+        QTest::newRow("double acute") << "fovaros"
+                                      << "A FŐVÁROS neve" << true;
+        QTest::newRow("accents on the needle only") << "főváros"
+                                                    << "fovaros" << true;
+        QTest::newRow("every Hungarian vowel") << "aeiooouuu"
+                                               << "ÁÉÍÓÖŐÚÜŰ" << true;
+        QTest::newRow("Central European letters") << "lodz zlutoucky"
+                                                  << "Łódź Žluťoučký" << true;
+        QTest::newRow("a different letter") << "kerdes"
+                                            << "kérdez" << false;
+        QTest::newRow("marked text") << "ERTEKE"
+                                     << "A π értéke" << true;
+        QTest::newRow("marked text, accents the code page lacks") << "angstrom"
+                                                                  << "Ångström ≈ 0.1 nm" << true;
+        QTest::newRow("needle the code page lacks") << "õ"
+                                                    << "o" << true;
+        QTest::newRow("a letter the code page lacks") << "Δ"
+                                                      << "x = δ + 1" << true;
+        QTest::newRow("its accent folds away") << "sir"
+                                               << "Șir" << true;
+        QTest::newRow("accents on both sides") << "șir"
+                                               << "ŞIR" << true;
+        QTest::newRow("not the digits of its reference") << "960"
+                                                         << "π" << false;
+        QTest::newRow("a reference typed is found as typed") << "&#960;"
+                                                             << "a &#960; b" << true;
+        QTest::newRow("not by its character") << "π"
+                                              << "a &#960; b" << false;
+        QTest::newRow("only marks") << "\u0301"
+                                    << "á" << false;
     }
     void searchFolds() {
         QFETCH(QString, needle);
@@ -617,7 +744,8 @@ class EditorTest : public QObject {
         TalalatModel m(d);
         m.Set(Keres(d.bank(), needle, 100));
         QStringList got;
-        for (int r = 0; r < m.rowCount(); ++r) got << m.data(m.index(r), Qt::DisplayRole).toString();
+        for (int r = 0; r < m.rowCount(); ++r)
+            got << m.data(m.index(r), Qt::DisplayRole).toString();
         QCOMPARE(got, hits);
         QCOMPARE(Keres(d.bank(), "e", 2).talalatok.size(), std::size_t(2));
         QVERIFY(Keres(d.bank(), "e", 2).tobb);
@@ -631,7 +759,8 @@ class EditorTest : public QObject {
         std::vector<Talalat> expected;
         for (std::size_t q = 0; q < 120000; ++q) {
             const bool hit = q % 7 == 3;
-            f.kerdesek.push_back({0, hit ? "van T\xFBz benne" : "nincs", {{1, q % 11 == 0 ? "t\xFBz" : "x"}}});
+            f.kerdesek.push_back(
+                {0, hit ? "van T\xFBz benne" : "nincs", {{1, q % 11 == 0 ? "t\xFBz" : "x"}}});
             if (hit) expected.push_back({q, -1});
             if (q % 11 == 0) expected.push_back({q, 0});
         }
@@ -655,22 +784,27 @@ class EditorTest : public QObject {
         KerdesModel kerdesek(d);
         ValaszModel valaszok(d);
         QCOMPARE(temak.rowCount(), 2);
-        QCOMPARE(temak.data(temak.index(0), Qt::DisplayRole).toString(), QStringLiteral("Alfa (3)"));
+        QCOMPARE(temak.data(temak.index(0), Qt::DisplayRole).toString(),
+                 QStringLiteral("Alfa (3)"));
         kerdesek.SetTema(0);
         QCOMPARE(kerdesek.rowCount(), 3);
-        QCOMPARE(kerdesek.data(kerdesek.index(2), Qt::DisplayRole).toString(), QStringLiteral("3. Negyedik"));
+        QCOMPARE(kerdesek.data(kerdesek.index(2), Qt::DisplayRole).toString(),
+                 QStringLiteral("3. Negyedik"));
         valaszok.SetKerdes(kerdesek.Kerdes(2));
-        QCOMPARE(valaszok.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Helyes"));
+        QCOMPARE(valaszok.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Helyes"));
         QCOMPARE(valaszok.data(valaszok.index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
         // Editing through the models is undoable like the rest.
         QVERIFY(temak.setData(temak.index(1), QStringLiteral("Béta új"), Qt::EditRole));
         QVERIFY(valaszok.setData(valaszok.index(0, 0), Qt::Checked, Qt::CheckStateRole));
         QVERIFY(valaszok.setData(valaszok.index(0, 1), QStringLiteral("f2"), Qt::EditRole));
-        QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(), QStringLiteral("Béta új (1)"));
+        QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(),
+                 QStringLiteral("Béta új (1)"));
         QCOMPARE(d.verem().count(), 3);
         d.verem().undo();
-        QCOMPARE(valaszok.data(valaszok.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("f"));
+        QCOMPARE(valaszok.data(valaszok.index(0, 1), Qt::DisplayRole).toString(),
+                 QStringLiteral("f"));
         // The long first line of a question is cut for its row.
         d.verem().push(KerdesSzoveg(d, 0, Tarol(QString(300, 'x') + "\nmásodik sor")));
         const QString line = kerdesek.data(kerdesek.index(0), Qt::DisplayRole).toString();
@@ -680,11 +814,13 @@ class EditorTest : public QObject {
         // Characters kept as references are cut as characters, never inside a reference.
         d.verem().push(KerdesSzoveg(d, 0, Tarol(QString(300, QChar(0x3C0)))));
         const QString pis = kerdesek.data(kerdesek.index(0), Qt::DisplayRole).toString();
-        QVERIFY2(pis.startsWith(QStringLiteral("1. πππ")) && !pis.contains('&') && pis.endsWith(QStringLiteral("…")),
+        QVERIFY2(pis.startsWith(QStringLiteral("1. πππ")) && !pis.contains('&') &&
+                     pis.endsWith(QStringLiteral("…")),
                  qPrintable(pis));
         // A topic's name of two lines (the text form's \n) is listed on one, with its count.
         d.verem().push(TemaAtnevezes(d, 1, Tarol("Béta\nkét sor")));
-        QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(), QStringLiteral("Béta két sor (1)"));
+        QCOMPARE(temak.data(temak.index(1), Qt::DisplayRole).toString(),
+                 QStringLiteral("Béta két sor (1)"));
     }
 
     // A saved bank loads in the program's loader and dumps to what was edited; a refused
@@ -705,29 +841,36 @@ class EditorTest : public QObject {
         auto* temak = w.findChild<QListView*>("temak");
         temak->model()->setData(temak->currentIndex(), QStringLiteral("Gamma"), Qt::EditRole);
         w.muveletek().ujKerdes->trigger();
-        w.findChild<QPlainTextEdit*>("szoveg")->setPlainText(QStringLiteral("Mennyi 1+1?\nKét sorban."));
+        w.findChild<QPlainTextEdit*>("szoveg")->setPlainText(
+            QStringLiteral("Mennyi 1+1?\nKét sorban."));
         auto* valaszok = w.findChild<QTableView*>("valaszok");
         for (const char* text : {"2", "kettő", "3"}) {
             w.muveletek().ujValasz->trigger();
-            valaszok->model()->setData(valaszok->currentIndex().siblingAtColumn(1), QString::fromUtf8(text),
-                                       Qt::EditRole);
+            valaszok->model()->setData(valaszok->currentIndex().siblingAtColumn(1),
+                                       QString::fromUtf8(text), Qt::EditRole);
         }
         for (int r : {0, 1})
-            valaszok->model()->setData(valaszok->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+            valaszok->model()->setData(valaszok->model()->index(r, 0), Qt::Checked,
+                                       Qt::CheckStateRole);
 
         // A character the code page lacks is saved, and reads back as itself.
-        valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("π"), Qt::EditRole);
+        valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("π"),
+                                   Qt::EditRole);
         const std::string before = ReadAll(path);
         QVERIFY(w.Mentes());
         QVERIFY(p.hibak.isEmpty());
-        QVERIFY2(Dumped(ReadAll(path)).endsWith(QString::fromUtf8("+ kettő\n- π")), qPrintable(Dumped(ReadAll(path))));
-        valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("3"), Qt::EditRole);
+        QVERIFY2(Dumped(ReadAll(path)).endsWith(QString::fromUtf8("+ kettő\n- π")),
+                 qPrintable(Dumped(ReadAll(path))));
+        valaszok->model()->setData(valaszok->model()->index(2, 1), QStringLiteral("3"),
+                                   Qt::EditRole);
 
         QVERIFY(w.Mentes());
         QVERIFY(!w.isWindowModified());
         QCOMPARE(Dumped(ReadAll(path)),
-                 QString::fromUtf8("= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n"
-                                   "= Alfa\n? Negyedik\n- f\n+ g\n= Gamma\n? Mennyi 1+1?\n  Két sorban.\n+ 2\n+ kettő\n- 3"));
+                 QString::fromUtf8(
+                     "= Alfa\n? Első\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n"
+                     "= Alfa\n? Negyedik\n- f\n+ g\n= Gamma\n? Mennyi 1+1?\n  Két sorban.\n+ 2\n+ "
+                     "kettő\n- 3"));
 
         // Undo reaches back to the opened file, and the window marks that it differs from
         // the saved one.
@@ -774,17 +917,26 @@ class EditorTest : public QObject {
     void exportFollowsTheExtension_data() {
         QTest::addColumn<QString>("szuro");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("answer");  // -1: not asked
+        QTest::addColumn<int>("answer");    // -1: not asked
         QTest::addColumn<int>("expected");  // -1: nothing written
-        const int gift = int(formats::Format::Gift), csv = int(formats::Format::Csv), dat = int(formats::Format::Dat);
-        QTest::newRow("type left at the bank, .gift typed") << "" << "osszes.gift" << -1 << gift;
-        QTest::newRow("type left at the bank, .csv typed") << "" << "osszes.csv" << -1 << csv;
-        QTest::newRow("the same both ways") << "GIFT (*.gift)" << "osszes.gift" << -1 << gift;
-        QTest::newRow("unknown extension: the type chosen") << "CSV (*.csv)" << "osszes.v2" << -1 << csv;
-        QTest::newRow("disagree, the extension's taken") << "CSV (*.csv)" << "osszes.gift" << 0 << gift;
-        QTest::newRow("disagree, the type's taken") << "GIFT (*.gift)" << "osszes.csv" << 1 << gift;
-        QTest::newRow("type left at the bank, no extension") << "" << "osszes" << -1 << dat;
-        QTest::newRow("disagree, cancelled") << "CSV (*.csv)" << "osszes.gift" << 2 << -1;
+        const int gift = int(formats::Format::Gift), csv = int(formats::Format::Csv),
+                  dat = int(formats::Format::Dat);
+        QTest::newRow("type left at the bank, .gift typed") << ""
+                                                            << "osszes.gift" << -1 << gift;
+        QTest::newRow("type left at the bank, .csv typed") << ""
+                                                           << "osszes.csv" << -1 << csv;
+        QTest::newRow("the same both ways") << "GIFT (*.gift)"
+                                            << "osszes.gift" << -1 << gift;
+        QTest::newRow("unknown extension: the type chosen") << "CSV (*.csv)"
+                                                            << "osszes.v2" << -1 << csv;
+        QTest::newRow("disagree, the extension's taken") << "CSV (*.csv)"
+                                                         << "osszes.gift" << 0 << gift;
+        QTest::newRow("disagree, the type's taken") << "GIFT (*.gift)"
+                                                    << "osszes.csv" << 1 << gift;
+        QTest::newRow("type left at the bank, no extension") << ""
+                                                             << "osszes" << -1 << dat;
+        QTest::newRow("disagree, cancelled") << "CSV (*.csv)"
+                                             << "osszes.gift" << 2 << -1;
     }
     void exportFollowsTheExtension() {
         QFETCH(QString, szuro);
@@ -849,11 +1001,14 @@ class EditorTest : public QObject {
         const bool saved = w.Mentes();
         QCOMPARE(p.valasztasok.size(), qsizetype(2));
         QCOMPARE(p.valasztasGombok.last(),
-                 (QStringList{QStringLiteral("Újratöltés"), QStringLiteral("Felülírás"), QStringLiteral("Mégse")}));
+                 (QStringList{QStringLiteral("Újratöltés"), QStringLiteral("Felülírás"),
+                              QStringLiteral("Mégse")}));
         QCOMPARE(saved, answer == 1);
         QCOMPARE(ReadAll(path) == other, answer != 1);
-        if (answer == 0) QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(other));
-        else QCOMPARE(w.dokumentum().bank().temak.size(), n + 2);
+        if (answer == 0)
+            QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(other));
+        else
+            QCOMPARE(w.dokumentum().bank().temak.size(), n + 2);
         if (answer == 2) {
             // Still not overwritten unseen: the next save asks again.
             QVERIFY(!w.Mentes());
@@ -901,7 +1056,8 @@ class EditorTest : public QObject {
         w.muveletek().temaTorles->trigger();
         QCOMPARE(p.kerdesek.size(), qsizetype(1));
         QCOMPARE(askedWhileOpen, qsizetype(0));
-        QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(2));  // deleted from the bank asked about
+        QCOMPARE(w.dokumentum().bank().temak.size(),
+                 std::size_t(2));  // deleted from the bank asked about
         QTRY_COMPARE(p.valasztasok.size(), qsizetype(1));
         QCOMPARE(Dumped(w.dokumentum().bank()), Dumped(other));
     }
@@ -923,8 +1079,9 @@ class EditorTest : public QObject {
             QString path;
             const char* said;
         };
-        for (const Case& c : {Case{fifo, "csővezeték (FIFO)"}, Case{"/dev/null", "karakteres eszköz"},
-                              Case{dir.path(), "mappa"}, Case{source, "importált forrásfájl"}}) {
+        for (const Case& c :
+             {Case{fifo, "csővezeték (FIFO)"}, Case{"/dev/null", "karakteres eszköz"},
+              Case{dir.path(), "mappa"}, Case{source, "importált forrásfájl"}}) {
             p.hibak.clear();
             QVERIFY2(!w.MentesMaskent(c.path), qPrintable(c.path));
             QCOMPARE(p.hibak.size(), qsizetype(1));
@@ -974,11 +1131,13 @@ class EditorTest : public QObject {
             fajl_testing::HibaKovetkezore(memoria);
             QVERIFY(!w.Megnyitas(dir.filePath("masik.gift")));
             QCOMPARE(p.hibak.size(), qsizetype(1));
-            QVERIFY2(p.hibak[0].contains(memoria ? "nincs elég memória" : "nem sikerült"), qPrintable(p.hibak[0]));
+            QVERIFY2(p.hibak[0].contains(memoria ? "nincs elég memória" : "nem sikerült"),
+                     qPrintable(p.hibak[0]));
             QCOMPARE(w.dokumentum().bank().temak.size(), n);
             fajl_testing::HibaKovetkezore(memoria);
             QVERIFY(!w.Mentes());
-            QVERIFY2(p.hibak.last().contains("a fájl nem változott") || p.hibak.last().contains("nem sikerült"),
+            QVERIFY2(p.hibak.last().contains("a fájl nem változott") ||
+                         p.hibak.last().contains("nem sikerült"),
                      qPrintable(p.hibak.last()));
             QCOMPARE(ReadAll(path), before);
             QVERIFY(w.isWindowModified());
@@ -1012,7 +1171,8 @@ class EditorTest : public QObject {
         Szerkeszto w(p);
         QVERIFY(!w.Megnyitas(path));
         QCOMPARE(p.hibak.size(), qsizetype(1));
-        QVERIFY2(p.hibak[0].contains("csonka") && p.hibak[0].contains("bájt"), qPrintable(p.hibak[0]));
+        QVERIFY2(p.hibak[0].contains("csonka") && p.hibak[0].contains("bájt"),
+                 qPrintable(p.hibak[0]));
         QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(0));
         // A bank that cannot be read says why (a file without the right to read it says
         // "nincs olvasási jog"; as root every file is readable, so not tried here).
@@ -1029,16 +1189,17 @@ class EditorTest : public QObject {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("says");
         QTest::newRow("empty") << QByteArray() << "A fájl üres (0 bájt)";
-        QTest::newRow("text form") << QByteArray("# jegyzet\n= Alfa\n? K\n+ a\n")
-                                   << "a kérdésbank szöveges formája";
+        QTest::newRow("text form")
+            << QByteArray("# jegyzet\n= Alfa\n? K\n+ a\n") << "a kérdésbank szöveges formája";
         QTest::newRow("text form with a BOM") << QByteArray("\xEF\xBB\xBF= Alfa\n? K\n+ a\n")
                                               << "vemsa-bank build Vemsa.dat -o Vemsa.dat";
         QTest::newRow("gift") << QByteArray("::Q1:: Mi? {=a ~b}\n") << "GIFT-fájl";
         QTest::newRow("csv") << QByteArray("Kérdés;Válasz 1;Helyes\nMi?;a;1\n") << "CSV-táblázat";
-        QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\"?>\n<quiz></quiz>\n") << "XML-fájl";
+        QTest::newRow("xml") << QByteArray("<?xml version=\"1.0\"?>\n<quiz></quiz>\n")
+                             << "XML-fájl";
         QTest::newRow("xlsx") << QByteArray("PK\x03\x04\x14\x00\x00\x00", 8) << "XLSX";
-        QTest::newRow("truncated bank") << QByteArray::fromStdString(Kodol(FromText(kBank)).substr(0, 30))
-                                        << "csonka";
+        QTest::newRow("truncated bank")
+            << QByteArray::fromStdString(Kodol(FromText(kBank)).substr(0, 30)) << "csonka";
     }
     void loadErrorsSayWhatToDo() {
         QFETCH(QByteArray, bytes);
@@ -1079,7 +1240,10 @@ class EditorTest : public QObject {
     void recentFileKeepsTheFormat() {
         QTemporaryDir dir;
         const QString path = dir.filePath("kemia.txt");
-        { std::ofstream(path.toStdString(), std::ios::binary) << "Mi a víz?\nA) H2O\nB) CO2\nANSWER: A\n"; }
+        {
+            std::ofstream(path.toStdString(), std::ios::binary)
+                << "Mi a víz?\nA) H2O\nB) CO2\nANSWER: A\n";
+        }
         FakeParbeszedek p;
         Szerkeszto w(p);
         QVERIFY(w.Megnyitas(path, formats::Format::Aiken));
@@ -1097,7 +1261,10 @@ class EditorTest : public QObject {
     void importMessagesReachTheLine() {
         QTemporaryDir dir;
         const QString path = dir.filePath("forras.txt");
-        { std::ofstream(path.toStdString(), std::ios::binary) << "= Alfa\n= Béta\n+ árva válasz\n? K\n+ a\n"; }
+        {
+            std::ofstream(path.toStdString(), std::ios::binary)
+                << "= Alfa\n= Béta\n+ árva válasz\n? K\n+ a\n";
+        }
         FakeParbeszedek p;
         Szerkeszto w(p);
         // Opened with what could be read: its errors are listed for the teacher to mend.
@@ -1107,7 +1274,8 @@ class EditorTest : public QObject {
         QVERIFY(lista->model()->rowCount() >= 1);
         const QModelIndex first = lista->model()->index(0, 0);
         // The file's name, not its folder, so the message stays in view in the narrow list.
-        QVERIFY2(first.data().toString().startsWith("forras.txt:3"), qPrintable(first.data().toString()));
+        QVERIFY2(first.data().toString().startsWith("forras.txt:3"),
+                 qPrintable(first.data().toString()));
         emit lista->clicked(first);
         auto* forras = w.findChild<QPlainTextEdit*>("importForras");
         QCOMPARE(forras->textCursor().blockNumber(), 2);
@@ -1136,7 +1304,10 @@ class EditorTest : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath("Vemsa.dat"), other = dir.filePath("Masik.dat");
         { std::ofstream(path.toStdString(), std::ios::binary) << Kodol(FromText(kBank)); }
-        { std::ofstream(other.toStdString(), std::ios::binary) << Kodol(FromText("= Más\n? K\n+ v\n")); }
+        {
+            std::ofstream(other.toStdString(), std::ios::binary)
+                << Kodol(FromText("= Más\n? K\n+ v\n"));
+        }
         const std::string before = ReadAll(path);
         FakeParbeszedek p;
         p.mentes = Parbeszedek::Valasz(answer);
@@ -1149,9 +1320,12 @@ class EditorTest : public QObject {
         w.muveletek().ujTema->trigger();
 
         bool went = false;
-        if (action == "close") went = w.close();
-        else if (action == "open") went = w.Megnyitas(other);
-        else went = w.Uj();
+        if (action == "close")
+            went = w.close();
+        else if (action == "open")
+            went = w.Megnyitas(other);
+        else
+            went = w.Uj();
         QCOMPARE(p.mentsukE, QStringList{"Vemsa.dat"});
         QCOMPARE(went, proceeds);
         if (action == "open" && answer == int(Parbeszedek::Valasz::Elvetes)) {
@@ -1195,10 +1369,12 @@ class EditorTest : public QObject {
         QTRY_VERIFY(temak->hasFocus());
         for (QAction* a : {w.muveletek().torles, w.muveletek().fel, w.muveletek().le})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-        QCOMPARE(temak->model()->index(0, 0).data().toString(), QStringLiteral("Nagy (200\u00a0000)"));
+        QCOMPARE(temak->model()->index(0, 0).data().toString(),
+                 QStringLiteral("Nagy (200\u00a0000)"));
         p.igen = false;
         w.muveletek().torles->trigger();
-        QCOMPARE(p.kerdesek.value(0), QStringLiteral("Törli a(z) „Nagy” témakört és 200\u00a0000 kérdését?"));
+        QCOMPARE(p.kerdesek.value(0),
+                 QStringLiteral("Törli a(z) „Nagy” témakört és 200\u00a0000 kérdését?"));
         // Under the editor's name, leaning to No.
         QCOMPARE(p.kerdesCimek.value(0), kCim);
         QCOMPARE(p.kerdesAlapok.value(0), Parbeszedek::Alap::Nem);
@@ -1212,7 +1388,8 @@ class EditorTest : public QObject {
         kerdesek->setFocus();
         QTRY_VERIFY(kerdesek->hasFocus());
         QTest::keyClick(kerdesek, Qt::Key_Down, Qt::ControlModifier);
-        QCOMPARE(Dumped(w.dokumentum().bank()).left(22), QString::fromUtf8("= Alfa\n? Második\n+ c\n-"));
+        QCOMPARE(Dumped(w.dokumentum().bank()).left(22),
+                 QString::fromUtf8("= Alfa\n? Második\n+ c\n-"));
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(1));
         QTest::keyClick(kerdesek, Qt::Key_Insert);
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
@@ -1228,7 +1405,8 @@ class EditorTest : public QObject {
         kerdesek->setFocus();
         QTest::keyClick(kerdesek, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(w.dokumentum().Kerdesei(0).size(), std::size_t(4));
-        const auto answers = w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size();
+        const auto answers =
+            w.dokumentum().bank().kerdesek[std::size_t(w.AktKerdes())].valaszok.size();
         QTest::keyClick(kerdesek, Qt::Key_Insert, Qt::AltModifier);
         const std::size_t copy = std::size_t(w.AktKerdes());
         QCOMPARE(w.dokumentum().bank().kerdesek[copy].valaszok.size(), answers + 1);
@@ -1270,8 +1448,10 @@ class EditorTest : public QObject {
         temak->setFocus();
         QTRY_VERIFY(temak->hasFocus());
         // The list the keys act on is the one whose selection stands out.
-        QVERIFY(temak->palette().color(QPalette::Highlight) != kerdesek->palette().color(QPalette::Highlight));
-        QCOMPARE(temak->palette().color(QPalette::Highlight), QApplication::palette().color(QPalette::Highlight));
+        QVERIFY(temak->palette().color(QPalette::Highlight) !=
+                kerdesek->palette().color(QPalette::Highlight));
+        QCOMPARE(temak->palette().color(QPalette::Highlight),
+                 QApplication::palette().color(QPalette::Highlight));
         p.igen = false;
         QTest::keyClick(temak, Qt::Key_Delete);
         QCOMPARE(p.kerdesek.size(), qsizetype(1));
@@ -1294,7 +1474,8 @@ class EditorTest : public QObject {
         for (auto* widget : w.findChildren<QAbstractScrollArea*>())
             if (!qobject_cast<QHeaderView*>(widget))
                 QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
-        QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->accessibleName(), QStringLiteral("Kérdés szövege"));
+        QCOMPARE(w.findChild<QPlainTextEdit*>("szoveg")->accessibleName(),
+                 QStringLiteral("Kérdés szövege"));
 
         // Each Alt letter leads to one place: a label's and a menu's alike only alternate.
         QStringList alt;
@@ -1308,8 +1489,10 @@ class EditorTest : public QObject {
             if (!letter(a->text()).isEmpty()) alt << letter(a->text());
         QVERIFY(alt.size() >= 8);
         alt.sort();
-        for (qsizetype i = 1; i < alt.size(); ++i) QVERIFY2(alt[i] != alt[i - 1], qPrintable(alt.join(' ')));
-        QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(), QStringLiteral("Válaszok"));
+        for (qsizetype i = 1; i < alt.size(); ++i)
+            QVERIFY2(alt[i] != alt[i - 1], qPrintable(alt.join(' ')));
+        QCOMPARE(w.findChild<QTableView*>("valaszok")->accessibleName(),
+                 QStringLiteral("Válaszok"));
     }
 
     // The window fits the screen's work area, also on a small or scaled screen (the
@@ -1331,11 +1514,15 @@ class EditorTest : public QObject {
         QCOMPARE(bar->sizeHint().width(), barWidth);
         const QSize area = w.screen()->availableGeometry().size();
         QVERIFY2(w.width() <= area.width() && w.height() <= area.height(),
-                 qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(w.width()).arg(w.height())
-                                .arg(area.width()).arg(area.height())));
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(w.width())
+                                .arg(w.height())
+                                .arg(area.width())
+                                .arg(area.height())));
         const QSize least = w.minimumSizeHint();
-        QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
-                 qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
+        QVERIFY2(
+            least.width() <= area.width() && least.height() <= area.height(),
+            qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
     }
 
     // At 1366x768 every list shows rows enough to work in, a long row is cut at the list's
@@ -1344,10 +1531,12 @@ class EditorTest : public QObject {
     void fitsA1366Screen() {
         FakeParbeszedek p;
         Szerkeszto w(p);
-        const QString nev = QStringLiteral("Földrajz – Magyarország tájai, vizei és éghajlata, a Kárpát-medence");
+        const QString nev =
+            QStringLiteral("Földrajz – Magyarország tájai, vizei és éghajlata, a Kárpát-medence");
         Forras f;
         f.temak = {{Tarol(nev), 0}, {"Rövid", 0}};
-        const QString hosszu = QString(40, QLatin1Char('x')) + QStringLiteral(" hosszú kérdés ") + QString(200, 'y');
+        const QString hosszu =
+            QString(40, QLatin1Char('x')) + QStringLiteral(" hosszú kérdés ") + QString(200, 'y');
         f.kerdesek.push_back({0, Tarol(hosszu), {}});  // a long first row, and a check about it
         for (int i = 0; i < 30; ++i) f.kerdesek.push_back({i % 2, "K" + std::to_string(i), {}});
         f.SzamolDb();
@@ -1361,29 +1550,36 @@ class EditorTest : public QObject {
             auto* v = w.findChild<QListView*>(name);
             QVERIFY2(v->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff, name);
             if (v->model()->rowCount() == 0) continue;
-            QVERIFY2(v->visualRect(v->model()->index(0, 0)).width() <= v->viewport()->width(), name);
+            QVERIFY2(v->visualRect(v->model()->index(0, 0)).width() <= v->viewport()->width(),
+                     name);
         }
         auto* temak = w.findChild<QListView*>("temak");
         const QModelIndex t0 = temak->model()->index(0, 0);
-        QVERIFY(temak->fontMetrics().horizontalAdvance(t0.data().toString()) > temak->viewport()->width());
+        QVERIFY(temak->fontMetrics().horizontalAdvance(t0.data().toString()) >
+                temak->viewport()->width());
         QCOMPARE(t0.data(Qt::ToolTipRole).toString(), nev + QStringLiteral(" (16 kérdés)"));
         QVERIFY(t0.data(Qt::AccessibleTextRole).isNull());  // the row's whole text, not the cut one
         QCOMPARE(t0.data().toString(), nev + QStringLiteral(" (16)"));
         auto* kerdesek = w.findChild<QListView*>("kerdesek");
-        QCOMPARE(kerdesek->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "1. " + hosszu);
+        QCOMPARE(kerdesek->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 "1. " + hosszu);
         auto* ellenorzes = w.findChild<QListView*>("ellenorzes");
         const QModelIndex c0 = ellenorzes->model()->index(0, 0);
         QCOMPARE(c0.data(Qt::ToolTipRole).toString(), c0.data().toString());
         // Rows to work down: the checks and the import's messages show more than a few.
         const int row = ellenorzes->sizeHintForRow(0);
         QVERIFY2(ellenorzes->viewport()->height() >= 7 * row,
-                 qPrintable(QStringLiteral("%1 px for rows of %2").arg(ellenorzes->viewport()->height()).arg(row)));
+                 qPrintable(QStringLiteral("%1 px for rows of %2")
+                                .arg(ellenorzes->viewport()->height())
+                                .arg(row)));
         auto* fulek = w.findChild<QTabWidget*>("fulek");
         fulek->setCurrentIndex(1);
         QTest::qWait(20);
         auto* import = w.findChild<QListView*>("import");
-        QVERIFY2(import->viewport()->height() >= 4 * row,
-                 qPrintable(QStringLiteral("%1 px for rows of %2").arg(import->viewport()->height()).arg(row)));
+        QVERIFY2(
+            import->viewport()->height() >= 4 * row,
+            qPrintable(
+                QStringLiteral("%1 px for rows of %2").arg(import->viewport()->height()).arg(row)));
     }
 
     // A check in the list takes the window to its question and answer.
@@ -1460,7 +1656,8 @@ class EditorTest : public QObject {
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         p.tema = 1;
         const auto& m = w.muveletek();
-        for (QAction* action : {m.kerdesMasolas, m.visszavonas, m.ujra, m.kerdesAthelyezes, m.visszavonas}) {
+        for (QAction* action :
+             {m.kerdesMasolas, m.visszavonas, m.ujra, m.kerdesAthelyezes, m.visszavonas}) {
             szoveg->setFocus();
             QTRY_VERIFY(szoveg->hasFocus());
             action->trigger();
@@ -1534,7 +1731,8 @@ class EditorTest : public QObject {
         auto* cim = w.findChild<QLabel*>("talalatCim");
         auto* lista = w.findChild<QListView*>("talalatok");
         w.Kereses(QStringLiteral("x"));
-        QCOMPARE(cim->text(), QStringLiteral("Több mint 100\u00a0000 találat; az első 100\u00a0000 látszik."));
+        QCOMPARE(cim->text(),
+                 QStringLiteral("Több mint 100\u00a0000 találat; az első 100\u00a0000 látszik."));
         QCOMPARE(lista->model()->rowCount(), 100000);
         w.muveletek().ujKerdes->trigger();
         QCOMPARE(lista->model()->rowCount(), 0);

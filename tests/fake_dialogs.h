@@ -49,8 +49,8 @@ class FakeUzenetekT : public Base {
 
     std::deque<bool> answers;
     bool igen = true;
-    std::function<void()> whileOpen;                // runs while the next question box is open
-    std::function<void(const QString&)> hibanal;   // runs on each error box (a benchmark stops)
+    std::function<void()> whileOpen;              // runs while the next question box is open
+    std::function<void(const QString&)> hibanal;  // runs on each error box (a benchmark stops)
     // Each box's text and caption, in order.
     QStringList kerdesek, kerdesCimek, hibak, hibaCimek, tajekoztatasok, tajekoztatasCimek;
     QList<Alap> kerdesAlapok;

@@ -1,5 +1,7 @@
 // The import formats on their fixtures, the round trips of export and import, and the
 // import and export commands as a teacher runs them.
+#include "formats/formats.h"
+
 #include <cmark.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,7 +19,6 @@
 
 #include "bank/codepage.h"
 #include "bank/writer.h"
-#include "formats/formats.h"
 #include "formats/internal.h"
 #include "formats/text_form.h"
 #include "tests/temp_dir.h"
@@ -51,7 +52,8 @@ std::string Show(const Forras& b) {
     std::string out;
     for (const auto& q : b.kerdesek) {
         out += text(b.temak[std::size_t(q.tema)].nev) + " | " + text(q.szoveg);
-        for (const auto& a : q.valaszok) out += std::string(" | ") + (a.helyes() ? "+" : "-") + text(a.szoveg);
+        for (const auto& a : q.valaszok)
+            out += std::string(" | ") + (a.helyes() ? "+" : "-") + text(a.szoveg);
         out += "\n";
     }
     return out;
@@ -64,7 +66,8 @@ std::string Codes(const Diagnostics& d) {
         out += item.error() ? "E " : "W ";
         out += item.code;
         if (!item.sheet.empty()) out += " [" + item.sheet + "]";
-        if (item.line > 0) out += " " + std::to_string(item.line) + ":" + std::to_string(item.column);
+        if (item.line > 0)
+            out += " " + std::to_string(item.line) + ":" + std::to_string(item.column);
         out += "\n";
     }
     return out;
@@ -130,7 +133,8 @@ const FixtureCase kFixtures[] = {
      " | -Duna | -  Rajna & Majna  \n"
      "Földrajz/Folyók | A Föld lapos.¶Igaz vagy hamis? | -Igaz | +Hamis\n"
      "Földrajz/Folyók | Első sor¶második sor & őő | +a < b | -b < a\n",
-     "W import.dropped 17:8\nW xml.feedback-dropped 14:4\nW xml.skipped 40:4\nW xml.skipped 45:4\n"},
+     "W import.dropped 17:8\nW xml.feedback-dropped 14:4\nW xml.skipped 40:4\nW xml.skipped "
+     "45:4\n"},
     // An external entity is never loaded: it stays as written.
     {"entity.xml", Format::MoodleXml, 1, 0, "Alap | Külső: &kulso; belső: &belso; | +a\n", ""},
     {"broken.xml", Format::MoodleXml, 0, 0, "", "E xml.syntax 4:40\n"},
@@ -188,19 +192,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, FixtureTest, ::testing::ValuesIn(kFixtures),
 namespace ods {
 
 std::string Content(const std::string& rows) {
-    return "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" xmlns:text=\"x\"><office:body>"
-           "<office:spreadsheet><table:table table:name=\"Lap1\">" + rows +
-           "</table:table></office:spreadsheet></office:body></office:document-content>";
+    return "<office:document-content xmlns:office=\"o\" xmlns:table=\"t\" "
+           "xmlns:text=\"x\"><office:body>"
+           "<office:spreadsheet><table:table table:name=\"Lap1\">" +
+           rows + "</table:table></office:spreadsheet></office:body></office:document-content>";
 }
 
 std::string Cell(const std::string& text, const std::string& repeat = "") {
-    return "<table:table-cell" + (repeat.empty() ? "" : " table:number-columns-repeated=\"" + repeat + "\"") +
+    return "<table:table-cell" +
+           (repeat.empty() ? "" : " table:number-columns-repeated=\"" + repeat + "\"") +
            (text.empty() ? "/>" : "><text:p>" + text + "</text:p></table:table-cell>");
 }
 
 std::string Row(const std::string& cells, const std::string& repeat = "") {
-    return "<table:table-row" + (repeat.empty() ? "" : " table:number-rows-repeated=\"" + repeat + "\"") + ">" +
-           cells + "</table:table-row>";
+    return "<table:table-row" +
+           (repeat.empty() ? "" : " table:number-rows-repeated=\"" + repeat + "\"") + ">" + cells +
+           "</table:table-row>";
 }
 
 std::string Repeated(const std::string& s, std::size_t n) {
@@ -223,16 +230,22 @@ TEST(Formats, OdsRepeatsBoundedBeforeTheyExpand) {
         const char* codes;
     } cases[] = {
         // 999 cells of 1000 copies, the row 537 times: half a billion cells from 892 bytes.
-        {"halfBillion", Row(Repeated(Cell("x", "1000"), 999), "537"), "E ods.too-large [Lap1] 1:1001\n"},
-        {"threeRows", Row(Repeated(Cell("x", "1000"), 999), "3"), "E ods.too-large [Lap1] 1:351001\n"},
+        {"halfBillion", Row(Repeated(Cell("x", "1000"), 999), "537"),
+         "E ods.too-large [Lap1] 1:1001\n"},
+        {"threeRows", Row(Repeated(Cell("x", "1000"), 999), "3"),
+         "E ods.too-large [Lap1] 1:351001\n"},
         {"rowOver1e8", header + Row(Cell(""), "100000001") + question, "E ods.repeat [Lap1] 2:1\n"},
         {"cellOver1e8", header + Row(Cell("Mi?") + Cell("", "18446744073709551617")),
          "E ods.repeat [Lap1] 2:2\n"},
         // Spreadsheets write empty cells and rows to the sheet's edge: free, up to 10^8.
-        {"emptyEdges", header + Row(Cell("", "100000000"), "100000000") + question + Row(Cell("", "16384"), "1048576"),
+        {"emptyEdges",
+         header + Row(Cell("", "100000000"), "100000000") + question +
+             Row(Cell("", "16384"), "1048576"),
          ""},
         // A cell of blanks written as <text:s text:c="1000"/>: 20 MB from 440 KB.
-        {"blanks", header + Row(Cell("Mi?" + Repeated("<text:s text:c=\"1000\"/>", 20000)) + Cell("a") + Cell("1")),
+        {"blanks",
+         header + Row(Cell("Mi?" + Repeated("<text:s text:c=\"1000\"/>", 20000)) + Cell("a") +
+                      Cell("1")),
          "E sheet.too-large [Lap1] 2:1\n"},
     };
     for (const auto& c : cases) {
@@ -257,10 +270,12 @@ TEST(Formats, MessagesQuoteOnlyAHead) {
         const char* codes;
     } cases[] = {
         {Format::Csv,
-         "Kérdés;Helyes;Válasz 1;" + longText + ";Kérdés" + std::string(100000, '_') + "\nMi?;" + longText + ";a;;\n",
+         "Kérdés;Helyes;Válasz 1;" + longText + ";Kérdés" + std::string(100000, '_') + "\nMi?;" +
+             longText + ";a;;\n",
          "W table.unknown-column 1:4\nE table.duplicate-column 1:5\nE table.bad-correct 2:2\n"},
         {Format::MoodleXml,
-         "<quiz><question type=\"" + longText + "\"><name><text>" + longText + "</text></name></question></quiz>",
+         "<quiz><question type=\"" + longText + "\"><name><text>" + longText +
+             "</text></name></question></quiz>",
          "W xml.skipped 1:8\n"},
     };
     for (const auto& c : cases) {
@@ -308,32 +323,41 @@ TEST(Formats, TextFormatFromContent) {
 // A Windows-1252 ("ANSI" of western Europe) file read as Windows-1250 is warned of at the
 // first letter that gives it away; Hungarian letters alone say nothing.
 TEST(Formats, WesternAnsiIsWarnedOf) {
-    const auto gift = formats::ImportData("Hol van Espa\xF1" "a? {=Eur\xF3p\xE1" "ban ~\xC1zsi\xE1" "ban}\n",
-                                          Format::Gift, "T.gift");
+    const auto gift = formats::ImportData(
+        "Hol van Espa\xF1"
+        "a? {=Eur\xF3p\xE1"
+        "ban ~\xC1zsi\xE1"
+        "ban}\n",
+        Format::Gift, "T.gift");
     EXPECT_EQ(Codes(gift.diagnostics), "W text.maybe-windows-1252 1:13\n");
     EXPECT_NE(gift.diagnostics.items()[0].message.find("„ñ”"), std::string::npos);
     const auto csv = formats::ImportData("K\xE9rd\xE9s;V\xE1lasz 1;Helyes\nO\xF9?;l\xE0;1\n",
                                          Format::Csv, "T.csv");
     EXPECT_EQ(Codes(csv.diagnostics), "W text.maybe-windows-1252 2:2\n");
-    const auto hu = formats::ImportData("\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p? {=a ~b}\n",
-                                        Format::Gift, "T.gift");
+    const auto hu = formats::ImportData(
+        "\xC1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFAr\xF3g\xE9p? {=a ~b}\n", Format::Gift, "T.gift");
     EXPECT_EQ(Codes(hu.diagnostics), "");
     // Said outright, it is read so, without a warning; a byte it lacks is an error.
     formats::ImportOptions western;
     western.encoding = "WINDOWS-1252";
-    const auto said = formats::ImportData("Espa\xF1" "a? {=a ~b}\n", Format::Gift, "T.gift", western);
+    const auto said = formats::ImportData(
+        "Espa\xF1"
+        "a? {=a ~b}\n",
+        Format::Gift, "T.gift", western);
     EXPECT_EQ(Codes(said.diagnostics), "");
     EXPECT_EQ(Show(said.bank), "T | España? | +a | -b\n");
     formats::ImportOptions ascii;
     ascii.encoding = "ASCII";
-    EXPECT_EQ(Codes(formats::ImportData("Mi? {=\xF1 ~b}\n", Format::Gift, "T.gift", ascii).diagnostics),
-              "E file.encoding\n");
+    EXPECT_EQ(
+        Codes(formats::ImportData("Mi? {=\xF1 ~b}\n", Format::Gift, "T.gift", ascii).diagnostics),
+        "E file.encoding\n");
 }
 
 // A category holding only kinds a bank cannot hold makes no topic.
 TEST(Formats, CategoryOfSkippedKindsMakesNoTopic) {
-    const auto r = formats::ImportData("$CATEGORY: Esszék\n\nÍrjon!{}\n\n$CATEGORY: Fizika\n\nMi? {=a ~b}\n",
-                                       Format::Gift, "T.gift");
+    const auto r =
+        formats::ImportData("$CATEGORY: Esszék\n\nÍrjon!{}\n\n$CATEGORY: Fizika\n\nMi? {=a ~b}\n",
+                            Format::Gift, "T.gift");
     EXPECT_EQ(r.bank.temak.size(), 1u);
     EXPECT_EQ(Show(r.bank), "Fizika | Mi? | +a | -b\n");
 }
@@ -341,7 +365,8 @@ TEST(Formats, CategoryOfSkippedKindsMakesNoTopic) {
 // Aiken as the platform reads it: "A)x" is an answer; a faulty ANSWER line is one error and
 // the next question is read as such.
 TEST(Formats, AikenAsThePlatformReadsIt) {
-    const auto tight = formats::ImportData("Mi?\nA)x\nB) y\nC.z\nANSWER: A\n", Format::Aiken, "T.txt");
+    const auto tight =
+        formats::ImportData("Mi?\nA)x\nB) y\nC.z\nANSWER: A\n", Format::Aiken, "T.txt");
     EXPECT_EQ(Codes(tight.diagnostics), "E aiken.stray-line 4:1\n");
     const auto ok = formats::ImportData("Mi?\nA)x\nB)y\nANSWER: B\n", Format::Aiken, "T.txt");
     EXPECT_EQ(Show(ok.bank), "T | Mi? | -x | +y\n");
@@ -356,8 +381,8 @@ TEST(Formats, AikenAsThePlatformReadsIt) {
 }
 
 TEST(Formats, TopicFromFileStemWithoutOption) {
-    const auto r = formats::ImportData("Kérdés?\nA. a\nB. b\nANSWER: B\n", Format::Aiken,
-                                       "mappa/Kémia 9.txt");
+    const auto r =
+        formats::ImportData("Kérdés?\nA. a\nB. b\nANSWER: B\n", Format::Aiken, "mappa/Kémia 9.txt");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(Show(r.bank), "Kémia 9 | Kérdés? | -a | +b\n");
 }
@@ -391,7 +416,8 @@ std::string Utf16(std::string_view utf8, bool big, bool bom) {
 TEST(Formats, WhatWindowsProgramsSave) {
     const std::pair<Format, const char*> cases[] = {
         {Format::Vemsa, "= T\r\n? Egy\r\n  két sor\r\n+ a\r\n- b\r\n"},
-        {Format::Gift, "// megjegyzés\r\n$CATEGORY: $course$/top/T\r\n\r\nEgy\r\nkét sor {\r\n=a\r\n~b\r\n}\r\n"},
+        {Format::Gift,
+         "// megjegyzés\r\n$CATEGORY: $course$/top/T\r\n\r\nEgy\r\nkét sor {\r\n=a\r\n~b\r\n}\r\n"},
         {Format::Aiken, "Egy\r\nkét sor\r\nA. a\r\nB. b\r\nANSWER: A\r\n"},
         {Format::Csv, "Téma;Kérdés;Válasz 1;Válasz 2;Helyes\r\nT;\"Egy\r\nkét sor\";a;b;1\r\n"},
         {Format::MoodleXml,
@@ -405,10 +431,14 @@ TEST(Formats, WhatWindowsProgramsSave) {
         return s;
     };
     for (const auto& [format, data] : cases) {
-        std::vector<std::string> forms = {std::string(data), "\xEF\xBB\xBF" + std::string(data),
-                                          Utf16(data, false, true), Utf16(data, true, true),
-                                          Utf16(data, false, false), Utf16(data, true, false),
-                                          loneCr(data), Utf16(loneCr(data), false, true)};
+        std::vector<std::string> forms = {std::string(data),
+                                          "\xEF\xBB\xBF" + std::string(data),
+                                          Utf16(data, false, true),
+                                          Utf16(data, true, true),
+                                          Utf16(data, false, false),
+                                          Utf16(data, true, false),
+                                          loneCr(data),
+                                          Utf16(loneCr(data), false, true)};
         // Windows-1250 ("ANSI"), where no declaration says otherwise.
         if (format != Format::MoodleXml) forms.push_back(cp1250::FromUtf8(data).bytes);
         for (const std::string& saved : forms) {
@@ -421,7 +451,8 @@ TEST(Formats, WhatWindowsProgramsSave) {
     const auto mixed = formats::ImportData("Mi? {=á ~\xE1}\n", Format::Gift, "T.gift");
     EXPECT_EQ(Codes(mixed.diagnostics), "E text.invalid-utf8 1:10\n");
     // Lines that end in a lone CR are counted as lines.
-    const auto cr = formats::ImportData("Kérdés;Válasz 1;Helyes\rq;a;1\rr;b;X\r", Format::Csv, "T.csv");
+    const auto cr =
+        formats::ImportData("Kérdés;Válasz 1;Helyes\rq;a;1\rr;b;X\r", Format::Csv, "T.csv");
     EXPECT_EQ(Codes(cr.diagnostics), "E table.correct-missing 3:3\n");
     // A character beyond the basic plane comes as a pair, and is kept.
     const auto pair = formats::ImportData(Utf16("Mi? {=a ~\xF0\x9F\x98\x80}\n", false, true),
@@ -429,8 +460,9 @@ TEST(Formats, WhatWindowsProgramsSave) {
     EXPECT_EQ(Codes(pair.diagnostics), "");
     EXPECT_EQ(Show(pair.bank), "T | Mi? | +a | -\xF0\x9F\x98\x80\n");
     // An odd byte out, or half a pair: the file is refused with what it is.
-    for (const std::string& bad : {Utf16("Mi? {=a ~b}", false, true) + "x",
-                                   Utf16("Mi? {=a ~b}", false, true) + std::string("\x00\xD8", 2)}) {
+    for (const std::string& bad :
+         {Utf16("Mi? {=a ~b}", false, true) + "x",
+          Utf16("Mi? {=a ~b}", false, true) + std::string("\x00\xD8", 2)}) {
         const auto r = formats::ImportData(bad, Format::Gift, "T.gift");
         EXPECT_EQ(Codes(r.diagnostics), "E file.utf16\n");
     }
@@ -446,13 +478,15 @@ TEST(Formats, BinaryFilesUnderTextFormatsAreNamed) {
         EXPECT_EQ(Codes(r.diagnostics), "E file.bank\n");
         EXPECT_NE(r.diagnostics.items()[0].message.find("--format dat"), std::string::npos);
     }
-    const auto nul = formats::ImportData(std::string("A\0 Mi?\n{=a ~b}\n", 16), Format::Gift, "T.gift");
+    const auto nul =
+        formats::ImportData(std::string("A\0 Mi?\n{=a ~b}\n", 16), Format::Gift, "T.gift");
     EXPECT_EQ(Codes(nul.diagnostics), "E text.nul 1:2\n");
     const auto later = formats::ImportData(std::string("Mi? {=a ~b}\nMa?\0 {=c ~d}\n", 26),
                                            Format::Gift, "T.gift");
     EXPECT_EQ(Codes(later.diagnostics), "E text.nul 2:4\n");
     // UTF-16 without its mark is still read as such.
-    const auto utf16 = formats::ImportData(Utf16("Mi? {=a ~b}\n", false, false), Format::Gift, "T.gift");
+    const auto utf16 =
+        formats::ImportData(Utf16("Mi? {=a ~b}\n", false, false), Format::Gift, "T.gift");
     EXPECT_EQ(Codes(utf16.diagnostics), "");
 }
 
@@ -503,7 +537,8 @@ TEST(Formats, PlacesOnALongLineInAnyOrder) {
         const std::size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
         const std::size_t from = offset == 0 || start == std::string::npos ? 0 : start + 1;
         std::int64_t column = 1;
-        for (std::size_t i = from; i < offset; ++i) column += (std::uint8_t(text[i]) & 0xC0) != 0x80;
+        for (std::size_t i = from; i < offset; ++i)
+            column += (std::uint8_t(text[i]) & 0xC0) != 0x80;
         const auto p = index.At(offset);
         EXPECT_EQ(p.column, column) << offset;
         EXPECT_EQ(p.line, 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(from), '\n'))
@@ -517,18 +552,23 @@ TEST(Formats, PlacesOnALongLineInAnyOrder) {
 TEST(Formats, MoodleXmlInPartsAsWhole) {
     const char* lines[] = {
         "<question type=\"multichoice\"><name><text>N</text></name><questiontext format=\"html\">"
-        "<text><![CDATA[<p>Q<b>i</b><img src=\"a.png\"></p>]]></text></questiontext><single>true</single>"
+        "<text><![CDATA[<p>Q<b>i</b><img "
+        "src=\"a.png\"></p>]]></text></questiontext><single>true</single>"
         "<answer fraction=\"100\"><text>a</text><feedback><text>fb</text></feedback></answer>"
         "<answer fraction=\"0\"><text>b</text></answer></question>",
-        "<question type=\"multichoice\">\n  <questiontext><text>két\nsor &amp; &#337;</text></questiontext>\n"
-        "  <answer fraction=\"50\"><text>a</text></answer><answer fraction=\"25\"><text>b</text></answer>\n"
+        "<question type=\"multichoice\">\n  <questiontext><text>két\nsor &amp; "
+        "&#337;</text></questiontext>\n"
+        "  <answer fraction=\"50\"><text>a</text></answer><answer "
+        "fraction=\"25\"><text>b</text></answer>\n"
         "</question>",
         "<question type=\"category\"><category><text>$course$/top/T1</text></category></question>",
         "<question type=\"essay\"><name><text>E</text></name></question>",
-        "<question type=\"truefalse\"><questiontext><text>S</text></questiontext><answer fraction=\"100\">"
+        "<question type=\"truefalse\"><questiontext><text>S</text></questiontext><answer "
+        "fraction=\"100\">"
         "<text>Igaz</text></answer><answer fraction=\"0\"><text>Hamis</text></answer></question>",
-        "<!-- </question> <question> -->", "<?pi x > y?>", "<other a='>' b=\"/>\"/>", "<other></other>",
-        "szöveg & > ]]>", "<![CDATA[</quiz><question>]]>", "<question type=\"multichoice\"/>",
+        "<!-- </question> <question> -->", "<?pi x > y?>", "<other a='>' b=\"/>\"/>",
+        "<other></other>", "szöveg & > ]]>", "<![CDATA[</quiz><question>]]>",
+        "<question type=\"multichoice\"/>",
         // Faults, each in a part or between them.
         "<question type=\"multichoice\"><questiontext><text>x</questiontext></question>",
         "</extra>", "<question", "<!DOCTYPE x>", "<?xml version=\"1.0\"?>", "<question a=\"1>",
@@ -538,12 +578,14 @@ TEST(Formats, MoodleXmlInPartsAsWhole) {
     std::mt19937 rng(11);
     for (int round = 0; round < 400; ++round) {
         std::string body;
-        for (std::size_t n = rng() % 6; n > 0; --n) body += std::string(lines[rng() % std::size(lines)]) + "\n";
+        for (std::size_t n = rng() % 6; n > 0; --n)
+            body += std::string(lines[rng() % std::size(lines)]) + "\n";
         const std::string head = rng() % 2 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
         const std::string tail = rng() % 8 ? "</quiz>\n<!-- vége -->\n" : "";
-        const auto parts = formats::ImportData(head + "<quiz>\n" + body + tail, Format::MoodleXml, "a.xml");
-        const auto whole =
-            formats::ImportData(head + "<!DOCTYPE quiz><quiz>\n" + body + tail, Format::MoodleXml, "a.xml");
+        const auto parts =
+            formats::ImportData(head + "<quiz>\n" + body + tail, Format::MoodleXml, "a.xml");
+        const auto whole = formats::ImportData(head + "<!DOCTYPE quiz><quiz>\n" + body + tail,
+                                               Format::MoodleXml, "a.xml");
         const std::string lineOne = head.empty() ? "1:" : "2:";
         auto places = [&](const Diagnostics& d) {
             // The quiz line itself is longer by the DOCTYPE.
@@ -647,9 +689,10 @@ TEST(Formats, AnswerKeyAsTheSourceGradesIt) {
         const char* codes;
     };
     const auto mc = [](const char* single, const char* fractions) {
-        std::string out = "<quiz><question type=\"multichoice\"><name><text>Név</text></name>"
-                          "<questiontext><text>Q</text></questiontext>" +
-                          std::string(single) + "\n";
+        std::string out =
+            "<quiz><question type=\"multichoice\"><name><text>Név</text></name>"
+            "<questiontext><text>Q</text></questiontext>" +
+            std::string(single) + "\n";
         for (const char* f = fractions; *f;) {
             const char* end = std::strchr(f, ' ');
             const std::string w(f, end ? end : f + std::strlen(f));
@@ -706,18 +749,21 @@ TEST(Formats, AnswerKeyAsTheSourceGradesIt) {
         for (const auto& a : r.bank.kerdesek[0].valaszok) key += a.helyes() ? '+' : '-';
         EXPECT_EQ(key, c.answers) << c.source << ": " << c.data;
         EXPECT_EQ(Codes(r.diagnostics), c.codes) << c.source << ": " << c.data;
-        EXPECT_EQ(r.regraded, std::size_t(std::string(c.codes).find("regraded") != std::string::npos));
+        EXPECT_EQ(r.regraded,
+                  std::size_t(std::string(c.codes).find("regraded") != std::string::npos));
     }
     // The warning names the question, by its title where it has one.
-    const auto named = formats::ImportData("::Betlehem:: Hol? {=a ~%50%b}\n", Format::Gift, "a.gift");
+    const auto named =
+        formats::ImportData("::Betlehem:: Hol? {=a ~%50%b}\n", Format::Gift, "a.gift");
     EXPECT_EQ(Codes(named.diagnostics), "W import.regraded 1:14\nW gift.not-kept\n");
     EXPECT_NE(named.diagnostics.items()[0].message.find("„Betlehem”"), std::string::npos);
 }
 
 // "1,3" typed into a Hungarian spreadsheet is kept in a workbook as the number 1.3.
 TEST(Formats, CorrectColumnAsSpreadsheetsKeepIt) {
-    const auto r = formats::ImportData(
-        "Kérdés;Válasz 1;Válasz 2;Válasz 3;Helyes\nq;a;b;c;1.3\nr;a;b;c;B.\n", Format::Csv, "T.csv");
+    const auto r =
+        formats::ImportData("Kérdés;Válasz 1;Válasz 2;Válasz 3;Helyes\nq;a;b;c;1.3\nr;a;b;c;B.\n",
+                            Format::Csv, "T.csv");
     EXPECT_EQ(Codes(r.diagnostics), "");
     EXPECT_EQ(Show(r.bank), "T | q | +a | -b | +c\nT | r | -a | +b | -c\n");
 }
@@ -751,9 +797,10 @@ TEST(Formats, CategoryPaths) {
 // "ours": where plain text needs a choice of its own).
 TEST(Formats, TextsAsTheSourceShowsThem) {
     const auto xml = [](const char* format, const char* text, const char* more = "") {
-        return std::string("<quiz><question type=\"multichoice\"><name><text>N</text></name>"
-                           "<questiontext format=\"") + format + "\"><text><![CDATA[" + text +
-               "]]></text></questiontext>" + more +
+        return std::string(
+                   "<quiz><question type=\"multichoice\"><name><text>N</text></name>"
+                   "<questiontext format=\"") +
+               format + "\"><text><![CDATA[" + text + "]]></text></questiontext>" + more +
                "<answer fraction=\"100\"><text>a</text></answer></question></quiz>\n";
     };
     const std::tuple<const char*, Format, std::string, const char*, const char*> cases[] = {
@@ -762,18 +809,23 @@ TEST(Formats, TextsAsTheSourceShowsThem) {
         {"platform", Format::Gift, "Which is <b>bold</b>?<br>Pick one.\nNext line. {=a ~b}\n",
          "a | Which is bold?¶Pick one.¶Next line. | +a | -b\n", ""},
         {"platform", Format::Gift, "Is a < b? {=yes ~no}\n", "a | Is a < b? | +yes | -no\n", ""},
-        {"platform", Format::Gift, "[html]Kép: <img src=\"a.png\"> <a href=\"b.html\">itt</a> {=a ~b}\n",
+        {"platform", Format::Gift,
+         "[html]Kép: <img src=\"a.png\"> <a href=\"b.html\">itt</a> {=a ~b}\n",
          "a | Kép: itt | +a | -b\n", "W import.dropped 1:7\nW import.dropped 1:7\n"},
         {"platform", Format::Gift, "[markdown]**Félkövér** és `kód` {=[markdown]*a* ~b}\n",
          "a | Félkövér és kód | +a | -b\n", ""},
-        {"ours", Format::Gift, "[html]e<sup>x</sup> {=a ~b}\n", "a | e^(x) | +a | -b\n", "W import.script 1:7\n"},
+        {"ours", Format::Gift, "[html]e<sup>x</sup> {=a ~b}\n", "a | e^(x) | +a | -b\n",
+         "W import.script 1:7\n"},
         {"platform", Format::MoodleXml, xml("moodle_auto_format", "Egy\n<b>kettő</b>"),
          "a | Egy¶kettő | +a\n", ""},
-        {"platform", Format::MoodleXml, xml("moodle_auto_format", "a < b\n&amp;"), "a | a < b¶&amp; | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("moodle_auto_format", "a < b\n&amp;"),
+         "a | a < b¶&amp; | +a\n", ""},
         {"platform", Format::MoodleXml, xml("markdown", "**a** _b_"), "a | a b | +a\n", ""},
-        {"platform", Format::MoodleXml, xml("html", "<pre>if x:\n    y</pre>"), "a | if x:¶    y | +a\n", ""},
+        {"platform", Format::MoodleXml, xml("html", "<pre>if x:\n    y</pre>"),
+         "a | if x:¶    y | +a\n", ""},
         {"platform", Format::MoodleXml,
-         xml("html", "Q", "<generalfeedback><text>ált</text></generalfeedback><hint><text>t</text></hint>"),
+         xml("html", "Q",
+             "<generalfeedback><text>ált</text></generalfeedback><hint><text>t</text></hint>"),
          "a | Q | +a\n", "W xml.feedback-dropped 1:8\n"},
     };
     for (const auto& [source, format, data, bank, codes] : cases) {
@@ -792,9 +844,11 @@ TEST(Formats, HtmlToPlainText) {
         {"browser", "a<br>b<br/>c<BR />d", "a\nb\nc\nd"},
         {"browser", "Which is <b>bold</b>?<br>Pick one.", "Which is bold?\nPick one."},
         {"browser", "<ul><li>egy</li><li>kettő</ul><ol><li>három", "egy\nkettő\nhárom"},
-        {"browser", "<pre>int f() {\n    return  0;\n}</pre>után", "int f() {\n    return  0;\n}\nután"},
+        {"browser", "<pre>int f() {\n    return  0;\n}</pre>után",
+         "int f() {\n    return  0;\n}\nután"},
         {"browser", "  sok \n\t szóköz  ", "sok szóköz"},
-        {"browser", "&lt;b&gt; &amp; &quot;x&quot; &#337;&#x171; &odblac; &hellip;", "<b> & \"x\" őű ő …"},
+        {"browser", "&lt;b&gt; &amp; &quot;x&quot; &#337;&#x171; &odblac; &hellip;",
+         "<b> & \"x\" őű ő …"},
         {"browser", "a&nbsp;&nbsp;b", "a  b"},
         {"browser", "<script>alert(1)</script>x<style>p{}</style>", "x"},
         {"browser", "<!-- megjegyzés -->szöveg", "szöveg"},
@@ -805,19 +859,26 @@ TEST(Formats, HtmlToPlainText) {
         {"ours", "2<sup>10</sup> H<sub>2</sub>O x<sup>2</sup> x<sub>n-1</sub>", "2¹⁰ H₂O x² xₙ₋₁"},
         {"ours", "e<sup>x</sup> a<sub>k</sub>", "e^(x) a_(k)"},
     };
-    for (const auto& [source, html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << source << ": " << html;
+    for (const auto& [source, html, text] : cases)
+        EXPECT_EQ(HtmlToText(html), text) << source << ": " << html;
     formats::detail::HtmlNotes notes;
-    HtmlToText("<img src=a.png><IMG alt='b'><a href='https://x.hu'>x</a><audio src=s.mp3></audio>"
-               "e<sup>x</sup>", &notes);
-    EXPECT_EQ(notes.dropped, (std::vector<std::string>{"kép: a.png", "kép: b", "hivatkozás célja: https://x.hu",
-                                                       "hang: s.mp3"}));
+    HtmlToText(
+        "<img src=a.png><IMG alt='b'><a href='https://x.hu'>x</a><audio src=s.mp3></audio>"
+        "e<sup>x</sup>",
+        &notes);
+    EXPECT_EQ(notes.dropped,
+              (std::vector<std::string>{"kép: a.png", "kép: b", "hivatkozás célja: https://x.hu",
+                                        "hang: s.mp3"}));
     EXPECT_EQ(notes.notation, std::vector<std::string>{"^(x)"});
     // Nesting or attributes an HTML parser spends quadratic time on are refused unparsed.
-    for (const std::string& hostile : {std::string(100000 * 5, 'x').replace(0, std::string::npos, [] {
-                                           std::string d;
-                                           for (int i = 0; i < 100000; ++i) d += "<div>";
-                                           return d;
-                                       }()),
+    for (const std::string& hostile : {std::string(100000 * 5, 'x')
+                                           .replace(0, std::string::npos,
+                                                    [] {
+                                                        std::string d;
+                                                        for (int i = 0; i < 100000; ++i)
+                                                            d += "<div>";
+                                                        return d;
+                                                    }()),
                                        "<a" + [] {
                                            std::string d;
                                            for (int i = 0; i < 100000; ++i) d += " <a";
@@ -829,13 +890,47 @@ TEST(Formats, HtmlToPlainText) {
     }
     // Runs of plain text are handed to the parser as stand-ins: the text comes out as it would
     // without them (a comment with a private use character before it keeps them off).
-    const char* pieces[] = {"<p>", "</p>", "<b>", "</b>", "<br>", "<pre>", "</pre>", "<table>",
-                            "<td>", "<tr>", "<a href='x > y'>", "</a>", "&amp;", "&", "<", ">",
-                            " ", "\n", "\t", "egy hosszú, sima szövegrész itt", "<!-- c -->",
-                            "<?x y?>", "<script>", "</script>", "<sup>", "</sup>", "'", "\"",
-                            "<li>", "<![CDATA[x>y]]>", "<svg>", "</svg>", "<div title=\"a b", "=",
-                            "  még egy jó hosszú szövegrész  ", "<img src='", "&nbsp;", "<br />",
-                            "<p>", "</p>", "sima"};
+    const char* pieces[] = {"<p>",
+                            "</p>",
+                            "<b>",
+                            "</b>",
+                            "<br>",
+                            "<pre>",
+                            "</pre>",
+                            "<table>",
+                            "<td>",
+                            "<tr>",
+                            "<a href='x > y'>",
+                            "</a>",
+                            "&amp;",
+                            "&",
+                            "<",
+                            ">",
+                            " ",
+                            "\n",
+                            "\t",
+                            "egy hosszú, sima szövegrész itt",
+                            "<!-- c -->",
+                            "<?x y?>",
+                            "<script>",
+                            "</script>",
+                            "<sup>",
+                            "</sup>",
+                            "'",
+                            "\"",
+                            "<li>",
+                            "<![CDATA[x>y]]>",
+                            "<svg>",
+                            "</svg>",
+                            "<div title=\"a b",
+                            "=",
+                            "  még egy jó hosszú szövegrész  ",
+                            "<img src='",
+                            "&nbsp;",
+                            "<br />",
+                            "<p>",
+                            "</p>",
+                            "sima"};
     std::mt19937 rng(7);
     for (int round = 0; round < 3000; ++round) {
         std::string html;
@@ -847,13 +942,15 @@ TEST(Formats, HtmlToPlainText) {
         ASSERT_EQ(a.dropped, b.dropped) << html;
     }
     // Markdown through a Markdown library, not kept as its source.
-    EXPECT_EQ(formats::detail::MarkdownToText("**Félkövér** és *dőlt*\n\n- egy\n- kettő\n\n![ábra](a.png)"),
+    EXPECT_EQ(formats::detail::MarkdownToText(
+                  "**Félkövér** és *dőlt*\n\n- egy\n- kettő\n\n![ábra](a.png)"),
               "Félkövér és dőlt\negy\nkettő");
     // Texts read without the Markdown library (a line of plain words) come out as its HTML
     // read as HTML would.
-    const char* words[] = {"szó", "ő", " ", "  ", "    ", "\t", "\n", "\r", "\x0B", "1.", "2)", "12",
-                           "#", ">", "-", "+", "*", "_", "=", "`", "[", "]", "!", "<", "&", "&amp;",
-                           "\\", "~", "\"", "'", ":", "|", ".", ")", "\xC2\xA0", "\xC3", "a"};
+    const char* words[] = {"szó", "ő",  " ", "  ", "    ",     "\t",    "\n", "\r", "\x0B", "1.",
+                           "2)",  "12", "#", ">",  "-",        "+",     "*",  "_",  "=",    "`",
+                           "[",   "]",  "!", "<",  "&",        "&amp;", "\\", "~",  "\"",   "'",
+                           ":",   "|",  ".", ")",  "\xC2\xA0", "\xC3",  "a"};
     for (int round = 0; round < 5000; ++round) {
         std::string md;
         for (std::size_t n = 1 + rng() % 8; n > 0; --n) md += words[rng() % std::size(words)];
@@ -876,7 +973,9 @@ Forras SampleBank() {
 Forras Again(const Forras& bank, Format format, Diagnostics& exported, Diagnostics& imported) {
     auto out = formats::Export(bank, format);
     exported = out.diagnostics;
-    const char* name = format == Format::Gift ? "bank.gift" : format == Format::Csv ? "bank.csv" : "bank.xml";
+    const char* name = format == Format::Gift  ? "bank.gift"
+                       : format == Format::Csv ? "bank.csv"
+                                               : "bank.xml";
     auto in = formats::ImportData(out.data, format, name, {"Alap"});
     imported = in.diagnostics;
     return in.bank;
@@ -897,11 +996,13 @@ TEST(RoundTrip, SampleBankByteForByte) {
 
 // Texts made of what each format treats specially, but nothing any format cannot hold.
 std::string SafeText(std::mt19937& rng) {
-    static const char* pieces[] = {"szó", "Árvíztűrő", "tükörfúrógép", "~", "=", "#", "{", "}",
-                                   ":", "::", "\\", "\\n", "<", ">", "&", "&amp;", "\"", "'",
-                                   ";", ",", "%", "%50%", "->", "[html]", "//", "$CATEGORY:",
-                                   "_____", "\t", "\r\n", "ő", "\x81", "„idéző”", "½", "A.",
-                                   "ANSWER:", " ", "  "};
+    static const char* pieces[] = {
+        "szó",  "Árvíztűrő", "tükörfúrógép", "~",       "=",          "#",     "{",
+        "}",    ":",         "::",           "\\",      "\\n",        "<",     ">",
+        "&",    "&amp;",     "\"",           "'",       ";",          ",",     "%",
+        "%50%", "->",        "[html]",       "//",      "$CATEGORY:", "_____", "\t",
+        "\r\n", "ő",         "\x81",         "„idéző”", "½",          "A.",    "ANSWER:",
+        " ",    "  "};
     const std::size_t n = 1 + rng() % 6;
     std::string s;
     for (std::size_t i = 0; i < n; ++i) {
@@ -919,7 +1020,8 @@ Forras Generated(unsigned seed, std::size_t questions) {
     std::mt19937 rng(seed);
     Forras b;
     const std::size_t topics = 1 + rng() % 5;
-    for (std::size_t t = 0; t < topics; ++t) b.UjTema("Téma " + std::to_string(t) + " " + SafeText(rng));
+    for (std::size_t t = 0; t < topics; ++t)
+        b.UjTema("Téma " + std::to_string(t) + " " + SafeText(rng));
     for (std::size_t t = 0; t < b.temak.size(); ++t) {  // a topic name is one line
         std::string nev(b.temak[t].nev);
         for (char& ch : nev)
@@ -932,7 +1034,8 @@ Forras Generated(unsigned seed, std::size_t questions) {
         q.tema = std::int32_t(i < topics ? i : rng() % topics);
         q.szoveg = SafeText(rng);
         const std::size_t answers = 1 + rng() % 6;
-        for (std::size_t a = 0; a < answers; ++a) q.valaszok.push_back({rng() % 3 == 0 ? 1 : 0, SafeText(rng)});
+        for (std::size_t a = 0; a < answers; ++a)
+            q.valaszok.push_back({rng() % 3 == 0 ? 1 : 0, SafeText(rng)});
         // One right answer at least: a question without one is warned of on import.
         q.valaszok[rng() % answers].jelzo = 1;
         b.kerdesek.push_back(std::move(q));
@@ -950,7 +1053,8 @@ TEST(RoundTrip, GeneratedBanksByteForByteWithoutWarnings) {
             ASSERT_EQ(Codes(e), "") << formats::Name(f) << " seed " << seed;
             ASSERT_EQ(Codes(i), "") << formats::Name(f) << " seed " << seed;
             ASSERT_EQ(Kodol(back), Kodol(bank)) << formats::Name(f) << " seed " << seed << "\n"
-                                                << Show(bank) << "---\n" << Show(back);
+                                                << Show(bank) << "---\n"
+                                                << Show(back);
         }
     }
 }
@@ -960,21 +1064,25 @@ TEST(RoundTrip, GeneratedBanksByteForByteWithoutWarnings) {
 // ticked scores 0, and every fraction is one the platform's importer accepts.
 TEST(RoundTrip, ExportsGradeAsTheBankDoes) {
     const std::set<std::string> valid = {
-        "100", "90", "83.33333", "80", "75", "70", "66.66667", "60", "50", "40", "33.33333", "30",
-        "25", "20", "16.66667", "14.28571", "12.5", "11.11111", "10", "5", "0", "-100"};
+        "100",  "90",       "83.33333", "80", "75", "70",  "66.66667", "60",
+        "50",   "40",       "33.33333", "30", "25", "20",  "16.66667", "14.28571",
+        "12.5", "11.11111", "10",       "5",  "0",  "-100"};
     for (std::size_t right = 0; right <= 25; ++right) {
         Forras bank;
         bank.UjTema("T");
         ForrasKerdes q{0, "Kérdés", {}};
-        for (std::size_t a = 0; a < right + 2; ++a) q.valaszok.push_back({a < right ? 1 : 0, "v" + std::to_string(a)});
+        for (std::size_t a = 0; a < right + 2; ++a)
+            q.valaszok.push_back({a < right ? 1 : 0, "v" + std::to_string(a)});
         bank.kerdesek.push_back(q);
         bank.SzamolDb();
         for (auto f : {Format::MoodleXml, Format::Gift}) {
             const auto out = formats::Export(bank, f);
-            const std::regex weight(f == Format::Gift ? "([=~])(%([-0-9.]+)%)?v" : "fraction=\"([-0-9.]+)\"");
+            const std::regex weight(f == Format::Gift ? "([=~])(%([-0-9.]+)%)?v"
+                                                      : "fraction=\"([-0-9.]+)\"");
             double sumRight = 0, all = 0;
             std::size_t k = 0;
-            for (std::sregex_iterator it(out.data.begin(), out.data.end(), weight), end; it != end; ++it, ++k) {
+            for (std::sregex_iterator it(out.data.begin(), out.data.end(), weight), end; it != end;
+                 ++it, ++k) {
                 std::string w = f == Format::Gift ? (*it)[3].str() : (*it)[1].str();
                 if (w.empty()) w = (*it)[1].str() == "=" ? "100" : "0";
                 EXPECT_TRUE(valid.count(w)) << formats::Name(f) << " " << right << ": " << w;
@@ -1006,11 +1114,15 @@ TEST(RoundTrip, ExportsSayWhatThePlatformWouldGuess) {
     bank.kerdesek.push_back({0, cp1250::FromUtf8(text).bytes, {{1, "[html]"}, {0, "<b>x</b>"}}});
     bank.SzamolDb();
     const auto xml = formats::Export(bank, Format::MoodleXml).data;
-    EXPECT_NE(xml.find("<name><text>Melyik város volt a Római Birodalom…</text></name>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<name><text>Melyik város volt a Római Birodalom…</text></name>"),
+              std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("<shuffleanswers>false</shuffleanswers>"), std::string::npos);
     EXPECT_NE(xml.find("<answernumbering>none</answernumbering>"), std::string::npos);
     const auto gift = formats::Export(bank, Format::Gift).data;
-    EXPECT_NE(gift.find("[plain]" + text + " {\n\t=[plain][html]\n\t~<b>x</b>\n}"), std::string::npos) << gift;
+    EXPECT_NE(gift.find("[plain]" + text + " {\n\t=[plain][html]\n\t~<b>x</b>\n}"),
+              std::string::npos)
+        << gift;
     for (auto f : kExports) {
         Diagnostics e, i;
         EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f);
@@ -1022,18 +1134,21 @@ TEST(RoundTrip, NothingIsLostSilently) {
     for (unsigned seed = 1; seed <= 1000; ++seed) {
         std::mt19937 rng(seed);
         auto bytes = [&] {
-            static const char kinds[] = {' ', '\t', '\r', '\n', 'a', '\0', '\x01', '~', '<', '%',
-                                         ';', '"', '\xF5', '\x81', '\\', '#', '[', '/', '$'};
+            static const char kinds[] = {' ',  '\t', '\r', '\n', 'a', '\0',   '\x01',
+                                         '~',  '<',  '%',  ';',  '"', '\xF5', '\x81',
+                                         '\\', '#',  '[',  '/',  '$'};
             std::string s;
             for (std::size_t n = rng() % 5; n > 0; --n) s += kinds[rng() % sizeof kinds];
             return s;
         };
         Forras bank;
         const std::size_t topics = 1 + rng() % 3;
-        for (std::size_t t = 0; t < topics; ++t) bank.UjTema(rng() % 4 ? "T" + std::to_string(rng() % 3) : bytes());
+        for (std::size_t t = 0; t < topics; ++t)
+            bank.UjTema(rng() % 4 ? "T" + std::to_string(rng() % 3) : bytes());
         for (std::size_t i = rng() % 6; i > 0; --i) {
             ForrasKerdes q{std::int32_t(rng() % topics), bytes(), {}};
-            for (std::size_t a = rng() % 4; a > 0; --a) q.valaszok.push_back({int(rng() % 2), bytes()});
+            for (std::size_t a = rng() % 4; a > 0; --a)
+                q.valaszok.push_back({int(rng() % 2), bytes()});
             bank.kerdesek.push_back(std::move(q));
         }
         bank.SzamolDb();
@@ -1041,10 +1156,9 @@ TEST(RoundTrip, NothingIsLostSilently) {
             Diagnostics e, i;
             const Forras back = Again(bank, f, e, i);
             if (Kodol(back) != Kodol(bank) || i.HasErrors()) {
-                ASSERT_GT(e.WarningCount(), 0u)
-                    << formats::Name(f) << " seed " << seed << "\n"
-                    << Show(bank) << "---\n"
-                    << Show(back) << Codes(i);
+                ASSERT_GT(e.WarningCount(), 0u) << formats::Name(f) << " seed " << seed << "\n"
+                                                << Show(bank) << "---\n"
+                                                << Show(back) << Codes(i);
             }
         }
     }
@@ -1076,10 +1190,12 @@ class ImportCommand : public vemsa::test::TempDirTest {
 };
 
 TEST_F(ImportCommand, SeveralFilesMergeTopicsInOrderOfFirstAppearance) {
-    const auto gift = Write("a.gift", "$CATEGORY: $course$/top/Kémia\n\nVíz? {=H2O ~CO2}\n\n"
-                                      "$CATEGORY: $course$/top/Fizika\n\nFény? {~lassú =gyors}\n");
-    const auto csv = Write("b.csv", "Téma;Kérdés;Válasz 1;Válasz 2;Helyes\n"
-                                    "Biológia;Sejt?;igen;nem;1\nKémia;Só?;NaCl;KCl;A\n");
+    const auto gift = Write("a.gift",
+                            "$CATEGORY: $course$/top/Kémia\n\nVíz? {=H2O ~CO2}\n\n"
+                            "$CATEGORY: $course$/top/Fizika\n\nFény? {~lassú =gyors}\n");
+    const auto csv = Write("b.csv",
+                           "Téma;Kérdés;Válasz 1;Válasz 2;Helyes\n"
+                           "Biológia;Sejt?;igen;nem;1\nKémia;Só?;NaCl;KCl;A\n");
     ToolRun r = Tool("import " + gift + " " + csv + " -o " + Path("out.dat"), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -1136,8 +1252,9 @@ TEST_F(ImportCommand, AFileWithoutQuestionsIsNamed) {
 // The file is made, so the status stays 0; the summary that could not be shown is named.
 TEST_F(ImportCommand, ASummaryThatCannotBeShownIsNamed) {
     const auto gift = Write("a.gift", "Jó? {=igen ~nem}\n");
-    for (const std::string& args : {"import " + gift + " -o " + Path("o.dat"),
-                                    "export --format csv " + Path("o.dat") + " -o " + Path("o.csv")}) {
+    for (const std::string& args :
+         {"import " + gift + " -o " + Path("o.dat"),
+          "export --format csv " + Path("o.dat") + " -o " + Path("o.csv")}) {
         const ToolRun r = Tool(args + " >/dev/full", dir);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.err.find("az összefoglaló nem írható ki: megtelt a lemez"), std::string::npos)
@@ -1175,7 +1292,8 @@ TEST_F(ImportCommand, StrictTurnsWarningsIntoErrors) {
     const auto nocorrect = Write("n.gift", "Jó? {~igen ~nem}\n");
     ToolRun n = Tool("import " + nocorrect + " -o " + Path("n.dat"), dir);
     EXPECT_EQ(n.status, 0) << n.err;
-    EXPECT_NE(n.err.find("n.gift:1:1: figyelmeztetés: nincs helyes válasz"), std::string::npos) << n.err;
+    EXPECT_NE(n.err.find("n.gift:1:1: figyelmeztetés: nincs helyes válasz"), std::string::npos)
+        << n.err;
     n = Tool("import --strict " + nocorrect + " -o " + Path("n2.dat"), dir);
     EXPECT_EQ(n.status, 1) << n.err;
     EXPECT_NE(n.err.find("n.gift:1:1: hiba: nincs helyes válasz"), std::string::npos) << n.err;
@@ -1197,13 +1315,12 @@ TEST_F(ImportCommand, WrongCommandLines) {
     const auto txt = Write("k.txt", "x");
     const auto gift = Write("k.gift", "Jó? {=igen ~nem}\n");
     const std::string out = " -o " + Path("o.dat");
-    for (const std::string& args : std::vector<std::string>{"import " + txt + out,  // .txt is ambiguous
-                                   "import " + gift, "import -o " + Path("o.dat"),
-                                   "import --format docx " + gift + out,
-                                   "import --bogus " + gift + out,
-                                   "import " + gift + out + " -o " + Path("p.dat"),
-                                   "export " + gift + out, "export --format aiken " + gift + out,
-                                   "export --format gift" + out}) {
+    for (const std::string& args : std::vector<std::string>{
+             "import " + txt + out,  // .txt is ambiguous
+             "import " + gift, "import -o " + Path("o.dat"), "import --format docx " + gift + out,
+             "import --bogus " + gift + out, "import " + gift + out + " -o " + Path("p.dat"),
+             "export " + gift + out, "export --format aiken " + gift + out,
+             "export --format gift" + out}) {
         const ToolRun r = Tool(args, dir);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("Használat"), std::string::npos) << args;
@@ -1213,8 +1330,9 @@ TEST_F(ImportCommand, WrongCommandLines) {
 }
 
 TEST_F(ImportCommand, NothingFromAFileReachesTheTerminalRaw) {
-    const auto csv = Write("esc.csv", "Téma;Kérdés;Válasz 1;Helyes;\x1b[31mX\xc2\x9b\n"
-                                      "\x1b]2:cím\x07;Mi?;a;1;\n");
+    const auto csv = Write("esc.csv",
+                           "Téma;Kérdés;Válasz 1;Helyes;\x1b[31mX\xc2\x9b\n"
+                           "\x1b]2:cím\x07;Mi?;a;1;\n");
     const ToolRun r = Tool("import " + csv + " -o " + Path("o.dat"), dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
@@ -1236,12 +1354,9 @@ TEST(Formats, SpreadsheetPlaceIsTheCell) {
         std::int64_t line, column;
         std::string place;
     } cases[] = {
-        {"Kérdések", 10, 2, "f.xlsx:Kérdések!B10: "},
-        {"Lap1", 3, 28, "f.xlsx:Lap1!AB3: "},
-        {"Lap1", 3, 703, "f.xlsx:Lap1!AAA3: "},
-        {"Kérdések", 7, 0, "f.xlsx:Kérdések!7:7: "},
-        {"Első lap", 1, 1, "f.xlsx:'Első lap'!A1: "},
-        {"O'Neil", 2, 26, "f.xlsx:'O''Neil'!Z2: "},
+        {"Kérdések", 10, 2, "f.xlsx:Kérdések!B10: "}, {"Lap1", 3, 28, "f.xlsx:Lap1!AB3: "},
+        {"Lap1", 3, 703, "f.xlsx:Lap1!AAA3: "},       {"Kérdések", 7, 0, "f.xlsx:Kérdések!7:7: "},
+        {"Első lap", 1, 1, "f.xlsx:'Első lap'!A1: "}, {"O'Neil", 2, 26, "f.xlsx:'O''Neil'!Z2: "},
     };
     for (const auto& c : cases) {
         Diagnostic d{Severity::Error, "x", "f.xlsx", c.sheet, c.line, c.column, -1, "baj"};
@@ -1268,7 +1383,8 @@ TEST_F(ImportCommand, ExportAndImportGiveTheBankBack) {
 TEST_F(ImportCommand, CharactersOutsideTheCodePageGoOutAsThemselves) {
     Forras b;
     b.UjTema(cp1250::Encode("Fizika ≈ Δ").bytes);
-    b.kerdesek.push_back({0, cp1250::Encode("Mennyi π? x² & &#960;").bytes,
+    b.kerdesek.push_back({0,
+                          cp1250::Encode("Mennyi π? x² & &#960;").bytes,
                           {{1, cp1250::Encode("≈ 3,14 🙂").bytes}, {0, "3"}}});
     b.SzamolDb();
     const auto bank = Path("pi.dat");
@@ -1300,14 +1416,17 @@ TEST_F(ImportCommand, ExportWarnsOfWhatTheFormatCannotHold) {
     const ToolRun r = Tool("export --format gift " + Path("w.dat") + " -o " + Path("w.gift"), dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("figyelmeztetés: a(z) 1. kérdés szélein"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("figyelmeztetés: a(z) 2. kérdés válasz nélküli"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("figyelmeztetés: a(z) 2. kérdés válasz nélküli"), std::string::npos)
+        << r.err;
     EXPECT_NE(r.out.find("2 figyelmeztetéssel"), std::string::npos) << r.out;
 }
 
 }  // namespace
 
 TEST_F(ImportCommand, EncodingSaidOutright) {
-    const auto gift = Write("es.gift", "Espa\xF1" "a? {=a ~b}\n");
+    const auto gift = Write("es.gift",
+                            "Espa\xF1"
+                            "a? {=a ~b}\n");
     const ToolRun r = Tool("import --encoding windows-1252 " + gift + " -o " + Path("o.dat"), dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");

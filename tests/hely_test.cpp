@@ -1,10 +1,10 @@
 // Where the program looks for its bank, with the surroundings given by the test.
+#include "bank/hely.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
-
-#include "bank/hely.h"
 
 using namespace vemsa;
 
@@ -57,7 +57,8 @@ TEST(BankHely, OrderOfPlaces) {
         }
         const BankHely h = KeresBank({}, "/opt/vemsa/", w.K());
         const std::string& want = all[first];
-        EXPECT_EQ(h.utvonal, want.substr(want.find(':') == std::string::npos ? 0 : want.find(':') + 1))
+        EXPECT_EQ(h.utvonal,
+                  want.substr(want.find(':') == std::string::npos ? 0 : want.find(':') + 1))
             << first;
     }
     // The command line comes before all, and a named bank that is missing is not replaced.

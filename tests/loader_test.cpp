@@ -1,7 +1,6 @@
 #include "bank/loader.h"
 
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 #include <sys/stat.h>
 
@@ -176,7 +175,8 @@ TEST(Loader, ReadsTheDatFileBesideTheGivenName) {
     ASSERT_EQ(mkfifo((dir / "Vemsa.dat").c_str(), 0600), 0);
     r = Beolvas(bank, txt);
     EXPECT_EQ(r.status, LoadStatus::OpenFailed);
-    EXPECT_EQ(r.ToDiagnostic(txt).Format(), txt + ": hiba: Ez egy csővezeték (FIFO), nem közönséges fájl.");
+    EXPECT_EQ(r.ToDiagnostic(txt).Format(),
+              txt + ": hiba: Ez egy csővezeték (FIFO), nem közönséges fájl.");
     std::filesystem::remove(dir / "Vemsa.dat");
 
     std::ofstream(dir / "Vemsa.dat", std::ios::binary) << kExample;
@@ -312,7 +312,8 @@ TEST(Loader, DamageNamesTheRecordAndAStableCode) {
         EXPECT_EQ(d.code, c.code);
         EXPECT_EQ(d.offset, r.offset);
         // The offset once, where the diagnostic puts it; the program's message keeps it.
-        EXPECT_EQ(d.Format(), "Vemsa.dat:" + std::to_string(r.offset) + ". bájt: hiba: " + r.leiras);
+        EXPECT_EQ(d.Format(),
+                  "Vemsa.dat:" + std::to_string(r.offset) + ". bájt: hiba: " + r.leiras);
         EXPECT_EQ(d.Format().find("bájtjánál"), std::string::npos);
         EXPECT_NE(r.message.find("bájtjánál"), std::string::npos);
     }
@@ -320,7 +321,9 @@ TEST(Loader, DamageNamesTheRecordAndAStableCode) {
 
 TEST(Loader, EditableModelKeepsEveryByteOfTheFile) {
     Forras f = MultiTopic();
-    Edit(f, 0, [](ForrasKerdes& k) { k.valaszok[0].jelzo = 0x7F0001; });  // upper bytes the program ignores
+    Edit(f, 0, [](ForrasKerdes& k) {
+        k.valaszok[0].jelzo = 0x7F0001;
+    });  // upper bytes the program ignores
     Edit(f, 1, [](ForrasKerdes& k) { k.szoveg = std::string("\x00\xFF\r\n\x81", 5); });
     const std::string bytes = Kodol(f);
     Forras loaded;

@@ -6,7 +6,6 @@
 #include <random>
 
 #include "bank/loader.h"
-
 #include "tests/bank_fixture.h"
 
 using namespace vemsa;
@@ -23,7 +22,8 @@ Forras Sample() {
 // "topic:text" of every question in bank order, and the declared counts.
 std::string Shape(const Forras& f) {
     std::string s;
-    for (const auto& q : f.kerdesek) s += std::string(f.temak[std::size_t(q.tema)].nev) + ":" + std::string(q.szoveg) + " ";
+    for (const auto& q : f.kerdesek)
+        s += std::string(f.temak[std::size_t(q.tema)].nev) + ":" + std::string(q.szoveg) + " ";
     s += "|";
     for (const auto& t : f.temak) s += " " + std::string(t.nev) + "=" + std::to_string(t.db);
     return s;
@@ -90,7 +90,8 @@ TEST(Model, MergesTopicsByNameAndIndexesThem) {
     many.EgyesitMind(std::move(parts));
     f.Egyesit(third);
     EXPECT_EQ(Shape(many), Shape(f));
-    EXPECT_EQ(Shape(many), "A:a1 B:b1 A:a2 C:c1 B:b2 B:b3 D:d1 B:b4 D:d2 D:d3 E:e1 | A=2 B=4 C=1 D=3 E=1");
+    EXPECT_EQ(Shape(many),
+              "A:a1 B:b1 A:a2 C:c1 B:b2 B:b3 D:d1 B:b4 D:d2 D:d3 E:e1 | A=2 B=4 C=1 D=3 E=1");
 }
 
 // The question store against a plain vector under random edits, starting from a loaded
@@ -108,7 +109,9 @@ TEST(Model, QuestionStoreFollowsAVectorThroughEdits) {
         for (const auto q : t) got.push_back(q);
         return got == v;
     };
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen); };
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen);
+    };
     for (int step = 0; step < 2000 && !ref.empty(); ++step) {
         const std::size_t i = pick(ref.size()), j = pick(ref.size());
         switch (pick(7)) {
@@ -135,16 +138,24 @@ TEST(Model, QuestionStoreFollowsAVectorThroughEdits) {
                 break;
             case 4:
                 f.kerdesek.Mozgat(i, j);
-                if (i < j) std::rotate(ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1, ref.begin() + std::ptrdiff_t(j) + 1);
-                else std::rotate(ref.begin() + std::ptrdiff_t(j), ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1);
+                if (i < j)
+                    std::rotate(ref.begin() + std::ptrdiff_t(i),
+                                ref.begin() + std::ptrdiff_t(i) + 1,
+                                ref.begin() + std::ptrdiff_t(j) + 1);
+                else
+                    std::rotate(ref.begin() + std::ptrdiff_t(j), ref.begin() + std::ptrdiff_t(i),
+                                ref.begin() + std::ptrdiff_t(i) + 1);
                 break;
             case 5: {
                 const auto tema = std::int32_t(pick(3));
-                auto taken = f.kerdesek.KiveszHa([&](std::size_t k) { return f.kerdesek.Temak()[k] == tema; });
+                auto taken = f.kerdesek.KiveszHa(
+                    [&](std::size_t k) { return f.kerdesek.Temak()[k] == tema; });
                 std::vector<ForrasKerdes> kept;
                 for (std::size_t k = 0, n = 0; k < ref.size(); ++k) {
-                    if (ref[k].tema == tema) EXPECT_EQ(taken[n++].second, ref[k]);
-                    else kept.push_back(ref[k]);
+                    if (ref[k].tema == tema)
+                        EXPECT_EQ(taken[n++].second, ref[k]);
+                    else
+                        kept.push_back(ref[k]);
                 }
                 ASSERT_TRUE(same(f.kerdesek, kept));
                 f.kerdesek.BeszurMind(taken);
@@ -179,11 +190,14 @@ TEST(Model, TopicStoreFollowsAVectorThroughEdits) {
     auto same = [](const TemaTar& t, const std::vector<ForrasTema>& v) {
         return std::vector<ForrasTema>(t.begin(), t.end()) == v;
     };
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen); };
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen);
+    };
     for (int step = 0; step < 3000; ++step) {
         const std::size_t i = pick(ref.size()), j = pick(ref.size());
         // Long names now and then, so that dropped ones pass the compaction's threshold.
-        const std::string nev = std::string(pick(4) == 0 ? 100000 : pick(20), 'n') + std::to_string(step);
+        const std::string nev =
+            std::string(pick(4) == 0 ? 100000 : pick(20), 'n') + std::to_string(step);
         switch (pick(6)) {
             case 0:
                 f.temak.insert(i, {nev, std::int32_t(step)});
@@ -205,8 +219,13 @@ TEST(Model, TopicStoreFollowsAVectorThroughEdits) {
                 break;
             case 4:
                 f.temak.Mozgat(i, j);
-                if (i < j) std::rotate(ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1, ref.begin() + std::ptrdiff_t(j) + 1);
-                else std::rotate(ref.begin() + std::ptrdiff_t(j), ref.begin() + std::ptrdiff_t(i), ref.begin() + std::ptrdiff_t(i) + 1);
+                if (i < j)
+                    std::rotate(ref.begin() + std::ptrdiff_t(i),
+                                ref.begin() + std::ptrdiff_t(i) + 1,
+                                ref.begin() + std::ptrdiff_t(j) + 1);
+                else
+                    std::rotate(ref.begin() + std::ptrdiff_t(j), ref.begin() + std::ptrdiff_t(i),
+                                ref.begin() + std::ptrdiff_t(i) + 1);
                 break;
             case 5: {
                 const TemaTar copy = f.temak;

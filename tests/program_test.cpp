@@ -38,7 +38,8 @@ struct KetAblak {
     explicit KetAblak(const Forras& bank) {
         WriteFile(dir.filePath("Vemsa.dat"), Kodol(bank));
         v = std::make_unique<TVemsa0>(b, s, u, dir.path().toStdString() + "/");
-        q = std::make_unique<TKerdes>(b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
+        q = std::make_unique<TKerdes>(
+            b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
         v->KerdesMutat = [this] { q->exec(); };
     }
 };
@@ -123,14 +124,16 @@ class ProgramTest : public QObject {
         TKerdes& q = *w.q;
         v.show();
         const QString name = v.TemaList->item(0)->text();
-        QVERIFY2(name.startsWith(QString(200, 't') + " … [rövidítve, 300 karakterből]"), qPrintable(name));
+        QVERIFY2(name.startsWith(QString(200, 't') + " … [rövidítve, 300 karakterből]"),
+                 qPrintable(name));
         bool seen = false;
         QTimer::singleShot(0, &q, [&] {
             const QString text = q.KerdesM->toPlainText();
             seen = text.startsWith(QString(4000, 'k') + " … [rövidítve, 5000 karakterből]") &&
                    text.endsWith("[A kérdésnek 30 válasza van; csak az első 26 látható.]") &&
                    q.Valaszok->count() == 26 && q.Valaszok->item(0)->text() == "v0" &&
-                   q.Valaszok->item(1)->text() == QString(1000, 'a') + " … [rövidítve, 1500 karakterből]";
+                   q.Valaszok->item(1)->text() ==
+                       QString(1000, 'a') + " … [rövidítve, 1500 karakterből]";
             w.u.answers = {true};
             q.UjB->click();
         });

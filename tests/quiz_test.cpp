@@ -14,13 +14,13 @@
 #include <QToolButton>
 #include <memory>
 
-#include "tests/bank_fixture.h"
 #include "controls/bar_chart.h"
-#include "tests/gui_fixture.h"
-#include "quiz/kerdes.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
 #include "controls/track_bar.h"
+#include "quiz/kerdes.h"
+#include "tests/bank_fixture.h"
+#include "tests/gui_fixture.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -251,7 +251,8 @@ class QuizTest : public QObject {
         k.reset();
         bank = std::make_unique<Bank>(Load(f));
         selected = {true, true};
-        k = std::make_unique<TKerdes>(*bank, st, [this] { return KivalasztasLista(selected); }, uz);
+        k = std::make_unique<TKerdes>(
+            *bank, st, [this] { return KivalasztasLista(selected); }, uz);
         Begin(4);
         Evaluate();
         const auto& s0 = k->Series1->Pontok();
@@ -339,7 +340,8 @@ class QuizTest : public QObject {
             Begin(3, true, 1);
             Ticks(9);
             // A real box stands open over the window as the time runs out: it goes.
-            QMessageBox box(QMessageBox::NoIcon, "Kiértékelés", "Valóban készen van?", QMessageBox::Yes | QMessageBox::No, k.get());
+            QMessageBox box(QMessageBox::NoIcon, "Kiértékelés", "Valóban készen van?",
+                            QMessageBox::Yes | QMessageBox::No, k.get());
             uz.whileOpen = [&] {
                 box.show();
                 Ticks(1);
@@ -428,7 +430,8 @@ class QuizTest : public QObject {
         };
         for (int i = 0; i < 2; ++i) {
             const QRect r = k->Valaszok->visualItemRect(k->Valaszok->item(i));
-            QVERIFY2(lined(r.bottom()) >= r.width() * 9 / 10, qPrintable(QString::number(lined(r.bottom()))));
+            QVERIFY2(lined(r.bottom()) >= r.width() * 9 / 10,
+                     qPrintable(QString::number(lined(r.bottom()))));
             QVERIFY(lined(r.center().y()) < r.width() / 2);
         }
         Evaluate();
@@ -445,9 +448,9 @@ class QuizTest : public QObject {
     // meant literally ("&#38;#960;") shows as written.
     void charactersOutsideTheCodePage() {
         k.reset();
-        bank = std::make_unique<Bank>(Load(Source(
-            {"T"}, {Q(0, "Mennyi &#960;? x&#178; + H&#8322;O\r\n&#38;#960; &amp;",
-                      {"+&#8776; 3,14", "-&#8730;2 &#128578;"})})));
+        bank = std::make_unique<Bank>(
+            Load(Source({"T"}, {Q(0, "Mennyi &#960;? x&#178; + H&#8322;O\r\n&#38;#960; &amp;",
+                                  {"+&#8776; 3,14", "-&#8730;2 &#128578;"})})));
         selected = {true};
         k = std::make_unique<TKerdes>(
             *bank, st, [this] { return KivalasztasLista(selected); }, uz);
@@ -521,7 +524,8 @@ class QuizTest : public QObject {
         // Focus elsewhere: the words go there.
         k->KerdesM->setFocus();
         Ticks(10);  // time is up
-        QVERIFY2(last().startsWith("Lejárt az idő. Kiértékelve. Az eredmény: 0%"), qPrintable(last()));
+        QVERIFY2(last().startsWith("Lejárt az idő. Kiértékelve. Az eredmény: 0%"),
+                 qPrintable(last()));
         QCOMPARE(k->KerdesM->accessibleDescription(), last());
         QCOMPARE(texts(k->HelyesValaszok),
                  (QStringList{"1. válasz: helyes[x]", "2. válasz: nem helyes[ ]"}));
@@ -530,7 +534,8 @@ class QuizTest : public QObject {
         // "nincs bejelölve" speaks of the candidate's marks only, never of the key's.
         QCOMPARE(k->Valaszok->item(0)->data(Qt::AccessibleDescriptionRole).toString(),
                  "nincs bejelölve");
-        QVERIFY(k->HelyesValaszok->item(1)->data(Qt::AccessibleDescriptionRole).toString().isEmpty());
+        QVERIFY(
+            k->HelyesValaszok->item(1)->data(Qt::AccessibleDescriptionRole).toString().isEmpty());
         // The candidate stays on the answer they were at.
         QCOMPARE(k->Valaszok->currentRow(), 1);
     }
@@ -554,7 +559,8 @@ class QuizTest : public QObject {
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
         Evaluate();
         QVERIFY(k->Valaszok->accessibleDescription().startsWith("Kiértékelve. Az eredmény: "));
-        QVERIFY(k->Valaszok->item(1)->data(Qt::AccessibleDescriptionRole)
+        QVERIFY(k->Valaszok->item(1)
+                    ->data(Qt::AccessibleDescriptionRole)
                     .toString()
                     .startsWith("nincs bejelölve. Kiértékelve. Az eredmény: "));
     }
@@ -565,7 +571,9 @@ class QuizTest : public QObject {
         Begin(2);
         k->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
-        auto said = [&](int i) { return k->Valaszok->item(i)->data(Qt::AccessibleDescriptionRole).toString(); };
+        auto said = [&](int i) {
+            return k->Valaszok->item(i)->data(Qt::AccessibleDescriptionRole).toString();
+        };
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
         QCOMPARE(said(0), QString("nincs bejelölve"));
         QCOMPARE(said(1), QString("nincs bejelölve"));
@@ -600,7 +608,8 @@ class QuizTest : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
         k->KiertB->setFocus(Qt::TabFocusReason);
         const QRect b = k->KiertB->rect();
-        QVERIFY2(frame(k->KiertB, b) >= b.width() + b.height(), qPrintable(QString::number(frame(k->KiertB, b))));
+        QVERIFY2(frame(k->KiertB, b) >= b.width() + b.height(),
+                 qPrintable(QString::number(frame(k->KiertB, b))));
         k->Valaszok->setFocus(Qt::TabFocusReason);
         QCOMPARE(frame(k->KiertB, b), 0);
     }

@@ -32,12 +32,14 @@ TEST_F(ReadFileTest, SaysWhyAndKeepsTheCause) {
     };
     const Case cases[] = {
         {(dir / "nincs").string(), K::NotFound, ENOENT, "a fájl nem található"},
-        {(file / "x").string(), K::NotFound, ENOTDIR, "a fájl nem található: az útvonal egyik tagja nem mappa"},
+        {(file / "x").string(), K::NotFound, ENOTDIR,
+         "a fájl nem található: az útvonal egyik tagja nem mappa"},
         {(dir / "mappa").string(), K::Directory, 0, "ez egy mappa, nem fájl"},
         {"/dev/zero", K::Device, 0, "ez egy eszköz, nem közönséges fájl"},
         {(dir / "cso").string(), K::Fifo, 0, "ez egy csővezeték (FIFO), nem közönséges fájl"},
         // Its size says 0 and its first read fails: the cause is kept, not dropped.
-        {"/proc/self/mem", K::ReadFailed, EIO, "a fájl nem olvasható végig: olvasási hiba történt az eszközön (EIO)"},
+        {"/proc/self/mem", K::ReadFailed, EIO,
+         "a fájl nem olvasható végig: olvasási hiba történt az eszközön (EIO)"},
     };
     for (const auto& c : cases) {
         std::string data = "régi";

@@ -1,7 +1,7 @@
 #include "bank/safe_file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,8 +100,10 @@ TEST_F(SafeFile, ReportsEachFailureAndLeavesNothingBehind) {
         std::string words;
     };
     const std::vector<Case> cases = {
-        {dir / "sub", "egy mappa"},   {dir / "nowhere" / "x.dat", "a mappa nem létezik"},
-        {old / "x.dat", "nem mappa"}, {"", "Nincs megadva"},
+        {dir / "sub", "egy mappa"},
+        {dir / "nowhere" / "x.dat", "a mappa nem létezik"},
+        {old / "x.dat", "nem mappa"},
+        {"", "Nincs megadva"},
     };
     fs::create_directory(dir / "sub");
     for (const auto& c : cases) {
@@ -276,7 +278,7 @@ TEST_F(SafeFile, WarnsOfOtherLinksAndOfAnotherOwner) {
     const auto shared = dir / "kozos" / "bank.dat";
     std::ofstream(shared) << "root's";
     fs::permissions(shared, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
-                                              fs::perms::others_exec));  // 0666
+                                               fs::perms::others_exec));  // 0666
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "tests/bank_fixture.h"
 #include "bank/drawing.h"
+#include "tests/bank_fixture.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

@@ -2,25 +2,25 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QToolTip>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <memory>
 
-#include "tests/gui_fixture.h"
-#include "setup/layout.h"
 #include "controls/list_box.h"
 #include "controls/masked_edit.h"
 #include "controls/up_down.h"
+#include "setup/layout.h"
 #include "setup/vemsa0.h"
+#include "tests/gui_fixture.h"
 
 using namespace vemsa;
 using namespace vemsa::test;

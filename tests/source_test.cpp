@@ -33,46 +33,12 @@ std::string DumpBytes(const std::string& bytes) {
 }
 
 std::string Awkward(std::mt19937& gen) {
-    static const std::vector<std::string> pieces = {"a",
-                                                    "Árvíztűrő tükörfúrógép",
-                                                    " ",
-                                                    "  ",
-                                                    "\t",
-                                                    "\r\n",
-                                                    "\n",
-                                                    "\r",
-                                                    "\\",
-                                                    "\\n",
-                                                    "#",
-                                                    "=",
-                                                    "?",
-                                                    "+",
-                                                    "-",
-                                                    "=#1",
-                                                    "\x81",
-                                                    "\x83",
-                                                    "\x88",
-                                                    "\x90",
-                                                    "\x98",
-                                                    "\x80",
-                                                    "\xA0",
-                                                    "\x7F",
-                                                    std::string(1, '\0'),
-                                                    "\x01",
-                                                    "\xFF",
-                                                    "\xF5\xFB",
-                                                    "{",
-                                                    "x",
-                                                    // References, and what looks like one.
-                                                    "&#960;",
-                                                    "&#38;",
-                                                    "&",
-                                                    "#65;",
-                                                    "&#65;",
-                                                    "&#0960;",
-                                                    "&#13;&#10;",
-                                                    "&#8238;",
-                                                    "9;"};
+    static const std::vector<std::string> pieces = {
+        "a", "Árvíztűrő tükörfúrógép", " ", "  ", "\t", "\r\n", "\n", "\r", "\\", "\\n", "#", "=",
+        "?", "+", "-", "=#1", "\x81", "\x83", "\x88", "\x90", "\x98", "\x80", "\xA0", "\x7F",
+        std::string(1, '\0'), "\x01", "\xFF", "\xF5\xFB", "{", "x",
+        // References, and what looks like one.
+        "&#960;", "&#38;", "&", "#65;", "&#65;", "&#0960;", "&#13;&#10;", "&#8238;", "9;"};
     std::uniform_int_distribution<std::size_t> count(0, 6), pick(0, pieces.size() - 1);
     std::string s;
     for (std::size_t n = count(gen); n > 0; --n) s += pieces[pick(gen)];
@@ -246,7 +212,8 @@ TEST(Source, ReportsEveryErrorWithLineAndColumn) {
         EXPECT_NE(d[0].message.find(c.words), std::string::npos) << d[0].message;
     }
     // Columns counted through escapes and characters of several bytes.
-    const auto r = formats::text_form::Parse("? a\n= T\n? b ñ\n+ ok\n+ \\\\é\\n\xE2\x98\x83 \xC3\n");
+    const auto r =
+        formats::text_form::Parse("? a\n= T\n? b ñ\n+ ok\n+ \\\\é\\n\xE2\x98\x83 \xC3\n");
     const auto& d = r.diagnostics.items();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[1].line, 5);
@@ -305,16 +272,19 @@ TEST(Source, EscapedShowsNothingThatDrivesATerminal) {
 // Characters the code page lacks are stored as references and written back as themselves;
 // an "&" the text goes on from as a reference is one itself.
 TEST(Source, CharactersOutsideTheCodePage) {
-    const std::string text = "= Fizika ≈ Δ\n? π ≈ 3,14; x², H₂O, ș, 🙂\n+ &#960; \\x26#38; & &amp;\n";
+    const std::string text =
+        "= Fizika ≈ Δ\n? π ≈ 3,14; x², H₂O, ș, 🙂\n+ &#960; \\x26#38; & &amp;\n";
     const std::string bytes = Build(text);
     Forras bank;
     ASSERT_TRUE(BeolvasForras(bank, Bytes(bytes)).ok());
     EXPECT_EQ(bank.temak[0].nev, "Fizika &#8776; &#916;");
-    EXPECT_EQ(bank.kerdesek[0].szoveg, "&#960; &#8776; 3,14; x&#178;, H&#8322;O, &#537;, &#128578;");
+    EXPECT_EQ(bank.kerdesek[0].szoveg,
+              "&#960; &#8776; 3,14; x&#178;, H&#8322;O, &#537;, &#128578;");
     EXPECT_EQ(bank.kerdesek[0].valaszok[0].szoveg, "&#38;#960; &#38;#38; & &amp;");
     const std::string dump = formats::text_form::Dump(bank);
-    EXPECT_NE(dump.find("= Fizika ≈ Δ\n? π ≈ 3,14; x², H₂O, ș, 🙂\n+ &#960; &#38; & &amp;\n"),
-              std::string::npos)
+    EXPECT_NE(
+        dump.find("= Fizika ≈ Δ\n? π ≈ 3,14; x², H₂O, ș, 🙂\n+ &#960; &#38; & &amp;\n"),
+        std::string::npos)
         << dump;
     EXPECT_EQ(Build(dump), bytes);
     // A reference meant literally in a bank written elsewhere reads as its character.
@@ -334,7 +304,9 @@ TEST(Source, CharactersOutsideTheCodePage) {
 TEST(Source, DumpSkipsAQuestionOfNoTopic) {
     Forras bank;
     bank.temak = {{"Egy", 0}};
-    bank.kerdesek = {{0, "első", {{1, "a"}}}, {1, "nincs ilyen", {}}, {-1, "negatív", {}},
+    bank.kerdesek = {{0, "első", {{1, "a"}}},
+                     {1, "nincs ilyen", {}},
+                     {-1, "negatív", {}},
                      {0, "második", {{1, "b"}}}};
     const std::string dump = formats::text_form::Dump(bank);
     EXPECT_EQ(dump.find("nincs ilyen"), std::string::npos) << dump;
@@ -377,7 +349,8 @@ TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
             ASSERT_EQ(formats::text_form::Build(text).bytes.view(), bytes) << text;
         }
         BankLimit limit(bytes.size() - 1);
-        for (const auto& d : {formats::text_form::Build(text).diagnostics, formats::text_form::Parse(text).diagnostics}) {
+        for (const auto& d : {formats::text_form::Build(text).diagnostics,
+                              formats::text_form::Parse(text).diagnostics}) {
             ASSERT_EQ(d.items().size(), 1u) << text;
             EXPECT_EQ(d.items()[0].code, "text.too-large");
         }
@@ -394,7 +367,8 @@ TEST(Source, RefusesABankOverTheLimitAtTheLineThatCrossesIt) {
     EXPECT_NE(r.diagnostics.items()[0].message.find("legfeljebb 60 bájt"), std::string::npos);
 
     // A return to a topic by its name adds nothing to the file, however long the name.
-    const std::string back = "= " + std::string(40, 'n') + "\n? q\n= B\n= " + std::string(40, 'n') + "\n";
+    const std::string back =
+        "= " + std::string(40, 'n') + "\n? q\n= B\n= " + std::string(40, 'n') + "\n";
     const std::size_t size = 8 + 48 + 13 + 9;
     BankLimit exact(size);
     EXPECT_EQ(formats::text_form::Build(back).bytes.size(), size);

@@ -4,8 +4,8 @@
 #include <sys/wait.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,8 +28,8 @@ struct ToolRun {
 // `out`: where standard output goes instead of the pipe, which keeps standard error.
 ToolRun Tool(const std::string& args, const std::string& out = {}) {
     // A tool that waits for ever (on a pipe, say) fails the test instead of stalling it.
-    const std::string cmd =
-        "timeout 60 " + std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" + (out.empty() ? "" : " >" + out);
+    const std::string cmd = "timeout 60 " + std::string(VEMSA_BANK_TOOL) + " " + args + " 2>&1" +
+                            (out.empty() ? "" : " >" + out);
     const auto run = vemsa::test::RunShell(cmd);
     return {run.status, run.out};
 }
@@ -106,7 +106,8 @@ TEST_F(ToolTest, TextsBeyondTheLimitsAreWarnedOf) {
     for (int i = 0; i < 29; ++i) text += "- b" + std::to_string(i) + "\n";
     const auto src = Write("s.txt", text);
     const auto dat = dir / "b.dat";
-    const std::string many = "A(z) 1. kérdésnek 30 válasza van; a program legfeljebb 26 választ mutat";
+    const std::string many =
+        "A(z) 1. kérdésnek 30 válasza van; a program legfeljebb 26 választ mutat";
     const std::string longText = "A(z) 1. kérdés szövege 4001 karakter hosszú";
     for (const char* cmd : {"build ", "import --format vemsa "}) {
         const ToolRun r = Tool(std::string(cmd) + src.string() + " -o " + dat.string());
@@ -117,7 +118,8 @@ TEST_F(ToolTest, TextsBeyondTheLimitsAreWarnedOf) {
     }
     const ToolRun r = Tool("check " + dat.string());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find(": betölthető, 2 figyelmeztetéssel. 1 témakör"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": betölthető, 2 figyelmeztetéssel. 1 témakör"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find(many), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(longText), std::string::npos) << r.out;
 }
@@ -131,10 +133,11 @@ TEST_F(ToolTest, CommandLine) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Használat"), std::string::npos);
     // Made from the formats' table: every name, and the extensions that decide alone.
-    EXPECT_NE(r.out.find("Formák: gift, aiken, moodle-xml, csv, xlsx, ods, vemsa (szöveges forrás), "
-                         "dat (bank).\n--format nélkül a kiterjesztés dönt: .gift .xml .csv .tsv "
-                         ".xlsx .ods .dat; a .txt\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Formák: gift, aiken, moodle-xml, csv, xlsx, ods, vemsa (szöveges forrás), "
+                   "dat (bank).\n--format nélkül a kiterjesztés dönt: .gift .xml .csv .tsv "
+                   ".xlsx .ods .dat; a .txt\n"),
+        std::string::npos)
         << r.out;
     r = Tool("--version");
     EXPECT_EQ(r.status, 0);
@@ -226,8 +229,9 @@ TEST_F(ToolTest, OutputThatIsNoFileIsRefused) {
         {"/dev/full", "egy karakteres eszköz"},
         {"/dev/null", "egy karakteres eszköz"}};
     for (const auto& [out, what] : outputs)
-        for (const std::string& cmd : {"build " + src.string(), "import --format vemsa " + src.string(),
-                                      "export --format gift " + dat.string()}) {
+        for (const std::string& cmd :
+             {"build " + src.string(), "import --format vemsa " + src.string(),
+              "export --format gift " + dat.string()}) {
             const ToolRun r = Tool(cmd + " -o " + out);
             EXPECT_EQ(r.status, 1) << cmd << r.out;
             EXPECT_NE(r.out.find(what), std::string::npos) << cmd << r.out;
@@ -237,8 +241,9 @@ TEST_F(ToolTest, OutputThatIsNoFileIsRefused) {
     Write("s.txt", "= T\n? q2\n+ a\n");
     const ToolRun r = Tool("build " + src.string() + " -o " + dat.string());
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("figyelem: A(z) „" + dat.string() + "” fájlnak további 1 neve (hard link)"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("figyelem: A(z) „" + dat.string() + "” fájlnak további 1 neve (hard link)"),
+        std::string::npos)
         << r.out;
     EXPECT_EQ(Slurp(dir / "masik.dat"), before);
 }
@@ -272,7 +277,9 @@ TEST_F(ToolTest, CheckShowsControlBytesEscaped) {
 
 // An error may quote the source: a terminal's control sequence in it is shown escaped.
 TEST_F(ToolTest, BuildErrorsShowTheSourceEscaped) {
-    const auto src = Write("ctl.txt", "= T\n? a\\\xc2\x9b" "2J\n? b\\\xff\n");
+    const auto src = Write("ctl.txt",
+                           "= T\n? a\\\xc2\x9b"
+                           "2J\n? b\\\xff\n");
     const ToolRun r = Tool("build " + src.string() + " -o " + (dir / "x.dat").string());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.out.find("\xc2\x9b"), std::string::npos) << r.out;
@@ -311,9 +318,11 @@ TEST_F(ToolTest, ManyErrorsArePrintedUpToACap) {
     // Warnings are counted as warnings, and the bank is built.
     std::string warned = "= T\n";
     for (int i = 0; i < 80; ++i) warned += "? q\n- a\n";
-    const ToolRun w = Tool("build " + Write("w.txt", warned).string() + " -o " + (dir / "w.dat").string());
+    const ToolRun w =
+        Tool("build " + Write("w.txt", warned).string() + " -o " + (dir / "w.dat").string());
     EXPECT_EQ(w.status, 0) << w.out;
-    EXPECT_NE(w.out.find("w.txt:2:1: figyelmeztetés: nincs helyes válasz"), std::string::npos) << w.out;
+    EXPECT_NE(w.out.find("w.txt:2:1: figyelmeztetés: nincs helyes válasz"), std::string::npos)
+        << w.out;
     EXPECT_NE(w.out.find("… és még 30 figyelmeztetés."), std::string::npos) << w.out;
     EXPECT_TRUE(fs::exists(dir / "w.dat"));
 }
@@ -328,9 +337,9 @@ TEST_F(ToolTest, OutsizedBankIsRefusedAtItsLine) {
     const auto src = Write("big.txt", "= T\n? q\n+ a\n? " + std::string(100, 'x') + "\n- b\n");
     const auto gift = Write("big.gift", "Q? {=a ~b}\n\n" + std::string(100, 'x') + " {=a ~b}\n");
     const auto out = (dir / "big.dat").string();
-    for (const std::string& args :
-         {"build " + src.string() + " -o " + out, "import --format vemsa " + src.string() + " -o " + out,
-          "import " + gift.string() + " -o " + out}) {
+    for (const std::string& args : {"build " + src.string() + " -o " + out,
+                                    "import --format vemsa " + src.string() + " -o " + out,
+                                    "import " + gift.string() + " -o " + out}) {
         const ToolRun r = Tool(args);
         EXPECT_EQ(r.status, 1) << args << r.out;
         const bool text = args.find("big.txt") != std::string::npos;
@@ -345,7 +354,8 @@ TEST_F(ToolTest, OutsizedBankIsRefusedAtItsLine) {
     const auto one = Write("one.gift", "Q? {=a ~b}\n");
     const ToolRun r = Tool("import " + one.string() + " " + one.string() + " -o " + out);
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("a fájlok együtt nagyobb kérdésbankot adnának"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("a fájlok együtt nagyobb kérdésbankot adnának"), std::string::npos)
+        << r.out;
     EXPECT_FALSE(fs::exists(out));
 }
 
@@ -362,9 +372,10 @@ TEST_F(ToolTest, InputThatIsNoFileIsNamedOnce) {
     const std::string out = " -o " + (dir / "ki.dat").string();
     for (const auto& [path, why] : inputs) {
         std::string shown = path;  // as the tool shows it: the escape byte escaped
-        if (const auto esc = shown.find('\x1b'); esc != std::string::npos) shown.replace(esc, 1, "\\x1b");
-        for (const std::string cmd : {"check ", "dump ", "build ", "import --format gift ",
-                                       "export --format gift "}) {
+        if (const auto esc = shown.find('\x1b'); esc != std::string::npos)
+            shown.replace(esc, 1, "\\x1b");
+        for (const std::string cmd :
+             {"check ", "dump ", "build ", "import --format gift ", "export --format gift "}) {
             const bool writes = cmd[0] == 'b' || cmd[0] == 'i' || cmd[0] == 'e';
             const ToolRun r = Tool(cmd + "'" + path + "'" + (writes ? out : ""));
             EXPECT_EQ(r.status, 1) << cmd << path << r.out;
@@ -397,21 +408,28 @@ TEST_F(ToolTest, BuildReadsWindowsEncodingsAndNamesAnEmptySource) {
     // And one saved as "ANSI", Windows-1250.
     const auto ansi = dir / "ansi.dat";
     ASSERT_EQ(Tool("build " + Write("ansi.txt", vemsa::cp1250::FromUtf8(text).bytes).string() +
-                   " -o " + ansi.string()).status, 0);
+                   " -o " + ansi.string())
+                  .status,
+              0);
     EXPECT_EQ(Slurp(ansi), Slurp(out8));
 
-    const ToolRun bad = Tool("build " + Write("bad.txt", utf16 + "x").string() + " -o " + out16.string());
+    const ToolRun bad =
+        Tool("build " + Write("bad.txt", utf16 + "x").string() + " -o " + out16.string());
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.out.find("bad.txt: a fájl UTF-16 kódolású, de hibás"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("bad.txt: a fájl UTF-16 kódolású, de hibás"), std::string::npos)
+        << bad.out;
 
-    const ToolRun zip = Tool("build " + Write("t.xlsx", std::string("PK\x03\x04\x14\x00\x06\x00", 8)).string() +
-                             " -o " + (dir / "t.dat").string());
+    const ToolRun zip =
+        Tool("build " + Write("t.xlsx", std::string("PK\x03\x04\x14\x00\x06\x00", 8)).string() +
+             " -o " + (dir / "t.dat").string());
     EXPECT_EQ(zip.status, 1);
-    EXPECT_NE(zip.out.find("t.xlsx: a fájl munkafüzet (zip), nem szöveg"), std::string::npos) << zip.out;
+    EXPECT_NE(zip.out.find("t.xlsx: a fájl munkafüzet (zip), nem szöveg"), std::string::npos)
+        << zip.out;
 
     const ToolRun empty = Tool("build " + Write("ures.txt", "# semmi\n= T\n").string() + " -o " +
                                (dir / "ures.dat").string());
     EXPECT_EQ(empty.status, 0);
-    EXPECT_NE(empty.out.find("ures.txt: figyelmeztetés: egyetlen kérdés sincs benne"), std::string::npos)
+    EXPECT_NE(empty.out.find("ures.txt: figyelmeztetés: egyetlen kérdés sincs benne"),
+              std::string::npos)
         << empty.out;
 }

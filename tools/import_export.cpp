@@ -29,13 +29,17 @@ std::string ExportNames() {
         if (f.writable && !Own(f.format)) names.push_back(f.name);
     std::string out;
     for (std::size_t i = 0; i < names.size(); ++i)
-        out += std::string(i == 0 ? "" : i + 1 == names.size() ? " vagy " : ", ") + std::string(names[i]);
+        out += std::string(i == 0                  ? ""
+                           : i + 1 == names.size() ? " vagy "
+                                                   : ", ") +
+               std::string(names[i]);
     return out;
 }
 
 std::string AllNames() {
     std::string out;
-    for (const auto& f : formats::Formats()) out += std::string(out.empty() ? "" : ", ") + std::string(f.name);
+    for (const auto& f : formats::Formats())
+        out += std::string(out.empty() ? "" : ", ") + std::string(f.name);
     return out;
 }
 
@@ -58,13 +62,20 @@ std::string ImportExportUsage() {
     }
     return "  vemsa-bank import [--format FORMA] [--encoding KÓDOLÁS] [--topic NÉV] [--strict]\n"
            "                   FÁJL... -o KIMENET\n"
-           "                                       kérdéseket hoz át más formákból egy kérdésbankba\n"
+           "                                       kérdéseket hoz át más formákból egy "
+           "kérdésbankba\n"
            "  vemsa-bank export --format FORMA BANK -o KIMENET\n"
-           "                                       a bankot GIFT, Moodle XML vagy CSV formába írja\n"
+           "                                       a bankot GIFT, Moodle XML vagy CSV formába "
+           "írja\n"
            "\n"
-           "Formák: " + formatList + ".\n"
-           "--format nélkül a kiterjesztés dönt: " + decided + "; a " + shared + "\n"
-           "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre (alapból\n"
+           "Formák: " +
+           formatList +
+           ".\n"
+           "--format nélkül a kiterjesztés dönt: " +
+           decided + "; a " + shared +
+           "\n"
+           "fájlhoz meg kell adni a formát. --topic: a kategória nélküli kérdések témaköre "
+           "(alapból\n"
            "a fájl neve). --encoding: a szöveges fájlok kódolása (például windows-1252; alapból\n"
            "UTF-8, UTF-16 vagy Windows-1250, a fájlból). --strict: a figyelmeztetések is hibának\n"
            "számítanak. Egy „-” jellel kezdődő fájlnév a „--” után áll.\n";
@@ -162,7 +173,8 @@ std::string Printable(std::string_view utf8) {
 }
 
 void PrintWarnings(const SaveResult& saved) {
-    for (const auto& w : saved.warnings) std::cerr << "vemsa-bank: figyelem: " << Printable(w) << "\n";
+    for (const auto& w : saved.warnings)
+        std::cerr << "vemsa-bank: figyelem: " << Printable(w) << "\n";
 }
 
 int Import(const std::vector<std::string>& args) {
@@ -174,7 +186,8 @@ int Import(const std::vector<std::string>& args) {
         if (!kind)
             return Usage("a(z) " + f +
                          " formája nem derül ki a kiterjesztéséből: adja meg a --format "
-                         "kapcsolóval (" + AllNames() + ")");
+                         "kapcsolóval (" +
+                         AllNames() + ")");
         kinds.push_back(*kind);
     }
     formats::ImportOptions options;
@@ -242,14 +255,16 @@ int Import(const std::vector<std::string>& args) {
     }
     std::cout << summary << Printable(a.output) << ": " << bank.temak.size() << " témakör, "
               << bank.kerdesek.size() << " kérdés\n";
-    for (const auto& t : bank.temak) std::cout << "  " << formats::text_form::Escaped(t.nev) << ": " << t.db << " kérdés\n";
+    for (const auto& t : bank.temak)
+        std::cout << "  " << formats::text_form::Escaped(t.nev) << ": " << t.db << " kérdés\n";
     return Summarised(a.output);
 }
 
 int Export(const std::vector<std::string>& args) {
     Args a;
     if (auto problem = ParseArgs(args, a)) return Usage(*problem);
-    if (!a.format) return Usage("az export parancsnak meg kell adni a formát: --format " + ExportNames());
+    if (!a.format)
+        return Usage("az export parancsnak meg kell adni a formát: --format " + ExportNames());
     if (!formats::Info(*a.format).writable)
         return Usage(std::string("ebbe a formába nem tudok kiírni: ") +
                      std::string(formats::Name(*a.format)) + " (" + ExportNames() + ")");
@@ -258,7 +273,8 @@ int Export(const std::vector<std::string>& args) {
     if (!a.encoding.empty()) return Usage("az --encoding csak az import parancshoz tartozik");
     const std::string& in = a.files[0];
     // A bank: the text form for .txt, the bank file for any name that says nothing else.
-    const auto kind = formats::ByExtension(in, formats::Format::Vemsa).value_or(formats::Format::Dat);
+    const auto kind =
+        formats::ByExtension(in, formats::Format::Vemsa).value_or(formats::Format::Dat);
     auto r = formats::Import(in, kind);
     if (a.strict) r.diagnostics.Strict();
     Print(r.diagnostics);
@@ -273,8 +289,8 @@ int Export(const std::vector<std::string>& args) {
     out.diagnostics.SetFile(a.output);
     Print(out.diagnostics);
     if (out.diagnostics.HasErrors()) {
-        std::cerr << "vemsa-bank: " << out.diagnostics.ErrorCount() << " hiba; a(z) " << Printable(a.output)
-                  << " nem készült el.\n";
+        std::cerr << "vemsa-bank: " << out.diagnostics.ErrorCount() << " hiba; a(z) "
+                  << Printable(a.output) << " nem készült el.\n";
         return kBadInput;
     }
     const auto saved = SafeWrite(a.output, out.data, {in});
@@ -283,8 +299,8 @@ int Export(const std::vector<std::string>& args) {
         std::cerr << "vemsa-bank: " << Printable(saved.message) << "\n";
         return kBadInput;
     }
-    std::cout << Printable(a.output) << ": " << r.bank.temak.size() << " témakör, " << r.bank.kerdesek.size()
-              << " kérdés kiírva (" << formats::Name(*a.format) << ")";
+    std::cout << Printable(a.output) << ": " << r.bank.temak.size() << " témakör, "
+              << r.bank.kerdesek.size() << " kérdés kiírva (" << formats::Name(*a.format) << ")";
     if (out.diagnostics.WarningCount() > 0)
         std::cout << ", " << out.diagnostics.WarningCount() << " figyelmeztetéssel";
     std::cout << "\n";

@@ -34,7 +34,8 @@ const char* const kResultsUsage =
     "  vemsa-bank results report [FORRÁS] [--bank BANK.dat] [--since DÁTUM] [--topic TÉMAKÖR]\n"
     "                            [--xlsx KIMENET.xlsx] [--csv KIMENET.csv]\n"
     "                                       mit mondanak a válaszok: kérdésenként a könnyűség,\n"
-    "                                       a diszkrimináció és a válaszok jelölése, témakörönként\n"
+    "                                       a diszkrimináció és a válaszok jelölése, "
+    "témakörönként\n"
     "                                       és jelöltenként az átlag és a szórás; FORRÁS egy\n"
     "                                       eredményfájl vagy egy postgresql:// szerver\n";
 
@@ -190,34 +191,40 @@ bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::s
                   n + "\"/>";
         rels += "<Relationship Id=\"rId" + n +
                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                "2006/relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+                "2006/relationships/worksheet\" Target=\"worksheets/sheet" +
+                n + ".xml\"/>";
         files.emplace_back("xl/worksheets/sheet" + n + ".xml", Lap(*lapok[i].second));
     }
-    files.insert(files.begin(), {
-        {"[Content_Types].xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-         "<Default Extension=\"rels\" "
-         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-         "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-         "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>" +
-             types + "</Types>"},
-        {"_rels/.rels",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-         "2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-         "<sheets>" + sheets + "</sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-             rels + "</Relationships>"},
-    });
+    files.insert(
+        files.begin(),
+        {
+            {"[Content_Types].xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+             "<Default Extension=\"rels\" "
+             "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+             "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>" +
+                 types + "</Types>"},
+            {"_rels/.rels",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+             "2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+            {"xl/workbook.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+             "<sheets>" +
+                 sheets + "</sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                 rels + "</Relationships>"},
+        });
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* buf = zip_source_buffer_create(nullptr, 0, 0, &ze);
@@ -424,8 +431,8 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
             auto t = results::JelzesSzovegek(k);
             if (k.megvaltozott) t.insert(t.begin(), "A kérdés azóta megváltozott");
             for (const auto& x : t)
-                o += "  " + std::to_string(k.hely) + ". kérdés: " + x + " — " + EgySor(k.szoveg, 50) +
-                     "\n";
+                o += "  " + std::to_string(k.hely) + ". kérdés: " + x + " — " +
+                     EgySor(k.szoveg, 50) + "\n";
         }
     }
 
@@ -462,8 +469,8 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
         for (const auto& c : cs) w = std::max(w, Szelesseg(Printable(c.nev)));
         for (const auto& c : cs)
             o += "  " + Printable(c.nev) + std::string(w - Szelesseg(Printable(c.nev)) + 2, ' ') +
-                 std::to_string(c.tesztek) + " teszt, átlag " + Tized(c.atlag, 1) +
-                 "%, szórás " + Tized(c.szoras, 1) + "\n";
+                 std::to_string(c.tesztek) + " teszt, átlag " + Tized(c.atlag, 1) + "%, szórás " +
+                 Tized(c.szoras, 1) + "\n";
     };
     csoportok("Témakörök", j.temak);
     csoportok("Jelöltek", j.jeloltek);
@@ -473,21 +480,22 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
 // The report's tables, for CSV and the workbook: a row per question, then one per answer.
 Tabla KerdesTabla(const results::Jelentes& j) {
     Tabla t;
-    t.fejlec = {"kérdés_hash", "hely",          "állapot",        "témakör",
-                "válasz",      "helyes",        "kihúzva",        "jó",
-                "könnyűség",   "diszkrimináció", "pont_biszeriális", "felső_jelölés",
-                "alsó_jelölés", "összes_jelölés", "jelzések",      "szöveg"};
-    t.szam = {false, true, false, false, true, true, true, true,
+    t.fejlec = {"kérdés_hash",  "hely",           "állapot",          "témakör",
+                "válasz",       "helyes",         "kihúzva",          "jó",
+                "könnyűség",    "diszkrimináció", "pont_biszeriális", "felső_jelölés",
+                "alsó_jelölés", "összes_jelölés", "jelzések",         "szöveg"};
+    t.szam = {false, true, false, false, true, true, true,  true,
               true,  true, true,  true,  true, true, false, false};
     auto n = [](std::int64_t v) { return std::to_string(v); };
     for (const auto& k : j.kerdesek) {
         std::string jel;
         for (const auto& x : results::JelzesSzovegek(k)) jel += (jel.empty() ? "" : "; ") + x;
-        const std::string allapot =
-            k.megvaltozott ? results::kMegvaltozott : j.bankkal ? "a bankban" : "";
+        const std::string allapot = k.megvaltozott ? results::kMegvaltozott
+                                    : j.bankkal    ? "a bankban"
+                                                   : "";
         t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, "", "", n(k.kihuzva), n(k.jo),
-                           Pont(k.konnyuseg), Pont(k.diszkrim), Pont(k.pontBiszer), "", "", "",
-                           jel, k.szoveg});
+                           Pont(k.konnyuseg), Pont(k.diszkrim), Pont(k.pontBiszer), "", "", "", jel,
+                           k.szoveg});
         for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
             const auto& v = k.valaszok[a];
             t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, n(a + 1), n(v.helyes), "", "",
@@ -579,7 +587,8 @@ int Report(const std::vector<std::string>& args) {
         std::cerr << csv << ": a kérdések és válaszaik táblája kiírva.\n";
     }
     if (!xlsx.empty()) {
-        const Tabla temak = CsoportTabla(j->temak, false), jeloltek = CsoportTabla(j->jeloltek, true);
+        const Tabla temak = CsoportTabla(j->temak, false),
+                    jeloltek = CsoportTabla(j->jeloltek, true);
         std::string data;
         if (!Xlsx({{"Kérdések", &kerdesek}, {"Témakörök", &temak}, {"Jelöltek", &jeloltek}}, data,
                   error))

@@ -126,8 +126,9 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         auto& d = binary.items().front();
         // A bank needs no building: it is what build makes.
         if (d.code == "file.bank")
-            d.message = "a fájl már kérdésbank (.dat), nem szöveg: nem kell felépíteni; szöveges "
-                        "formáját a „vemsa-bank dump” adja";
+            d.message =
+                "a fájl már kérdésbank (.dat), nem szöveg: nem kell felépíteni; szöveges "
+                "formáját a „vemsa-bank dump” adja";
         std::cerr << Printable(d.Format()) << "\n";
         return kBadInput;
     }
@@ -153,8 +154,8 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
         std::cerr << "… és még " << all - kMaxPrinted
                   << (built.diagnostics.HasErrors() ? " hiba.\n" : " figyelmeztetés.\n");
     if (built.diagnostics.HasErrors()) {
-        std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) " << Printable(outPath)
-                  << " nem készült el.\n";
+        std::cerr << "vemsa-bank: " << built.diagnostics.ErrorCount() << " hiba; a(z) "
+                  << Printable(outPath) << " nem készült el.\n";
         return kBadInput;
     }
     // What is written must load in the program: every check and limit of its loader.
@@ -185,7 +186,8 @@ int Build(const std::string& sourcePath, const std::string& outPath) {
 
 // Why a bank cannot be read, the path said once, escaped.
 void Damaged(const std::string& path, const vemsa::LoadResult& r) {
-    const std::string why = r.read ? r.read.Message() : (r.corrupt() ? "sérült kérdésbank: " : "") + r.message;
+    const std::string why =
+        r.read ? r.read.Message() : (r.corrupt() ? "sérült kérdésbank: " : "") + r.message;
     std::cerr << Printable(path) << ": " << why << "\n";
 }
 

@@ -1,3 +1,3 @@
 // A control that knows the bank: refused.
-#include "controls/list_box.h"
 #include "bank/bank.h"
+#include "controls/list_box.h"
