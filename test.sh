@@ -15,6 +15,7 @@ build() {
     cmake --build --preset "$1" -j "$jobs" "${@:2}"
 }
 
+scripts/check_format.sh
 build debug
 ctest --preset debug -j "$jobs"
 

@@ -26,6 +26,8 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev
                 libcli11-dev
                 # the man pages, made from the programs' --help
                 help2man
+                # the sources' layout, checked before the build
+                clang-format
                 # the results of evaluated tests; the school's results server's client
                 # library, and a server from the distribution that its tests start
                 libsqlite3-dev libpq-dev postgresql
