@@ -57,6 +57,9 @@ struct Elem {
     std::int32_t tema = 0;
     int temaNev = -1;
     std::int64_t hely = 0;
+    // The earliest test (and its place there) that drew it: the order of the report and the
+    // place and topic shown never depend on the order a source hands the tests over in.
+    std::pair<int, std::int64_t> elso{0, 0};
     std::int64_t n = 0, jo = 0, fn = 0, fj = 0, an = 0, aj = 0;
     // Sums for the correlation of the item (x, 0 or 1) with the rest of its test (y).
     std::int64_t rn = 0;
@@ -126,8 +129,8 @@ class Gyujto {
 
     // Adds one answered question of test t; true when its hash is new, and the caller then
     // gives its texts by Reszlet(elem, …).
-    bool Kerdes(int t, std::int32_t tema, std::int64_t hely, std::string_view hash,
-                std::string_view jelolt, bool jo, int& elem) {
+    bool Kerdes(int t, std::int64_t sorszam, std::int32_t tema, std::int64_t hely,
+                std::string_view hash, std::string_view jelolt, bool jo, int& elem) {
         if (t < 0) return false;
         const auto& x = tesztek_[std::size_t(t)];
         int temaNev = -1;
@@ -153,6 +156,7 @@ class Gyujto {
                 e.tema = tema;
                 e.temaNev = temaNev;
                 e.hely = hely;
+                e.elso = {t, sorszam};
                 elemek_.push_back(std::move(e));
                 uj = true;
             }
@@ -160,6 +164,12 @@ class Gyujto {
             if (gyors) *gyors = elem;
         }
         Elem& e = elemek_[std::size_t(elem)];
+        if (std::pair(t, sorszam) < e.elso) {
+            e.elso = {t, sorszam};
+            e.tema = tema;
+            e.temaNev = temaNev;
+            e.hely = hely;
+        }
         const int xi = jo ? 1 : 0;
         ++e.n;
         e.jo += xi;
@@ -226,7 +236,8 @@ class Gyujto {
             }
             if (f[0].empty()) continue;
             int e = -1;
-            if (Kerdes(t, std::int32_t(szam(f[1])), szam(f[2]), f[0], f[4], f[3] == "1", e))
+            if (Kerdes(t, sorszam, std::int32_t(szam(f[1])), szam(f[2]), f[0], f[4], f[3] == "1",
+                       e))
                 uj(e, sorszam);
         }
     }
@@ -273,7 +284,12 @@ class Gyujto {
                 j.temak.push_back(
                     {nevek_[i], {}, temaStat_[i].n, temaStat_[i].atlag, temaStat_[i].Szoras()});
 
-        for (Elem& e : elemek_) j.kerdesek.push_back(Stat(e));
+        std::vector<int> rend(elemek_.size());
+        for (std::size_t i = 0; i < rend.size(); ++i) rend[i] = int(i);
+        std::sort(rend.begin(), rend.end(), [this](int a, int b) {
+            return elemek_[std::size_t(a)].elso < elemek_[std::size_t(b)].elso;
+        });
+        for (int i : rend) j.kerdesek.push_back(Stat(elemek_[std::size_t(i)]));
         return b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
     }
 
@@ -438,9 +454,9 @@ void Gyujtes::Tema(int t, std::int32_t tema, std::string_view nev, std::int32_t 
 void Gyujtes::Rangsor() {
     g_->Rangsor();
 }
-bool Gyujtes::Kerdes(int t, std::int32_t tema, std::int64_t hely, std::string_view hash,
-                     std::string_view jelolt, bool jo, int& elem) {
-    return g_->Kerdes(t, tema, hely, hash, jelolt, jo, elem);
+bool Gyujtes::Kerdes(int t, std::int64_t sorszam, std::int32_t tema, std::int64_t hely,
+                     std::string_view hash, std::string_view jelolt, bool jo, int& elem) {
+    return g_->Kerdes(t, sorszam, tema, hely, hash, jelolt, jo, elem);
 }
 void Gyujtes::Valaszok(int t, std::string_view sor,
                        const std::function<void(int, std::int64_t)>& uj) {
@@ -464,9 +480,10 @@ Jelentes Keszit(const std::vector<Rekord>& rs, const JelentesBeallitas& b) {
     }
     g.Rangsor();
     for (std::size_t i = 0; i < rs.size(); ++i)
-        for (const auto& q : rs[i].kerdesek) {
+        for (std::size_t n = 0; n < rs[i].kerdesek.size(); ++n) {
+            const auto& q = rs[i].kerdesek[n];
             int e = -1;
-            if (g.Kerdes(idx[i], q.tema, q.hely, q.hash, q.jelolt, q.jo, e))
+            if (g.Kerdes(idx[i], std::int64_t(n + 1), q.tema, q.hely, q.hash, q.jelolt, q.jo, e))
                 g.Reszlet(e, q.szoveg, q.valaszok, q.helyes);
         }
     return g.Kesz();
@@ -570,8 +587,8 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
             if (sqlite3_column_type(s.Raw(), 1) == SQLITE_NULL) {
                 k.Bind(1, s.Text(0));
                 while (k.Step() == SQLITE_ROW)
-                    if (g.Kerdes(t, Int32(k.Int(1)), k.Int(2), k.Text(3), k.Text(4), k.Int(5) != 0,
-                                 e))
+                    if (g.Kerdes(t, k.Int(0), Int32(k.Int(1)), k.Int(2), k.Text(3), k.Text(4),
+                                 k.Int(5) != 0, e))
                         ujak.push_back({e, std::string(s.Text(0)), k.Int(0)});
                 k.Reset();
                 continue;

@@ -108,10 +108,11 @@ class Gyujtes {
     void Tema(int teszt, std::int32_t tema, std::string_view nev, std::int32_t jo,
               std::int32_t ossz);
     void Rangsor();
-    // One question of the test; true when it is new to the report, its number then in `elem`
-    // for Reszlet().
-    bool Kerdes(int teszt, std::int32_t tema, std::int64_t hely, std::string_view hash,
-                std::string_view jelolt, bool jo, int& elem);
+    // One question of the test, at its place `sorszam` there (from 1); true when it is new to
+    // the report, its number then in `elem` for Reszlet(). Tests and questions may come in any
+    // order: the report is the same.
+    bool Kerdes(int teszt, std::int64_t sorszam, std::int32_t tema, std::int64_t hely,
+                std::string_view hash, std::string_view jelolt, bool jo, int& elem);
     // The test's questions from its field of answers (ValaszSor); `uj` is called with each
     // new question's number and its place in the test (from 1).
     void Valaszok(int teszt, std::string_view sor,

@@ -655,8 +655,8 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
             [&](const Eredmeny& e, int i) {
                 const std::string_view id = e.Nezet(i, 0);
                 int elem = -1;
-                if (g.Kerdes(teszt(id), Int32(e.Szam(i, 2)), e.Szam(i, 3), e.Nezet(i, 4),
-                             e.Nezet(i, 5), e.Szam(i, 6) != 0, elem))
+                if (g.Kerdes(teszt(id), e.Szam(i, 1), Int32(e.Szam(i, 2)), e.Szam(i, 3),
+                             e.Nezet(i, 4), e.Nezet(i, 5), e.Szam(i, 6) != 0, elem))
                     uj(elem, id, e.Szam(i, 1));
             },
             why))

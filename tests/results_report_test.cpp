@@ -209,6 +209,38 @@ TEST(ItemAnalysis, ResultsOfAChangedQuestionAreKeptApart) {
     for (const auto& k : Keszit(rs, {}).kerdesek) EXPECT_FALSE(k.megvaltozott);
 }
 
+// A server hands the questions over by test id, not by time: the report must not tell.
+TEST(ItemAnalysis, TheOrderTheQuestionsComeInChangesNothing) {
+    std::vector<Rekord> rs = Tesztek({"110", "101", "011"});
+    // The second question edited after the first test, at its place; the third moved.
+    for (std::size_t i = 1; i < rs.size(); ++i) {
+        rs[i].kerdesek[1].hash = "q2 javitva";
+        rs[i].kerdesek[2].hely = 7;
+    }
+    const Jelentes want = Keszit(rs, {});
+    Gyujtes g({});
+    std::vector<int> t;
+    for (const Rekord& r : rs) t.push_back(g.Teszt(r.kezdet, r.felhasznalo, r.nev, r.jo, r.ossz));
+    g.Rangsor();
+    for (std::size_t i = rs.size(); i-- > 0;)
+        for (std::size_t n = rs[i].kerdesek.size(); n-- > 0;) {
+            const auto& q = rs[i].kerdesek[n];
+            int e = -1;
+            if (g.Kerdes(t[i], std::int64_t(n + 1), q.tema, q.hely, q.hash, q.jelolt, q.jo, e))
+                g.Reszlet(e, q.szoveg, q.valaszok, q.helyes);
+        }
+    const Jelentes got = g.Kesz();
+    ASSERT_EQ(got.kerdesek.size(), 4u);
+    ASSERT_EQ(want.kerdesek.size(), 4u);
+    for (std::size_t i = 0; i < want.kerdesek.size(); ++i) {
+        EXPECT_EQ(got.kerdesek[i].hash, want.kerdesek[i].hash);
+        EXPECT_EQ(got.kerdesek[i].hely, want.kerdesek[i].hely);
+        EXPECT_EQ(got.kerdesek[i].kihuzva, want.kerdesek[i].kihuzva);
+    }
+    EXPECT_EQ(want.kerdesek[1].hash, "q2");  // the older version first, at the place it had
+    EXPECT_EQ(want.kerdesek[3].hely, 3);
+}
+
 TEST(ItemAnalysis, TheHashIsTheRecordsOwn) {
     // The bank as the program loads it and as the editor holds it hash alike.
     const vemsa::Forras f = Bank();
