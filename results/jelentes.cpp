@@ -340,7 +340,7 @@ class Gyujto {
         return k;
     }
 
-    const JelentesBeallitas& b_;
+    const JelentesBeallitas b_;  // a copy: callers may pass a temporary
     int temaSzuro_ = -1;
     std::vector<struct Teszt> tesztek_;
     std::int64_t csoport_ = 0;
