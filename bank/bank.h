@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bank/index_iterator.h"
+
 namespace vemsa {
 
 struct LoadResult;
@@ -106,23 +108,7 @@ struct TKerdesek {
 // Every question of the file, in file order, stored as columns.
 class KerdesLista {
   public:
-    class iterator {
-      public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = TKerdesek;
-        using difference_type = std::ptrdiff_t;
-        using reference = TKerdesek;
-        iterator() = default;
-        iterator(const KerdesLista* l, std::size_t i) : l_(l), i_(i) {}
-        TKerdesek operator*() const { return (*l_)[i_]; }
-        iterator& operator++() { return ++i_, *this; }
-        iterator operator++(int) { return {l_, i_++}; }
-        friend bool operator==(iterator a, iterator b) { return a.i_ == b.i_; }
-
-      private:
-        const KerdesLista* l_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using iterator = IndexIterator<KerdesLista, TKerdesek>;
 
     std::size_t size() const { return tema_.size(); }
     bool empty() const { return tema_.empty(); }

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "bank/index_iterator.h"
+
 namespace vemsa {
 
 struct ForrasValasz {
@@ -143,23 +145,7 @@ class KerdesEpito {
 // The questions of a bank, in bank order.
 class KerdesTar {
   public:
-    class iterator {
-      public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = KerdesNezet;
-        using difference_type = std::ptrdiff_t;
-        using reference = KerdesNezet;
-        iterator() = default;
-        iterator(const KerdesTar* t, std::size_t i) : t_(t), i_(i) {}
-        KerdesNezet operator*() const { return (*t_)[i_]; }
-        iterator& operator++() { return ++i_, *this; }
-        iterator operator++(int) { return {t_, i_++}; }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
-
-      private:
-        const KerdesTar* t_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using iterator = IndexIterator<KerdesTar, KerdesNezet>;
 
     KerdesTar() = default;
     KerdesTar(std::initializer_list<ForrasKerdes> qs);
@@ -291,26 +277,8 @@ struct TemaNezet {
 // where a structure of its own cost 40 and its name a second copy.
 class TemaTar {
   public:
-    class iterator {
-      public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = TemaNezet;
-        using difference_type = std::ptrdiff_t;
-        using reference = const TemaNezet;
-        iterator() = default;
-        iterator(const TemaTar* t, std::size_t i) : t_(t), i_(i) {}
-        // const: a field of a view is no place to write a topic's name or count.
-        const TemaNezet operator*() const { return (*t_)[i_]; }
-        iterator& operator++() { return ++i_, *this; }
-        iterator operator++(int) { return {t_, i_++}; }
-        iterator operator+(std::ptrdiff_t n) const { return {t_, i_ + std::size_t(n)}; }
-        std::ptrdiff_t operator-(const iterator& o) const { return std::ptrdiff_t(i_ - o.i_); }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
-
-      private:
-        const TemaTar* t_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    // const: a field of a view is no place to write a topic's name or count.
+    using iterator = IndexIterator<TemaTar, const TemaNezet>;
 
     TemaTar() = default;
     TemaTar(std::initializer_list<ForrasTema> ts);
