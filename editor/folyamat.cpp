@@ -11,7 +11,9 @@
 namespace vemsa::editor {
 
 QtFolyamat::QtFolyamat() = default;
-QtFolyamat::~QtFolyamat() = default;
+QtFolyamat::~QtFolyamat() {
+    delete parbeszed_.data();
+}
 
 bool QtFolyamat::Lepes(std::uint64_t kesz, std::uint64_t osszes) {
     kesz_.store(kesz, std::memory_order_relaxed);
@@ -29,7 +31,8 @@ void QtFolyamat::Kezd(QWidget* ablak, const QString& cim) {
 
 void QtFolyamat::Mutat() {
     auto* d = new QProgressDialog(cim_, QStringLiteral("Mégse"), 0, 0, ablak_);
-    parbeszed_.reset(d);
+    delete parbeszed_.data();
+    parbeszed_ = d;
     d->setObjectName(QStringLiteral("folyamat"));
     d->setWindowTitle(cim_);
     d->setAccessibleName(cim_);
@@ -61,12 +64,12 @@ void QtFolyamat::Frissit() {
 }
 
 void QtFolyamat::Vege() {
-    parbeszed_.reset();
+    delete parbeszed_.data();
     ablak_ = nullptr;
 }
 
 QProgressDialog* QtFolyamat::parbeszed() const {
-    return parbeszed_.get();
+    return parbeszed_.data();
 }
 
 bool Hatter::Fut(QWidget* ablak, const QString& cim,

@@ -4,15 +4,15 @@
 // input waits (held back at first, then blocked by the window-modal progress dialog), so
 // that nothing changes the bank the work reads.
 
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "bank/progress.h"
 
-class QProgressDialog;
 class QWidget;
 
 namespace vemsa::editor {
@@ -52,7 +52,8 @@ class QtFolyamat final : public Folyamat {
     std::atomic<bool> megse_{false};
     QWidget* ablak_ = nullptr;
     QString cim_;
-    std::unique_ptr<QProgressDialog> parbeszed_;
+    // A child of the window, so deleted with it should the window go first.
+    QPointer<QProgressDialog> parbeszed_;
 };
 
 // How long work runs before its progress is shown.
