@@ -72,25 +72,40 @@ class TOszlopAccessible : public QAccessibleInterface {
     int i_;
 };
 
-// The chart as a chart, its bars as its children.
+// The chart as a chart: its bars as its first children, then the widgets on it (the table,
+// its button, whatever the window puts in the title's row), so that a screen reader walking
+// the tree reaches everything a Tab reaches.
 class TBarChartAccessible : public QAccessibleWidget {
   public:
     explicit TBarChartAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Chart) {}
     const TBarChart* chart() const { return static_cast<const TBarChart*>(widget()); }
-    int childCount() const override { return chart()->OszlopDb(); }
-    QAccessibleInterface* child(int i) const override { return chart()->OszlopAcc(i); }
+    int childCount() const override {
+        return chart()->OszlopDb() + QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int i) const override {
+        const int n = chart()->OszlopDb();
+        return i < n ? chart()->OszlopAcc(i) : QAccessibleWidget::child(i - n);
+    }
     int indexOfChild(const QAccessibleInterface* c) const override {
         for (int i = 0; i < int(chart()->oszlopAcc_.size()); ++i)
             if (chart()->oszlopAcc_[std::size_t(i)] &&
                 QAccessible::accessibleInterface(chart()->oszlopAcc_[std::size_t(i)]) == c)
                 return i;
-        return -1;
+        const int w = QAccessibleWidget::indexOfChild(c);
+        return w < 0 ? -1 : chart()->OszlopDb() + w;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        return chart()->OszlopAcc(chart()->OszlopItt(chart()->mapFromGlobal(QPoint(x, y))));
+        const QPoint p = chart()->mapFromGlobal(QPoint(x, y));
+        if (QWidget* w = chart()->childAt(p)) {
+            // The widget directly on the chart that holds the point.
+            while (w->parentWidget() != chart()) w = w->parentWidget();
+            return QAccessible::queryAccessibleInterface(w);
+        }
+        return chart()->OszlopAcc(chart()->OszlopItt(p));
     }
     QAccessibleInterface* focusChild() const override {
-        return chart()->hasFocus() ? chart()->OszlopAcc(chart()->Aktiv()) : nullptr;
+        return chart()->hasFocus() ? chart()->OszlopAcc(chart()->Aktiv())
+                                   : QAccessibleWidget::focusChild();
     }
 };
 
@@ -210,13 +225,18 @@ void TBarChart::TablazatMutat() {
     const QSize g = gomb_->sizeHint();
     // Left of whatever else stands in the title's row (the window may put buttons there), and
     // the table below all of them.
+    // Level with them too: the same top and height as the buttons beside it.
     int jobb = width() - 2, teteje = tfm.height() + 4;
+    QRect hely(0, 1, g.width(), qMin(g.height(), tfm.height() + 2));
     for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (c != gomb_ && c != tablazat_ && c->isVisibleTo(this) && c->y() < teteje) {
             jobb = qMin(jobb, c->x() - 2);
             teteje = qMax(teteje, c->geometry().bottom() + 2);
+            hely.setTop(c->y());
+            hely.setHeight(c->height());
         }
-    gomb_->setGeometry(jobb - g.width(), 1, g.width(), qMin(g.height(), tfm.height() + 2));
+    hely.moveRight(jobb - 1);
+    gomb_->setGeometry(hely);
     tablazat_->setGeometry(0, teteje, width(), qMax(0, height() - teteje));
     gomb_->setChecked(latszik);
     gomb_->setVisible(OszlopDb() > 0);

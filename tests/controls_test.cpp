@@ -246,7 +246,7 @@ class ControlsTest : public QObject {
         // A screen reader finds a chart whose bars are its children, the keyboard's one focused.
         QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&c);
         QCOMPARE(chart->role(), QAccessible::Chart);
-        QCOMPARE(chart->childCount(), 3);
+        QCOMPARE(chart->childCount(), 5);
         for (int i = 0; i < 3; ++i) {
             QAccessibleInterface* bar = chart->child(i);
             QCOMPARE(bar->text(QAccessible::Name), tips[i]);
@@ -257,8 +257,20 @@ class ControlsTest : public QObject {
             QCOMPARE(chart->childAt(r.center().x(), r.center().y()), bar);
         }
         QCOMPARE(chart->focusChild(), chart->child(1));
+        // Then the widgets on it, as Qt lists them (the hidden ones marked invisible): the
+        // table and its button, each reachable from the chart and naming it as its parent.
+        auto widgetChild = [&](QWidget* w) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            const int i = chart->indexOfChild(a);
+            return i >= 3 && chart->child(i) == a && a->parent() == chart;
+        };
+        QVERIFY(widgetChild(c.TablazatGomb()));
+        QVERIFY(widgetChild(c.Tablazat()));
+        const QRect g = QAccessible::queryAccessibleInterface(c.TablazatGomb())->rect();
+        QCOMPARE(chart->childAt(g.center().x(), g.center().y()),
+                 QAccessible::queryAccessibleInterface(c.TablazatGomb()));
         c.Series(0)->Clear();  // a new evaluation starts again from the total
-        QCOMPARE(chart->childCount(), 0);
+        QCOMPARE(chart->childCount(), 2);
         QCOMPARE(c.Aktiv(), -1);
         QTest::keyClick(&c, Qt::Key_Left);
         QCOMPARE(c.Aktiv(), -1);
@@ -371,6 +383,19 @@ class ControlsTest : public QObject {
         QVERIFY(c->Tablazat()->isVisible());
         QCOMPARE(c->Tablazat()->rowCount(), 3);
         QCOMPARE(c->Tablazat()->item(2, 1)->text(), QString("50%"));
+        // Buttons the window puts in the title's row: the button stands left of them and level
+        // with them, the table below all.
+        auto* box = new QToolButton(c);
+        box->setText("Nyomtatás");
+        box->adjustSize();
+        box->move(c->width() - box->width() - 4, 4);
+        box->show();
+        c->resize(301, 200);
+        const QRect g = c->TablazatGomb()->geometry();
+        QCOMPARE(g.top(), box->y());
+        QCOMPARE(g.height(), box->height());
+        QVERIFY(g.right() < box->x());
+        QVERIFY(c->Tablazat()->y() > box->geometry().bottom());
     }
 
     void checkListToggles() {

@@ -384,8 +384,13 @@ def take_test(c, setup, fixture, time_out=False):
 
     step("the chart's bars are its children; the arrow keys take a screen reader along")
     check(chart.getRoleName() == "chart", f"the chart's role is {chart.getRoleName()!r}")
-    names = [b.name for b in chart]
-    check("; ".join(names) == bars, f"the chart's bars read {names}")
+    kids = [(b.getRoleName(), b.name) for b in chart]
+    names = [n for r, n in kids if r == "list item"]
+    check("; ".join(names) == bars and kids[:len(names)] == [("list item", n) for n in names],
+          f"the chart's children read {kids}")
+    # After the bars the widgets on the chart, so that walking the tree reaches its table.
+    check(any(r in ("push button", "toggle button", "check box") and n == "Táblázat" for r, n in kids),
+          f"the chart's button not among its children {kids}")
     chart.queryComponent().grabFocus()
     wait_for(lambda: states(chart).contains(pyatspi.STATE_FOCUSED), "the focus on the chart")
     EVENTS.clear()
