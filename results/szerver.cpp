@@ -751,6 +751,7 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
         std::int64_t hely;
     };
     std::unordered_map<std::int64_t, Kod> kodok;
+    std::vector<std::string> soronkent;
     if (kodokkal &&
         (!Kurzor(
              k.c, "SELECT kod, hash, tema, hely FROM vemsa.kerdeskod", 10000,
@@ -764,29 +765,42 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
                  const std::string_view id = e.Nezet(i, 0);
                  const int t = teszt(id);
                  if (t < 0) return;
-                 const std::string_view s = e.Nezet(i, 1);
-                 std::int64_t sorszam = 0;
-                 for (std::size_t at = 0; at < s.size();) {
-                     std::size_t end = s.find(';', at);
-                     if (end == std::string_view::npos) end = s.size();
-                     const std::string_view q = s.substr(at, end - at);
-                     at = end + 1;
-                     ++sorszam;
-                     const std::size_t p1 = q.find('/'),
-                                       p2 = p1 == q.npos ? q.npos : q.find('/', p1 + 1);
-                     if (p2 == q.npos) continue;
-                     std::int64_t kod = 0;
-                     for (char c : q.substr(0, p1))
-                         if (c >= '0' && c <= '9' && kod < (std::int64_t(1) << 40))
+                 // A field this program cannot read whole (a number not in the table): the
+                 // test is read from its question rows instead, none of it from here.
+                 const Kod* x = nullptr;
+                 auto kerdesek = [&](const auto& f) {
+                     const std::string_view s = e.Nezet(i, 1);
+                     std::int64_t sorszam = 0;
+                     for (std::size_t at = 0; at < s.size();) {
+                         std::size_t end = s.find(';', at);
+                         if (end == std::string_view::npos) end = s.size();
+                         const std::string_view q = s.substr(at, end - at);
+                         at = end + 1;
+                         ++sorszam;
+                         const std::size_t p1 = q.find('/'),
+                                           p2 = p1 == q.npos ? q.npos : q.find('/', p1 + 1);
+                         if (p2 == q.npos || p1 == 0) return false;
+                         std::int64_t kod = 0;
+                         for (char c : q.substr(0, p1)) {
+                             if (c < '0' || c > '9' || kod > (std::int64_t(1) << 40)) return false;
                              kod = kod * 10 + (c - '0');
-                     const auto it = kodok.find(kod);
-                     if (it == kodok.end()) continue;
-                     const Kod& x = it->second;
-                     int elem = -1;
-                     if (g.Kerdes(t, sorszam, x.tema, x.hely, x.hash, q.substr(p2 + 1),
-                                  q.substr(p1 + 1, p2 - p1 - 1) == "1", elem))
-                         uj(elem, id, sorszam);
+                         }
+                         const auto it = kodok.find(kod);
+                         if (it == kodok.end()) return false;
+                         x = &it->second;
+                         f(sorszam, q.substr(p1 + 1, p2 - p1 - 1) == "1", q.substr(p2 + 1));
+                     }
+                     return true;
+                 };
+                 if (!kerdesek([](std::int64_t, bool, std::string_view) {})) {
+                     soronkent.emplace_back(id);
+                     return;
                  }
+                 kerdesek([&](std::int64_t sorszam, bool jo, std::string_view jelolt) {
+                     int elem = -1;
+                     if (g.Kerdes(t, sorszam, x->tema, x->hely, x->hash, jelolt, jo, elem))
+                         uj(elem, id, sorszam);
+                 });
              },
              why)))
         return fail();
@@ -797,7 +811,7 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
                 (sorral ? std::string(" JOIN vemsa.eredmeny e ON e.id = k.eredmeny WHERE e.") +
                               sor + " IS NULL"
                         : std::string()) +
-                " ORDER BY k.eredmeny, k.sorszam",
+                (kodokkal ? " OR e.id = ANY($1::text[])" : "") + " ORDER BY k.eredmeny, k.sorszam",
             10000,
             [&](const Eredmeny& e, int i) {
                 const std::string_view id = e.Nezet(i, 0);
@@ -806,7 +820,8 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
                              e.Nezet(i, 4), e.Nezet(i, 5), e.Szam(i, 6) != 0, elem))
                     uj(elem, id, e.Szam(i, 1));
             },
-            why))
+            why,
+            kodokkal ? std::vector<std::string>{TombBe(soronkent)} : std::vector<std::string>{}))
         return fail();
     // The texts of the questions met, in one query.
     if (!elemek.empty() &&

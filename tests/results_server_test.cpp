@@ -448,6 +448,14 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
     PQfinish(c);
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.kerdeskod", "vemsa_regi"), 5);
     sameReport();
+    // A field with a number the table lacks, or no number: those tests from their rows.
+    for (const char* bad : {"99999/1/1;", "x/1/1;"})
+        EXPECT_EQ(Szam(std::string("UPDATE vemsa.eredmeny SET kodok = '") + bad +
+                           "' || kodok WHERE id = (SELECT min(id) FROM vemsa.eredmeny WHERE kodok"
+                           " ~ '^[0-9]') RETURNING 1",
+                       "vemsa_regi"),
+                  1);
+    sameReport();
     // A candidate still reads nothing, the new table and field neither.
     for (const char* sql : {"SELECT kodok FROM vemsa.eredmeny", "SELECT * FROM vemsa.kerdeskod"})
         EXPECT_NE(Sql("jelolt2", sql).find("permission denied"), std::string::npos) << sql;
