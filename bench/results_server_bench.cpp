@@ -97,8 +97,9 @@ double Rate(const std::string& url, const std::string& spoolDir, int writers, in
 }
 
 // `tests` tests of 50 questions from a bank of 500 in 10 topics, each candidate right with a
-// chance of their own (30-89 %), as the SQLite benchmark makes them; the row of answers made
-// as the schema's step 2 makes it. Foreign keys are not checked while loading.
+// chance of their own (30-89 %), as the SQLite benchmark makes them; the numbered questions and
+// the row of answers made as the schema's step 3 makes them, each test's rows together as the
+// server's function writes them. Foreign keys are not checked while loading.
 const char* const kTesztekSql = R"SQL(
 SET session_replication_role = replica;
 BEGIN;
@@ -109,20 +110,23 @@ INSERT INTO vemsa.kerdes
   FROM (SELECT i, j, ((i * 37 + j * 11) % 500) + 1 AS h,
           random() * 100 < 30 + (i % 3000) % 60 AS ok
         FROM generate_series(0, {N}) i, generate_series(1, 50) j) x;
+INSERT INTO vemsa.kerdeskod(hash, tema, hely)
+  SELECT DISTINCT hash, tema, hely FROM vemsa.kerdes ORDER BY hash, tema, hely;
 INSERT INTO vemsa.eredmeny(id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,
-    idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, valaszok)
+    idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, kodok)
   SELECT eredmeny, t, t, 'u' || (i % 3000), 'Jelölt ' || (i % 3000), 'gep',
     '/usr/lib/vemsa/Vemsa.dat', '', 'Kezdő', 0, 600, false, jo, 50, jo * 2, '', sor
   FROM (SELECT eredmeny, substr(eredmeny, 2)::integer AS i,
           '2026-01-01'::timestamptz + substr(eredmeny, 2)::integer * interval '1 minute' AS t,
           count(*) FILTER (WHERE jo) AS jo,
-          string_agg(hash || '/' || tema || '/' || hely || '/' || jo::integer || '/' || jelolt
-                     || ';', '' ORDER BY sorszam) AS sor
-        FROM vemsa.kerdes GROUP BY eredmeny) k;
+          string_agg(c.kod || '/' || jo::integer || '/' || jelolt || ';', '' ORDER BY sorszam)
+            AS sor
+        FROM vemsa.kerdes JOIN vemsa.kerdeskod c USING (hash, tema, hely) GROUP BY eredmeny) k
+  ORDER BY eredmeny;
 INSERT INTO vemsa.tema
   SELECT eredmeny, tema + 1, tema, 'Témakör ' || tema, count(*) FILTER (WHERE jo), count(*),
     count(*) FILTER (WHERE jo) * 100 / count(*), ''
-  FROM vemsa.kerdes GROUP BY eredmeny, tema;
+  FROM vemsa.kerdes GROUP BY eredmeny, tema ORDER BY eredmeny, tema;
 COMMIT;
 SET session_replication_role = DEFAULT;
 )SQL";

@@ -383,6 +383,9 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
             rs.push_back(Minta("jelolt1", n));
             // Ticks and hashes that a row of answers cannot hold: read from the questions.
             if (n % 4 == 3) rs.back().kerdesek[1].hash = "a/b;c";
+            // Ticks no row can hold; one question drawn from another place.
+            if (n % 8 == 5) rs.back().kerdesek[2].jelolt = "2;3";
+            if (n % 5 == 2) rs.back().kerdesek[0].hely = 40;
             rs.back().jo = n % 4;
             ASSERT_EQ(sz.Rogzit(rs.back()).hova, Iras::Adatbazis);
         }
@@ -393,15 +396,16 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
         EXPECT_EQ(j.has_value(), e.empty()) << e;
         return std::make_pair(std::move(j), e);
     };
-    send(0, 8);
-    // Before the step: every test from its questions' rows.
-    {
+    auto sameReport = [&] {
         const auto [j, e] = report("tanar1");
         ASSERT_TRUE(j) << e;
         UgyanazAJelentes(Keszit(rs, {}), *j);
-    }
-    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
-    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), kSzerverSemaVerzio);
+    };
+    send(0, 8);
+    // Before step 2: every test from its questions' rows.
+    sameReport();
+    ASSERT_TRUE(results_testing::SzerverInitIg(Url("postgres", "vemsa_regi"), 2, error)) << error;
+    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), 2);
     send(8, 16);
     // The row of answers, filled for the tests before the step and by the new function for
     // those after, is what the local store keeps; NULL where it could not be told apart.
@@ -417,22 +421,52 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
         EXPECT_EQ(PQgetvalue(got, i, 1), want) << r->id;
     }
     PQclear(got);
-    PQfinish(c);
-    {
-        const auto [j, e] = report("tanar1");
-        ASSERT_TRUE(j) << e;
-        UgyanazAJelentes(Keszit(rs, {}), *j);
+    sameReport();
+    // Step 3: each (hash, topic, place) numbered once, the row holding the numbers; tests
+    // before the step and after it reported alike, those with odd ticks from their rows.
+    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
+    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), kSzerverSemaVerzio);
+    send(16, 24);
+    got = PQexec(c,
+                 "SELECT e.id, string_agg(k.hash || '/' || k.tema || '/' || k.hely || '/' ||"
+                 " split_part(x.q, '/', 2) || '/' || split_part(x.q, '/', 3) || ';', ''"
+                 " ORDER BY x.i) FROM vemsa.eredmeny e, unnest(string_to_array(rtrim(e.kodok,"
+                 " ';'), ';')) WITH ORDINALITY x(q, i) JOIN vemsa.kerdeskod k"
+                 " ON k.kod = split_part(x.q, '/', 1)::integer GROUP BY e.id");
+    EXPECT_EQ(PQntuples(got), 21) << PQresultErrorMessage(got);
+    for (int i = 0; i < PQntuples(got); ++i) {
+        const auto r = std::find_if(rs.begin(), rs.end(),
+                                    [&](const Rekord& x) { return x.id == PQgetvalue(got, i, 0); });
+        ASSERT_NE(r, rs.end());
+        std::string want;
+        for (const auto& q : r->kerdesek)
+            want += q.hash + '/' + std::to_string(q.tema) + '/' + std::to_string(q.hely) + '/' +
+                    (q.jo ? "1/" : "0/") + q.jelolt + ';';
+        EXPECT_EQ(PQgetvalue(got, i, 1), want) << r->id;
     }
-    // A candidate still reads nothing, the new field neither.
-    EXPECT_NE(Sql("jelolt2", "SELECT valaszok FROM vemsa.eredmeny").find("permission denied"),
-              std::string::npos);
+    PQclear(got);
+    PQfinish(c);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.kerdeskod", "vemsa_regi"), 5);
+    sameReport();
+    // A field with a number the table lacks, or no number: those tests from their rows.
+    for (const char* bad : {"99999/1/1;", "x/1/1;"})
+        EXPECT_EQ(Szam(std::string("UPDATE vemsa.eredmeny SET kodok = '") + bad +
+                           "' || kodok WHERE id = (SELECT min(id) FROM vemsa.eredmeny WHERE kodok"
+                           " ~ '^[0-9]') RETURNING 1",
+                       "vemsa_regi"),
+                  1);
+    sameReport();
+    // A candidate still reads nothing, the new table and field neither.
+    for (const char* sql : {"SELECT kodok FROM vemsa.eredmeny", "SELECT * FROM vemsa.kerdeskod"})
+        EXPECT_NE(Sql("jelolt2", sql).find("permission denied"), std::string::npos) << sql;
     const auto [nincs, miert] = report("jelolt2");
     EXPECT_FALSE(nincs);
     EXPECT_NE(miert.find("permission denied"), std::string::npos) << miert;
     // Again: nothing changes. A schema newer than this program knows is left alone.
     ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
-    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE valaszok IS NOT NULL", "vemsa_regi"),
-              12);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE kodok IS NOT NULL", "vemsa_regi"),
+              21);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.kerdeskod", "vemsa_regi"), 5);
     ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_regi"), "");
 }
 
