@@ -29,6 +29,7 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "editor/fajl.h"
 #include "editor/folyamat.h"
@@ -66,6 +67,20 @@ bool SzovegSajatja(const QKeyEvent* k) {
             return true;
         default:
             return false;
+    }
+}
+
+// The work's thread, after a read: the bank made ready for the window. A stop there is the
+// open's; another failure (the memory running out) is the window's thread's to handle.
+void Elokeszites(Megnyitott& m, Elokeszitett& kesz, std::exception_ptr& hiba,
+                 const Progress& progress) {
+    try {
+        fajl_testing::Atvetel();
+        kesz = Elokeszit(std::move(m.bank), progress);
+    } catch (const Cancelled&) {
+        m.megszakitva = true;
+    } catch (...) {
+        hiba = std::current_exception();
     }
 }
 
@@ -126,7 +141,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, Folyamat& f, QWidget* parent)
         }
         PanelMuveletek();
     });
-    doc_.Csere({});
+    doc_.Csere(Forras{});
     Cim();
     // A window past the screen's edge hides the answers and the checks (a 1024x768 screen,
     // or a large one scaled twice): where the usual size does not fit, it starts maximized.
@@ -665,7 +680,7 @@ bool Szerkeszto::Uj() {
     forras_.clear();
     Figyel();
     Uzenetek({}, {}, true);
-    doc_.Csere({});
+    doc_.Csere(Forras{});
     ImportHibak({}, {}, true);
     Mutasd({});
     Cim();
@@ -678,8 +693,12 @@ bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> f
 
 bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> format) {
     Megnyitott m;
-    if (!Hatterben(QStringLiteral("Megnyitás…"),
-                   [&](const Progress& progress) { m = editor::Megnyit(path, format, progress); }))
+    Elokeszitett kesz;
+    std::exception_ptr hiany;
+    if (!Hatterben(QStringLiteral("Megnyitás…"), [&](const Progress& progress) {
+            m = editor::Megnyit(path, format, progress);
+            if (m.ok) Elokeszites(m, kesz, hiany, progress);
+        }))
         return false;
     if (m.megszakitva) {
         statusBar()->showMessage(
@@ -694,12 +713,12 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
         return false;
     }
     try {
-        fajl_testing::Atvetel();
-        doc_.Csere(std::move(m.bank));
+        if (hiany) std::rethrow_exception(hiany);
+        doc_.Csere(std::move(kesz));
     } catch (...) {
         if (!MemoriaHiany(std::current_exception())) throw;
         // The views' index of a bank too large for the memory left: an empty bank instead.
-        doc_.Csere({});
+        doc_.Csere(Forras{});
         fajl_.clear();
         forras_.clear();
         Figyel();

@@ -72,7 +72,8 @@ Forras FromText(const char* text) {
 }
 
 const char* kA = "= Alfa\n? Első ő\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n";
-const char* kB = "= Gamma\n? Negyedik\n+ f\n- g\n";
+// With what the checks find: a repeated question, none ticked.
+const char* kB = "= Gamma\n? Negyedik\n+ f\n- g\n? Negyedik\n- h\n";
 
 QByteArray Read(const QString& path) {
     QFile f(path);
@@ -174,11 +175,30 @@ class EditorAsyncTest : public QObject {
             QVERIFY(megse > 0);  // at least one step heard
             if (work == QStringLiteral("Megnyitás…")) {
                 QVERIFY(ok);
-                QCOMPARE(Bytes(w.dokumentum().bank()), Bytes(editor::Megnyit(b_).bank));
                 QCOMPARE(w.fajl(), b_);
+                // The index and the checks are made after the read, on the work's thread:
+                // the steps above stopped that part too.
+                int olvasas = 0;
+                auto sima = editor::Megnyit(b_, std::nullopt, [&](std::uint64_t, std::uint64_t) {
+                    return ++olvasas, true;
+                });
+                QVERIFY(f.lepesek > olvasas);
+                Dokumentum d;
+                d.Csere(std::move(sima.bank));
+                const auto& kesz = w.dokumentum();
+                QCOMPARE(Bytes(kesz.bank()), Bytes(d.bank()));
+                QCOMPARE(kesz.ellenorzes().size(), std::size_t(2));
+                QCOMPARE(kesz.ellenorzes().size(), d.ellenorzes().size());
+                for (std::size_t t = 0; t < d.bank().temak.size(); ++t) {
+                    QCOMPARE(kesz.bank().temak[t].db, d.bank().temak[t].db);
+                    QVERIFY(kesz.Kerdesei(t) ==
+                            std::vector<std::size_t>(d.Kerdesei(t).begin(), d.Kerdesei(t).end()));
+                    QCOMPARE(kesz.ellenorzes().Tetelei(t), d.ellenorzes().Tetelei(t));
+                }
+                QCOMPARE(w.dokumentum().verem().count(), 0);
             } else if (work == QStringLiteral("Importálás…")) {
                 QVERIFY(ok);
-                QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(4));
+                QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(5));
             } else if (work == QStringLiteral("Mentés…")) {
                 QVERIFY(ok);
                 QCOMPARE(Read(a_).toStdString(), before);
