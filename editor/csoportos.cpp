@@ -219,7 +219,8 @@ QUndoCommand* KerdesekBeillesztese(Dokumentum& d, std::size_t t, std::ptrdiff_t 
         });
 }
 
-QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text, Hozzaadott* mi) {
+QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text, Hozzaadott* mi,
+                        const Progress& progress) {
     const auto& bank = d.bank();
     std::unordered_map<std::string, std::int32_t> nevek;
     for (std::size_t i = 0; i < bank.temak.size(); ++i)
@@ -236,7 +237,10 @@ QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text,
     }
     auto k = std::make_shared<Kivett>();
     std::vector<std::size_t> hely;
+    Report(&progress, 0, masik.kerdesek.size());
+    std::size_t kesz = 0;
     for (const auto& q : masik.kerdesek) {
+        if (++kesz % 16384 == 0) Report(&progress, kesz, masik.kerdesek.size());
         if (q.tema < 0 || std::size_t(q.tema) >= map.size()) continue;
         ForrasKerdes uj = q;
         uj.tema = map[std::size_t(q.tema)];

@@ -173,16 +173,16 @@ class EditorAsyncTest : public QObject {
             }
             // Run to its end: what the plain call gives.
             QVERIFY(megse > 0);  // at least one step heard
+            // What is made of a bank read (its index and checks, or the questions to add)
+            // is made after the read, on the work's thread: the steps above stopped it too.
+            int olvasas = 0;
+            auto sima = editor::Megnyit(
+                b_, std::nullopt, [&](std::uint64_t, std::uint64_t) { return ++olvasas, true; });
+            if (work == QStringLiteral("Megnyitás…") || work == QStringLiteral("Importálás…"))
+                QVERIFY(f.lepesek > olvasas);
             if (work == QStringLiteral("Megnyitás…")) {
                 QVERIFY(ok);
                 QCOMPARE(w.fajl(), b_);
-                // The index and the checks are made after the read, on the work's thread:
-                // the steps above stopped that part too.
-                int olvasas = 0;
-                auto sima = editor::Megnyit(b_, std::nullopt, [&](std::uint64_t, std::uint64_t) {
-                    return ++olvasas, true;
-                });
-                QVERIFY(f.lepesek > olvasas);
                 Dokumentum d;
                 d.Csere(std::move(sima.bank));
                 const auto& kesz = w.dokumentum();
