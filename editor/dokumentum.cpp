@@ -92,6 +92,10 @@ void Dokumentum::Csere(Forras bank) {
 
 void Dokumentum::Csere(Elokeszitett kesz) {
     verem_.clear();
+    Atvesz(std::move(kesz));
+}
+
+void Dokumentum::Atvesz(Elokeszitett kesz) {
     emit SzerkezetElott();
     bank_ = std::move(kesz.bank);
     index_ = std::move(kesz.index);

@@ -100,6 +100,13 @@ class Dokumentum : public QObject {
     // Appends topics without questions; removes the topics from n on (which have none).
     void TemakHozzafuz(std::vector<ForrasTema> temak);
     void TemakLevag(std::size_t n);
+    // What TemakHozzafuz(temak) then KerdesekBeszur(k) make of the bank, made ready on a
+    // work's thread (it only reads the bank) for Atvesz to take in at once.
+    Elokeszitett Hozzafuzve(const std::vector<ForrasTema>& temak,
+                            const std::vector<std::pair<std::size_t, ForrasKerdes>>& k,
+                            const Progress& progress = {}) const;
+    // Takes in a bank made ready, the undo history kept.
+    void Atvesz(Elokeszitett kesz);
 
   signals:
     // Topics or questions are about to be added, removed or moved: the models announce a

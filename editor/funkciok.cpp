@@ -363,7 +363,7 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
             try {
                 fajl_testing::Atvetel();
                 c.reset(Hozzaadas(doc_, m.bank, QStringLiteral("importálás (%1)").arg(nev), &mi,
-                                  progress));
+                                  progress, true));
             } catch (const Cancelled&) {
                 m.megszakitva = true;
             } catch (...) {

@@ -90,6 +90,25 @@ std::string Bytes(const Forras& f) {
     return Kodol(f);
 }
 
+// What the views read of a document: its bank, each topic's questions and checks.
+struct Allapot {
+    std::string bank;
+    std::vector<std::vector<std::size_t>> kerdesek;
+    std::vector<std::vector<Tetel>> tetelek;
+    std::size_t sorok = 0;
+    bool operator==(const Allapot&) const = default;
+};
+
+Allapot Allapota(const Dokumentum& d) {
+    Allapot a{Bytes(d.bank()), {}, {}, d.ellenorzes().size()};
+    for (std::size_t t = 0; t < d.bank().temak.size(); ++t) {
+        const auto v = d.Kerdesei(t);
+        a.kerdesek.emplace_back(v.begin(), v.end());
+        a.tetelek.push_back(d.ellenorzes().Tetelei(t));
+    }
+    return a;
+}
+
 // Everything in a folder but the bank files and their backups: a temporary left behind.
 QStringList Others(const QDir& d) {
     QStringList l = d.entryList(QDir::Files | QDir::Hidden);
@@ -185,20 +204,19 @@ class EditorAsyncTest : public QObject {
                 QCOMPARE(w.fajl(), b_);
                 Dokumentum d;
                 d.Csere(std::move(sima.bank));
-                const auto& kesz = w.dokumentum();
-                QCOMPARE(Bytes(kesz.bank()), Bytes(d.bank()));
-                QCOMPARE(kesz.ellenorzes().size(), std::size_t(2));
-                QCOMPARE(kesz.ellenorzes().size(), d.ellenorzes().size());
-                for (std::size_t t = 0; t < d.bank().temak.size(); ++t) {
-                    QCOMPARE(kesz.bank().temak[t].db, d.bank().temak[t].db);
-                    QVERIFY(kesz.Kerdesei(t) ==
-                            std::vector<std::size_t>(d.Kerdesei(t).begin(), d.Kerdesei(t).end()));
-                    QCOMPARE(kesz.ellenorzes().Tetelei(t), d.ellenorzes().Tetelei(t));
-                }
+                QCOMPARE(d.ellenorzes().size(), std::size_t(2));
+                QVERIFY(Allapota(w.dokumentum()) == Allapota(d));
                 QCOMPARE(w.dokumentum().verem().count(), 0);
             } else if (work == QStringLiteral("Importálás…")) {
                 QVERIFY(ok);
                 QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(5));
+                // Its first do was made on the work's thread; again, it is done in place.
+                const Allapot elore = Allapota(w.dokumentum());
+                QVERIFY(elore.sorok > 0);
+                w.dokumentum().verem().undo();
+                QCOMPARE(Bytes(w.dokumentum().bank()), before);
+                w.dokumentum().verem().redo();
+                QVERIFY(Allapota(w.dokumentum()) == elore);
             } else if (work == QStringLiteral("Mentés…")) {
                 QVERIFY(ok);
                 QCOMPARE(Read(a_).toStdString(), before);
