@@ -33,6 +33,7 @@
 
 #include "editor/fajl.h"
 #include "editor/folyamat.h"
+#include "editor/helyreallitas.h"
 #include "editor/modellek.h"
 #include "editor/nezet.h"
 #include "editor/parancsok.h"
@@ -783,13 +784,24 @@ bool Szerkeszto::Celhely(const QString& path, bool bank) {
 
 bool Szerkeszto::Ir(const QString& path) {
     if (!Mentheto() || !Celhely(path, true) || !LemezEllenoriz(path)) return false;
-    if (!MasolatEloszor(path)) return false;
+    // The copy is made by the work too: a copy it replaces may be a large file, whose
+    // removal takes a while. When it fails, the teacher is asked, and the save runs again.
+    const MasolatBeallitas masolat = MasolatBeallitas::Olvas();
+    bool masolattal = true;
     Mentve r;
-    // The work reads the bank in place: the window's input waits until it ends.
-    if (!Hatterben(QStringLiteral("Mentés…"), [&](const Progress& progress) {
-            r = editor::Ment(doc_.bank(), path, formats::Format::Dat, progress);
-        }))
-        return false;
+    for (;;) {
+        QString masolatHiba;
+        // The work reads the bank in place: the window's input waits until it ends.
+        if (!Hatterben(QStringLiteral("Mentés…"), [&](const Progress& progress) {
+                if (masolattal) masolatHiba = BiztonsagiMasolat(path, masolat);
+                if (masolatHiba.isEmpty())
+                    r = editor::Ment(doc_.bank(), path, formats::Format::Dat, progress);
+            }))
+            return false;
+        if (masolatHiba.isEmpty()) break;
+        if (!MasolatNelkul(path, masolatHiba)) return false;
+        masolattal = false;
+    }
     if (r.megszakitva) {
         statusBar()->showMessage(
             QStringLiteral("A mentés megszakítva; a(z) %1 nem változott.").arg(path), 8000);

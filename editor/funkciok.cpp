@@ -318,7 +318,10 @@ void Szerkeszto::ImportHibak(const QString& path, const Diagnostics& diagnostics
 
 bool Szerkeszto::MasolatEloszor(const QString& path) {
     const QString hiba = BiztonsagiMasolat(path, MasolatBeallitas::Olvas());
-    if (hiba.isEmpty()) return true;
+    return hiba.isEmpty() || MasolatNelkul(path, hiba);
+}
+
+bool Szerkeszto::MasolatNelkul(const QString& path, const QString& hiba) {
     return p_.Kerdes(
         this, QStringLiteral("A mentés előtt a(z) %1 biztonsági másolata nem készült el: %2.\n\n"
                              "Menti így is, másolat nélkül?")

@@ -514,6 +514,24 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(read(base + "2"), QStringLiteral("= Eredeti\n= Egy\n= Kettő\n= Három"));
         QVERIFY(!QFile::exists(base + "3"));
         QVERIFY(p.kerdesek.isEmpty());
+
+        // A copy that cannot be made (the folder's name is a file's): the teacher is asked
+        // whether to save without one.
+        const QString fajl = dir.filePath(QStringLiteral("fajl"));
+        QFile(fajl).open(QIODevice::WriteOnly);
+        b.mappa = fajl;
+        b.Ir();
+        d.verem().push(UjTemaParancs(d, "Hat"));
+        const QString elotte = read(path);
+        p.answers = {false, true};
+        QVERIFY(!w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(1));
+        QVERIFY2(p.kerdesek[0].contains("nem készült el"), qPrintable(p.kerdesek[0]));
+        QCOMPARE(read(path), elotte);
+        QVERIFY(w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(2));
+        QVERIFY(read(path).endsWith(QStringLiteral("= Hat")));
+        QVERIFY(d.verem().isClean());
     }
 
     // Unsaved work survives a crash: the recovery file left behind is offered at the next
