@@ -560,6 +560,7 @@ class EditorFeaturesTest : public QObject {
             QVERIFY(timer->isActive());
             QVERIFY(timer->interval() >= 1000 && timer->interval() <= 10000);
             h->Most();
+            h->Varj();
             QVERIFY(QFile::exists(h->fajl()));
             edited = Dumped(d.bank());
             // While the window runs, its file is its own.
@@ -598,6 +599,21 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(nem.kerdesek.size(), 1);
         QVERIFY(Hatrahagyott().isEmpty());
         QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+
+        // The file is written beside the window; undone back to the file meanwhile, nothing
+        // is left behind, nor written after.
+        FakeParbeszedek r;
+        Szerkeszto x(r);
+        auto& xd = x.dokumentum();
+        auto* xh = x.findChild<Helyreallito*>();
+        xd.verem().push(UjTemaParancs(xd, "Y"));
+        xh->Most();
+        xd.verem().push(UjTemaParancs(xd, "Z"));  // while the copy of the bank is written
+        xd.verem().undo();
+        xd.verem().undo();
+        QVERIFY(!QFile::exists(xh->fajl()));
+        xh->Varj();
+        QVERIFY(!QFile::exists(xh->fajl()));
     }
 
     // Közzététel writes where the program's own search finds the bank, and says when a
