@@ -1,5 +1,6 @@
 #include "app/indulas.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +9,9 @@
 namespace vemsa::app {
 
 void NagyLapokkal(char** argv) {
+    // One arena, the main one, which the huge pages serve: an import's questions made on a
+    // work's thread in an arena of its own took about 1.7 times as long, in page faults.
+    mallopt(M_ARENA_MAX, 1);
     constexpr const char* kTunable = "glibc.malloc.hugetlb=1";
     const char* current = std::getenv("GLIBC_TUNABLES");
     std::string value = current ? current : "";

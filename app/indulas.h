@@ -8,7 +8,8 @@ namespace vemsa::app {
 // the page faults of allocating them cost more than reading the file: huge pages cut their
 // number 512-fold (opening 10^6 questions went from about 8 s to 3 s). glibc reads the
 // setting only when a process starts, hence the second start. Returns only when it did not
-// start again (already set, or the start failed).
+// start again (already set, or the start failed). Every thread allocates from the main
+// arena, so that what the work's thread reads gets the huge pages too.
 void NagyLapokkal(char** argv);
 
 }  // namespace vemsa::app

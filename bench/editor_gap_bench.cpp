@@ -1,6 +1,7 @@
 // How long the editor's window stops answering while it opens, saves and searches a large
 // bank: the longest gap between ticks of a 10 ms timer on the window's thread, beside the
-// step's own time.
+// step's own time. Then the bank is opened again over the one in the window, and added to
+// itself.
 //   editor_gap_bench async BANK OUT WORD   the window's own commands (work off its thread)
 //   editor_gap_bench sync BANK OUT WORD    the same work called on the window's thread, as
 //                                          the window did it before
@@ -15,6 +16,7 @@
 
 #include "app/indulas.h"
 #include "editor/ablak.h"
+#include "editor/csoportos.h"
 #include "editor/fajl.h"
 #include "editor/modellek.h"
 #include "tests/fake_dialogs.h"
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         out << name << "_ms " << ms << "\n" << name << "_gap_ms " << gap << "\n";
         out.flush();
     };
-    step("open", [&] {
+    auto open = [&] {
         if (!sync) {
             if (!w.Megnyitas(args[2])) std::exit(1);
             return;
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
         if (!m.ok) std::exit(1);
         w.dokumentum().Csere(std::move(m.bank));
         w.Mutasd({});
-    });
+    };
+    step("open", open);
     step("save", [&] {
         if (!sync) {
             if (!w.MentesMaskent(args[3])) std::exit(1);
@@ -97,6 +100,19 @@ int main(int argc, char** argv) {
         if (!sync) return w.Kereses(args[4]);
         const auto k = vemsa::editor::Keres(w.dokumentum().bank(), args[4], 100000);
         if (k.talalatok.empty()) std::exit(1);
+    });
+    // Opened again over the bank in the window (Újratöltés): the old one goes as well.
+    step("reopen", open);
+    // The same file added to it: twice the questions, every topic taking more.
+    step("import", [&] {
+        if (!sync) {
+            if (!w.ImportalasBankba(args[2])) std::exit(1);
+            return;
+        }
+        auto m = vemsa::editor::Megnyit(args[2]);
+        if (!m.ok) std::exit(1);
+        auto& d = w.dokumentum();
+        d.verem().push(vemsa::editor::Hozzaadas(d, m.bank, QStringLiteral("importálás")));
     });
     std::_Exit(0);
 }

@@ -29,9 +29,11 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "editor/fajl.h"
 #include "editor/folyamat.h"
+#include "editor/helyreallitas.h"
 #include "editor/modellek.h"
 #include "editor/nezet.h"
 #include "editor/parancsok.h"
@@ -66,6 +68,20 @@ bool SzovegSajatja(const QKeyEvent* k) {
             return true;
         default:
             return false;
+    }
+}
+
+// The work's thread, after a read: the bank made ready for the window. A stop there is the
+// open's; another failure (the memory running out) is the window's thread's to handle.
+void Elokeszites(Megnyitott& m, Elokeszitett& kesz, std::exception_ptr& hiba,
+                 const Progress& progress) {
+    try {
+        fajl_testing::Atvetel();
+        kesz = Elokeszit(std::move(m.bank), progress);
+    } catch (const Cancelled&) {
+        m.megszakitva = true;
+    } catch (...) {
+        hiba = std::current_exception();
     }
 }
 
@@ -126,7 +142,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, Folyamat& f, QWidget* parent)
         }
         PanelMuveletek();
     });
-    doc_.Csere({});
+    doc_.Csere(Forras{});
     Cim();
     // A window past the screen's edge hides the answers and the checks (a 1024x768 screen,
     // or a large one scaled twice): where the usual size does not fit, it starts maximized.
@@ -665,7 +681,7 @@ bool Szerkeszto::Uj() {
     forras_.clear();
     Figyel();
     Uzenetek({}, {}, true);
-    doc_.Csere({});
+    doc_.Csere(Forras{});
     ImportHibak({}, {}, true);
     Mutasd({});
     Cim();
@@ -678,8 +694,12 @@ bool Szerkeszto::Megnyitas(const QString& path, std::optional<formats::Format> f
 
 bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> format) {
     Megnyitott m;
-    if (!Hatterben(QStringLiteral("Megnyitás…"),
-                   [&](const Progress& progress) { m = editor::Megnyit(path, format, progress); }))
+    Elokeszitett kesz;
+    std::exception_ptr hiany;
+    if (!Hatterben(QStringLiteral("Megnyitás…"), [&](const Progress& progress) {
+            m = editor::Megnyit(path, format, progress);
+            if (m.ok) Elokeszites(m, kesz, hiany, progress);
+        }))
         return false;
     if (m.megszakitva) {
         statusBar()->showMessage(
@@ -694,12 +714,12 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
         return false;
     }
     try {
-        fajl_testing::Atvetel();
-        doc_.Csere(std::move(m.bank));
+        if (hiany) std::rethrow_exception(hiany);
+        doc_.Csere(std::move(kesz));
     } catch (...) {
         if (!MemoriaHiany(std::current_exception())) throw;
         // The views' index of a bank too large for the memory left: an empty bank instead.
-        doc_.Csere({});
+        doc_.Csere(Forras{});
         fajl_.clear();
         forras_.clear();
         Figyel();
@@ -764,13 +784,24 @@ bool Szerkeszto::Celhely(const QString& path, bool bank) {
 
 bool Szerkeszto::Ir(const QString& path) {
     if (!Mentheto() || !Celhely(path, true) || !LemezEllenoriz(path)) return false;
-    if (!MasolatEloszor(path)) return false;
+    // The copy is made by the work too: a copy it replaces may be a large file, whose
+    // removal takes a while. When it fails, the teacher is asked, and the save runs again.
+    const MasolatBeallitas masolat = MasolatBeallitas::Olvas();
+    bool masolattal = true;
     Mentve r;
-    // The work reads the bank in place: the window's input waits until it ends.
-    if (!Hatterben(QStringLiteral("Mentés…"), [&](const Progress& progress) {
-            r = editor::Ment(doc_.bank(), path, formats::Format::Dat, progress);
-        }))
-        return false;
+    for (;;) {
+        QString masolatHiba;
+        // The work reads the bank in place: the window's input waits until it ends.
+        if (!Hatterben(QStringLiteral("Mentés…"), [&](const Progress& progress) {
+                if (masolattal) masolatHiba = BiztonsagiMasolat(path, masolat);
+                if (masolatHiba.isEmpty())
+                    r = editor::Ment(doc_.bank(), path, formats::Format::Dat, progress);
+            }))
+            return false;
+        if (masolatHiba.isEmpty()) break;
+        if (!MasolatNelkul(path, masolatHiba)) return false;
+        masolattal = false;
+    }
     if (r.megszakitva) {
         statusBar()->showMessage(
             QStringLiteral("A mentés megszakítva; a(z) %1 nem változott.").arg(path), 8000);

@@ -269,6 +269,8 @@ class Szerkeszto : public QMainWindow {
     std::size_t ImportHibakSzama() const;
     // Keeps the file a save replaces; false when that failed and the teacher chose not to save.
     bool MasolatEloszor(const QString& path);
+    // The copy failed for the reason `hiba`: whether the teacher saves without it.
+    bool MasolatNelkul(const QString& path, const QString& hiba);
     QStandardItemModel* importHibakModel_ = nullptr;
     QListView* importHibak_ = nullptr;
     QLabel* importHibakCim_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -88,6 +89,14 @@ void Dokumentum::TemakHozzafuz(std::vector<ForrasTema> temak) {
     ellenorzes_.Mind(bank_, [this](std::size_t t) { return Kerdesei(t); });
     emit Szerkezet();
     emit EllenorzesValtozott();
+}
+
+Elokeszitett Dokumentum::Hozzafuzve(const std::vector<ForrasTema>& temak, const Kivett& k,
+                                    const Progress& progress) const {
+    Forras b = bank_;  // shares the records; what is added goes to blocks of the copy's own
+    for (const auto& t : temak) b.temak.push_back(t);
+    b.kerdesek.BeszurMind(k);
+    return Elokeszit(std::move(b), progress);
 }
 
 void Dokumentum::TemakLevag(std::size_t n) {
@@ -219,7 +228,8 @@ QUndoCommand* KerdesekBeillesztese(Dokumentum& d, std::size_t t, std::ptrdiff_t 
         });
 }
 
-QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text, Hozzaadott* mi) {
+QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text, Hozzaadott* mi,
+                        const Progress& progress, bool elsoElore) {
     const auto& bank = d.bank();
     std::unordered_map<std::string, std::int32_t> nevek;
     for (std::size_t i = 0; i < bank.temak.size(); ++i)
@@ -236,7 +246,10 @@ QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text,
     }
     auto k = std::make_shared<Kivett>();
     std::vector<std::size_t> hely;
+    Report(&progress, 0, masik.kerdesek.size());
+    std::size_t kesz = 0;
     for (const auto& q : masik.kerdesek) {
+        if (++kesz % 16384 == 0) Report(&progress, kesz, masik.kerdesek.size());
         if (q.tema < 0 || std::size_t(q.tema) >= map.size()) continue;
         ForrasKerdes uj = q;
         uj.tema = map[std::size_t(q.tema)];
@@ -247,12 +260,21 @@ QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text,
     if (mi) *mi = {k->size(), ujTemak.size(), meglevok.size()};
     const int elso = k->empty() ? (ujTemak.empty() ? -1 : int(n0)) : k->front().second.tema;
     auto temak = std::make_shared<std::vector<ForrasTema>>(std::move(ujTemak));
+    // The first do made now, where the caller's thread is not the window's.
+    auto elore = std::make_shared<std::optional<Elokeszitett>>();
+    if (elsoElore) elore->emplace(d.Hozzafuzve(*temak, *k, progress));
     return new Parancs(
         text,
-        [&d, k, temak, elso, q0] {
-            d.TemakHozzafuz(*temak);
+        [&d, k, temak, elso, q0, n0, elore] {
             const bool van = !k->empty();
-            d.KerdesekBeszur(std::move(*k));
+            // Made for the bank as it was then, which it still is at the first do.
+            if (*elore && d.bank().kerdesek.size() == q0 && d.bank().temak.size() == n0) {
+                d.Atvesz(std::move(**elore));
+            } else {
+                d.TemakHozzafuz(*temak);
+                d.KerdesekBeszur(std::move(*k));
+            }
+            elore->reset();
             d.Mutasd({elso, van ? std::ptrdiff_t(q0) : -1});
         },
         [&d, k, hely, n0] {

@@ -33,8 +33,12 @@ struct Hozzaadott {
 };
 // Another bank's questions added by topic name: a topic whose name the bank has (the first of
 // that name) takes them at its end, other names become new topics at the end, in their order.
-// Texts in the kept form on both sides.
+// Texts in the kept form on both sides. Only reads d until the command is pushed, so it may
+// be made on a work's thread; progress hears of it and may stop it (Cancelled). With
+// elsoElore the bank its first do gives is made here too, which a large file needs
+// off the window's thread.
 QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text,
-                        Hozzaadott* mi = nullptr);
+                        Hozzaadott* mi = nullptr, const Progress& progress = {},
+                        bool elsoElore = false);
 
 }  // namespace vemsa::editor

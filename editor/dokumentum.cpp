@@ -16,41 +16,28 @@ void Atir(KerdesTar& kerdesek, std::size_t q, Fn&& fn) {
 
 }  // namespace
 
-Dokumentum::Dokumentum(QObject* parent) : QObject(parent) {}
+namespace {
 
-void Dokumentum::Csere(Forras bank) {
-    verem_.clear();
-    emit SzerkezetElott();
-    try {
-        bank_ = std::move(bank);
-        bank_.SzamolDb();
-        Indexel();
-        ellenorzes_.Mind(bank_, [this](std::size_t t) { return Kerdesei(t); });
-    } catch (...) {
-        // Out of memory on the way: an empty bank, and the views told so, not left half-reset.
-        bank_ = {};
-        index_.clear();
-        sorok_.clear();
-        ellenorzes_.Mind(bank_, [this](std::size_t t) { return Kerdesei(t); });
-        emit Szerkezet();
-        emit EllenorzesValtozott();
-        throw;
-    }
-    emit Szerkezet();
-    emit EllenorzesValtozott();
+KerdesLista Kerdesei(const std::vector<TemaIndex>& index, const std::vector<std::uint32_t>& sorok,
+                     std::size_t t) {
+    if (t >= index.size()) return {};
+    const auto& x = index[t];
+    return x.futam ? KerdesLista(nullptr, x.kezd, x.db)
+                   : KerdesLista(sorok.data() + x.kezd, 0, x.db);
 }
 
-void Dokumentum::Indexel() {
-    const auto tk = bank_.kerdesek.Temak();
-    const std::size_t n = bank_.temak.size();
+// Indexes the questions of each topic and sets the topics' counts.
+void Indexel(Forras& bank, std::vector<TemaIndex>& index, std::vector<std::uint32_t>& sorok) {
+    const auto tk = bank.kerdesek.Temak();
+    const std::size_t n = bank.temak.size();
     // First the runs: a topic whose questions stand together needs no list of them. The
     // bank holds fewer than 2^31 questions (each is 12 bytes of a file of at most 2 GiB).
-    index_.assign(n, {});
+    index.assign(n, {});
     std::vector<std::uint32_t> utolso(n);
     for (std::size_t i = 0; i < tk.size(); ++i) {
         const auto t = tk[i];
         if (t < 0 || std::size_t(t) >= n) continue;
-        auto& x = index_[std::size_t(t)];
+        auto& x = index[std::size_t(t)];
         if (x.db == 0)
             x.kezd = std::uint32_t(i);
         else if (utolso[std::size_t(t)] + 1 != i)
@@ -61,18 +48,65 @@ void Dokumentum::Indexel() {
     utolso = {};
     // Then one array holds the others' questions, each topic's a slice of it.
     std::size_t kell = 0;
-    for (auto& x : index_)
+    for (auto& x : index)
         if (!x.futam) x.kezd = std::uint32_t(kell), kell += x.db;
-    sorok_.assign(kell, 0);
-    sorok_.shrink_to_fit();
+    sorok.assign(kell, 0);
+    sorok.shrink_to_fit();
     if (kell > 0) {
         std::vector<std::uint32_t> hol(n);
-        for (std::size_t t = 0; t < n; ++t) hol[t] = index_[t].kezd;
+        for (std::size_t t = 0; t < n; ++t) hol[t] = index[t].kezd;
         for (std::size_t i = 0; i < tk.size(); ++i)
-            if (const auto t = tk[i]; t >= 0 && std::size_t(t) < n && !index_[std::size_t(t)].futam)
-                sorok_[hol[std::size_t(t)]++] = std::uint32_t(i);
+            if (const auto t = tk[i]; t >= 0 && std::size_t(t) < n && !index[std::size_t(t)].futam)
+                sorok[hol[std::size_t(t)]++] = std::uint32_t(i);
     }
-    for (std::size_t t = 0; t < n; ++t) bank_.temak.SetDb(t, std::int32_t(index_[t].db));
+    for (std::size_t t = 0; t < n; ++t) bank.temak.SetDb(t, std::int32_t(index[t].db));
+}
+
+}  // namespace
+
+Elokeszitett Elokeszit(Forras bank, const Progress& progress) {
+    Report(&progress, 0, bank.kerdesek.size());
+    Elokeszitett k;
+    k.bank = std::move(bank);
+    k.bank.SzamolDb();
+    Indexel(k.bank, k.index, k.sorok);
+    k.ellenorzes.Mind(
+        k.bank, [&k](std::size_t t) { return Kerdesei(k.index, k.sorok, t); }, &progress);
+    Report(&progress, k.bank.kerdesek.size(), k.bank.kerdesek.size());
+    return k;
+}
+
+Dokumentum::Dokumentum(QObject* parent) : QObject(parent) {}
+
+void Dokumentum::Csere(Forras bank) {
+    Elokeszitett kesz;
+    try {
+        kesz = Elokeszit(std::move(bank));
+    } catch (...) {
+        // Out of memory on the way: an empty bank, and the views told so.
+        Csere(Elokeszitett{});
+        throw;
+    }
+    Csere(std::move(kesz));
+}
+
+void Dokumentum::Csere(Elokeszitett kesz) {
+    verem_.clear();
+    Atvesz(std::move(kesz));
+}
+
+void Dokumentum::Atvesz(Elokeszitett kesz) {
+    emit SzerkezetElott();
+    bank_ = std::move(kesz.bank);
+    index_ = std::move(kesz.index);
+    sorok_ = std::move(kesz.sorok);
+    ellenorzes_ = std::move(kesz.ellenorzes);
+    emit Szerkezet();
+    emit EllenorzesValtozott();
+}
+
+void Dokumentum::Indexel() {
+    editor::Indexel(bank_, index_, sorok_);
 }
 
 void Dokumentum::Ellenoriz(std::size_t t) {
@@ -89,10 +123,7 @@ void Dokumentum::Ellenoriz(std::size_t q, const std::string* regi) {
 }
 
 KerdesLista Dokumentum::Kerdesei(std::size_t t) const {
-    if (t >= index_.size()) return {};
-    const auto& x = index_[t];
-    return x.futam ? KerdesLista(nullptr, x.kezd, x.db)
-                   : KerdesLista(sorok_.data() + x.kezd, 0, x.db);
+    return editor::Kerdesei(index_, sorok_, t);
 }
 
 int Dokumentum::Pozicio(std::size_t q) const {

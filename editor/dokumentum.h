@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bank/model.h"
+#include "bank/progress.h"
 #include "editor/ellenorzes.h"
 
 namespace vemsa::editor {
@@ -21,6 +22,26 @@ struct Hely {
     std::ptrdiff_t kerdes = -1;
     int valasz = -1;
 };
+
+// Where each topic's questions are: a run of the bank from `kezd`, or `db` entries of the
+// list of the others' questions from `kezd`.
+struct TemaIndex {
+    std::uint32_t kezd = 0;
+    std::uint32_t db : 31 = 0;
+    std::uint32_t futam : 1 = 1;
+};
+
+// A bank made ready for the window: its topics' questions indexed and checked, which takes
+// a while on a large bank, so it is made where the window does not wait (Elokeszit).
+struct Elokeszitett {
+    Forras bank;
+    std::vector<TemaIndex> index;
+    std::vector<std::uint32_t> sorok;
+    Ellenorzes ellenorzes;
+};
+
+// Any thread. progress hears of the work and may stop it (Cancelled).
+Elokeszitett Elokeszit(Forras bank, const Progress& progress = {});
 
 // A topic taken out, with its questions and where they stood in the bank.
 struct KivettTema {
@@ -36,6 +57,8 @@ class Dokumentum : public QObject {
     const Forras& bank() const { return bank_; }
     // Replaces the whole bank (its texts in the kept form) and forgets the undo history.
     void Csere(Forras bank);
+    // The same, with the work done beforehand: only moves it in and tells the views.
+    void Csere(Elokeszitett kesz);
     QUndoStack& verem() { return verem_; }
 
     KerdesLista Kerdesei(std::size_t t) const;
@@ -77,6 +100,13 @@ class Dokumentum : public QObject {
     // Appends topics without questions; removes the topics from n on (which have none).
     void TemakHozzafuz(std::vector<ForrasTema> temak);
     void TemakLevag(std::size_t n);
+    // What TemakHozzafuz(temak) then KerdesekBeszur(k) make of the bank, made ready on a
+    // work's thread (it only reads the bank) for Atvesz to take in at once.
+    Elokeszitett Hozzafuzve(const std::vector<ForrasTema>& temak,
+                            const std::vector<std::pair<std::size_t, ForrasKerdes>>& k,
+                            const Progress& progress = {}) const;
+    // Takes in a bank made ready, the undo history kept.
+    void Atvesz(Elokeszitett kesz);
 
   signals:
     // Topics or questions are about to be added, removed or moved: the models announce a
@@ -99,13 +129,6 @@ class Dokumentum : public QObject {
     std::size_t TemaOf(std::size_t q) const { return std::size_t(bank_.kerdesek.Temak()[q]); }
 
     Forras bank_;
-    // Where each topic's questions are: a run of the bank from `kezd`, or `db` entries of
-    // sorok_ from `kezd`.
-    struct TemaIndex {
-        std::uint32_t kezd = 0;
-        std::uint32_t db : 31 = 0;
-        std::uint32_t futam : 1 = 1;
-    };
     std::vector<TemaIndex> index_;
     std::vector<std::uint32_t> sorok_;
     Ellenorzes ellenorzes_;

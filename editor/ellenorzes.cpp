@@ -98,14 +98,16 @@ class Elsok {
 
 }  // namespace
 
-void Ellenorzes::Mind(const Forras& bank, const std::function<KerdesLista(std::size_t)>& kerdesei) {
+void Ellenorzes::Mind(const Forras& bank, const std::function<KerdesLista(std::size_t)>& kerdesei,
+                      const Progress* progress) {
     temak_.assign(bank.temak.size(), {});
     friss_ = false;  // the rows before each topic are counted anew
-    std::size_t n = 0;
+    std::size_t n = 0, jelentett = 0;
     for (std::size_t t = 0; t < bank.temak.size(); ++t) {
         const auto k = kerdesei(t);
         TemaNelkul(bank, k, t);
         n += k.size();
+        if (n - jelentett >= 16384) Report(progress, jelentett = n, bank.kerdesek.size());
     }
     Nevek(bank);
     vizsgalt_ = n;

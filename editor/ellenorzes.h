@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bank/model.h"
+#include "bank/progress.h"
 
 namespace vemsa::editor {
 
@@ -118,8 +119,10 @@ struct Tetel {
 // counted per block of questions when they are asked for.
 class Ellenorzes {
   public:
-    // Every topic; kerdesei(t) gives topic t's questions.
-    void Mind(const Forras& bank, const std::function<KerdesLista(std::size_t)>& kerdesei);
+    // Every topic; kerdesei(t) gives topic t's questions. progress hears of the questions
+    // checked, topic by topic, and may stop it (Cancelled).
+    void Mind(const Forras& bank, const std::function<KerdesLista(std::size_t)>& kerdesei,
+              const Progress* progress = nullptr);
     void Mind(const Forras& bank, const std::vector<std::vector<std::size_t>>& index);
     void Tema(const Forras& bank, const KerdesLista& kerdesei, std::size_t t);
     // Question `pos` of topic t changed: its answers, or its text, which was `regi`.

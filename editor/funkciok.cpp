@@ -21,6 +21,7 @@
 #include <QUndoCommand>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -317,7 +318,10 @@ void Szerkeszto::ImportHibak(const QString& path, const Diagnostics& diagnostics
 
 bool Szerkeszto::MasolatEloszor(const QString& path) {
     const QString hiba = BiztonsagiMasolat(path, MasolatBeallitas::Olvas());
-    if (hiba.isEmpty()) return true;
+    return hiba.isEmpty() || MasolatNelkul(path, hiba);
+}
+
+bool Szerkeszto::MasolatNelkul(const QString& path, const QString& hiba) {
     return p_.Kerdes(
         this, QStringLiteral("A mentés előtt a(z) %1 biztonsági másolata nem készült el: %2.\n\n"
                              "Menti így is, másolat nélkül?")
@@ -351,10 +355,25 @@ void Szerkeszto::ImportBankbaFn() {
 
 bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Format> format) {
     Megnyitott m;
-    if (!Hatterben(QStringLiteral("Importálás…"),
-                   [&](const Progress& progress) { m = editor::Megnyit(path, format, progress); }))
-        return false;
     const QString nev = QFileInfo(path).fileName();
+    Hozzaadott mi;
+    std::unique_ptr<QUndoCommand> c;
+    std::exception_ptr hiany;
+    // The questions are taken on the work's thread too: the bank stays as it is meanwhile.
+    if (!Hatterben(QStringLiteral("Importálás…"), [&](const Progress& progress) {
+            m = editor::Megnyit(path, format, progress);
+            if (!m.ok) return;
+            try {
+                fajl_testing::Atvetel();
+                c.reset(Hozzaadas(doc_, m.bank, QStringLiteral("importálás (%1)").arg(nev), &mi,
+                                  progress, true));
+            } catch (const Cancelled&) {
+                m.megszakitva = true;
+            } catch (...) {
+                hiany = std::current_exception();
+            }
+        }))
+        return false;
     if (m.megszakitva) {
         statusBar()->showMessage(
             QStringLiteral("A(z) %1 importálása megszakítva; a kérdésbank nem változott.").arg(nev),
@@ -366,14 +385,9 @@ bool Szerkeszto::ImportalasBankba(const QString& path, std::optional<formats::Fo
         p_.Hiba(this, m.hiba + QStringLiteral("\n\nA kérdésbank nem változott."));
         return false;
     }
-    Hozzaadott mi;
-    std::unique_ptr<QUndoCommand> c;
-    try {
-        fajl_testing::Atvetel();
-        c.reset(Hozzaadas(doc_, m.bank, QStringLiteral("importálás (%1)").arg(nev), &mi));
-    } catch (...) {
-        // The bank is changed only by the command built here, so nothing of it is lost.
-        if (!MemoriaHiany(std::current_exception())) throw;
+    if (hiany) {
+        // The bank is changed only by the command built there, so nothing of it is lost.
+        if (!MemoriaHiany(hiany)) std::rethrow_exception(hiany);
         p_.Hiba(this, QStringLiteral("A(z) %1 importálásához nincs elég memória: a fájl túl nagy. "
                                      "A kérdésbank nem változott.")
                           .arg(nev));

@@ -149,6 +149,26 @@ namespace {
 constexpr quint32 kJel = 0x56485231;  // "VHR1"
 const QString kVeg = QStringLiteral(".vemsa-helyreallitas");
 
+// The recovery file of bank b, to be saved to `bankfajl`; given up when asked to stop.
+void Iras(const Forras& b, const QString& fajl, const QString& bankfajl, const QDateTime& ido,
+          const std::stop_token& stop) {
+    QSaveFile f(fajl);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    QDataStream out(&f);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kJel << bankfajl << ido << quint64(b.temak.size());
+    for (const auto& t : b.temak) out << QByteArray(t.nev.data(), qsizetype(t.nev.size()));
+    out << quint64(b.kerdesek.size());
+    std::size_t n = 0;
+    for (const auto& q : b.kerdesek) {
+        if (++n % 4096 == 0 && stop.stop_requested()) return;  // not committed: the last stays
+        out << qint32(q.tema) << Bajtok(q.szoveg) << quint64(q.valaszok.size());
+        for (const auto& v : q.valaszok) out << qint32(v.jelzo) << Bajtok(v.szoveg);
+    }
+    // A failed write leaves the last good one: recovery is a second chance, not the save.
+    if (out.status() == QDataStream::Ok && !stop.stop_requested()) f.commit();
+}
+
 }  // namespace
 
 QString HelyreallitasMappa() {
@@ -174,11 +194,17 @@ Helyreallito::Helyreallito(Szerkeszto& w, int kesleltetesMs) : QObject(&w), w_(w
 
 Helyreallito::~Helyreallito() {
     if (elhagyva_) return;
+    iro_ = {};  // stopped and waited for, before its file goes
     QFile::remove(fajl_);
+}
+
+void Helyreallito::Varj() {
+    if (iro_.joinable()) iro_.join();
 }
 
 void Helyreallito::Elhagy() {
     idozito_->stop();
+    Varj();
     elhagyva_ = true;
     zar_.reset();
     // A crashed process leaves its lock file: the next start finds it stale.
@@ -194,6 +220,7 @@ void Helyreallito::Valtozott() {
     if (w_.dokumentum().verem().isClean()) {
         // Saved, or undone back to the file: nothing to recover.
         idozito_->stop();
+        iro_ = {};
         QFile::remove(fajl_);
         return;
     }
@@ -211,20 +238,12 @@ void Helyreallito::Most() {
             return;
         }
     }
-    QSaveFile f(fajl_);
-    if (!f.open(QIODevice::WriteOnly)) return;
-    QDataStream out(&f);
-    out.setVersion(QDataStream::Qt_6_4);
-    const Forras& b = w_.dokumentum().bank();
-    out << kJel << w_.fajl() << QDateTime::currentDateTimeUtc() << quint64(b.temak.size());
-    for (const auto& t : b.temak) out << QByteArray(t.nev.data(), qsizetype(t.nev.size()));
-    out << quint64(b.kerdesek.size());
-    for (const auto& q : b.kerdesek) {
-        out << qint32(q.tema) << Bajtok(q.szoveg) << quint64(q.valaszok.size());
-        for (const auto& v : q.valaszok) out << qint32(v.jelzo) << Bajtok(v.szoveg);
-    }
-    // A failed write leaves the last good one: recovery is a second chance, not the save.
-    if (out.status() == QDataStream::Ok) f.commit();
+    // The copy shares the bank's records, which stay as they are while the bank changes:
+    // only the question index is copied. A write still running gives way to this one.
+    iro_ = std::jthread([b = w_.dokumentum().bank(), fajl = fajl_, bankfajl = w_.fajl(),
+                         ido = QDateTime::currentDateTimeUtc()](const std::stop_token& stop) {
+        Iras(b, fajl, bankfajl, ido, stop);
+    });
 }
 
 QStringList Hatrahagyott() {

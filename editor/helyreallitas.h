@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <thread>
 
 #include "bank/model.h"
 
@@ -48,8 +49,10 @@ class Helyreallito : public QObject {
   public:
     explicit Helyreallito(Szerkeszto& w, int kesleltetesMs = 3000);
     ~Helyreallito() override;
-    // Writes it now: what the timer does.
+    // Writes it now, on a thread of its own from a copy of the bank: what the timer does.
     void Most();
+    // Tests: until the write begun has ended.
+    void Varj();
     const QString& fajl() const { return fajl_; }
     // Tests: lets the file and its lock go as a crash would.
     void Elhagy();
@@ -61,6 +64,9 @@ class Helyreallito : public QObject {
     QString fajl_;
     std::unique_ptr<QLockFile> zar_;
     bool elhagyva_ = false;
+    // A large bank takes a second to write, which the window does not wait for. Stopped
+    // (the last file left as it was) when a newer write or the file's removal comes.
+    std::jthread iro_;
 };
 
 // The folder of the recovery files (the user's data folder).

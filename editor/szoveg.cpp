@@ -37,25 +37,28 @@ QString Alap(const QString& s) {
 }
 
 // The same for every Windows-1250 byte, so that a text is folded byte by byte with no
-// conversion: a search of a million questions stays a scan of their bytes.
+// conversion: a search of a million questions stays a scan of their bytes. At a fixed
+// address, so that a step of the searcher indexes it without carrying its address.
+std::array<unsigned char, 256> kFold;
+
 const std::array<unsigned char, 256>& Fold() {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> t{};
+    static const bool kesz = [] {
         for (int b = 0; b < 256; ++b) {
-            t[std::size_t(b)] = static_cast<unsigned char>(b);
+            kFold[std::size_t(b)] = static_cast<unsigned char>(b);
             const char c = char(b);
             const QString base = Alap(QString::fromStdString(cp1250::ToUtf8({&c, 1})));
             const auto back = cp1250::FromUtf8(base.toStdString());
             if (back.ok() && back.bytes.size() == 1)
-                t[std::size_t(b)] = static_cast<unsigned char>(back.bytes[0]);
+                kFold[std::size_t(b)] = static_cast<unsigned char>(back.bytes[0]);
         }
-        return t;
+        return true;
     }();
-    return table;
+    (void)kesz;
+    return kFold;
 }
 
-// A text's bytes as the searcher sees them, folded; the table travels with the iterator, so
-// that a step is one lookup more than on the bytes themselves.
+// A text's bytes as the searcher sees them, folded: a step is one lookup more than on the
+// bytes themselves.
 struct Folded {
     using iterator_category = std::random_access_iterator_tag;
     using value_type = unsigned char;
@@ -63,9 +66,8 @@ struct Folded {
     using pointer = void;
     using reference = unsigned char;
     const unsigned char* p;
-    const unsigned char* fold;
-    unsigned char operator*() const { return fold[*p]; }
-    unsigned char operator[](difference_type n) const { return fold[p[n]]; }
+    unsigned char operator*() const { return kFold[*p]; }
+    unsigned char operator[](difference_type n) const { return kFold[p[n]]; }
     Folded& operator+=(difference_type n) { return p += n, *this; }
     friend Folded operator+(Folded a, difference_type n) { return a += n; }
     friend difference_type operator-(Folded a, Folded b) { return a.p - b.p; }
@@ -107,7 +109,7 @@ bool Kereso::Talal(std::string_view s) const {
     // instead, the library keeps its shift table in a hash map, three times slower over a
     // large bank.
     const auto* text = reinterpret_cast<const unsigned char*>(s.data());
-    const Folded first{text, Fold().data()}, last{text + s.size(), first.fold};
+    const Folded first{text}, last{text + s.size()};
     return (*searcher_)(first, last).first != last;
 }
 

@@ -72,7 +72,8 @@ Forras FromText(const char* text) {
 }
 
 const char* kA = "= Alfa\n? Első ő\n+ a\n- b\n? Második\n+ c\n- d\n= Béta\n? Harmadik\n+ e\n";
-const char* kB = "= Gamma\n? Negyedik\n+ f\n- g\n";
+// With what the checks find: a repeated question, none ticked.
+const char* kB = "= Gamma\n? Negyedik\n+ f\n- g\n? Negyedik\n- h\n";
 
 QByteArray Read(const QString& path) {
     QFile f(path);
@@ -87,6 +88,25 @@ void Write(const QString& path, const std::string& bytes) {
 
 std::string Bytes(const Forras& f) {
     return Kodol(f);
+}
+
+// What the views read of a document: its bank, each topic's questions and checks.
+struct Allapot {
+    std::string bank;
+    std::vector<std::vector<std::size_t>> kerdesek;
+    std::vector<std::vector<Tetel>> tetelek;
+    std::size_t sorok = 0;
+    bool operator==(const Allapot&) const = default;
+};
+
+Allapot Allapota(const Dokumentum& d) {
+    Allapot a{Bytes(d.bank()), {}, {}, d.ellenorzes().size()};
+    for (std::size_t t = 0; t < d.bank().temak.size(); ++t) {
+        const auto v = d.Kerdesei(t);
+        a.kerdesek.emplace_back(v.begin(), v.end());
+        a.tetelek.push_back(d.ellenorzes().Tetelei(t));
+    }
+    return a;
 }
 
 // Everything in a folder but the bank files and their backups: a temporary left behind.
@@ -172,13 +192,31 @@ class EditorAsyncTest : public QObject {
             }
             // Run to its end: what the plain call gives.
             QVERIFY(megse > 0);  // at least one step heard
+            // What is made of a bank read (its index and checks, or the questions to add)
+            // is made after the read, on the work's thread: the steps above stopped it too.
+            int olvasas = 0;
+            auto sima = editor::Megnyit(
+                b_, std::nullopt, [&](std::uint64_t, std::uint64_t) { return ++olvasas, true; });
+            if (work == QStringLiteral("Megnyitás…") || work == QStringLiteral("Importálás…"))
+                QVERIFY(f.lepesek > olvasas);
             if (work == QStringLiteral("Megnyitás…")) {
                 QVERIFY(ok);
-                QCOMPARE(Bytes(w.dokumentum().bank()), Bytes(editor::Megnyit(b_).bank));
                 QCOMPARE(w.fajl(), b_);
+                Dokumentum d;
+                d.Csere(std::move(sima.bank));
+                QCOMPARE(d.ellenorzes().size(), std::size_t(2));
+                QVERIFY(Allapota(w.dokumentum()) == Allapota(d));
+                QCOMPARE(w.dokumentum().verem().count(), 0);
             } else if (work == QStringLiteral("Importálás…")) {
                 QVERIFY(ok);
-                QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(4));
+                QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(5));
+                // Its first do was made on the work's thread; again, it is done in place.
+                const Allapot elore = Allapota(w.dokumentum());
+                QVERIFY(elore.sorok > 0);
+                w.dokumentum().verem().undo();
+                QCOMPARE(Bytes(w.dokumentum().bank()), before);
+                w.dokumentum().verem().redo();
+                QVERIFY(Allapota(w.dokumentum()) == elore);
             } else if (work == QStringLiteral("Mentés…")) {
                 QVERIFY(ok);
                 QCOMPARE(Read(a_).toStdString(), before);

@@ -514,6 +514,24 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(read(base + "2"), QStringLiteral("= Eredeti\n= Egy\n= Kettő\n= Három"));
         QVERIFY(!QFile::exists(base + "3"));
         QVERIFY(p.kerdesek.isEmpty());
+
+        // A copy that cannot be made (the folder's name is a file's): the teacher is asked
+        // whether to save without one.
+        const QString fajl = dir.filePath(QStringLiteral("fajl"));
+        QFile(fajl).open(QIODevice::WriteOnly);
+        b.mappa = fajl;
+        b.Ir();
+        d.verem().push(UjTemaParancs(d, "Hat"));
+        const QString elotte = read(path);
+        p.answers = {false, true};
+        QVERIFY(!w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(1));
+        QVERIFY2(p.kerdesek[0].contains("nem készült el"), qPrintable(p.kerdesek[0]));
+        QCOMPARE(read(path), elotte);
+        QVERIFY(w.Mentes());
+        QCOMPARE(p.kerdesek.size(), qsizetype(2));
+        QVERIFY(read(path).endsWith(QStringLiteral("= Hat")));
+        QVERIFY(d.verem().isClean());
     }
 
     // Unsaved work survives a crash: the recovery file left behind is offered at the next
@@ -542,6 +560,7 @@ class EditorFeaturesTest : public QObject {
             QVERIFY(timer->isActive());
             QVERIFY(timer->interval() >= 1000 && timer->interval() <= 10000);
             h->Most();
+            h->Varj();
             QVERIFY(QFile::exists(h->fajl()));
             edited = Dumped(d.bank());
             // While the window runs, its file is its own.
@@ -580,6 +599,21 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(nem.kerdesek.size(), 1);
         QVERIFY(Hatrahagyott().isEmpty());
         QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+
+        // The file is written beside the window; undone back to the file meanwhile, nothing
+        // is left behind, nor written after.
+        FakeParbeszedek r;
+        Szerkeszto x(r);
+        auto& xd = x.dokumentum();
+        auto* xh = x.findChild<Helyreallito*>();
+        xd.verem().push(UjTemaParancs(xd, "Y"));
+        xh->Most();
+        xd.verem().push(UjTemaParancs(xd, "Z"));  // while the copy of the bank is written
+        xd.verem().undo();
+        xd.verem().undo();
+        QVERIFY(!QFile::exists(xh->fajl()));
+        xh->Varj();
+        QVERIFY(!QFile::exists(xh->fajl()));
     }
 
     // Közzététel writes where the program's own search finds the bank, and says when a
