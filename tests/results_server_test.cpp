@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -467,6 +468,62 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE kodok IS NOT NULL", "vemsa_regi"),
               21);
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.kerdeskod", "vemsa_regi"), 5);
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_regi"), "");
+}
+
+// A candidate's write begun before `init` brings the schema forward and ended while the step
+// runs: the step waits for it, and that test's questions are all numbered, none dropped.
+TEST_F(ServerTest, AWriteDuringTheStepIsNumberedWhole) {
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE IF EXISTS vemsa_regi"), "");
+    ASSERT_EQ(Sql("postgres", "CREATE DATABASE vemsa_regi"), "");
+    std::string error;
+    ASSERT_TRUE(results_testing::SzerverInitIg(Url("postgres", "vemsa_regi"), 2, error)) << error;
+    std::vector<Rekord> rs;
+    {
+        Szerver sz(Url("jelolt1", "vemsa_regi"), Spool());
+        for (int n = 0; n < 2; ++n) {
+            rs.push_back(Minta("jelolt1", n));
+            ASSERT_EQ(sz.Rogzit(rs.back()).hova, Iras::Adatbazis);
+        }
+    }
+    // A question the server has not seen beside those it has, written in a transaction left
+    // open.
+    rs.push_back(Minta("jelolt1", 2));
+    rs.back().kerdesek[0].hash = std::string(64, 'e');
+    PGconn* a = PQconnectdb(Url("jelolt1", "vemsa_regi").c_str());
+    ASSERT_EQ(PQstatus(a), CONNECTION_OK);
+    PQclear(PQexec(a, "BEGIN"));
+    const std::string json = RekordJson(rs.back());
+    const char* param = json.c_str();
+    PGresult* w =
+        PQexecParams(a, "SELECT vemsa.rogzit($1::jsonb)", 1, nullptr, &param, nullptr, nullptr, 0);
+    ASSERT_EQ(PQresultStatus(w), PGRES_TUPLES_OK) << PQresultErrorMessage(w);
+    PQclear(w);
+    std::atomic<bool> kesz = false;
+    bool ok = false;
+    std::thread init([&] {
+        ok = SzerverInit(Url("postgres", "vemsa_regi"), error);
+        kesz = true;
+    });
+    // The write ends once the step waits on a lock, wherever in the step that is.
+    for (int i = 0; i < 3000 && !kesz; ++i) {
+        if (Szam("SELECT count(*) FROM pg_stat_activity WHERE datname = 'vemsa_regi'"
+                 " AND wait_event_type = 'Lock'") > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    PQclear(PQexec(a, "COMMIT"));
+    PQfinish(a);
+    init.join();
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(Szam("SELECT array_length(string_to_array(rtrim(kodok, ';'), ';'), 1) FROM"
+                   " vemsa.eredmeny WHERE id = '" +
+                       rs.back().id + "'",
+                   "vemsa_regi"),
+              (long long)rs.back().kerdesek.size());
+    const auto j = KeszitSzerverrol(Url("tanar1", "vemsa_regi"), {}, error);
+    ASSERT_TRUE(j) << error;
+    UgyanazAJelentes(Keszit(rs, {}), *j);
     ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_regi"), "");
 }
 
