@@ -270,6 +270,8 @@ QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text,
             // Made for the bank as it was then, which it still is at the first do.
             if (*elore && d.bank().kerdesek.size() == q0 && d.bank().temak.size() == n0) {
                 d.Atvesz(std::move(**elore));
+                // The bank holds them now; undo takes them back out.
+                Kivett{}.swap(*k);
             } else {
                 d.TemakHozzafuz(*temak);
                 d.KerdesekBeszur(std::move(*k));

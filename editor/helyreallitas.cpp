@@ -34,10 +34,6 @@ namespace vemsa::editor {
 
 namespace {
 
-QByteArray Bajtok(std::string_view s) {
-    return QByteArray(s.data(), qsizetype(s.size()));
-}
-
 const QString kMod = QStringLiteral("biztonsagiMasolat/mod");
 const QString kMappa = QStringLiteral("biztonsagiMasolat/mappa");
 const QString kDb = QStringLiteral("biztonsagiMasolat/db");
@@ -159,11 +155,24 @@ void Iras(const Forras& b, const QString& fajl, const QString& bankfajl, const Q
     out << kJel << bankfajl << ido << quint64(b.temak.size());
     for (const auto& t : b.temak) out << QByteArray(t.nev.data(), qsizetype(t.nev.size()));
     out << quint64(b.kerdesek.size());
-    std::size_t n = 0;
+    // Texts as a QByteArray would write them, without a copy of each.
+    auto szoveg = [&out](std::string_view t) { out.writeBytes(t.data(), uint(t.size())); };
+    std::size_t n = 0, bajt = 0;
     for (const auto& q : b.kerdesek) {
-        if (++n % 4096 == 0 && stop.stop_requested()) return;  // not committed: the last stays
-        out << qint32(q.tema) << Bajtok(q.szoveg) << quint64(q.valaszok.size());
-        for (const auto& v : q.valaszok) out << qint32(v.jelzo) << Bajtok(v.szoveg);
+        // A stop is heard every 4096 questions or 4 MiB of text: a few huge texts as well.
+        if (++n % 4096 == 0 || bajt > (std::size_t{4} << 20)) {
+            if (stop.stop_requested()) return;  // not committed: the last stays
+            bajt = 0;
+        }
+        out << qint32(q.tema);
+        szoveg(q.szoveg);
+        out << quint64(q.valaszok.size());
+        bajt += q.szoveg.size();
+        for (const auto& v : q.valaszok) {
+            out << qint32(v.jelzo);
+            szoveg(v.szoveg);
+            bajt += v.szoveg.size();
+        }
     }
     // A failed write leaves the last good one: recovery is a second chance, not the save.
     if (out.status() == QDataStream::Ok && !stop.stop_requested()) f.commit();
@@ -239,11 +248,24 @@ void Helyreallito::Most() {
         }
     }
     // The copy shares the bank's records, which stay as they are while the bank changes:
-    // only the question index is copied. A write still running gives way to this one.
-    iro_ = std::jthread([b = w_.dokumentum().bank(), fajl = fajl_, bankfajl = w_.fajl(),
-                         ido = QDateTime::currentDateTimeUtc()](const std::stop_token& stop) {
-        Iras(b, fajl, bankfajl, ido, stop);
-    });
+    // only the question index is copied. A write still running gives way to this one: it is
+    // stopped and waited for on the new write's thread, not the window's, and before the new
+    // write begins, so an older file never lands after a newer one.
+    try {
+        iro_ = std::jthread([b = w_.dokumentum().bank(), elozo = std::move(iro_), fajl = fajl_,
+                             bankfajl = w_.fajl(), ido = QDateTime::currentDateTimeUtc()](
+                                const std::stop_token& stop) mutable {
+            elozo = {};
+            try {
+                Iras(b, fajl, bankfajl, ido, stop);
+            } catch (...) {
+                // Out of memory: this write is dropped, the last file stays; the next change
+                // tries again.
+            }
+        });
+    } catch (...) {
+        // No memory for the copy, or no thread: as above.
+    }
 }
 
 QStringList Hatrahagyott() {

@@ -562,6 +562,15 @@ class EditorFeaturesTest : public QObject {
             h->Most();
             h->Varj();
             QVERIFY(QFile::exists(h->fajl()));
+            // Writes in quick succession: the file holds the newest.
+            d.verem().push(UjTemaParancs(d, "Delta"));
+            h->Most();
+            d.verem().push(UjTemaParancs(d, "Epszilon"));
+            h->Most();
+            h->Varj();
+            auto ujabb = HelyreallitasBeolvas(h->fajl());
+            ujabb.bank.SzamolDb();
+            QCOMPARE(Dumped(ujabb.bank), Dumped(d.bank()));
             edited = Dumped(d.bank());
             // While the window runs, its file is its own.
             QVERIFY(Hatrahagyott().isEmpty());
