@@ -97,8 +97,15 @@ bool Szerkeszto::Betolt(const QString& path, std::optional<formats::Format> form
         p_.Hiba(this, m.hiba);
         return false;
     }
+    if (hiany) {
+        if (!MemoriaHiany(hiany)) std::rethrow_exception(hiany);
+        // Made ready beside the bank shown, which is as it was.
+        p_.Hiba(this, QStringLiteral("A(z) %1 megnyitásához nincs elég memória: a fájl túl nagy. "
+                                     "A megnyitott kérdésbank nem változott.")
+                          .arg(path));
+        return false;
+    }
     try {
-        if (hiany) std::rethrow_exception(hiany);
         doc_.Csere(std::move(kesz));
     } catch (...) {
         if (!MemoriaHiany(std::current_exception())) throw;

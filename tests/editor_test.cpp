@@ -1142,8 +1142,8 @@ class EditorTest : public QObject {
             QCOMPARE(ReadAll(path), before);
             QVERIFY(w.isWindowModified());
         }
-        // Memory running out as the window takes what was read: an import leaves the bank
-        // as it was, an open goes on with an empty one; each says so.
+        // Memory running out as what was read is made ready: an import and an open leave
+        // the bank as it was, and say so.
         const QString gift = dir.filePath("masik.gift");
         { std::ofstream(gift.toStdString()) << "Mi? {=a ~b}\n"; }
         p.hibak.clear();
@@ -1156,10 +1156,12 @@ class EditorTest : public QObject {
         fajl_testing::AtvetelHibaja();
         QVERIFY(!w.Megnyitas(gift));
         QCOMPARE(p.hibak.size(), qsizetype(2));
-        QVERIFY2(p.hibak[1].contains("nincs elég memória"), qPrintable(p.hibak[1]));
-        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(0));
+        QVERIFY2(p.hibak[1].contains("nincs elég memória") && p.hibak[1].contains("nem változott"),
+                 qPrintable(p.hibak[1]));
+        QCOMPARE(w.dokumentum().bank().temak.size(), n);
+        const std::size_t kerdesek = w.dokumentum().bank().kerdesek.size();
         QVERIFY(w.ImportalasBankba(gift));  // and the window works on
-        QCOMPARE(w.dokumentum().bank().kerdesek.size(), std::size_t(1));
+        QCOMPARE(w.dokumentum().bank().kerdesek.size(), kerdesek + 1);
     }
 
     void damagedBankRefused() {
