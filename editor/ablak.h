@@ -159,6 +159,9 @@ class Szerkeszto : public QMainWindow {
     std::vector<std::size_t> KijeloltKerdesek() const;
     // A bank recovered after a crash, shown as unsaved changes to the bank file `fajl`.
     void Visszaallit(Forras bank, const QString& fajl);
+    // Runs munka off the window's thread with a progress bar titled cim (folyamat.h); false
+    // when the teacher stopped it, or another work was running.
+    bool Hatterben(const QString& cim, const std::function<void(const Progress&)>& munka);
 
     // Kipróbálás and Közzététel (kozzetetel.cpp): the candidate's program started on a copy
     // of the bank as it stands, and the bank saved where that program reads it.
@@ -171,9 +174,6 @@ class Szerkeszto : public QMainWindow {
 
   private:
     enum class Panel { Tema, Kerdes, Valasz };
-    // Runs munka off the window's thread with a progress bar titled cim (folyamat.h); false
-    // when the teacher stopped it, or another work was running.
-    bool Hatterben(const QString& cim, const std::function<void(const Progress&)>& munka);
     void Epit();
     void Menuk();
     QAction* Uj(const QString& name, const QString& text, const QKeySequence& key,

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUndoStack>
@@ -281,7 +282,7 @@ QStringList Hatrahagyott() {
     return out;
 }
 
-Visszaallitando HelyreallitasBeolvas(const QString& path) {
+Visszaallitando HelyreallitasBeolvas(const QString& path, const Progress* progress) {
     Visszaallitando v;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return v;
@@ -299,6 +300,7 @@ Visszaallitando HelyreallitasBeolvas(const QString& path) {
     }
     in >> n;
     for (quint64 i = 0; i < n && in.status() == QDataStream::Ok; ++i) {
+        if (i % 4096 == 0) Report(progress, i, n);
         ForrasKerdes q;
         quint64 m = 0;
         in >> q.tema >> s >> m;
@@ -319,7 +321,16 @@ Visszaallitando HelyreallitasBeolvas(const QString& path) {
 
 bool Felajanl(Szerkeszto& w, Parbeszedek& p) {
     for (const QString& path : Hatrahagyott()) {
-        auto v = HelyreallitasBeolvas(path);
+        Visszaallitando v;
+        if (!w.Hatterben(QStringLiteral("Helyreállítás…"), [&](const Progress& progress) {
+                v = HelyreallitasBeolvas(path, &progress);
+            })) {
+            w.statusBar()->showMessage(
+                QStringLiteral("A helyreállítás megszakítva; a következő indításkor újra "
+                               "felajánlja a szerkesztő."),
+                10000);
+            return false;
+        }
         const QString nev = v.fajl.isEmpty() ? QStringLiteral("egy névtelen kérdésbank") : v.fajl;
         const auto torol = [&path] {
             QFile::remove(path);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bank/model.h"
+#include "bank/progress.h"
 
 class QLockFile;
 class QTimer;
@@ -80,10 +81,12 @@ struct Visszaallitando {
     QString fajl;  // the bank file it was to be saved to; empty for a new or imported bank
     QDateTime ido;
 };
-Visszaallitando HelyreallitasBeolvas(const QString& path);
+// Reports every 4096 questions to progress, when given (Cancelled when it says stop).
+Visszaallitando HelyreallitasBeolvas(const QString& path, const Progress* progress = nullptr);
 
 // Offers each file left behind; a restored one opens in the window as unsaved changes, one
-// declined is removed. True when one was restored.
+// declined is removed. Each is read beside the window; one whose reading is stopped stays for
+// the next start. True when one was restored.
 bool Felajanl(Szerkeszto& w, Parbeszedek& p);
 
 }  // namespace vemsa::editor

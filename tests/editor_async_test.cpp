@@ -22,6 +22,7 @@
 #include "editor/ablak.h"
 #include "editor/fajl.h"
 #include "editor/folyamat.h"
+#include "editor/helyreallitas.h"
 #include "editor/modellek.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
@@ -236,6 +237,40 @@ class EditorAsyncTest : public QObject {
             }
             break;
         }
+    }
+
+    // The recovery file read at the start is work like any other: stopped, it stays for the
+    // next start and the window shows nothing of it; run to its end, it is restored.
+    void recoveryStopped() {
+        QDir(HelyreallitasMappa()).removeRecursively();
+        std::size_t temak = 0;
+        {
+            FakeParbeszedek p;
+            FakeFolyamat f;
+            Szerkeszto w(p, f);
+            QVERIFY(w.Megnyitas(a_));
+            w.dokumentum().verem().push(UjTema(w.dokumentum(), Tarol(QStringLiteral("Delta"))));
+            temak = w.dokumentum().bank().temak.size();
+            auto* h = w.findChild<Helyreallito*>();
+            h->Most();
+            h->Varj();
+            h->Elhagy();
+        }
+        QCOMPARE(Hatrahagyott().size(), 1);
+        FakeParbeszedek p;
+        p.igen = true;
+        FakeFolyamat f;
+        f.megseNel = 0;
+        Szerkeszto w(p, f);
+        QVERIFY(!Felajanl(w, p));
+        QCOMPARE(f.cimek, QStringList{QStringLiteral("Helyreállítás…")});
+        QVERIFY(p.kerdesek.isEmpty());
+        QCOMPARE(w.dokumentum().bank().temak.size(), std::size_t(0));
+        QCOMPARE(Hatrahagyott().size(), 1);
+        f.megseNel = -1;
+        QVERIFY(Felajanl(w, p));
+        QCOMPARE(w.dokumentum().bank().temak.size(), temak);
+        QVERIFY(Hatrahagyott().isEmpty());
     }
 
     // Closing the window during a save stops it (the file stays), then closes as usual.
