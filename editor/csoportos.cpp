@@ -269,9 +269,10 @@ QUndoCommand* Hozzaadas(Dokumentum& d, const Forras& masik, const QString& text,
             const bool van = !k->empty();
             // Made for the bank as it was then, which it still is at the first do.
             if (*elore && d.bank().kerdesek.size() == q0 && d.bank().temak.size() == n0) {
+                // k's questions stay beside the bank until undo refills it: letting a million
+                // go on either thread held the window's thread for 0.1-0.5 s, as every thread
+                // allocates from one arena.
                 d.Atvesz(std::move(**elore));
-                // The bank holds them now; undo takes them back out.
-                Kivett{}.swap(*k);
             } else {
                 d.TemakHozzafuz(*temak);
                 d.KerdesekBeszur(std::move(*k));

@@ -587,9 +587,11 @@ class EditorTest : public QObject {
                     }
                     break;
                 case 17:
+                    // Its first do made in place, or made ready beforehand as the window's
+                    // work does.
                     if (nt < 6)
-                        d.verem().push(
-                            Hozzaadas(d, FromText("= Új\n? x\n+ y\n= Egy\n? z\n- w"), "hozzáadás"));
+                        d.verem().push(Hozzaadas(d, FromText("= Új\n? x\n+ y\n= Egy\n? z\n- w"),
+                                                 "hozzáadás", nullptr, {}, rng() % 2 == 0));
                     break;
                 case 18:
                     if (rng() % 10 == 0) d.Csere(kezdo);
