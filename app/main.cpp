@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <algorithm>
 
 #include "bank/bank.h"
 #include "bank/hely.h"
@@ -32,12 +33,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (const QString& a : QApplication::arguments().mid(1)) args.push_back(a.toStdString());
     const vemsa::BankHely hely = vemsa::KeresBank(args, exeDir);
+    // The editor's Kipróbálás: a teacher trying a bank out, whose tests are no results.
+    const bool kiprobalas = std::find(args.begin(), args.end(), "--kiprobalas") != args.end();
     vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, hely);
+    if (kiprobalas) vemsa0.setWindowTitle("Vemsa – kipróbálás");
     vemsa::TKerdes kerdes(
         bank, beallitasok, [&vemsa0] { return vemsa0.TemaKivalasztas(); }, uzenetek, &vemsa0);
     vemsa0.KerdesMutat = [&kerdes] { kerdes.exec(); };
     // Every evaluated test is recorded; its sheet and earlier results are a key away.
-    vemsa::eredmeny::Rogzites rogzites;
+    vemsa::eredmeny::Rogzites rogzites(
+        kiprobalas ? vemsa::results::Hely{true, {}, {}} : vemsa::results::KonfiguraltHely(),
+        kiprobalas);
     rogzites.BankFajl(hely.utvonal);
     vemsa::eredmeny::Bekot(vemsa0, kerdes, bank, beallitasok, rogzites);
     vemsa0.show();

@@ -65,6 +65,12 @@ void TUpDown::Step(int delta) {
     Write();
 }
 
+void TUpDown::Korlatoz() {
+    if (field_->Ertek() <= Hi()) return;
+    position_ = Hi();
+    Write();
+}
+
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_) {
         switch (event->type()) {

@@ -2,7 +2,7 @@
 // An up-down spinner bound to a TMaskEdit, standing against the field's right edge. Setting
 // its position writes the number into the field, right-aligned, which raises the field's
 // change event; a position it already has changes nothing. What is typed into the field is
-// the field's own business: the spinner neither checks nor clamps it.
+// the field's own business until its owner calls Korlatoz.
 
 #include <QWidget>
 
@@ -22,6 +22,9 @@ class TUpDown : public QWidget {
     void SetPosition(int position);
     // One step, as the arrows and the arrow keys do; starts from the number in the field.
     void Step(int delta);
+    // A number typed into the field above the highest position is brought down to it, so that
+    // the field shows what will be used. A number below the minimum is left to the owner.
+    void Korlatoz();
     // Stands against the field's right edge. Runs on the field's moves; a field on a page not
     // shown yet gets those late, so whoever reads the spinner's place calls it first.
     void Place();

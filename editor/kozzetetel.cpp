@@ -102,7 +102,8 @@ void Szerkeszto::Kiprobalas() {
         p_.Hiba(this, r.hiba);
         return;
     }
-    if (!Indit(program, {path})) {
+    // Marked as the editor's preview: the program records none of its tests as results.
+    if (!Indit(program, {QStringLiteral("--kiprobalas"), path})) {
         p_.Hiba(this, QStringLiteral("A(z) %1 nem indítható el.").arg(program));
         return;
     }

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <ctime>
 
 #include "bank/scoring.h"
 #include "candidate/text.h"
@@ -41,7 +43,17 @@ QString Perc(std::int32_t perc) {
     return "A hátralévő idő: " + QString::number(perc) + " perc";
 }
 
+constexpr std::int64_t kTickMs = 6000, kPercMs = 60000;
+// A tick may come a little early (a coarse timer's 5 %); it still ends its minute.
+constexpr std::int64_t kTuresMs = kTickMs / 20;
+
 }  // namespace
+
+std::int64_t RendszerOra() {
+    timespec t{};
+    ::clock_gettime(CLOCK_BOOTTIME, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 TKerdes::TKerdes(Bank& bank, Beallitasok& beallitasok, KivalasztasForras temaKivalasztas,
                  controls::Uzenetek& uzenetek, QWidget* parent)
@@ -183,6 +195,7 @@ void TKerdes::Epit() {
     ToolBar1->installEventFilter(this);
 
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
 
     auto guard = [this](void (TKerdes::*fn)()) {
         return controls::VedettSlot(uzenetek_, this, fn);
@@ -282,12 +295,16 @@ void TKerdes::Bejelent(const QString& text) {
 }
 
 void TKerdes::IdoLepes() {
+    kezdetMs_ = utolsoMs_ = Ido();
+    vegMs_ = -1;
+    szunetMs_ = 0;
     if (st_.VanIdokorlat) {
+        limitPerc_ = st_.IdoPerc;
         ProgressBar1->setEnabled(true);
         ProgressBar1->setValue(0);
         ProgressBar1->setMaximum(st_.IdoPerc);
-        Timer1->setInterval(6000);
-        if (!Timer1->isActive()) Timer1->start();
+        // Started afresh, so that the ticks keep step with the clock read at this show.
+        Timer1->start(int(kTickMs));
         Szamlalo = 0;
         Hatra->setText(Perc(st_.IdoPerc));
     } else {
@@ -297,6 +314,27 @@ void TKerdes::IdoLepes() {
         Hatra->setText("időkorlát nélkül");
         Timer1->stop();
     }
+}
+
+std::int64_t TKerdes::HasznaltMs() const {
+    return (vegMs_ >= 0 ? vegMs_ : Ido()) - kezdetMs_;
+}
+
+void TKerdes::Oraallas() {
+    const std::int64_t most = Ido();
+    // Ticks do not come while the program is stopped or the machine sleeps: a gap longer than
+    // two ticks is time the candidate's screen stood still.
+    if (most - utolsoMs_ > 2 * kTickMs) szunetMs_ += most - utolsoMs_ - kTickMs;
+    utolsoMs_ = std::max(utolsoMs_, most);
+    const std::int64_t eltelt = std::max<std::int64_t>(0, most - kezdetMs_ + kTuresMs);
+    const std::int32_t gone = std::int32_t(std::min<std::int64_t>(limitPerc_, eltelt / kPercMs));
+    Szamlalo = std::int32_t(eltelt % kPercMs / kTickMs);
+    if (gone <= ProgressBar1->value()) return;
+    ProgressBar1->setValue(gone);
+    ProgressBar1->repaint();
+    st_.IdoPerc = limitPerc_ - gone;
+    Hatra->setText(Perc(st_.IdoPerc));
+    if (st_.IdoPerc > 0) Bejelent(Hatra->text());
 }
 
 void TKerdes::FormActivate() {
@@ -372,25 +410,24 @@ void TKerdes::ToolBar1Resize() {
 }
 
 void TKerdes::Timer1Timer() {
-    ++Szamlalo;
-    if (Szamlalo == 10) {
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
-        ProgressBar1->repaint();
-        --st_.IdoPerc;
-        Hatra->setText(Perc(st_.IdoPerc));
-        Szamlalo = 0;
-        if (st_.IdoPerc > 0) Bejelent(Hatra->text());
-    }
+    Oraallas();
     if (st_.IdoPerc == 0 && KiertB->isEnabled()) KiertBClick(Timer1);
 }
 
 void TKerdes::KiertBClick(QObject* Sender) {
-    if (Sender == KiertB && !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?",
-                                              controls::Uzenetek::Alap::Igen))
+    const bool gomb = Sender == KiertB;
+    // A program that stood still may wake past the limit with the button's press waiting:
+    // the time is up, and the press asks nothing.
+    if (gomb && !ertekelt_ && Timer1->isActive()) Oraallas();
+    if (gomb && !(Timer1->isActive() && st_.IdoPerc <= 0) &&
+        !uzenetek_.Kerdes(this, "Kiértékelés", "Valóban készen van?",
+                          controls::Uzenetek::Alap::Igen))
         return;
     // The time ran out while the box was open: evaluated then, not a second time.
     if (ertekelt_) return;
-    const bool idoLejart = st_.IdoPerc <= 0 && Sender != KiertB;
+    if (Timer1->isActive()) Oraallas();
+    const bool idoLejart = st_.IdoPerc <= 0 && (!gomb || Timer1->isActive());
+    vegMs_ = Ido();
     Timer1->stop();
     Hatra->clear();
     if (idoLejart) {

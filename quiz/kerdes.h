@@ -31,6 +31,11 @@ class Uzenetek;
 // Reads the topic selection of the setup window as it stands.
 using KivalasztasForras = std::function<Kivalasztas()>;
 
+// Milliseconds on a clock that runs on while the program is stopped or the machine sleeps
+// (CLOCK_BOOTTIME): the countdown takes the time gone from it, not from its ticks.
+using MonotonOra = std::function<std::int64_t()>;
+std::int64_t RendszerOra();
+
 class TKerdes : public QDialog {
     Q_OBJECT
   public:
@@ -61,6 +66,14 @@ class TKerdes : public QDialog {
 
     // Timer ticks counted within the current minute.
     std::int32_t Szamlalo = 0;
+    // The clock the countdown reads; tests set one they move by hand.
+    MonotonOra Ido = RendszerOra;
+
+    // The last test, measured on `Ido` from its show to its evaluation (or to now, while it
+    // runs): the time used, and the part of it the program stood still (stopped, suspended)
+    // beyond a tick's length, which the countdown counted all the same.
+    std::int64_t HasznaltMs() const;
+    std::int64_t SzunetMs() const { return szunetMs_; }
 
     void Kitesz();
     void ToolBar1Resize();
@@ -89,6 +102,8 @@ class TKerdes : public QDialog {
   private:
     void Epit();
     void IdoLepes();
+    // Reads the clock: the minutes gone onto the bar and the text, a late tick into the pause.
+    void Oraallas();
     // Fills the window's area on its screen, its frame included.
     void Kitolt();
     // Tells a screen reader, through whatever holds the focus, in the order things happen.
@@ -102,6 +117,8 @@ class TKerdes : public QDialog {
     // Evaluated: the correct answers may be shown. Until then they are not even loaded, so
     // that no accessibility client can read them.
     bool ertekelt_ = false;
+    std::int64_t kezdetMs_ = 0, utolsoMs_ = 0, vegMs_ = -1, szunetMs_ = 0;
+    std::int32_t limitPerc_ = 0;
 };
 
 }  // namespace vemsa

@@ -131,6 +131,8 @@ class Olvaso {
 };
 
 constexpr char kSpoolForma[] = "vemsa-eredmeny-1";
+// The same with the fields added since (RekordMezok's Ujabb) at its end.
+constexpr char kSpoolForma2[] = "vemsa-eredmeny-2";
 
 // --- SQLite ---------------------------------------------------------------------------
 
@@ -220,6 +222,8 @@ const char* const kMigraciok[] = {
     // The scores a report ranks the tests by, in their order, without reading the rows that
     // hold the answers (a page each): 10^5 tests read in a few MB instead of 400.
     "CREATE INDEX eredmeny_pont ON eredmeny(kezdet, id, felhasznalo, nev, jo, ossz);",
+    // How long the program stood still within the time used (a stop, a machine asleep).
+    "ALTER TABLE eredmeny ADD COLUMN szunet_mp INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kMigraciok) == Tar::kSemaVerzio);
 
@@ -416,6 +420,22 @@ struct SpoolIro {
         Mezo(s, std::int64_t(v.size()));
         for (const auto& x : v) f(x);
     }
+    bool ujabb = false;
+    void Ujabb(const char*, std::int64_t v, std::int64_t, std::int64_t) {
+        if (ujabb) Mezo(s, v);
+    }
+};
+
+// Whether a record has a later field that is not 0, and so needs the later form.
+struct UjabbKereso {
+    bool van = false;
+    void Szoveg(const char*, const std::string&) {}
+    void Szam(const char*, std::int64_t, std::int64_t, std::int64_t) {}
+    void Jelzo(const char*, bool) {}
+    void Szovegek(const char*, const std::vector<std::string>&) {}
+    template <class T, class F>
+    void Lista(const char*, const std::vector<T>&, const F&) {}
+    void Ujabb(const char*, std::int64_t v, std::int64_t, std::int64_t) { van = van || v != 0; }
 };
 
 // Reads the fields in turn; the first that is missing or out of range stops it.
@@ -452,14 +472,22 @@ struct SpoolOlvaso {
             f(x);
         }
     }
+    bool ujabb = false;
+    template <class T>
+    void Ujabb(const char* name, T& v, std::int64_t min, std::int64_t max) {
+        if (ujabb) Szam(name, v, min, max);
+    }
 };
 
 }  // namespace
 
 std::string SpoolSor(const Rekord& r) {
+    UjabbKereso k;
+    RekordMezok(k, r);
     std::string s;
-    Mezo(s, kSpoolForma);
+    Mezo(s, k.van ? kSpoolForma2 : kSpoolForma);
     SpoolIro w{s};
+    w.ujabb = k.van;
     RekordMezok(w, r);
     s += Sha256Hex(s);
     return s;
@@ -471,9 +499,10 @@ std::optional<Rekord> SpoolOlvas(const std::string& line) {
     if (Sha256Hex(body) != line.substr(line.size() - 64)) return std::nullopt;
     Olvaso o(body);
     std::string forma;
-    if (!o.Szoveg(forma) || forma != kSpoolForma) return std::nullopt;
+    if (!o.Szoveg(forma) || (forma != kSpoolForma && forma != kSpoolForma2)) return std::nullopt;
     Rekord r;
     SpoolOlvaso v{o};
+    v.ujabb = forma == kSpoolForma2;
     RekordMezok(v, r);
     if (!v.ok || r.id.empty() || !o.Vege()) return std::nullopt;
     return r;
@@ -607,7 +636,7 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
     };
     if (!Exec(db_, "BEGIN IMMEDIATE", error)) return fail();
     {
-        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        Stmt e(db_, "INSERT OR IGNORE INTO eredmeny VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         if (!e.ok()) return fail();
         e.Bind(1, r.id).Bind(2, r.kezdet).Bind(3, r.veg).Bind(4, r.felhasznalo).Bind(5, r.nev);
         e.Bind(6, r.gep).Bind(7, r.bank).Bind(8, r.bankSha256).Bind(9, r.szint);
@@ -619,6 +648,7 @@ bool Tar::Beir(const Rekord& r, std::string& error) {
         e.Bind(17, std::string_view(temak));
         const std::string sor = ValaszSor(r.kerdesek);
         if (!sor.empty() || r.kerdesek.empty()) e.Bind(18, std::string_view(sor));
+        e.Bind(19, r.szunetMp);
         if (e.Step() != SQLITE_DONE) return fail();
     }
     // Already there (a spooled record added twice): the first copy stands.
@@ -833,7 +863,8 @@ std::optional<Rekord> Tar::Betolt(const std::string& id) {
     if (!Kapcsol()) return std::nullopt;
     Stmt e(db_,
            "SELECT id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,"
-           " idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy FROM eredmeny WHERE id = ?");
+           " idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, szunet_mp FROM eredmeny"
+           " WHERE id = ?");
     if (!e.ok()) return std::nullopt;
     e.Bind(1, id);
     if (e.Step() != SQLITE_ROW) return std::nullopt;
@@ -848,6 +879,7 @@ std::optional<Rekord> Tar::Betolt(const std::string& id) {
     r.ossz = std::int32_t(e.Int(13));
     r.szazalek = std::int32_t(e.Int(14));
     r.jegy = e.Text(15);
+    r.szunetMp = e.Int(16);
     Stmt t(db_,
            "SELECT tema, nev, jo, ossz, szazalek, jegy FROM tema WHERE eredmeny = ?"
            " ORDER BY sorszam");

@@ -45,6 +45,8 @@ struct Rekord {
     std::int32_t idokorlatPerc = 0;  // 0: no time limit
     std::int64_t idoMp = 0;          // time used, seconds
     bool lejart = false;             // evaluated by the time-out
+    std::int64_t szunetMp = 0;       // of idoMp, how long the program stood still (stopped,
+                                     // the machine asleep) while the clock ran on
     std::vector<TemaEredmeny> temak;
     std::int32_t jo = 0, ossz = 0, szazalek = 0;
     std::string jegy;
@@ -54,7 +56,9 @@ struct Rekord {
 // Every field of a record, in the one order each form that writes them all keeps (the
 // spool's line, the server's JSON), so that a field added is added to both. `v` is handed
 // each field with its name and the range a reader accepts, and each list with a function
-// that walks one of its elements; R is Rekord, or const Rekord for a writer.
+// that walks one of its elements; R is Rekord, or const Rekord for a writer. A field added
+// later goes last, through Ujabb: a record whose later fields are all 0 keeps the form that
+// older programs read, and a reader of that form leaves them 0.
 constexpr std::int64_t kMaxInt32 = 2147483647;
 template <class V, class R>
 void RekordMezok(V& v, R& r) {
@@ -92,6 +96,7 @@ void RekordMezok(V& v, R& r) {
         v.Szoveg("helyes", k.helyes);
         v.Jelzo("jo", k.jo);
     });
+    v.Ujabb("szunet_mp", r.szunetMp, 0, INT64_MAX);
 }
 
 // "1,3" from per-answer flags, and back.
@@ -193,7 +198,7 @@ class Tar {
     // Every record with its topics and questions, oldest first.
     std::vector<Rekord> Mind();
 
-    static constexpr int kSemaVerzio = 3;
+    static constexpr int kSemaVerzio = 4;
 
   private:
     bool Kapcsol();

@@ -174,6 +174,10 @@ struct JsonIro {
         }
         s += ']';
     }
+    // Left out while 0: the server's function takes a missing key as 0.
+    void Ujabb(const char* key, std::int64_t v, std::int64_t, std::int64_t) {
+        if (v != 0) Mezo(s, key, v);
+    }
 };
 
 std::string Json(const Rekord& r) {
@@ -397,6 +401,57 @@ BEGIN
 END
 $f$;
 )SQL",
+    // How long the program stood still within the time used (a stop, a machine asleep); a
+    // program that does not send it sent none.
+    R"SQL(
+ALTER TABLE vemsa.eredmeny ADD COLUMN szunet_mp bigint NOT NULL DEFAULT 0;
+CREATE OR REPLACE FUNCTION vemsa.rogzit(r jsonb) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE n bigint;
+BEGIN
+  -- Taken in one order by every writer, so that two writers adding the same questions wait
+  -- for each other rather than deadlock; a number a writer made meanwhile is used as it is.
+  INSERT INTO vemsa.kerdeskod(hash, tema, hely)
+    SELECT DISTINCT k.x->>'hash', (k.x->>'tema')::integer, (k.x->>'hely')::bigint
+    FROM jsonb_array_elements(r->'kerdesek') k(x)
+    WHERE NOT EXISTS (SELECT FROM vemsa.kerdeskod c WHERE c.hash = k.x->>'hash'
+                        AND c.tema = (k.x->>'tema')::integer AND c.hely = (k.x->>'hely')::bigint)
+    ORDER BY 1, 2, 3
+    ON CONFLICT DO NOTHING;
+  INSERT INTO vemsa.eredmeny(id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,
+      idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, kodok, szunet_mp)
+    VALUES (r->>'id', (r->>'kezdet')::timestamptz, (r->>'veg')::timestamptz,
+      r->>'felhasznalo', r->>'nev', r->>'gep', r->>'bank', r->>'bank_sha256', r->>'szint',
+      (r->>'idokorlat_perc')::integer, (r->>'ido_mp')::bigint, (r->>'lejart')::integer <> 0,
+      (r->>'jo')::integer, (r->>'ossz')::integer, (r->>'szazalek')::integer, r->>'jegy',
+      -- A number not seen (a stricter isolation level than the default) leaves it NULL too.
+      (SELECT CASE WHEN coalesce(bool_and((k.x->>'jelolt') ~ '^[0-9,]*$'
+                                          AND c.kod IS NOT NULL), true)
+              THEN coalesce(string_agg(c.kod || '/'
+                     || CASE WHEN (k.x->>'jo')::integer <> 0 THEN '1' ELSE '0' END || '/'
+                     || (k.x->>'jelolt') || ';', '' ORDER BY k.i), '') END
+       FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i)
+       LEFT JOIN vemsa.kerdeskod c ON c.hash = k.x->>'hash'
+         AND c.tema = (k.x->>'tema')::integer AND c.hely = (k.x->>'hely')::bigint),
+      coalesce((r->>'szunet_mp')::bigint, 0))
+    ON CONFLICT (id) DO NOTHING;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  IF n = 0 THEN RETURN false; END IF;
+  INSERT INTO vemsa.tema
+    SELECT r->>'id', t.i, (t.x->>'tema')::integer, t.x->>'nev', (t.x->>'jo')::integer,
+      (t.x->>'ossz')::integer, (t.x->>'szazalek')::integer, t.x->>'jegy'
+    FROM jsonb_array_elements(r->'temak') WITH ORDINALITY t(x, i);
+  INSERT INTO vemsa.kerdes
+    SELECT r->>'id', k.i, (k.x->>'tema')::integer, (k.x->>'hely')::bigint, k.x->>'hash',
+      k.x->>'szoveg',
+      ARRAY(SELECT a.v FROM jsonb_array_elements_text(k.x->'valaszok') WITH ORDINALITY a(v, j)
+            ORDER BY a.j),
+      k.x->>'jelolt', k.x->>'helyes', (k.x->>'jo')::integer <> 0
+    FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i);
+  RETURN true;
+END
+$f$;
+)SQL",
 };
 static_assert(std::size(kMigraciok) == kSzerverSemaVerzio);
 
@@ -539,7 +594,9 @@ std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
             "SELECT id, to_char(kezdet AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
             " to_char(veg AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), felhasznalo,"
             " nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart::integer, jo,"
-            " ossz, szazalek, jegy FROM vemsa.eredmeny ORDER BY kezdet, id",
+            // A server not yet brought to the schema that keeps it has no pause column.
+            " ossz, szazalek, jegy, coalesce((to_jsonb(e)->>'szunet_mp')::bigint, 0)"
+            " FROM vemsa.eredmeny e ORDER BY kezdet, id",
             [&](const Eredmeny& e, int i) {
                 Rekord r;
                 std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
@@ -552,6 +609,7 @@ std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
                 r.ossz = std::int32_t(e.Szam(i, 13));
                 r.szazalek = std::int32_t(e.Szam(i, 14));
                 r.jegy = e.Szoveg(i, 15);
+                r.szunetMp = e.Szam(i, 16);
                 hol.emplace(r.id, out.size());
                 out.push_back(std::move(r));
             }) &&

@@ -25,7 +25,7 @@ std::string CimHiba(const std::string& url);
 // the database's owner or a superuser; safe to run again. The schema's version is kept on
 // the server; each newer one is reached step by step, never back, and a schema newer than
 // this program knows is left alone (false, with `error` saying so).
-constexpr int kSzerverSemaVerzio = 3;
+constexpr int kSzerverSemaVerzio = 4;
 bool SzerverInit(const std::string& url, std::string& error);
 
 // The teacher's report from the server, read in slices through cursors and fed to the

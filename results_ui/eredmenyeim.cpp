@@ -324,6 +324,10 @@ TLapNezet::~TLapNezet() = default;
 
 void Eredmenyeim(Rogzites& r, QWidget* parent) {
     TEredmenyeim d(r.Tar(), r.Login(), parent);
+    if (r.Kiprobalas()) {
+        d.setWindowTitle("Eredményeim – kipróbálás");
+        d.Osszegzes->setText(KiprobalasSzoveg() + " A kipróbálás tesztjei itt sem jelennek meg.");
+    }
     if (results::Szerver* sz = r.Szerver()) {
         const std::size_t n = sz->Varakozok().size();
         if (n > 0)

@@ -11,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTextDocument>
 #include <map>
 
@@ -69,11 +70,14 @@ QString EredmenySzoveg(const results::Rekord& r) {
     return "Az eredmény: " + QString::number(r.szazalek) + "%, " + QString::fromStdString(r.jegy);
 }
 
-Lap::Lap(results::Rekord r) : r_(std::move(r)) {}
+Lap::Lap(results::Rekord r, bool kiprobalas) : r_(std::move(r)), kiprobalas_(kiprobalas) {}
 Lap::~Lap() = default;
 
 QString Lap::Fej() const {
-    QString h = "<h2>Eredménylap</h2><table cellspacing=0 cellpadding=1>";
+    QString h = kiprobalas_ ? "<h2>Eredménylap – kipróbálás</h2><p><b>" +
+                                  KiprobalasSzoveg().toHtmlEscaped() + "</b></p>"
+                            : QString("<h2>Eredménylap</h2>");
+    h += "<table cellspacing=0 cellpadding=1>";
     auto sor = [&h](const QString& k, const QString& v) {
         h += "<tr><td><b>" + k + "</b>&nbsp;&nbsp;</td><td>" + v + "</td></tr>";
     };
@@ -84,7 +88,12 @@ QString Lap::Fej() const {
     sor("Bank:", E(r_.bank));
     sor("Szint:", E(r_.szint));
     sor("Időkorlát:", r_.idokorlatPerc > 0 ? QString::number(r_.idokorlatPerc) + " perc" : "nincs");
-    sor("Eltelt idő:", Perc(r_.idoMp) + (r_.lejart ? " (lejárt az idő)" : ""));
+    QStringList megjegyzes;
+    if (r_.lejart) megjegyzes << "lejárt az idő";
+    // The clock ran on while the program stood still: the time used holds the pause.
+    if (r_.szunetMp > 0) megjegyzes << "a program szünetelt " + QString::number(r_.szunetMp) + " s";
+    sor("Eltelt idő:",
+        Perc(r_.idoMp) + (megjegyzes.isEmpty() ? "" : " (" + megjegyzes.join("; ") + ")"));
     h += "</table><h3>" + E(EredmenySzoveg(r_).toStdString()) + "</h3>";
     return h;
 }

@@ -20,9 +20,16 @@ QString HelyiIdo(const std::string& utc);
 // "Az eredmény: 75%, jó (4)": the result as the evaluation's title states it.
 QString EredmenySzoveg(const results::Rekord& r);
 
+// What the editor's preview says wherever a result would be shown: it is not one.
+inline QString KiprobalasSzoveg() {
+    return QStringLiteral(
+        "Kipróbálás a kérdésszerkesztőből: ez a teszt nem kerül az eredmények közé.");
+}
+
 class Lap {
   public:
-    explicit Lap(results::Rekord r);
+    // `kiprobalas`: a test of the editor's preview, marked so on the sheet.
+    explicit Lap(results::Rekord r, bool kiprobalas = false);
     ~Lap();
     const results::Rekord& Rekord() const { return r_; }
 
@@ -38,6 +45,7 @@ class Lap {
     QString Fej() const;
     QString KerdesHtml(std::size_t i) const;
     results::Rekord r_;
+    bool kiprobalas_ = false;
 };
 
 // The dialogs: the print preview, from which the sheet is printed, and saving as PDF with a

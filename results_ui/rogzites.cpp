@@ -19,7 +19,10 @@
 
 namespace vemsa::eredmeny {
 
-Rogzites::Rogzites(results::Hely hely) : hely_(std::move(hely)) {
+Rogzites::Rogzites(results::Hely hely, bool kiprobalas)
+    : hely_(std::move(hely)), kiprobalas_(kiprobalas) {
+    // A preview is not a result: no store is opened, and no server is written to.
+    if (kiprobalas_) hely_ = {true, {}, {}};
     results::Fiok(login_, nev_, gep_);
     if (!hely_.ki) tar_ = std::make_unique<results::Tar>(hely_.utvonal);
     // The records waiting for the school's server are sent at this start.
@@ -44,20 +47,20 @@ void Rogzites::Kezd(const std::string& szint, std::int32_t idokorlatPerc) {
     szint_ = szint;
     idokorlat_ = idokorlatPerc;
     kezdet_ = results::UtcMost();
-    kezdetOra_ = std::chrono::steady_clock::now();
     rogzitve_ = false;
 }
 
-results::Iras Rogzites::Rogzit(const Bank& bank, const Eredmeny& e, bool lejart) {
+results::Iras Rogzites::Rogzit(const Bank& bank, const Eredmeny& e, bool lejart,
+                               std::int64_t hasznaltMs, std::int64_t szunetMs) {
     if (rogzitve_ && utolso_) return {};
     rogzitve_ = true;
     results::Rekord r = results::Osszeallit(bank, e);
     r.id = results::UjAzonosito();
     r.kezdet = kezdet_;
     r.veg = results::UtcMost();
-    r.idoMp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                               kezdetOra_)
-                  .count();
+    auto mp = [](std::int64_t ms) { return std::max<std::int64_t>(0, (ms + 500) / 1000); };
+    r.idoMp = mp(hasznaltMs);
+    r.szunetMp = mp(szunetMs);
     r.felhasznalo = login_;
     r.nev = nev_;
     r.gep = gep_;
@@ -135,10 +138,10 @@ class ErtekeltEszkozok : public QObject {
         pdf_ = gomb("Mentés PDF-be", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         lista_ = gomb("Eredményeim", QKeySequence(Qt::CTRL | Qt::Key_E));
         connect(nyomtat_, &QToolButton::clicked, this, [this] {
-            if (const auto* rec = r_.Utolso()) Nyomtat(Lap(*rec), &k_);
+            if (const auto* rec = r_.Utolso()) Nyomtat(Lap(*rec, r_.Kiprobalas()), &k_);
         });
         connect(pdf_, &QToolButton::clicked, this, [this] {
-            if (const auto* rec = r_.Utolso()) MentPdf(Lap(*rec), &k_);
+            if (const auto* rec = r_.Utolso()) MentPdf(Lap(*rec, r_.Kiprobalas()), &k_);
         });
         connect(lista_, &QToolButton::clicked, this, [this] { Eredmenyeim(r_, &k_); });
         chart_ = k.Chart;
@@ -208,8 +211,11 @@ void Bekot(TVemsa0& vemsa0, TKerdes& kerdes, Bank& bank, Beallitasok& st, Rogzit
     };
     QObject::connect(&kerdes, &TKerdes::Ertekelve, &kerdes,
                      [&kerdes, &bank, &rogzites](const Eredmeny& e, bool lejart) {
-                         const results::Iras w = rogzites.Rogzit(bank, e, lejart);
-                         const QString note = Jelzes(w, rogzites.SzerverIras());
+                         const results::Iras w = rogzites.Rogzit(
+                             bank, e, lejart, kerdes.HasznaltMs(), kerdes.SzunetMs());
+                         const QString note = rogzites.Kiprobalas()
+                                                  ? KiprobalasSzoveg()
+                                                  : Jelzes(w, rogzites.SzerverIras());
                          if (!note.isEmpty()) Jelez(&kerdes, note);
                      });
     new ErtekeltEszkozok(kerdes, rogzites);

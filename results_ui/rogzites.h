@@ -3,7 +3,6 @@
 // within reach of the setup window and of the evaluated test.
 
 #include <QObject>
-#include <chrono>
 #include <future>
 #include <memory>
 #include <optional>
@@ -28,8 +27,9 @@ namespace vemsa::eredmeny {
 class Rogzites {
   public:
     // `hely` from vemsa.conf; the store is opened at once, so that records spooled by an
-    // earlier run are added at this start.
-    explicit Rogzites(results::Hely hely = results::KonfiguraltHely());
+    // earlier run are added at this start. `kiprobalas`: the editor's preview of a bank, whose
+    // tests are never results: nothing is recorded, and the sheet and "Eredményeim" say so.
+    explicit Rogzites(results::Hely hely = results::KonfiguraltHely(), bool kiprobalas = false);
     ~Rogzites();
 
     // The bank file the tests are drawn from; its digest is taken in the background.
@@ -38,8 +38,11 @@ class Rogzites {
     void Kezd(const std::string& szint, std::int32_t idokorlatPerc);
     // The evaluation as shown: makes the record and keeps it, unless recording is off. A
     // test evaluated twice (the question box open when the time ran out) is recorded once.
-    // Returns what became of the local copy; the school's server's part is SzerverIras().
-    results::Iras Rogzit(const Bank& bank, const Eredmeny& e, bool lejart);
+    // `hasznaltMs`, `szunetMs`: the time used and the part of it the program stood still, as
+    // the question window measured them. Returns what became of the local copy; the school's
+    // server's part is SzerverIras().
+    results::Iras Rogzit(const Bank& bank, const Eredmeny& e, bool lejart, std::int64_t hasznaltMs,
+                         std::int64_t szunetMs);
     // What became of the last record on the school's server; Adatbazis when none is set.
     const results::Iras& SzerverIras() const { return szerverIras_; }
     // The school's server when vemsa.conf names one; null otherwise.
@@ -50,6 +53,7 @@ class Rogzites {
     // The store; null when recording is off.
     results::Tar* Tar() { return tar_.get(); }
     const std::string& Login() const { return login_; }
+    bool Kiprobalas() const { return kiprobalas_; }
 
   private:
     results::Hely hely_;
@@ -61,7 +65,7 @@ class Rogzites {
     std::string szint_;
     std::int32_t idokorlat_ = 0;
     std::string kezdet_;
-    std::chrono::steady_clock::time_point kezdetOra_;
+    bool kiprobalas_ = false;
     std::optional<results::Rekord> utolso_;
     bool rogzitve_ = false;
 };

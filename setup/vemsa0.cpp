@@ -143,6 +143,8 @@ void TVemsa0::Epit() {
     connect(KilepG, &QPushButton::clicked, this, guard(&TVemsa0::KilepGClick));
     connect(BIdoKorlat, &QCheckBox::toggled, this, guard(&TVemsa0::BIdoKorlatClick));
     connect(IdoME, &controls::TMaskEdit::Changed, this, guard(&TVemsa0::IdoMEChange));
+    // Typed minutes keep to the spinner's range, as soon as the field is left.
+    connect(IdoME, &QLineEdit::editingFinished, IdoUD, &controls::TUpDown::Korlatoz);
     connect(KerdME, &controls::TMaskEdit::Changed, this, guard(&TVemsa0::KerdMEChange));
 
     // Esc is "Egyik sem", as the window's cancel button.
@@ -328,6 +330,7 @@ void TVemsa0::StartGClick() {
     st_.KerdesDb = n;
     if (st_.VanIdokorlat) {
         if (page == 2) {
+            IdoUD->Korlatoz();
             st_.IdoPerc = IdoME->Ertek();
             if (st_.IdoPerc < 1) st_.IdoPerc = 1;
         } else {

@@ -101,6 +101,13 @@ class ControlsTest : public QObject {
         QTest::keyClicks(e, "999");
         QCOMPARE(e->Ertek(), 999);
         QCOMPARE(ud->Position(), 37);
+        // Until its owner holds it to the range: brought down to the maximum even where the
+        // spinner already stands there, and a number within the range stays as typed.
+        ud->Korlatoz();
+        QCOMPARE(e->FieldText(), QString(" 37"));
+        e->SetFieldText("  0");
+        ud->Korlatoz();
+        QCOMPARE(e->FieldText(), QString("  0"));
         // The arrow keys step from what the field shows, within the spinner's range.
         e->SetFieldText("  5");
         QTest::keyClick(e, Qt::Key_Up);

@@ -696,8 +696,8 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(p.valasztasGombok.last().size(), 2);
     }
 
-    // Kipróbálás starts the program on a copy holding the unsaved edit, leaving the open
-    // file and its unsaved state alone.
+    // Kipróbálás starts the program, as a preview, on a copy holding the unsaved edit,
+    // leaving the open file and its unsaved state alone.
     void tryOut() {
         QString program;
         QStringList args;
@@ -725,7 +725,10 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(!program.isEmpty());
         const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("vemsa");
         QCOMPARE(program, QFileInfo(beside).isExecutable() ? beside : fake);
-        QCOMPARE(args.size(), 1);
+        // Marked as a preview, so that the program records none of its tests.
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(args[0], QString("--kiprobalas"));
+        args.removeFirst();
         Forras f;
         QVERIFY(BeolvasForrasDat(f, args[0].toStdString()).ok());
         QCOMPARE(Dumped(f), Dumped(w.dokumentum().bank()));

@@ -33,6 +33,8 @@ class QuizTest : public QObject {
     std::vector<bool> selected;
     FakeUzenetek uz;
     std::unique_ptr<TKerdes> k;
+    // The window's clock, in ms: moved by hand, a tick's length at each tick.
+    std::int64_t ora = 1'000'000;
 
     // Three topics of 4, 3 and 2 questions; topics 0 and 2 selected unless told otherwise.
     void Make(std::vector<bool> sel = {true, false, true}) {
@@ -43,6 +45,7 @@ class QuizTest : public QObject {
         selected = std::move(sel);
         k = std::make_unique<TKerdes>(
             *bank, st, [this] { return KivalasztasLista(selected); }, uz);
+        k->Ido = [this] { return ora; };
     }
     // Draws n questions (always the same ones) and shows the window as Start does.
     void Begin(int n, bool timed = false, int minutes = 0) {
@@ -54,7 +57,10 @@ class QuizTest : public QObject {
         k->show();
     }
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i) k->Timer1Timer();
+        for (int i = 0; i < n; ++i) {
+            ora += 6000;
+            k->Timer1Timer();
+        }
     }
     void Tick(int answer) {
         const QRect r = k->Valaszok->visualItemRect(k->Valaszok->item(answer));
@@ -332,6 +338,59 @@ class QuizTest : public QObject {
         QVERIFY(k->ProgressBar1->isEnabled());
         QCOMPARE(k->ProgressBar1->value(), 0);
         QCOMPARE(k->ProgressBar1->maximum(), 2);
+    }
+
+    // The time gone is the clock's, not the ticks': a program stopped (or a machine asleep)
+    // for 75 s gains nothing, and the pause is measured.
+    void aStoppedProgramGainsNoTime() {
+        // The minutes drop by the pause, and the test ends at its limit.
+        Begin(3, true, 1);
+        QSignalSpy evaluated(k.get(), &TKerdes::Ertekelve);
+        Ticks(5);
+        QCOMPARE(k->Hatra->text(), QString("A hátralévő idő: 1 perc"));
+        ora += 75'000;  // stopped here; the tick that was due comes as it goes on
+        Ticks(1);
+        QCOMPARE(evaluated.size(), 1);
+        QCOMPARE(evaluated[0][1].toBool(), true);
+        QVERIFY(uz.kerdesek.empty());
+        QCOMPARE(k->ProgressBar1->value(), 1);
+        QCOMPARE(st.IdoPerc, 0);
+        QCOMPARE(k->HasznaltMs(), 111'000);
+        QCOMPARE(k->SzunetMs(), 75'000);
+        ora += 30'000;  // the time used ends at the evaluation
+        QCOMPARE(k->HasznaltMs(), 111'000);
+
+        // A longer test shows the minutes the pause took; the button, pressed before the
+        // first tick after another pause past the limit, ends it as the time-out does.
+        Make();
+        Begin(3, true, 3);
+        QSignalSpy evaluated2(k.get(), &TKerdes::Ertekelve);
+        Ticks(5);
+        ora += 75'000;
+        Ticks(1);
+        QCOMPARE(k->Hatra->text(), QString("A hátralévő idő: 2 perc"));
+        QCOMPARE(k->ProgressBar1->value(), 1);
+        QVERIFY(k->KiertB->isEnabled());
+        ora += 120'000;
+        k->KiertB->click();
+        QVERIFY(uz.kerdesek.empty());  // nothing to confirm: the time is up
+        QCOMPARE(evaluated2.size(), 1);
+        QCOMPARE(evaluated2[0][1].toBool(), true);
+        QCOMPARE(k->Hatra->text(), QString("Lejárt az idő"));
+        QCOMPARE(k->ProgressBar1->value(), 3);
+        QCOMPARE(k->HasznaltMs(), 231'000);
+        QCOMPARE(k->SzunetMs(), 75'000 + 114'000);
+
+        // Ticks that keep time record no pause, also when one comes a little late.
+        Make();
+        Begin(3, true, 5);
+        Ticks(3);
+        ora += 5'000;
+        Ticks(3);
+        Evaluate();
+        QCOMPARE(k->SzunetMs(), 0);
+        QCOMPARE(k->HasznaltMs(), 41'000);
+        QCOMPARE(st.IdoPerc, 5);
     }
 
     void timeRunsOutWhileABoxIsOpen() {

@@ -65,6 +65,11 @@ TEST(ServerAddress, ServersAreToldFromPathsAndPasswordsRefused) {
 // The server's function takes the record as it always has.
 TEST(ServerJson, TheRecordGoesOutAsBefore) {
     EXPECT_EQ(RekordJson(vemsa::test::RegiRekord()), vemsa::test::kRegiJson);
+    // A pause is added last; without one the function takes it as 0.
+    Rekord r = vemsa::test::RegiRekord();
+    r.szunetMp = 75;
+    EXPECT_EQ(RekordJson(r), vemsa::test::kRegiJson.substr(0, vemsa::test::kRegiJson.size() - 1) +
+                                 ",\"szunet_mp\":75}");
 }
 
 // A record with the texts a server's arrays and JSON take apart: quotes, braces, commas,
@@ -191,7 +196,8 @@ class ServerTest : public vemsa::test::TempDirTest {
 };
 
 TEST_F(ServerTest, CandidatesOnlyAddTeachersReadEverythingOnce) {
-    const Rekord r = Minta("jelolt1", 1);
+    Rekord r = Minta("jelolt1", 1);
+    r.szunetMp = 75;
     {
         Szerver sz(Url("jelolt1"), Spool());
         EXPECT_EQ(sz.Rogzit(r).hova, Iras::Adatbazis);
@@ -408,6 +414,8 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
     ASSERT_TRUE(results_testing::SzerverInitIg(Url("postgres", "vemsa_regi"), 2, error)) << error;
     EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), 2);
     send(8, 16);
+    // A schema without the pause's column is read all the same.
+    EXPECT_EQ(SzerverMind(Url("tanar1", "vemsa_regi"), error).size(), 16u) << error;
     // The row of answers, filled for the tests before the step and by the new function for
     // those after, is what the local store keeps; NULL where it could not be told apart.
     PGconn* c = PQconnectdb(Url("tanar1", "vemsa_regi").c_str());
@@ -468,6 +476,11 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE kodok IS NOT NULL", "vemsa_regi"),
               21);
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.kerdeskod", "vemsa_regi"), 5);
+    // Step 4 keeps a test's pause; the tests before it had none.
+    Rekord paused = Minta("jelolt1", 100);
+    paused.szunetMp = 75;
+    ASSERT_EQ(Szerver(Url("jelolt1", "vemsa_regi"), Spool()).Rogzit(paused).hova, Iras::Adatbazis);
+    EXPECT_EQ(Szam("SELECT sum(szunet_mp) FROM vemsa.eredmeny", "vemsa_regi"), 75);
     ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_regi"), "");
 }
 

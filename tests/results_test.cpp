@@ -158,6 +158,20 @@ TEST(Spool, ALineWrittenBeforeIsReadBackAndWrittenAlike) {
     EXPECT_EQ(SpoolSor(*r), test::kRegiSpoolSor);
 }
 
+// A record with a pause takes the later form of the line; one without keeps the form older
+// programs read (above).
+TEST(Spool, APauseTakesTheLaterFormAndComesBack) {
+    Rekord r = test::RegiRekord();
+    r.szunetMp = 75;
+    const std::string line = SpoolSor(r);
+    EXPECT_EQ(line.rfind("vemsa-eredmeny-2\t", 0), 0u);
+    const auto back = SpoolOlvas(line);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->szunetMp, 75);
+    EXPECT_EQ(SpoolSor(*back), line);
+    EXPECT_EQ(SpoolOlvas(test::kRegiSpoolSor)->szunetMp, 0);
+}
+
 TEST(Record, FromTheEvaluatedBank) {
     Bank bank =
         test::Load(test::Source({"Egy", "Kett\xF5"}, {test::Q(0, "Els\xF5?", {"+a", "-b", "+c"}),
@@ -244,6 +258,31 @@ TEST_F(StoreTest, RecordsReadsBackAndListsPerCandidate) {
     EXPECT_EQ(Count("eredmeny"), 2);
     EXPECT_EQ(Count("kerdes"), 4);
     EXPECT_EQ(Count("valasz"), 12);
+}
+
+// A store the version before left (no pause column) is brought forward: its records read
+// with no pause, and a new one keeps its pause.
+TEST_F(StoreTest, AStoreFromBeforeThePauseIsBroughtForward) {
+    const Rekord old = Minta();
+    {
+        Tar tar(Db());
+        ASSERT_EQ(tar.Rogzit(old).hova, Iras::Adatbazis);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE eredmeny DROP COLUMN szunet_mp; PRAGMA user_version=3",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Tar tar(Db());
+    ASSERT_TRUE(tar.Nyitva()) << tar.Hiba();
+    const auto back = tar.Betolt(old.id);
+    ASSERT_TRUE(back);
+    ExpectSame(*back, old);
+    Rekord paused = Minta(1);
+    paused.szunetMp = 75;
+    ASSERT_EQ(tar.Rogzit(paused).hova, Iras::Adatbazis);
+    EXPECT_EQ(tar.Betolt(paused.id)->szunetMp, 75);
 }
 
 TEST_F(StoreTest, AFailedWriteIsSpooledAndAddedOnceAtTheNextStart) {

@@ -62,7 +62,7 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
     const Case cases[] = {
         {"test",
          "azonosító;kezdés;befejezés;felhasználó;név;gép;bank;bank_sha256;szint;időkorlát_perc;"
-         "idő_mp;lejárt;témakörök;jó;összes;százalék;jegy",
+         "idő_mp;lejárt;témakörök;jó;összes;százalék;jegy;szünet_mp",
          2},
         {"topic",
          "azonosító;kezdés;felhasználó;név;bank;szint;témakör_sorszám;témakör;jó;összes;"

@@ -1,6 +1,7 @@
 // The results in the program: each evaluation recorded as shown, a failed write told and
 // spooled, the printed sheet's text, and "Eredményeim".
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -41,14 +43,17 @@ struct Program {
     std::unique_ptr<TVemsa0> v;
     std::unique_ptr<TKerdes> q;
     std::unique_ptr<Rogzites> r;
+    // The question window's clock, in ms, moved by hand.
+    std::int64_t ora = 1'000'000;
 
-    explicit Program(const Forras& bank, const std::string& server = {}) {
+    explicit Program(const Forras& bank, const std::string& server = {}, bool kiprobalas = false) {
         WriteFile(dir.filePath("Vemsa.dat"), Kodol(bank));
         v = std::make_unique<TVemsa0>(b, s, u, dir.path().toStdString() + "/");
         q = std::make_unique<TKerdes>(
             b, s, [this] { return v->TemaKivalasztas(); }, u, v.get());
         v->KerdesMutat = [this] { q->exec(); };
-        r = std::make_unique<Rogzites>(results::Hely{false, Db(), server});
+        q->Ido = [this] { return ora; };
+        r = std::make_unique<Rogzites>(results::Hely{false, Db(), server}, kiprobalas);
         r->BankFajl(dir.filePath("Vemsa.dat").toStdString());
         Bekot(*v, *q, b, s, *r);
     }
@@ -168,6 +173,73 @@ class ResultsUiTest : public QObject {
         QCOMPARE(int(w.r->Szerver()->Varakozok().size()), 1);
         QCOMPARE(int(w.r->Tar()->Lista().size()), 1);
         QCOMPARE(w.r->SzerverIras().hova, results::Iras::Spool);
+    }
+
+    // The record's time used is the clock's, and a pause within it is recorded and shown.
+    void aPauseIsRecordedWithTheTimeUsed() {
+        Program w(Topics({3}));
+        w.v->show();
+        w.v->Szint->setCurrentIndex(2);
+        w.v->BIdoKorlat->setChecked(true);
+        w.v->IdoME->SetFieldText("  1");
+        w.v->KerdME->SetFieldText("  3");
+        QTimer::singleShot(0, w.q.get(), [&] {
+            for (int i = 0; i < 5; ++i) {
+                w.ora += 6000;
+                w.q->Timer1Timer();
+            }
+            w.ora += 75'000 + 6000;  // stopped for 75 s; then the tick that was due
+            w.q->Timer1Timer();
+            w.u.answers = {true};
+            w.q->UjB->click();
+        });
+        w.v->StartG->click();
+        results::Tar tar(w.Db());
+        const auto list = tar.Lista();
+        QCOMPARE(int(list.size()), 1);
+        const auto r = tar.Betolt(list[0].id);
+        QVERIFY(r);
+        QCOMPARE(r->idokorlatPerc, 1);
+        QVERIFY(r->lejart);
+        QCOMPARE(r->idoMp, 111);
+        QCOMPARE(r->szunetMp, 75);
+        const QString fej = QTextDocumentFragment::fromHtml(Lap(*r).Html()).toPlainText();
+        QVERIFY2(fej.contains("1 perc 51 mp (lejárt az idő; a program szünetelt 75 s)"),
+                 qPrintable(fej));
+    }
+
+    // The editor's preview records nothing, anywhere; its sheet, its note and "Eredményeim"
+    // say it was a preview.
+    void aPreviewIsNoResult() {
+        Program w(Topics({3}), "host=/nincs/ilyen dbname=vemsa", true);
+        w.v->show();
+        QString note, status, title;
+        w.Test(3, 1, [&] {
+            if (auto* l = w.q->findChild<QLabel*>("RogzitesJelzes")) note = l->text();
+            QTimer::singleShot(0, [&] {
+                if (auto* d = qobject_cast<TEredmenyeim*>(QApplication::activeModalWidget())) {
+                    status = d->Osszegzes->text();
+                    title = d->windowTitle();
+                    d->reject();
+                }
+            });
+            Eredmenyeim(*w.r, w.q.get());
+        });
+        QVERIFY(!w.r->Tar() && !w.r->Szerver());
+        QVERIFY(!QFile::exists(QString::fromStdString(w.Db())));
+        QVERIFY(!QFile::exists(QString::fromStdString(w.Db()) + ".szerver.spool"));
+        QCOMPARE(note, KiprobalasSzoveg());
+        QVERIFY2(status.startsWith(KiprobalasSzoveg()), qPrintable(status));
+        QCOMPARE(title, QString("Eredményeim – kipróbálás"));
+        QVERIFY(w.r->Utolso());
+        const QString lap =
+            QTextDocumentFragment::fromHtml(Lap(*w.r->Utolso(), w.r->Kiprobalas()).Html())
+                .toPlainText();
+        QVERIFY2(lap.startsWith("Eredménylap – kipróbálás\n" + KiprobalasSzoveg()),
+                 qPrintable(lap));
+        QVERIFY(!QTextDocumentFragment::fromHtml(Lap(*w.r->Utolso()).Html())
+                     .toPlainText()
+                     .contains("kipróbálás"));
     }
 
     // Printing and saving are there once the test is evaluated, not before.

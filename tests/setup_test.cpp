@@ -154,8 +154,9 @@ class SetupTest : public QObject {
                                               << " 25" << 12 << 90;
         QTest::newRow("custom, empty and 0") << 2 << true << false << "   "
                                              << "  0" << 1 << 1;
+        // Typed minutes keep to the spinner's range.
         QTest::newRow("custom, 999 minutes") << 2 << true << false << "999"
-                                             << "  5" << 5 << 999;
+                                             << "  5" << 5 << 180;
         QTest::newRow("untimed Kezdő keeps the minutes left") << 0 << false << false << ""
                                                               << "" << 20 << 7;
         QTest::newRow("untimed custom") << 2 << false << false << "  3"
@@ -182,6 +183,19 @@ class SetupTest : public QObject {
         // Back from the question window nothing about the time limit changes.
         QCOMPARE(w->BIdoKorlat->isChecked(), timed);
         QCOMPARE(st->VanIdokorlat, timed);
+    }
+
+    // Minutes typed above the spinner's maximum come down to it as the field is left.
+    void typedMinutesKeepToTheSpinnersRange() {
+        w->Szint->setCurrentWidget(w->Hangolas);
+        w->BIdoKorlat->setChecked(true);
+        w->IdoME->setFocus();
+        w->IdoME->setCursorPosition(0);
+        QTest::keyClicks(w->IdoME, "999");
+        QCOMPARE(w->IdoME->Ertek(), 999);
+        QTest::keyClick(w->IdoME, Qt::Key_Return);
+        QCOMPARE(w->IdoME->FieldText(), QString("180"));
+        QCOMPARE(w->IdoUD->Position(), 180);
     }
 
     void startNeedsSomethingToDraw() {

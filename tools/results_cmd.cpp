@@ -56,17 +56,19 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
     Tabla t;
     auto n = [](std::int64_t v) { return std::to_string(v); };
     if (per == "test") {
-        t.fejlec = {"azonosító", "kezdés",      "befejezés", "felhasználó",    "név",    "gép",
-                    "bank",      "bank_sha256", "szint",     "időkorlát_perc", "idő_mp", "lejárt",
-                    "témakörök", "jó",          "összes",    "százalék",       "jegy"};
+        // szünet_mp: of idő_mp, how long the program stood still (stopped, asleep); added last.
+        t.fejlec = {"azonosító", "kezdés", "befejezés",   "felhasználó", "név",
+                    "gép",       "bank",   "bank_sha256", "szint",       "időkorlát_perc",
+                    "idő_mp",    "lejárt", "témakörök",   "jó",          "összes",
+                    "százalék",  "jegy",   "szünet_mp"};
         t.szam = {false, false, false, false, false, false, false, false, false,
-                  true,  true,  true,  false, true,  true,  true,  false};
+                  true,  true,  true,  false, true,  true,  true,  false, true};
         for (const auto& r : rs) {
             std::string temak;
             for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
             t.sorok.push_back({r.id, r.kezdet, r.veg, r.felhasznalo, r.nev, r.gep, r.bank,
                                r.bankSha256, r.szint, n(r.idokorlatPerc), n(r.idoMp), n(r.lejart),
-                               temak, n(r.jo), n(r.ossz), n(r.szazalek), r.jegy});
+                               temak, n(r.jo), n(r.ossz), n(r.szazalek), r.jegy, n(r.szunetMp)});
         }
     } else if (per == "topic") {
         t.fejlec = {"azonosító",       "kezdés",  "felhasználó", "név",    "bank",     "szint",
