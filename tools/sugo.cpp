@@ -33,7 +33,7 @@ const char* const kParancsok =
     "  vemsa-bank check FÁJL                betölti a kérdésbankot, és összefoglalót ír róla\n"
     "  vemsa-bank config                    a vemsa.conf érvényes beállításai, mindegyik\n"
     "                                       mellett a fájl és a sor, ahonnan való\n"
-    "  vemsa-bank --help | --version\n"
+    "  vemsa-bank --help | --version        ez a leírás, illetve a program változata\n"
     "  vemsa-bank PARANCS --help            a parancs részletes leírása\n";
 
 const char* const kForras =
@@ -63,7 +63,7 @@ std::string ResultsSugo() {
 }  // namespace
 
 std::string TeljesSugo() {
-    return std::string(kParancsok) + ImportExportUsage() + kResultsUsage + "\n" + kForras;
+    return std::string(kParancsok) + "\n" + kForras + "\n" + ImportExportUsage() + kResultsUsage;
 }
 
 std::optional<std::string> Sugo(const std::string& parancs) {
