@@ -147,7 +147,7 @@ TEST(VemsaConf, LockedKeysHoldAndTheIgnoredLinesAreNoted) {
     std::map<std::string, std::string> texts = {
         {"/b/vemsa/vemsa.conf", "results=/b.sqlite\n[ZÁROLT]\nbank=/b.dat\n"},
         {"/a/vemsa/vemsa.conf",
-         "nyelv = hu\n[zárolt]\nresults=postgresql://u:titok@szerver/vemsa\n"},
+         "nyelv = hu\nbank=/a.dat\n[zárolt]\nresults=postgresql://u:titok@szerver/vemsa\n"},
         {"/home/t/.config/vemsa/vemsa.conf",
          "nyelv=en\nResults=off\nbank=/sajat.dat\n[zarolt]\negyeb=1\n"},
     };
@@ -168,9 +168,10 @@ TEST(VemsaConf, LockedKeysHoldAndTheIgnoredLinesAreNoted) {
         return e.ertek + " @" + e.fajl + ":" + std::to_string(e.sor) + (e.zarolt ? " zárolt" : "");
     };
     EXPECT_EQ(at("nyelv"), "en @/home/t/.config/vemsa/vemsa.conf:1");
-    // /a comes first in $XDG_CONFIG_DIRS, so it wins over /b; the user's results=off does not.
-    EXPECT_EQ(at("results"), "postgresql://u:titok@szerver/vemsa @/a/vemsa/vemsa.conf:3 zárolt");
-    EXPECT_EQ(at("bank"), "/b.dat @/b/vemsa/vemsa.conf:3 zárolt");
+    // /a comes first in $XDG_CONFIG_DIRS, so it wins over /b, and what /b locked stays locked;
+    // the user's results=off and bank= do not win.
+    EXPECT_EQ(at("results"), "postgresql://u:titok@szerver/vemsa @/a/vemsa/vemsa.conf:4 zárolt");
+    EXPECT_EQ(at("bank"), "/a.dat @/a/vemsa/vemsa.conf:2 zárolt");
     EXPECT_EQ(at("egyeb"), "1 @/home/t/.config/vemsa/vemsa.conf:5");
     ASSERT_EQ(k.megjegyzesek.size(), 4u);
     EXPECT_EQ(k.megjegyzesek[0],
@@ -178,7 +179,7 @@ TEST(VemsaConf, LockedKeysHoldAndTheIgnoredLinesAreNoted) {
               "jog), ezért a beállításai nem érvényesek");
     EXPECT_EQ(k.megjegyzesek[1],
               "/home/t/.config/vemsa/vemsa.conf:2: a(z) „results” kulcsot a rendszergazda "
-              "zárolta (/a/vemsa/vemsa.conf:3), ezért ez a sor nem érvényes");
+              "zárolta (/a/vemsa/vemsa.conf:4), ezért ez a sor nem érvényes");
     EXPECT_NE(k.megjegyzesek[2].find("vemsa.conf:3: a(z) „bank”"), std::string::npos);
     EXPECT_NE(k.megjegyzesek[3].find("vemsa.conf:4: a [zárolt] szakasz csak a rendszerszintű"),
               std::string::npos);
@@ -190,7 +191,7 @@ TEST(VemsaConf, LockedKeysHoldAndTheIgnoredLinesAreNoted) {
          {"  /nincs/vemsa/vemsa.conf (rendszerszintű; a fájl nem érhető el: nincs hozzá jog)\n"
           "  /b/vemsa/vemsa.conf (rendszerszintű)\n  /a/vemsa/vemsa.conf (rendszerszintű)\n"
           "  /home/t/.config/vemsa/vemsa.conf (a felhasználóé)\n",
-          "  results = postgresql://u:***@szerver/vemsa    [/a/vemsa/vemsa.conf:3, zárolt]\n",
+          "  results = postgresql://u:***@szerver/vemsa    [/a/vemsa/vemsa.conf:4, zárolt]\n",
           "  nyelv = en    [/home/t/.config/vemsa/vemsa.conf:1]\n", "Figyelmen kívül hagyva:\n"})
         EXPECT_NE(l.find(says), std::string::npos) << says << "\n" << l;
     EXPECT_EQ(l.find("titok"), std::string::npos);
