@@ -53,7 +53,7 @@ int Config(const std::vector<std::string>& args) {
         shown += Printable(out.substr(at, nl - at)) + "\n";
         at = nl == std::string::npos ? out.size() : nl + 1;
     }
-    const int written = SugoKiir(shown);
+    const int written = KimenetreIr(shown);
     return written ? written : status;
 }
 

@@ -137,7 +137,7 @@ bool SugotKer(const std::vector<std::string>& args) {
                        [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
 
-int SugoKiir(const std::string& text) {
+int KimenetreIr(const std::string& text) {
     std::string_view s = text;
     while (!s.empty()) {
         const ssize_t n = ::write(STDOUT_FILENO, s.data(), s.size());

@@ -20,7 +20,7 @@ std::optional<std::string> Sugo(const std::string& parancs);
 // Whether a command's own arguments ask for its help: -h or --help before any "--".
 bool SugotKer(const std::vector<std::string>& args);
 
-// The help on standard output: 0, or 1 when it cannot be written (said on standard error).
-int SugoKiir(const std::string& text);
+// Text on standard output: 0, or 1 when it cannot be written (said on standard error).
+int KimenetreIr(const std::string& text);
 
 }  // namespace vemsa::tool

@@ -243,7 +243,7 @@ int Run(const std::vector<std::string>& args) {
     line.Flag("--version", version);
     line.StopAtCommand();
     if (const auto problem = line.Parse(args)) return Usage(*problem);
-    if (help) return vemsa::tool::SugoKiir(vemsa::tool::TeljesSugo());
+    if (help) return vemsa::tool::KimenetreIr(vemsa::tool::TeljesSugo());
     if (version) {
         Out out;
         out << "vemsa-bank " VEMSA_VERSION "\n";
@@ -254,10 +254,10 @@ int Run(const std::vector<std::string>& args) {
     const std::string& cmd = command[0];
     const std::vector<std::string> rest(command.begin() + 1, command.end());
     if (vemsa::tool::SugotKer(rest)) {
-        const bool sub = cmd == "results" && !rest.empty() && rest[0].size() && rest[0][0] != '-';
-        if (const auto text = vemsa::tool::Sugo(sub ? cmd + " " + rest[0] : cmd))
-            return vemsa::tool::SugoKiir(*text);
-        if (const auto text = vemsa::tool::Sugo(cmd)) return vemsa::tool::SugoKiir(*text);
+        // A sub-command's own help first ("results report --help"), else the command's.
+        auto text = rest.empty() ? std::nullopt : vemsa::tool::Sugo(cmd + " " + rest[0]);
+        if (!text) text = vemsa::tool::Sugo(cmd);
+        if (text) return vemsa::tool::KimenetreIr(*text);
     }
     if (cmd == "config") return vemsa::tool::Config(rest);
     if (cmd == "import") return vemsa::tool::Import(rest);
