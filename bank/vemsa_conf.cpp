@@ -168,9 +168,11 @@ Konfig Betolt(const Valtozo& env, const Olvaso& olvas) {
 std::string Utvonal(const Ertek& e, const std::string& haz) {
     const std::string& v = e.ertek;
     if (v == "~") return haz;
-    if (v.rfind("~/", 0) == 0)
-        return (haz.size() > 1 && haz.back() == '/' ? haz.substr(0, haz.size() - 1) : haz) +
-               v.substr(1);
+    if (v.rfind("~/", 0) == 0) {
+        std::string h = haz;
+        while (!h.empty() && h.back() == '/') h.pop_back();
+        return h + v.substr(1);
+    }
     if (v.empty() || v[0] == '/') return v;
     const auto slash = e.fajl.rfind('/');
     if (slash == std::string::npos) return v;

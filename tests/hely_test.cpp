@@ -138,6 +138,7 @@ TEST(VemsaConf, PathsOfEveryKeyReadAlike) {
     for (const auto& c : cases)
         EXPECT_EQ(conf::Utvonal({c.ertek, "/etc/xdg/vemsa/vemsa.conf"}, "/home/t"), c.want)
             << c.ertek;
+    EXPECT_EQ(conf::Utvonal({"~/x.dat", "/e/v.conf"}, "/"), "/x.dat");
 }
 
 // Keys after [zárolt] in a system-wide file hold against the user's file; keys before it are
