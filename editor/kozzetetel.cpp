@@ -155,7 +155,16 @@ void Szerkeszto::Kozzetetel() {
     QString uzenet =
         QStringLiteral("Közzétéve: %1 (%2).")
             .arg(cel, i == 0 ? QStringLiteral("saját fiók") : QStringLiteral("minden felhasználó"));
-    if (QFileInfo(olvasott).absoluteFilePath() != QFileInfo(cel).absoluteFilePath())
+    if (olvasott.isEmpty() && !hely.beallitva.empty())
+        // The school's bank= names a bank that is not there: the program reads none at all.
+        uzenet +=
+            QStringLiteral(
+                "\n\nFigyelem: a(z) %1 bank= sora a(z) %2 bankot nevezi meg, amely nem "
+                "olvasható (%3), ezért a vizsgaprogram egyik bankot sem tölti be. Javítsa "
+                "vagy törölje a bank= sort.")
+                .arg(QString::fromStdString(hely.beallitva),
+                     QString::fromStdString(hely.nezett.back()), QString::fromStdString(hely.hiba));
+    else if (QFileInfo(olvasott).absoluteFilePath() != QFileInfo(cel).absoluteFilePath())
         uzenet += QStringLiteral(
                       "\n\nFigyelem: a vizsgaprogram mégis a(z) %1 bankot olvassa, mert azt előbb "
                       "találja (a vemsa.conf bank= sora vagy a saját fiók bankja). Törölje azt, "

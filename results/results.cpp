@@ -542,14 +542,12 @@ Hely HelyBeallitasbol(const std::string& value, const std::string& confFile) {
         lower == "true" || lower == "default")
         return AlapHely();
     if (SzerverCim(v)) return {false, AlapHely().utvonal, v};
-    if (v.rfind("~/", 0) == 0) v = conf::Haz() + v.substr(1);
-    // A relative path is taken from the folder of the file that names it.
-    if (v[0] != '/') v = Mappa(confFile) + "/" + v;
-    return {false, v, {}};
+    // `~/` and a path relative to the file that names it, as every path key reads them.
+    return {false, conf::Utvonal({v, confFile}), {}};
 }
 
 Hely KonfiguraltHely() {
-    const conf::Beallitasok b = conf::Betolt();
+    const conf::Beallitasok b = conf::Betolt().ertekek;
     const auto it = b.find("results");
     if (it == b.end()) return AlapHely();
     return HelyBeallitasbol(it->second.ertek, it->second.fajl);

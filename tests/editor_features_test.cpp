@@ -687,6 +687,15 @@ class EditorFeaturesTest : public QObject {
         w.muveletek().kozzetetel->trigger();
         QVERIFY2(p.tajekoztatasok.last().contains(tmp.filePath("iskola.dat")),
                  qPrintable(p.tajekoztatasok.last()));
+        // A bank= that names no file: the program takes no bank at all, and the notice says so
+        // instead of calling the published bank the one read.
+        Write(tmp.filePath("config/vemsa/vemsa.conf"),
+              "bank=" + tmp.filePath("nincs.dat").toUtf8() + "\n");
+        p.valasztas = {0};
+        w.muveletek().kozzetetel->trigger();
+        QVERIFY2(p.tajekoztatasok.last().contains("nem olvasható") &&
+                     p.tajekoztatasok.last().contains(tmp.filePath("nincs.dat")),
+                 qPrintable(p.tajekoztatasok.last()));
 
         // Without a writable shared folder only the per-user place is offered (a file in the
         // way stands for it: root may write anywhere else).

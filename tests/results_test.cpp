@@ -59,7 +59,7 @@ TEST_F(ConfTest, ReadsKnownKeysKeepsUnknownOnesAndTheUserWins) {
           "ismeretlen kulcs = marad\nsor egyenlőségjel nélkül\n");
     ::setenv("XDG_CONFIG_DIRS", (dir / "sys").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
-    const conf::Beallitasok b = conf::Betolt();
+    const conf::Beallitasok b = conf::Betolt().ertekek;
     ::unsetenv("XDG_CONFIG_DIRS");
     ::unsetenv("XDG_CONFIG_HOME");
     ASSERT_EQ(b.count("results"), 1u);
@@ -70,6 +70,37 @@ TEST_F(ConfTest, ReadsKnownKeysKeepsUnknownOnesAndTheUserWins) {
     // A relative path is the configuration folder's.
     EXPECT_EQ(HelyBeallitasbol("sajat.sqlite", b.at("results").fajl).utvonal,
               (dir / "user/vemsa/sajat.sqlite").string());
+}
+
+// The school's recording holds against a candidate's own file once the administrator locks
+// it; a key before [zárolt] stays a default the user may change.
+TEST_F(ConfTest, ALockedResultsKeyHoldsAgainstTheUsersFile) {
+    std::filesystem::create_directories(dir / "sys/vemsa");
+    std::filesystem::create_directories(dir / "user/vemsa");
+    ::setenv("XDG_CONFIG_DIRS", (dir / "sys").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
+    const struct {
+        const char *sys, *user;
+        bool ki;
+        const char* utvonal;
+    } cases[] = {
+        {"[zárolt]\nresults=/srv/kozos.sqlite\n", "results=off\n", false, "/srv/kozos.sqlite"},
+        {"[zárolt]\nresults=/srv/kozos.sqlite\n", "results=~/sajat.sqlite\n", false,
+         "/srv/kozos.sqlite"},
+        {"results=/srv/kozos.sqlite\n[zárolt]\nbank=/srv/Vemsa.dat\n", "results=off\n", true, ""},
+        {"results=off\n", "results=~/sajat.sqlite\n", false, "/home/valaki/sajat.sqlite"},
+    };
+    ::setenv("HOME", "/home/valaki", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sys) + "|" + c.user);
+        Write("sys/vemsa/vemsa.conf", c.sys);
+        Write("user/vemsa/vemsa.conf", c.user);
+        const Hely h = KonfiguraltHely();
+        EXPECT_EQ(h.ki, c.ki);
+        EXPECT_EQ(h.utvonal, c.utvonal);
+    }
+    ::unsetenv("XDG_CONFIG_DIRS");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(ResultsPlace, OffDefaultAndPaths) {
