@@ -625,6 +625,54 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(!QFile::exists(xh->fajl()));
     }
 
+    // The work recovered was done on the bank file as the crashed window had read it: a
+    // change made on disk before the restore is asked about at the save, as after an open.
+    void recoveryChangedOnDisk() {
+        QDir(HelyreallitasMappa()).removeRecursively();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Vemsa.dat"));
+        const auto write = [&](const char* text) {
+            std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+            out << Kodol(FromText(text));
+        };
+        const auto read = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        write(kBank);
+        for (const bool changed : {true, false}) {
+            {
+                FakeParbeszedek p;
+                Szerkeszto w(p);
+                QVERIFY(w.Megnyitas(path));
+                w.dokumentum().verem().push(UjTemaParancs(w.dokumentum(), "Gamma"));
+                auto* h = w.findChild<Helyreallito*>();
+                h->Most();
+                h->Varj();
+                h->Elhagy();
+            }
+            // Another program (vemsa-bank build -o) while the editor was down.
+            if (changed) write("= Más\n? Új kérdés\n+ a\n- b\n");
+            const QByteArray disk = read();
+            FakeParbeszedek p;
+            Szerkeszto w(p);
+            QVERIFY(Felajanl(w, p));
+            QCOMPARE(w.fajl(), path);
+            QCOMPARE(w.Mentes(), !changed);  // asked: Escape gives Mégse
+            QCOMPARE(p.valasztasok.size(), qsizetype(changed ? 1 : 0));
+            if (!changed) continue;
+            QVERIFY2(p.valasztasok[0].contains(QStringLiteral("megváltoztatta")),
+                     qPrintable(p.valasztasok[0]));
+            QCOMPARE(read(), disk);
+            // Felülírás, chosen, writes the work.
+            p.valasztas = {1};
+            QVERIFY(w.Mentes());
+            QVERIFY(read() != disk);
+            QCOMPARE(p.valasztasok.size(), qsizetype(2));
+            write(kBank);
+        }
+    }
+
     // Közzététel writes where the program's own search finds the bank, and says when a
     // place searched earlier (a bank= line, the per-user bank) would still win.
     void publish() {
