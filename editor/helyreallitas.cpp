@@ -364,13 +364,26 @@ bool Felajanl(Szerkeszto& w, Parbeszedek& p) {
         const QString kerdes =
             QStringLiteral(
                 "A szerkesztő legutóbb nem mentett változásokat hagyott hátra (%1, %2; "
-                "%L3 témakör, %L4 kérdés). Visszaállítja őket?\n\nHa nem, a helyreállító "
-                "fájl törlődik.")
+                "%L3 témakör, %L4 kérdés). Visszaállítja őket?\n\nHa nem, a törlésük előtt "
+                "még egyszer rákérdezek.")
                 .arg(nev, QLocale().toString(v.ido.toLocalTime(), QLocale::ShortFormat))
                 .arg(qulonglong(v.bank.temak.size()))
                 .arg(qulonglong(v.bank.kerdesek.size()));
-        if (!p.Kerdes(&w, kerdes)) {
-            torol();
+        // Enter keeps the work: throwing it away cannot be undone, so it is asked twice.
+        if (!p.Kerdes(&w, kCim, kerdes, Parbeszedek::Alap::Igen)) {
+            if (p.Kerdes(&w, QStringLiteral("Biztosan elveti a nem mentett változásokat (%1)? "
+                                            "A helyreállító fájl törlődik, ez nem vonható "
+                                            "vissza.\n\nHa nem, a helyreállító fájl megmarad, "
+                                            "és a szerkesztő a következő indításkor újra "
+                                            "felajánlja.")
+                                 .arg(nev))) {
+                torol();
+            } else {
+                w.statusBar()->showMessage(
+                    QStringLiteral("A helyreállító fájl megmaradt; a következő indításkor újra "
+                                   "felajánlja a szerkesztő."),
+                    10000);
+            }
             continue;
         }
         w.Visszaallit(std::move(v.bank), v.fajl, v.pecset);

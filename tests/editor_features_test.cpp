@@ -593,7 +593,8 @@ class EditorFeaturesTest : public QObject {
                     .entryList({QStringLiteral("*.vemsa-helyreallitas")}, QDir::Files)
                     .isEmpty());
 
-        // Declined, the file goes.
+        // The offer leans to keeping the work: Enter restores it, and a "Nem" asks once more
+        // (leaning to No) before the file goes for good; kept, it is offered again.
         {
             FakeParbeszedek q;
             Szerkeszto v(q);
@@ -601,13 +602,18 @@ class EditorFeaturesTest : public QObject {
             v.findChild<Helyreallito*>()->Most();
             v.findChild<Helyreallito*>()->Elhagy();
         }
-        FakeParbeszedek nem;
-        nem.igen = false;
-        Szerkeszto u(nem);
-        QVERIFY(!Felajanl(u, nem));
-        QCOMPARE(nem.kerdesek.size(), 1);
-        QVERIFY(Hatrahagyott().isEmpty());
-        QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+        using Alap = FakeParbeszedek::Alap;
+        for (const bool elvet : {false, true}) {
+            FakeParbeszedek nem;
+            nem.answers = {false, elvet};
+            Szerkeszto u(nem);
+            QVERIFY(!Felajanl(u, nem));
+            QCOMPARE(nem.kerdesAlapok, (QList<Alap>{Alap::Igen, Alap::Nem}));
+            QVERIFY2(nem.kerdesek[1].contains(QStringLiteral("nem vonható vissza")),
+                     qPrintable(nem.kerdesek[1]));
+            QCOMPARE(Hatrahagyott().size(), elvet ? 0 : 1);
+            QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+        }
 
         // The file is written beside the window; undone back to the file meanwhile, nothing
         // is left behind, nor written after.
