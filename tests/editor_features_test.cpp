@@ -1,5 +1,7 @@
 // The editor's newer features: a file added to the open bank, several questions at once,
 // copy and paste, backups and crash recovery. Offscreen.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -693,6 +695,10 @@ class EditorFeaturesTest : public QObject {
                 saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
         });
         QVERIFY(QDir().mkpath(tmp.filePath("shared")));
+        // Others may pass it, as they may the system's data folders.
+        QVERIFY(QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) |
+                                                      QFileDevice::ExeOther |
+                                                      QFileDevice::ReadOther));
         qputenv("XDG_DATA_HOME", tmp.filePath("data").toUtf8());
         qputenv("XDG_DATA_DIRS", tmp.filePath("shared").toUtf8());
         qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toUtf8());
@@ -757,6 +763,56 @@ class EditorFeaturesTest : public QObject {
         qputenv("XDG_DATA_DIRS", tmp.filePath("afile").toUtf8());
         w.muveletek().kozzetetel->trigger();
         QCOMPARE(p.valasztasGombok.last().size(), 2);
+    }
+
+    // Published for every user under a umask that lets nobody else in, the folders made and
+    // the bank still get the modes others need; a folder above that others cannot pass is
+    // said, not covered by "Közzétéve".
+    void publishForAllUsers() {
+        QTemporaryDir tmp;
+        const QByteArray saved[] = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS")};
+        const mode_t umaskWas = ::umask(077);
+        auto restore = qScopeGuard([&] {
+            ::umask(umaskWas);
+            const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS"};
+            for (int i = 0; i < 2; ++i)
+                saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+        });
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                         : mode_t(-1);
+        };
+        QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        QVERIFY(QDir().mkpath(tmp.filePath("zart")));
+        QVERIFY(::chmod(QFile::encodeName(tmp.filePath("zart")).constData(), 0700) == 0);
+        qputenv("XDG_DATA_HOME", tmp.filePath("data").toUtf8());
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        for (const char* share : {"share", "zart/share"}) {
+            qputenv("XDG_DATA_DIRS", tmp.filePath(share).toUtf8());
+            const QString bank = tmp.filePath(QStringLiteral("%1/vemsa/Vemsa.dat").arg(share));
+            p.valasztas = {1};
+            p.hibak.clear();
+            p.tajekoztatasok.clear();
+            w.muveletek().kozzetetel->trigger();
+            QVERIFY(QFile::exists(bank));
+            QCOMPARE(mode(bank), mode_t(0644));
+            QCOMPARE(mode(QFileInfo(bank).path()), mode_t(0755));
+            QCOMPARE(mode(tmp.filePath(share)), mode_t(0755));
+            if (QLatin1String(share) == QLatin1String("share")) {
+                QVERIFY(p.hibak.isEmpty());
+                QVERIFY2(p.tajekoztatasok.value(0).contains("minden felhasználó"),
+                         qPrintable(p.tajekoztatasok.value(0)));
+            } else {
+                QVERIFY(p.tajekoztatasok.isEmpty());
+                QCOMPARE(p.hibak.size(), 1);
+                QVERIFY2(
+                    p.hibak[0].contains(tmp.filePath("zart")) && p.hibak[0].contains("nem éri el"),
+                    qPrintable(p.hibak[0]));
+            }
+        }
     }
 
     // Kipróbálás starts the program, as a preview, on a copy holding the unsaved edit,
