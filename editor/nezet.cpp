@@ -1,8 +1,27 @@
 #include "editor/nezet.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 
 namespace vemsa::editor {
+
+qsizetype LeghosszabbSzo(const QString& text) {
+    qsizetype most = 0, max = 0;
+    for (const QChar c : text) {
+        most = c.isSpace() ? 0 : most + 1;
+        max = std::max(max, most);
+    }
+    return max;
+}
+
+void SzovegMezobe(QPlainTextEdit* mezo, const QString& text) {
+    // Far wider than any field: beyond it, a word's own breaking is worth nothing.
+    constexpr qsizetype kHosszuSzo = 1000;
+    mezo->setWordWrapMode(LeghosszabbSzo(text) > kHosszuSzo
+                              ? QTextOption::WrapAnywhere
+                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    mezo->setPlainText(text);
+}
 
 void Sorok(QListView* v) {
     v->setItemDelegate(new MezoDelegate(v, true));

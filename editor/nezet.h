@@ -8,7 +8,17 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
+class QPlainTextEdit;
+
 namespace vemsa::editor {
+
+// Puts text in a field that wraps it. A line breaks at a word's boundary where it can; Qt
+// looks for that boundary to the end of the word on every line, so a word of a million
+// characters takes minutes. A text with a word longer than any line could hold breaks
+// anywhere instead, as fast as a text of short words.
+void SzovegMezobe(QPlainTextEdit* mezo, const QString& text);
+// The longest run of characters without a blank in text.
+qsizetype LeghosszabbSzo(const QString& text);
 
 // A list of one-line items of one height. QListView lays every item out again when any
 // item's data changes, which in a topic of 200 000 questions is most of a keystroke's cost;

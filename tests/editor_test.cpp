@@ -1678,6 +1678,22 @@ class EditorTest : public QObject {
         QTRY_VERIFY(!szoveg->isEnabled());
     }
 
+    // A question whose text has a word longer than any line breaks it anywhere: the field's
+    // word breaking seeks the word's end on every line, minutes for a word of a megabyte.
+    // Ordinary text keeps breaking between words; the field holds the whole text either way.
+    void longWordBreaksAnywhere() {
+        const std::string hosszu(5000, 'a');
+        const std::string text = "= T\n? alma körte " + hosszu + "\n+ a\n? alma körte\n+ b\n";
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(text.c_str()));
+        auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
+        QCOMPARE(szoveg->toPlainText(), QString::fromStdString("alma körte " + hosszu));
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
+        w.Mutasd({0, 1});
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+
     // Space ticks the answer whichever column is current (on the text it started an edit
     // that replaced the answer with a blank), and a tick leaves the focus on its box.
     void answerTickByKeys() {
