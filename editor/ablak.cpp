@@ -175,7 +175,7 @@ void Szerkeszto::Epit() {
     kerdesek_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Sorok(kerdesek_);
 
-    szoveg_ = new QPlainTextEdit;
+    szoveg_ = new SzovegMezo;
     szoveg_->setObjectName(QStringLiteral("szoveg"));
     szoveg_->setAccessibleName(QStringLiteral("Kérdés szövege"));
     szoveg_->setTabChangesFocus(true);

@@ -1,7 +1,7 @@
 #include "editor/nezet.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QMimeData>
 
 namespace vemsa::editor {
 
@@ -14,13 +14,22 @@ qsizetype LeghosszabbSzo(const QString& text) {
     return max;
 }
 
+namespace {
+// Far wider than any field: beyond it, a word's own breaking is worth nothing.
+constexpr qsizetype kHosszuSzo = 1000;
+}  // namespace
+
 void SzovegMezobe(QPlainTextEdit* mezo, const QString& text) {
-    // Far wider than any field: beyond it, a word's own breaking is worth nothing.
-    constexpr qsizetype kHosszuSzo = 1000;
     mezo->setWordWrapMode(LeghosszabbSzo(text) > kHosszuSzo
                               ? QTextOption::WrapAnywhere
                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
     mezo->setPlainText(text);
+}
+
+void SzovegMezo::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText() && LeghosszabbSzo(source->text()) > kHosszuSzo)
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void Sorok(QListView* v) {

@@ -5,10 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <algorithm>
-
-class QPlainTextEdit;
 
 namespace vemsa::editor {
 
@@ -19,6 +18,13 @@ namespace vemsa::editor {
 void SzovegMezobe(QPlainTextEdit* mezo, const QString& text);
 // The longest run of characters without a blank in text.
 qsizetype LeghosszabbSzo(const QString& text);
+
+// The question's text field: a pasted or dropped huge word switches it to breaking anywhere
+// before the word is laid out.
+class SzovegMezo : public QPlainTextEdit {
+  protected:
+    void insertFromMimeData(const QMimeData* source) override;
+};
 
 // A list of one-line items of one height. QListView lays every item out again when any
 // item's data changes, which in a topic of 200 000 questions is most of a keystroke's cost;

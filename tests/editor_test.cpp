@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
@@ -1692,6 +1693,12 @@ class EditorTest : public QObject {
         QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
         w.Mutasd({0, 1});
         QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Pasted, before it is laid out.
+        QApplication::clipboard()->setText(QString::fromStdString(hosszu));
+        szoveg->moveCursor(QTextCursor::End);
+        szoveg->paste();
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(szoveg->toPlainText(), QString::fromStdString("alma körte" + hosszu));
     }
 
     // Space ticks the answer whichever column is current (on the text it started an edit
