@@ -1682,6 +1682,7 @@ class EditorTest : public QObject {
     // A question whose text has a word longer than any line breaks it anywhere: the field's
     // word breaking seeks the word's end on every line, minutes for a word of a megabyte.
     // Ordinary text keeps breaking between words; the field holds the whole text either way.
+    // The list's tooltip holds the text's head.
     void longWordBreaksAnywhere() {
         const std::string hosszu(5000, 'a');
         const std::string text = "= T\n? alma körte " + hosszu + "\n+ a\n? alma körte\n+ b\n";
@@ -1691,6 +1692,14 @@ class EditorTest : public QObject {
         auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
         QCOMPARE(szoveg->toPlainText(), QString::fromStdString("alma körte " + hosszu));
         QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
+        // A tooltip is laid out on one line, superlinear in its length: it shows the head.
+        const auto* kerdesek = w.findChild<QListView*>("kerdesek")->model();
+        const QString tip = kerdesek->index(0, 0).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("alma körte aaa")) && tip.endsWith(u'…') &&
+                     tip.size() < 2100,
+                 qPrintable(tip.left(40)));
+        QCOMPARE(kerdesek->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("alma körte"));
         w.Mutasd({0, 1});
         QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         // Pasted, before it is laid out.
