@@ -705,7 +705,7 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
         // The questions of the files other than the bank's own: a few tests, mostly.
         Stmt s(db,
                "SELECT DISTINCT e.bank_sha256, k.hash FROM eredmeny e JOIN kerdes k"
-               " ON k.eredmeny = e.id WHERE e.bank_sha256 <> ?1");
+               " ON k.eredmeny = e.id WHERE ?1 = '' OR e.bank_sha256 <> ?1");
         if (!s.ok()) return hiba();
         s.Bind(1, std::string_view(b.bankSha256));
         int rc;

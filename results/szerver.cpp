@@ -750,7 +750,7 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
     if (g.Valtozatok() &&
         !Kurzor(k.c,
                 "SELECT DISTINCT e.bank_sha256, k.hash FROM vemsa.eredmeny e JOIN vemsa.kerdes k"
-                " ON k.eredmeny = e.id WHERE e.bank_sha256 <> $1",
+                " ON k.eredmeny = e.id WHERE $1 = '' OR e.bank_sha256 <> $1",
                 10000,
                 [&](const Eredmeny& e, int i) { g.ValtozatKerdes(e.Nezet(i, 0), e.Nezet(i, 1)); },
                 why, {b.bankSha256}))
