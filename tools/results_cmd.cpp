@@ -82,8 +82,9 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
         for (const auto& r : rs)
             for (const auto& x : r.temak)
                 t.sorok.push_back({r.id, r.kezdet, r.felhasznalo, r.nev, r.bank, r.szint,
-                                   n(x.tema + 1), x.nev, n(x.jo), n(x.ossz), n(x.szazalek),
-                                   x.jegy});
+                                   n(x.tema + 1), x.nev, n(x.jo), n(x.ossz),
+                                   x.VoltKerdes() ? n(x.szazalek) : results::kNemVoltKerdes,
+                                   x.VoltKerdes() ? x.jegy : std::string()});
     } else {
         t.fejlec = {"azonosító", "kezdés",  "felhasználó", "név",         "bank",
                     "sorszám",   "témakör", "hely",        "kérdés_hash", "kérdés",
@@ -170,7 +171,8 @@ std::string Lap(const Tabla& t) {
         sheet += "<row r=\"" + std::to_string(r) + "\">";
         for (std::size_t i = 0; i < s.size(); ++i) {
             const std::string ref = Oszlop(i) + std::to_string(r);
-            if (!fejlec && t.szam[i] && !s[i].empty())
+            if (!fejlec && t.szam[i] && !s[i].empty() &&
+                s[i].find_first_not_of("0123456789.-") == std::string::npos)
                 sheet += "<c r=\"" + ref + "\"><v>" + s[i] + "</v></c>";
             else
                 sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
@@ -306,9 +308,11 @@ std::string Kiir(const std::vector<results::Rekord>& rs, const std::string& per)
         t.fejlec = {"kezdés", "név", "témakör", "jó/összes", "százalék", "jegy"};
         for (const auto& r : rs)
             for (const auto& x : r.temak)
-                t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, x.nev,
-                                   std::to_string(x.jo) + "/" + std::to_string(x.ossz),
-                                   std::to_string(x.szazalek) + "%", x.jegy});
+                t.sorok.push_back(
+                    {HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, x.nev,
+                     std::to_string(x.jo) + "/" + std::to_string(x.ossz),
+                     x.VoltKerdes() ? std::to_string(x.szazalek) + "%" : results::kNemVoltKerdes,
+                     x.VoltKerdes() ? x.jegy : std::string()});
     } else {
         t.fejlec = {"kezdés", "név", "sorszám", "hely", "jelölt", "helyes", "jó", "kérdés"};
         for (const auto& r : rs)
