@@ -716,9 +716,14 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
     // The tests by their row: the row of answers is found without hashing its id.
     std::unordered_map<std::int64_t, int> sorban;
     {
-        Stmt s(db,
-               "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid, bank_sha256, bank"
-               " FROM eredmeny ORDER BY kezdet, id");
+        // Without a bank to tell, from the index of scores alone where the file has it, not
+        // from the rows that hold the answers.
+        const bool bankkal =
+            g.Valtozatok() || b.csakSha || !b.bankHash.empty() || !b.bankUtvonal.empty();
+        Stmt s(db, bankkal ? "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid, bank_sha256,"
+                             " bank FROM eredmeny ORDER BY kezdet, id"
+                           : "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid, '', ''"
+                             " FROM eredmeny ORDER BY kezdet, id");
         if (!s.ok()) return hiba();
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {

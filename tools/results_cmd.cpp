@@ -650,7 +650,8 @@ int Report(const std::vector<std::string>& args) {
         }
         for (const auto& x : *bankok) {
             results::JelentesBeallitas egy = b;
-            egy.csakSha = x.sha256;
+            // One bank: the filters give it all, and the file is read without telling banks.
+            if (bankok->size() > 1) egy.csakSha = x.sha256;
             auto j = keszit(egy);
             if (!j) return Hiba(error, kBadInput);
             reszek.push_back({x.utvonal, x.sha256, BankNev(x.utvonal, x.sha256, x.utvonalak), *j});
