@@ -701,17 +701,6 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
     sqlite3_free(msg);
 
     Gyujto g(b);
-    if (g.Valtozatok()) {
-        // The questions of the files other than the bank's own: a few tests, mostly.
-        Stmt s(db,
-               "SELECT DISTINCT e.bank_sha256, k.hash FROM eredmeny e JOIN kerdes k"
-               " ON k.eredmeny = e.id WHERE ?1 = '' OR e.bank_sha256 <> ?1");
-        if (!s.ok()) return hiba();
-        s.Bind(1, std::string_view(b.bankSha256));
-        int rc;
-        while ((rc = s.Step()) == SQLITE_ROW) g.ValtozatKerdes(s.Text(0), s.Text(1));
-        if (rc != SQLITE_DONE) return hiba();
-    }
     Szotar tesztek;
     // The tests by their row: the row of answers is found without hashing its id.
     std::unordered_map<std::int64_t, int> sorban;
@@ -725,15 +714,44 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
                            : "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid, '', ''"
                              " FROM eredmeny ORDER BY kezdet, id");
         if (!s.ok()) return hiba();
+        struct Sor {
+            std::string id, kezdet, azon, nev, sha, ut;
+            std::int32_t jo, ossz;
+            std::int64_t rowid;
+        };
+        auto vesz = [&](const Sor& x) {
+            const int t = g.Teszt(x.kezdet, x.azon, x.nev, x.jo, x.ossz, x.sha, x.ut);
+            if (t < 0) return;
+            tesztek.emplace(x.id, t);
+            sorban.emplace(x.rowid, t);
+        };
+        // The bank's versions are told by their questions before the first test is taken:
+        // the scores wait (a few MB for 10^5 tests) while the questions of the other files'
+        // tests are read by key, so that the tests' rows are read once.
+        std::vector<Sor> sorok;
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            const int t = g.Teszt(s.Text(1), s.Text(2), s.Text(3), Int32(s.Int(4)), Int32(s.Int(5)),
-                                  s.Text(7), s.Text(8));
-            if (t < 0) continue;
-            tesztek.emplace(std::string(s.Text(0)), t);
-            sorban.emplace(s.Int(6), t);
+            Sor x{std::string(s.Text(0)), std::string(s.Text(1)), std::string(s.Text(2)),
+                  std::string(s.Text(3)), std::string(s.Text(7)), std::string(s.Text(8)),
+                  Int32(s.Int(4)),        Int32(s.Int(5)),        s.Int(6)};
+            if (g.Valtozatok())
+                sorok.push_back(std::move(x));
+            else
+                vesz(x);
         }
         if (rc != SQLITE_DONE) return hiba();
+        if (g.Valtozatok()) {
+            Stmt k(db, "SELECT hash FROM kerdes WHERE eredmeny = ?1");
+            if (!k.ok()) return hiba();
+            for (const Sor& x : sorok) {
+                if (!b.bankSha256.empty() && x.sha == b.bankSha256) continue;
+                k.Bind(1, std::string_view(x.id));
+                while ((rc = k.Step()) == SQLITE_ROW) g.ValtozatKerdes(x.sha, k.Text(0));
+                k.Reset();
+                if (rc != SQLITE_DONE) return hiba();
+            }
+            for (const Sor& x : sorok) vesz(x);
+        }
     }
     {
         Stmt s(db, "SELECT eredmeny, tema, nev, jo, ossz FROM tema");

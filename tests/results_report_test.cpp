@@ -222,19 +222,24 @@ Rekord BankTeszt(const std::string& id, const std::string& sha, const std::strin
     return r;
 }
 
-TEST(ItemAnalysis, AReportWithABankCountsOnlyThatBanksTests) {
-    const vemsa::Forras bank = Bank();
+// The file now (0 %), a candidate's own bank (100 %), an earlier version with one question
+// edited since, a still earlier one known only through that version's questions, and a bank
+// that borrowed one of this bank's questions among three of its own.
+std::vector<Rekord> Valtozatok(const vemsa::Forras& bank) {
     const std::string h0 = KerdesHash(bank.kerdesek[0]), h1 = KerdesHash(bank.kerdesek[1]);
-    // The file now (0 %), a candidate's own bank (100 %), an earlier version with one
-    // question edited since, a still earlier one known only through that version's questions,
-    // and a bank that borrowed one of this bank's questions among three of its own.
-    const std::vector<Rekord> rs = {
+    return {
         BankTeszt("a", "A", "/srv/A.dat", {h0, h1}, false),
         BankTeszt("b", "B", "/home/x/B.dat", {"x1", "x2"}, true),
         BankTeszt("a0", "A0", "/srv/A.dat", {h0, "regi1"}, false),
         BankTeszt("a00", "A00", "/srv/A.dat", {"regi1", "regi0"}, false),
         BankTeszt("c", "C", "/srv/C.dat", {"c1", h0, "c2", "c3"}, true),
     };
+}
+
+TEST(ItemAnalysis, AReportWithABankCountsOnlyThatBanksTests) {
+    const vemsa::Forras bank = Bank();
+    const std::vector<Rekord> rs = Valtozatok(bank);
+    const std::string h0 = KerdesHash(bank.kerdesek[0]);
     JelentesBeallitas b;
     b.bank = &bank;
     b.bankSha256 = "A";
@@ -499,6 +504,27 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     EXPECT_NE(t.out.find("10 teszt, 2026-11-01 óta, témakör: Kémia"), std::string::npos) << t.out;
     EXPECT_EQ(t.out.find("Kérdés 1\n"), std::string::npos);
     EXPECT_NE(t.out.find("6. Kérdés 6"), std::string::npos);
+}
+
+TEST_F(ReportFileTest, TheFileTellsABanksVersionsAsRecordsDo) {
+    const vemsa::Forras bank = Bank();
+    {
+        Tar tar(Db());
+        for (const Rekord& r : Valtozatok(bank)) ASSERT_EQ(tar.Rogzit(r).hova, Iras::Adatbazis);
+    }
+    JelentesBeallitas b;
+    b.bank = &bank;
+    for (const char* sha : {"A", "", "B"}) {
+        SCOPED_TRACE(sha);
+        b.bankSha256 = sha;
+        const Jelentes m = Keszit(Valtozatok(bank), b);
+        std::string error;
+        const auto f = KeszitFajlbol(Db(), b, error);
+        ASSERT_TRUE(f) << error;
+        EXPECT_EQ(f->tesztek, m.tesztek);
+        EXPECT_EQ(f->masBankbol, m.masBankbol);
+        EXPECT_EQ(f->kerdesek.size(), m.kerdesek.size());
+    }
 }
 
 // The teacher's bank A and a bank a candidate made himself, one test each, in one file.
