@@ -436,8 +436,9 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
     o += "Felső és alsó csoport: a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) +
          "-" + std::to_string(j.csoportMeret) + " teszt (27%)\n";
     if (!j.bankkal)
-        o += "Bank nélkül: a kérdések a szövegük lenyomata szerint csoportosítva; a --bank "
-             "megadásával a azóta megváltozott kérdések külön kerülnek.\n";
+        o += "Bank nélkül: a kérdések a szövegük lenyomata, témakörük és helyük szerint "
+             "csoportosítva; a --bank megadásával az azóta megváltozott kérdések külön "
+             "kerülnek.\n";
     o += "\nKönnyűség: a jó válaszok aránya. D: a felső csoport jó arányából az alsóé. r: a "
          "kérdés pont-biszeriális\nkorrelációja a teszt többi részével. Jelölések: felső / alsó / "
          "összes.\n";
