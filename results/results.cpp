@@ -358,9 +358,11 @@ std::string KerdesHash(const ForrasKerdes& q) {
 
 Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
     Rekord r;
+    // A topic of which nothing was drawn was not failed: 0/0, no percentage (0 stands for
+    // it, as old readers expect a number) and no grade.
     for (const Oszlop& o : e.temak)
-        r.temak.push_back(
-            {o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz, o.szazalek, o.jegy});
+        r.temak.push_back({o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz,
+                           o.ossz > 0 ? o.szazalek : 0, o.ossz > 0 ? o.jegy : std::string()});
     r.jo = e.osszesen.jo;
     r.ossz = e.osszesen.ossz;
     r.szazalek = e.osszesen.szazalek;

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -887,11 +889,30 @@ class EditorFeaturesTest : public QObject {
                      "1",
                      elso},
                     {0, 2, "regi", "Második régen", {"c", "d"}, masik ? "1" : "2", "1", masik},
-                    {0, 9, "x", "Más", {"x", "y"}, harmadik ? "1" : "2", "1", harmadik}};
+                    {1,
+                     3,
+                     results::KerdesHash(d.bank().kerdesek[2]),
+                     "Harmadik",
+                     {"e"},
+                     harmadik ? "1" : "",
+                     "1",
+                     harmadik}};
                 r.jo = elso + masik + harmadik;
                 r.ossz = 3;
                 QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
             }
+            // A test of a bank a candidate made himself: none of the figures.
+            results::Rekord r;
+            r.id = "mas";
+            r.kezdet = "2026-10-02T08:00:00Z";
+            r.felhasznalo = "u0";
+            r.bank = "/home/u0/sajat.dat";
+            r.bankSha256 = std::string(64, 'e');
+            r.temak = {{0, "Alfa", 2, 2, 100, "jeles (5)"}};
+            r.kerdesek = {{0, 1, "sajat1", "Saját", {"a"}, "1", "1", true},
+                          {0, 2, "sajat2", "Saját 2", {"a"}, "1", "1", true}};
+            r.jo = r.ossz = 2;
+            QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
         }
         auto* ellenorzes = w.findChild<QListView*>(QStringLiteral("ellenorzes"));
         const int checks = ellenorzes->model()->rowCount();
@@ -904,12 +925,18 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(panel && panel->isVisible());
         auto* tabla = panel->findChild<QTableWidget*>(QStringLiteral("statisztikaTabla"));
         QCOMPARE(tabla->rowCount(), 3);
+        QVERIFY2(tabla->accessibleDescription().startsWith(QStringLiteral("Statisztika: 12 teszt")),
+                 qPrintable(tabla->accessibleDescription()));
+        QVERIFY(tabla->accessibleDescription().endsWith(
+            QStringLiteral("1 teszt más bankból, kihagyva")));
         QCOMPARE(tabla->item(0, 1)->text(), QStringLiteral("Alfa"));
         QCOMPARE(tabla->item(0, 3)->text(), QStringLiteral("0,25"));
         QCOMPARE(tabla->item(0, 4)->text(), QStringLiteral("-1,00"));
         QVERIFY(
             tabla->item(0, 6)->text().contains(QStringLiteral("Lehet, hogy hibás a megoldókulcs")));
-        QVERIFY(tabla->item(1, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
+        // The questions as the bank holds them first, then those changed since.
+        QVERIFY(tabla->item(1, 6)->text().isEmpty());
+        QVERIFY(tabla->item(2, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
         QVERIFY(!tabla->accessibleName().isEmpty());
 
         QCOMPARE(ellenorzes->model()->rowCount(), checks + 1);
@@ -924,10 +951,69 @@ class EditorFeaturesTest : public QObject {
         d.verem().push(KerdesSzoveg(d, 0, "Első, javítva"));
         panel->Frissit();
         QCOMPARE(ellenorzes->model()->rowCount(), checks);
-        QVERIFY(tabla->item(0, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
+        QVERIFY(tabla->item(1, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
         d.verem().undo();
         panel->Frissit();
         QCOMPARE(ellenorzes->model()->rowCount(), checks + 1);
+    }
+
+    // In a window of a laptop's screen every figure of the panel is in sight, long texts
+    // cut, with no scroll bar to reach them.
+    void statisticsFitALaptopScreen() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("e.sqlite"));
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        const std::string hosszu(120, 'x');
+        Mutat(w, FromText(("= Alfa " + hosszu + "\n? Első " + hosszu + "\n+ a\n- b\n").c_str()));
+        w.resize(1366, 768);
+        {
+            results::Tar tar(db.toStdString());
+            for (int i = 0; i < 12; ++i) {
+                results::Rekord r;
+                r.id = "t" + std::to_string(i);
+                r.kezdet = "2026-10-01T08:00:0" + std::to_string(i % 10) + "Z";
+                r.felhasznalo = "u" + std::to_string(i);
+                r.temak = {{0, "Alfa", 0, 1, 0, ""}};
+                // Nobody ticks "b" and everybody is right: two flags, a long cell.
+                r.kerdesek = {{0,
+                               1,
+                               results::KerdesHash(w.dokumentum().bank().kerdesek[0]),
+                               "Első",
+                               {"a", "b"},
+                               "1",
+                               "1",
+                               true}};
+                r.jo = r.ossz = 1;
+                QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
+            }
+        }
+        p.fajl = db;
+        w.muveletek().eredmenyekMegnyitasa->trigger();
+        auto* tabla = w.findChild<QTableWidget*>(QStringLiteral("statisztikaTabla"));
+        QVERIFY(tabla && tabla->isVisible());
+        QCOMPARE(tabla->rowCount(), 1);
+        QVERIFY(tabla->item(0, 6)->text().size() > 40);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.width(), 1366);
+        const QHeaderView* fej = tabla->horizontalHeader();
+        const int lathato = tabla->viewport()->width();
+        QVERIFY(!tabla->horizontalScrollBar()->isVisible());
+        for (int c = 0; c < 8; ++c) {
+            const int tol = fej->sectionViewportPosition(c);
+            const QString nev = tabla->horizontalHeaderItem(c)->text();
+            QVERIFY2(tol >= 0 && tol < lathato, qPrintable(nev));
+            // A figure whole; of the question's text at least a few words.
+            if (c < 7)
+                QVERIFY2(tol + fej->sectionSize(c) <= lathato,
+                         qPrintable(QStringLiteral("%1: %2+%3 > %4")
+                                        .arg(nev)
+                                        .arg(tol)
+                                        .arg(fej->sectionSize(c))
+                                        .arg(lathato)));
+            else
+                QVERIFY(lathato - tol >= 8 * tabla->fontMetrics().averageCharWidth());
+        }
     }
 };
 

@@ -241,6 +241,22 @@ TEST(Record, FromTheEvaluatedBank) {
     EXPECT_NE(h, hash(test::Source({"T"}, {test::Q(0, "ab", {"+c", "-d"})})));
 }
 
+TEST(Record, ATopicWithNoQuestionDrawnIsNotFailed) {
+    // Two topics chosen, one question drawn: the second topic had none.
+    Bank bank = test::Load(test::Source(
+        {"Egy", "M\xE1sik"}, {test::Q(0, "Els\xF5?", {"+a", "-b"}), test::Q(1, "X?", {"+x"})}));
+    Sorsol(bank, 1, KivalasztasLista({true, false}));
+    const Rekord r = Osszeallit(bank, Ertekel(bank, KivalasztasLista({true, true})));
+    ASSERT_EQ(r.temak.size(), 2u);
+    EXPECT_EQ(r.temak[1].nev, "Másik");
+    EXPECT_EQ(r.temak[1].ossz, 0);
+    EXPECT_FALSE(r.temak[1].VoltKerdes());
+    EXPECT_EQ(r.temak[1].szazalek, 0);
+    EXPECT_EQ(r.temak[1].jegy, "");
+    EXPECT_TRUE(r.temak[0].VoltKerdes());
+    EXPECT_NE(r.temak[0].jegy, "");
+}
+
 class StoreTest : public TempDirTest {
   protected:
     StoreTest() : TempDirTest("vemsa_results_test") {}
