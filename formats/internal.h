@@ -143,12 +143,16 @@ std::string XmlProblem(int status);
 struct HtmlNotes {
     std::vector<std::string> dropped;   // "kép: a.png", "hivatkozás célja: https://…"
     std::vector<std::string> notation;  // "2^(10)": raised or lowered text without characters
+    std::vector<std::string> hidden;    // what a browser does not show (hidden, display:none)
     bool tooComplex = false;            // refused unparsed: the text comes back as it was
-    bool empty() const { return dropped.empty() && notation.empty() && !tooComplex; }
+    bool empty() const {
+        return dropped.empty() && notation.empty() && hidden.empty() && !tooComplex;
+    }
 };
 // HTML to plain text, as a browser shows it: tags removed, entities decoded, whitespace
 // collapsed, <br>, paragraphs and list items as line breaks, <pre> as written, <sup> and <sub>
-// as raised and lowered characters.
+// as raised and lowered characters; what a browser hides (a "hidden" attribute, a style of
+// "display: none" or "visibility: hidden", a <template>) left out and noted.
 std::string HtmlToText(std::string_view html, HtmlNotes* notes = nullptr);
 // Markdown to plain text, through its HTML.
 std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes = nullptr);
