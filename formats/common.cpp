@@ -1034,6 +1034,33 @@ std::string AutoFormatToText(std::string_view text, HtmlNotes* notes) {
     return HtmlToText(html, notes);
 }
 
+std::optional<bool> TrueFalse(const KerdesNezet& q) {
+    if (q.valaszok.size() != 2 || q.valaszok[0].szoveg != "Igaz" ||
+        q.valaszok[1].szoveg != "Hamis" || q.valaszok[0].helyes() == q.valaszok[1].helyes())
+        return std::nullopt;
+    return q.valaszok[0].helyes();
+}
+
+void WarnOfKind(Diagnostics& d, const KerdesNezet& q, std::size_t qi, std::string_view format) {
+    const std::string into = " kerül a(z) " + std::string(format) + " fájlba";
+    const auto named = [&](std::string_view a, std::string_view b) {
+        return q.valaszok.size() == 2 && q.valaszok[0].szoveg == a && q.valaszok[1].szoveg == b;
+    };
+    if (!TrueFalse(q) && (named("Igaz", "Hamis") || named("Hamis", "Igaz")))
+        d.Warning("export.truefalse",
+                  QuestionPlace(qi) +
+                      " igaz/hamis kérdésnek látszik, de válaszai nem „Igaz”, „Hamis” sorrendben "
+                      "állnak egyetlen helyessel, ezért feleletválasztós kérdésként" +
+                      into);
+    if (q.valaszok.empty() || std::any_of(q.valaszok.begin(), q.valaszok.end(),
+                                          [](const ValaszNezet& a) { return a.helyes(); }))
+        return;
+    d.Warning("export.no-correct",
+              QuestionPlace(qi) + " egyik válasza sem helyes: minden válasza −100 %-kal" + into +
+                  ", így a tanulási platform 0 pontot ad rá, a program viszont akkor fogadja el, "
+                  "ha a vizsgázó egyik választ sem jelöli meg");
+}
+
 void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column) {
     for (const auto& what : notes.dropped)
         d.Warning("import.dropped", "kimaradt: " + Head(what, 80) + " (a bank csak szöveget tárol)",

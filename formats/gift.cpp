@@ -438,6 +438,11 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
             LooksLikeMarkup(text) || std::any_of(answers.begin(), answers.end(), LooksLikeMarkup);
         if (markup || NeedsFormatTag(text)) out += "[plain]";
         Escape(out, text);
+        WarnOfKind(d, q, qi, "GIFT");
+        if (const auto truth = TrueFalse(q)) {
+            out += *truth ? " {T}\n" : " {F}\n";
+            return;
+        }
         out += " {\n";
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();

@@ -1149,10 +1149,49 @@ TEST(RoundTrip, ExportsGradeAsTheBankDoes) {
             }
             // A warning exactly where the shares cannot be equal.
             const bool equal = right <= 10 || right == 20;
-            EXPECT_EQ(Codes(out.diagnostics), equal ? "" : "W export.fraction\n") << right;
+            EXPECT_EQ(Codes(out.diagnostics), right == 0 ? "W export.no-correct\n"
+                                              : equal    ? ""
+                                                         : "W export.fraction\n")
+                << right;
             Diagnostics e, i;
             EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f) << " " << right;
         }
+    }
+}
+
+// A true/false question goes out as the format's true/false kind and comes back the same; one
+// that only looks like it, and one without a right answer, are warned of by question.
+TEST(RoundTrip, TrueFalseAsItsKindAndNoRightAnswerWarnedOf) {
+    Forras bank;
+    bank.UjTema("T");
+    bank.kerdesek.push_back({0, "Igaz?", {{1, "Igaz"}, {0, "Hamis"}}});
+    bank.kerdesek.push_back({0, "Hamis?", {{0, "Igaz"}, {1, "Hamis"}}});
+    bank.kerdesek.push_back({0, "Fordítva?", {{1, "Hamis"}, {0, "Igaz"}}});
+    bank.kerdesek.push_back({0, "Semmi?", {{0, "a"}, {0, "b"}}});
+    bank.SzamolDb();
+    const auto gift = formats::Export(bank, Format::Gift);
+    EXPECT_NE(gift.data.find("Igaz? {T}\n"), std::string::npos) << gift.data;
+    EXPECT_NE(gift.data.find("Hamis? {F}\n"), std::string::npos) << gift.data;
+    const auto xml = formats::Export(bank, Format::MoodleXml);
+    EXPECT_NE(xml.data.find("<question type=\"truefalse\">\n    <name><text>Igaz?</text></name>\n"
+                            "    <questiontext format=\"plain_text\"><text>Igaz?</text>"
+                            "</questiontext>\n    <answer fraction=\"100\"><text>true</text>"
+                            "</answer>\n    <answer fraction=\"0\"><text>false</text></answer>"),
+              std::string::npos)
+        << xml.data;
+    for (const auto* out : {&gift, &xml}) {
+        ASSERT_EQ(Codes(out->diagnostics), "W export.truefalse\nW export.no-correct\n");
+        EXPECT_EQ(out->diagnostics.items()[0].message.rfind(
+                      "a(z) 3. kérdés igaz/hamis kérdésnek látszik", 0),
+                  0u);
+        EXPECT_NE(
+            out->diagnostics.items()[1].message.find(
+                "a(z) 4. kérdés egyik válasza sem helyes: minden válasza −100 %-kal kerül a(z) "),
+            std::string::npos);
+    }
+    for (auto f : {Format::Gift, Format::MoodleXml}) {
+        Diagnostics e, i;
+        EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f);
     }
 }
 
