@@ -1,6 +1,7 @@
 #include "bank/gyanus.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "bank/codepage.h"
@@ -33,6 +34,33 @@ bool Plain(std::string_view s) {
     std::uint8_t high = 0;
     for (char c : s) high |= std::uint8_t(c);
     return high < 0x80 && s.find('&') == std::string_view::npos;
+}
+
+// Whether a bank text is its own look (Alak) byte for byte, in the code page: printable
+// characters that look like no other, single blanks between them.
+bool OwnLook(std::string_view s) {
+    static const auto kStays = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0x21; b < 0x100; ++b) t[std::size_t(b)] = true;
+        // A reference; characters read as others ('‘’“”–´); no-break space, soft hyphen.
+        for (int b : {0x26, 0x7F, 0x91, 0x92, 0x93, 0x94, 0x96, 0xA0, 0xAD, 0xB4})
+            t[std::size_t(b)] = false;
+        for (int b = 0x80; b < 0xA0; ++b)
+            if (!cp1250::Defined(std::uint8_t(b))) t[std::size_t(b)] = false;
+        return t;
+    }();
+    bool blank = true;  // no blank at the start, none after another
+    for (const char c : s) {
+        if (c == ' ') {
+            if (blank) return false;
+            blank = true;
+        } else if (!kStays[std::uint8_t(c)]) {
+            return false;
+        } else {
+            blank = false;
+        }
+    }
+    return s.empty() || !blank;
 }
 
 std::string Hex(char32_t cp) {
@@ -137,11 +165,11 @@ std::string N(std::size_t n) {
 
 }  // namespace
 
-std::optional<Jel> JelAzElejen(std::string_view sor, bool utf8) {
-    if (sor.empty() || (std::uint8_t(sor[0]) < 0x80 && sor[0] != '&')) return std::nullopt;
-    const Karakter k = At(sor, 0, utf8);
-    if (k.length >= sor.size() || !Blank(sor[k.length])) return std::nullopt;
-    switch (k.cp) {
+namespace {
+
+// The marker a word processor's character most likely was, or 0.
+char Marker(char32_t cp) {
+    switch (cp) {
         case 0x2013:  // en dash
         case 0x2014:  // em dash
         case 0x2212:  // minus sign
@@ -150,12 +178,22 @@ std::optional<Jel> JelAzElejen(std::string_view sor, bool utf8) {
         case 0xFF0D:  // full-width hyphen-minus
         case 0x2022:  // bullet
         case 0x00B7:  // middle dot
-            return Jel{k.cp, '-'};
+            return '-';
         case 0xFF0B:  // full-width plus
-            return Jel{k.cp, '+'};
+            return '+';
         default:
-            return std::nullopt;
+            return 0;
     }
+}
+
+}  // namespace
+
+std::optional<Jel> JelAzElejen(std::string_view sor, bool utf8) {
+    if (sor.empty() || (std::uint8_t(sor[0]) < 0x80 && sor[0] != '&')) return std::nullopt;
+    const Karakter k = At(sor, 0, utf8);
+    if (k.length >= sor.size() || !Blank(sor[k.length])) return std::nullopt;
+    if (const char m = Marker(k.cp)) return Jel{k.cp, m};
+    return std::nullopt;
 }
 
 std::string JelUzenet(const Jel& j) {
@@ -163,6 +201,10 @@ std::string JelUzenet(const Jel& j) {
     cp1250::AppendUtf8(c, j.cp);
     return std::string("Ez a sor valószínűleg ") + (j.helyett == '+' ? "helyes" : "hibás") +
            " válasz: „" + c + "” helyett „" + j.helyett + "” kell";
+}
+
+std::string JelUzenet(char32_t cp) {
+    return JelUzenet(Jel{cp, Marker(cp) ? Marker(cp) : '-'});
 }
 
 std::vector<SorJel> ElgepeltSorok(std::string_view text) {
@@ -189,6 +231,18 @@ bool Lathatatlan(char32_t cp) {
 }
 
 std::optional<Talalat> ElsoLathatatlan(std::string_view text, bool utf8) {
+    if (!utf8) {
+        // In the code page only the soft hyphen is one, and a reference may stand for one:
+        // both found by memchr, as every text of a bank is looked at.
+        std::optional<Talalat> found;
+        if (const std::size_t at = text.find('\xAD'); at != std::string_view::npos)
+            found = Talalat{at, 0xAD};
+        const std::size_t end = found ? found->offset : text.size();
+        for (std::size_t at = text.find('&'); at < end; at = text.find('&', at + 1))
+            if (const auto ref = cp1250::ReferenceAt(text, at); ref.length && Lathatatlan(ref.cp))
+                return Talalat{at, ref.cp};
+        return found;
+    }
     for (std::size_t i = 0; i < text.size();) {
         const auto b = std::uint8_t(text[i]);
         // Only a reference, the soft hyphen of the code page or a UTF-8 sequence can be one.
@@ -263,6 +317,17 @@ std::string Alak(std::string_view text) {
 
 std::vector<std::pair<std::size_t, std::size_t>> Hasonlok(const std::vector<std::string_view>& v) {
     const std::size_t n = std::min(v.size(), korlat::kValaszDb);
+    // Most texts are their own look: then only equal ones look the same, and nothing is made.
+    if (std::all_of(v.begin(), v.begin() + std::ptrdiff_t(n), OwnLook)) {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        for (std::size_t j = 1; j < n; ++j)
+            for (std::size_t i = 0; i < j; ++i)
+                if (v[i] == v[j]) {
+                    out.emplace_back(j, i);
+                    break;
+                }
+        return out;
+    }
     std::vector<std::string> alak(n);
     for (std::size_t i = 0; i < n; ++i) alak[i] = Alak(v[i]);
     return Egyezok({alak.begin(), alak.end()});
@@ -314,49 +379,64 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// The warnings of one text; `hely` names it ("A(z) 3. kérdés szövege"), `sor` its line
-// ("A(z) 3. kérdés szövegének").
-void Szoveg(Diagnostics& d, std::string_view text, const std::string& hely,
-            const std::string& birtokos, bool sorok) {
+// The warnings of one text; `hely()` names it ("A(z) 3. kérdés szövege"), `birtokos()` as
+// the owner of its lines ("A(z) 3. kérdés szövegének"). Names are made only for a warning.
+template <class Hely, class Birtokos>
+void Szoveg(Diagnostics& d, std::string_view text, Hely hely, Birtokos birtokos, bool sorok) {
     if (Plain(text)) return;
     if (const auto t = ElsoLathatatlan(text, false))
-        Warn(d, "text.invisible", hely + ": " + LathatatlanUzenet(t->cp));
+        Warn(d, "text.invisible", hely() + ": " + LathatatlanUzenet(t->cp));
     if (!sorok) return;
     for (const auto& s : ElgepeltSorok(text))
         Warn(d, "text.mistyped-marker",
-             birtokos + " " + N(s.sor) + ". sora: " + Lower(JelUzenet(s.jel)));
+             birtokos() + " " + N(s.sor) + ". sora: " + Lower(JelUzenet(s.jel)));
 }
 
 template <class Valaszok>
-void Kerdes(Diagnostics& d, std::size_t k, std::string_view szoveg, const Valaszok& valaszok) {
-    const std::string q = "A(z) " + N(k + 1) + ". kérdés";
-    Szoveg(d, szoveg, q + " szövege", q + " szövegének", true);
-    std::vector<std::string_view> v;
+void Kerdes(Diagnostics& d, std::size_t k, std::string_view szoveg, const Valaszok& valaszok,
+            std::vector<std::string_view>& v) {
+    const auto q = [k] { return "A(z) " + N(k + 1) + ". kérdés"; };
+    Szoveg(
+        d, szoveg, [&] { return q() + " szövege"; }, [&] { return q() + " szövegének"; }, true);
+    v.clear();
     const std::size_t shown = std::min(valaszok.size(), korlat::kValaszDb);
     for (std::size_t a = 0; a < shown; ++a) {
         v.push_back(valaszok[a]);
-        const std::string hely = q + " " + N(a + 1) + ". válaszának";
-        Szoveg(d, v.back(), hely + " szövege", hely, true);
+        const auto hely = [&] { return q() + " " + N(a + 1) + ". válaszának"; };
+        Szoveg(
+            d, v.back(), [&] { return hely() + " szövege"; }, hely, true);
     }
     for (const auto& [j, i] : Hasonlok(v))
         Warn(d, "text.lookalike",
-             q + " " + N(j + 1) + ". válasza " + HasonloUzenet(i, v[i], v[i] == v[j]));
+             q() + " " + N(j + 1) + ". válasza " + HasonloUzenet(i, v[i], v[i] == v[j]));
+}
+
+}  // namespace
+
+namespace {
+
+template <class Nev>
+void Temak(Diagnostics& d, std::size_t n, Nev nev) {
+    for (std::size_t t = 0; t < n; ++t)
+        Szoveg(
+            d, nev(t), [t] { return "A(z) " + N(t + 1) + ". témakör neve"; },
+            [] { return std::string(); }, false);
 }
 
 }  // namespace
 
 void Figyelmeztet(const Bank& bank, Diagnostics& d) {
-    for (std::size_t t = 0; t < bank.Temak.size(); ++t)
-        Szoveg(d, bank.Temak[t], "A(z) " + N(t + 1) + ". témakör neve", {}, false);
+    Temak(d, bank.Temak.size(), [&](std::size_t t) { return bank.Temak[t]; });
+    std::vector<std::string_view> v;
     for (std::size_t k = 0; k < bank.Kerdesek.size(); ++k) {
         const TKerdesek q = bank.Kerdesek[k];
-        Kerdes(d, k, q.Szoveg, q.ValaszLista);
+        Kerdes(d, k, q.Szoveg, q.ValaszLista, v);
     }
 }
 
 void Figyelmeztet(const Forras& bank, Diagnostics& d) {
-    for (std::size_t t = 0; t < bank.temak.size(); ++t)
-        Szoveg(d, bank.temak[t].nev, "A(z) " + N(t + 1) + ". témakör neve", {}, false);
+    Temak(d, bank.temak.size(), [&](std::size_t t) { return std::string_view(bank.temak[t].nev); });
+    std::vector<std::string_view> v;
     struct Szovegek {
         ValaszokNezet v;
         std::size_t size() const { return v.size(); }
@@ -364,7 +444,7 @@ void Figyelmeztet(const Forras& bank, Diagnostics& d) {
     };
     for (std::size_t k = 0; k < bank.kerdesek.size(); ++k) {
         const KerdesNezet q = bank.kerdesek[k];
-        Kerdes(d, k, q.szoveg, Szovegek{q.valaszok});
+        Kerdes(d, k, q.szoveg, Szovegek{q.valaszok}, v);
     }
 }
 

@@ -27,6 +27,7 @@ struct Jel {
 std::optional<Jel> JelAzElejen(std::string_view sor, bool utf8);
 // "Ez a sor valószínűleg hibás válasz: „–” helyett „-” kell"
 std::string JelUzenet(const Jel& j);
+std::string JelUzenet(char32_t cp);
 
 // The lines after a bank text's first that begin with such a character; their numbers
 // count from 1.

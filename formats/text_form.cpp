@@ -366,9 +366,9 @@ class Parser {
         EndAnswer();
         if (!question_.text) return;
         // Answers the candidate cannot tell apart, said at the later one.
-        std::vector<std::string_view> looks;
-        for (const auto& a : looks_) looks.push_back(a.look);
-        for (const auto& [j, i] : gyanus::Egyezok(looks))
+        std::vector<std::string_view> texts;
+        for (const auto& a : looks_) texts.push_back(a.text);
+        for (const auto& [j, i] : gyanus::Hasonlok(texts))
             quality_.Warning(
                 "text.lookalike",
                 "ez a válasz " +
@@ -387,12 +387,12 @@ class Parser {
         question_.text = nullptr;
     }
 
-    // The answer being read is whole: its look is kept for comparing it with the others, for
+    // The answer being read is whole: it is kept for comparing its look with the others', for
     // as many as a candidate sees.
     void EndAnswer() {
         if (!answerLine_) return;
         if (current_ && looks_.size() < korlat::kValaszDb)
-            looks_.push_back({*current_, gyanus::Alak(*current_), answerLine_, answerColumn_});
+            looks_.push_back({*current_, answerLine_, answerColumn_});
         answerLine_ = 0;
     }
 
@@ -528,9 +528,9 @@ class Parser {
         std::int64_t line = 0, column = 0;
         std::size_t answers = 0, correct = 0;
     } question_;
-    // The answers of the open question read so far, as far as a candidate sees them.
+    // The answers of the open question read so far, as many as a candidate sees.
     struct Look {
-        std::string text, look;
+        std::string text;
         std::int64_t line = 0, column = 0;
     };
     std::vector<Look> looks_;
