@@ -315,35 +315,31 @@ std::string Alak(std::string_view text) {
     return out;
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> Hasonlok(const std::vector<std::string_view>& v) {
-    const std::size_t n = std::min(v.size(), korlat::kValaszDb);
-    // Most texts are their own look: then only equal ones look the same, and nothing is made.
-    if (std::all_of(v.begin(), v.begin() + std::ptrdiff_t(n), OwnLook)) {
-        std::vector<std::pair<std::size_t, std::size_t>> out;
-        for (std::size_t j = 1; j < n; ++j)
-            for (std::size_t i = 0; i < j; ++i)
-                if (v[i] == v[j]) {
-                    out.emplace_back(j, i);
-                    break;
-                }
-        return out;
-    }
-    std::vector<std::string> alak(n);
-    for (std::size_t i = 0; i < n; ++i) alak[i] = Alak(v[i]);
-    return Egyezok({alak.begin(), alak.end()});
-}
+namespace {
 
-std::vector<std::pair<std::size_t, std::size_t>> Egyezok(
-    const std::vector<std::string_view>& alak) {
-    const std::size_t n = std::min(alak.size(), korlat::kValaszDb);
+// Each of the first n that equals an earlier one, with the first such.
+template <class Equal>
+std::vector<std::pair<std::size_t, std::size_t>> Pairs(std::size_t n, Equal equal) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
     for (std::size_t j = 1; j < n; ++j)
         for (std::size_t i = 0; i < j; ++i)
-            if (alak[i] == alak[j]) {
+            if (equal(i, j)) {
                 out.emplace_back(j, i);
                 break;
             }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> Hasonlok(const std::vector<std::string_view>& v) {
+    const std::size_t n = std::min(v.size(), korlat::kValaszDb);
+    // Most texts are their own look: then only equal ones look the same, and nothing is made.
+    if (std::all_of(v.begin(), v.begin() + std::ptrdiff_t(n), OwnLook))
+        return Pairs(n, [&](std::size_t i, std::size_t j) { return v[i] == v[j]; });
+    std::vector<std::string> alak(n);
+    for (std::size_t i = 0; i < n; ++i) alak[i] = Alak(v[i]);
+    return Pairs(n, [&](std::size_t i, std::size_t j) { return alak[i] == alak[j]; });
 }
 
 std::string HasonloUzenet(std::size_t masik, std::string_view szoveg, bool egyforma) {
@@ -431,20 +427,6 @@ void Figyelmeztet(const Bank& bank, Diagnostics& d) {
     for (std::size_t k = 0; k < bank.Kerdesek.size(); ++k) {
         const TKerdesek q = bank.Kerdesek[k];
         Kerdes(d, k, q.Szoveg, q.ValaszLista, v);
-    }
-}
-
-void Figyelmeztet(const Forras& bank, Diagnostics& d) {
-    Temak(d, bank.temak.size(), [&](std::size_t t) { return std::string_view(bank.temak[t].nev); });
-    std::vector<std::string_view> v;
-    struct Szovegek {
-        ValaszokNezet v;
-        std::size_t size() const { return v.size(); }
-        std::string_view operator[](std::size_t a) const { return v[a].szoveg; }
-    };
-    for (std::size_t k = 0; k < bank.kerdesek.size(); ++k) {
-        const KerdesNezet q = bank.kerdesek[k];
-        Kerdes(d, k, q.szoveg, Szovegek{q.valaszok}, v);
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include "bank/bank.h"
 #include "bank/diagnostic.h"
-#include "bank/model.h"
 
 namespace vemsa::gyanus {
 
@@ -57,13 +56,10 @@ std::string Alak(std::string_view text);
 // Among the first answers a candidate sees (korlat::kValaszDb): each that looks the same as
 // an earlier one, with that one (indexes from 0: later, earlier).
 std::vector<std::pair<std::size_t, std::size_t>> Hasonlok(const std::vector<std::string_view>& v);
-// The same over looks already made (Alak).
-std::vector<std::pair<std::size_t, std::size_t>> Egyezok(const std::vector<std::string_view>& alak);
 // "ugyanúgy néz ki, mint a(z) 2. válasz („Tisza”): …" (`masik` from 0; `szoveg` a bank text)
 std::string HasonloUzenet(std::size_t masik, std::string_view szoveg, bool egyforma);
 
 // Every warning of the kinds above, with its place, for a bank as the tool checks it.
 void Figyelmeztet(const Bank& bank, Diagnostics& d);
-void Figyelmeztet(const Forras& bank, Diagnostics& d);
 
 }  // namespace vemsa::gyanus
