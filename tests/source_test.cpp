@@ -6,6 +6,7 @@
 
 #include "bank/codepage.h"
 #include "bank/file_format.h"
+#include "bank/gyanus.h"
 #include "formats/text_form.h"
 #include "tests/bank_fixture.h"
 
@@ -286,6 +287,41 @@ TEST(Source, WarnsOfTextsThatDeceive) {
                   .diagnostics.items()
                   .size(),
               0u);
+}
+
+// Which two texts a candidate cannot tell apart (UTF-8 here, bank texts in the check).
+TEST(Source, AnswersThatLookTheSame) {
+    const std::vector<std::pair<std::string, std::string>> alike = {
+        {"Tisza", "Tisz\u0430"},                  // Cyrillic a
+        {"Pécs", "Pe\u0301cs"},                   // combining acute
+        {"Győr", "Gyo\u030Br"},                   // combining double acute
+        {"Kossuth Lajos", "Kossuth\u00A0Lajos"},  // no-break space
+        {"Kossuth Lajos", "Kossuth  Lajos"},
+        {"a\r\nb", "a b"},
+        {"ABC", "\u0391\u0392\u0421"},  // Greek and Cyrillic capitals
+        {"file", "\uFB01le"},           // ligature
+        {"H2O", "\uFF28\uFF12\uFF2F"},  // full width
+        {"x", "\U0001D431"},            // mathematical bold
+        {"it's", "it\u2019s"},
+        {"Ti\u200Bsza", "Tisza\u2060"},
+        {"same", "same"},
+    };
+    const std::vector<std::pair<std::string, std::string>> apart = {
+        {"Tisza", "Tisa"}, {"Москва", "Moszkva"}, {"1", "l"},    {"O", "0"}, {"e", "é"},
+        {"ő", "ö"},        {"I", "Ι\u0301"},      {"a-b", "a—b"}};
+    const auto bank = [](const std::string& u) { return cp1250::Encode(u).bytes; };
+    for (const auto& [a, b] : alike) {
+        const std::string x = bank(a), y = bank(b);
+        EXPECT_EQ(gyanus::Hasonlok({x, y}).size(), 1u) << a << " / " << b;
+    }
+    for (const auto& [a, b] : apart) {
+        const std::string x = bank(a), y = bank(b);
+        EXPECT_TRUE(gyanus::Hasonlok({x, y}).empty()) << a << " / " << b;
+    }
+    // Only the answers a candidate sees are compared.
+    std::vector<std::string> many(30, "v");
+    const std::vector<std::string_view> views(many.begin(), many.end());
+    EXPECT_EQ(gyanus::Hasonlok(views).size(), 25u);
 }
 
 // Every error of a file is reported, each with its line and column.
