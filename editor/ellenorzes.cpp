@@ -49,7 +49,10 @@ void CheckQuestion(const KerdesNezet& q, std::int32_t pos, std::int32_t first,
         return;
     }
     bool helyes = false;
-    std::vector<std::string_view> lathato;  // the answers a candidate sees
+    // The answers a candidate sees; kept from question to question, as a check of a bank
+    // goes through every one.
+    static thread_local std::vector<std::string_view> lathato;
+    lathato.clear();
     for (std::size_t a = 0; a < q.valaszok.size(); ++a) {
         const auto& v = q.valaszok[a];
         helyes = helyes || v.helyes();
