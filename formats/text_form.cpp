@@ -498,13 +498,11 @@ class Parser {
         }
         if (!Grow(r.bytes.size(), b)) return false;
         if (const auto t = gyanus::ElsoLathatatlan(r.bytes, false)) {
-            // At the character where it is written as such; a reference or an escape at the
-            // text's start.
+            // At the character where it is written as such; one written as an escape ("\xad")
+            // at the text's start.
             std::string literal;
             cp1250::AppendUtf8(literal, t->cp);
-            std::size_t found = line_.substr(0, e).find(literal, b);
-            if (found == std::string_view::npos)
-                found = line_.substr(0, e).find("&#" + std::to_string(t->cp) + ";", b);
+            const std::size_t found = line_.substr(0, e).find(literal, b);
             quality_.Warning("text.invisible", gyanus::LathatatlanUzenet(t->cp), lineNo_,
                              Column(found == std::string_view::npos ? b : found));
         }
