@@ -336,10 +336,13 @@ std::vector<std::pair<std::size_t, std::size_t>> Hasonlok(const std::vector<std:
     const std::size_t n = std::min(v.size(), korlat::kValaszDb);
     // Most texts are their own look: then only equal ones look the same, and nothing is made.
     if (std::all_of(v.begin(), v.begin() + std::ptrdiff_t(n), OwnLook))
-        return Pairs(n, [&](std::size_t i, std::size_t j) { return v[i] == v[j]; });
+        return Pairs(n,
+                     [&](std::size_t i, std::size_t j) { return !v[i].empty() && v[i] == v[j]; });
     std::vector<std::string> alak(n);
     for (std::size_t i = 0; i < n; ++i) alak[i] = Alak(v[i]);
-    return Pairs(n, [&](std::size_t i, std::size_t j) { return alak[i] == alak[j]; });
+    // Empty texts are warned of as such, not as alike.
+    return Pairs(
+        n, [&](std::size_t i, std::size_t j) { return !alak[i].empty() && alak[i] == alak[j]; });
 }
 
 std::string HasonloUzenet(std::size_t masik, std::string_view szoveg, bool egyforma) {

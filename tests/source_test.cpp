@@ -318,6 +318,9 @@ TEST(Source, AnswersThatLookTheSame) {
         const std::string x = bank(a), y = bank(b);
         EXPECT_TRUE(gyanus::Hasonlok({x, y}).empty()) << a << " / " << b;
     }
+    // Empty answers are warned of as empty, not as alike.
+    EXPECT_TRUE(gyanus::Hasonlok({"", ""}).empty());
+    EXPECT_TRUE(gyanus::Hasonlok({" ", "\r\n"}).empty());
     // Only the answers a candidate sees are compared.
     std::vector<std::string> many(30, "v");
     const std::vector<std::string_view> views(many.begin(), many.end());
