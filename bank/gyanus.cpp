@@ -382,7 +382,7 @@ std::string Lower(std::string s) {
 // the owner of its lines ("A(z) 3. kérdés szövegének"). Names are made only for a warning.
 template <class Hely, class Birtokos>
 void Szoveg(Diagnostics& d, std::string_view text, Hely hely, Birtokos birtokos, bool sorok) {
-    if (Plain(text)) return;
+    // Each looks for its bytes by memchr: most texts have none of them.
     if (const auto t = ElsoLathatatlan(text, false))
         Warn(d, "text.invisible", hely() + ": " + LathatatlanUzenet(t->cp));
     if (!sorok) return;
