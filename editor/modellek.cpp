@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bank/codepage.h"
+#include "bank/gyanus.h"
 #include "bank/limits.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
@@ -343,10 +344,31 @@ QString EllenorzesModel::Szoveg(int row) const {
             uzenet = QStringLiteral("a kérdésnek ") +
                      QString::fromStdString(korlat::Uzenet(korlat::Mi::ValaszDb, e->meret));
             break;
+        case Gond::ElgepeltJel: {
+            std::string jel = gyanus::JelUzenet(char32_t(e->masik));
+            jel[0] = 'e';
+            uzenet =
+                QStringLiteral("a szöveg %1. sora: ").arg(e->meret) + QString::fromStdString(jel);
+            break;
+        }
+        case Gond::Lathatatlan:
+            uzenet = QString::fromStdString(gyanus::LathatatlanUzenet(char32_t(e->masik)));
+            break;
+        case Gond::Hasonlo: {
+            const auto q = d_.bank().kerdesek[d_.Kerdesei(t)[std::size_t(e->kerdes)]];
+            const std::string_view masik = q.valaszok[std::size_t(e->masik)].szoveg;
+            uzenet = QStringLiteral("a válasz ") +
+                     QString::fromStdString(
+                         gyanus::HasonloUzenet(std::size_t(e->masik), masik,
+                                               masik == q.valaszok[std::size_t(e->valasz)].szoveg));
+            break;
+        }
     }
+    QString hely = HelyNev(d_, int(t), e->kerdes, e->valasz);
+    // A topic's name with a direction control in it turns only itself round, not the message.
+    if (e->gond == Gond::Lathatatlan && e->kerdes < 0) hely = QChar(0x2068) + hely + QChar(0x2069);
     return QStringLiteral("%1: %2: %3")
-        .arg(HelyNev(d_, int(t), e->kerdes, e->valasz),
-             e->hiba() ? QStringLiteral("hiba") : QStringLiteral("figyelmeztetés"), uzenet);
+        .arg(hely, e->hiba() ? QStringLiteral("hiba") : QStringLiteral("figyelmeztetés"), uzenet);
 }
 
 QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {

@@ -948,7 +948,7 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(0));
 
         // Edited: the results were of the question as it was.
-        d.verem().push(KerdesSzoveg(d, 0, "Első, javítva"));
+        d.verem().push(KerdesSzoveg(d, 0, Tarol(QStringLiteral("Első, javítva"))));
         panel->Frissit();
         QCOMPARE(ellenorzes->model()->rowCount(), checks);
         QVERIFY(tabla->item(1, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
