@@ -1083,15 +1083,31 @@ std::int32_t Int32(std::int64_t v) {
     return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// What went wrong reading a file, kept while the statement that failed still holds it.
+struct Olvasasi {
+    explicit Olvasasi(const std::string& p) : path(p) {}
+    const std::string& path;
+    std::string hiba;
+    bool serult = false;
+    bool Hiba(sqlite3* db) {
+        if (hiba.empty()) {
+            hiba = Miert(db, path);
+            serult = Serult(db);
+        }
+        return true;
+    }
+};
+
 // The record `id` as far as it can be read: false when its own row cannot be; `hianyos` when
 // a part of it (topics, questions, answers) could not be read to its end.
-bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hianyos) {
+bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hianyos,
+           Olvasasi& o) {
     const std::string sql = std::string("SELECT ") + kEredmenyOszlopok +
                             (szunet ? ", szunet_mp" : ", 0") + " FROM eredmeny WHERE id = ?";
     Stmt e(db, sql.c_str());
-    if (!e.ok()) return false;
+    if (!e.ok()) return !o.Hiba(db);
     e.Bind(1, id);
-    if (e.Step() != SQLITE_ROW) return false;
+    if (const int rc = e.Step(); rc != SQLITE_ROW) return rc != SQLITE_DONE && !o.Hiba(db);
     r = {};
     std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
                             &r.gep, &r.bank,   &r.bankSha256, &r.szint};
@@ -1111,7 +1127,7 @@ bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hia
     while ((rc = t.Step()) == SQLITE_ROW)
         r.temak.push_back({Int32(t.Int(0)), t.Text(1), Int32(t.Int(2)), Int32(t.Int(3)),
                            Int32(t.Int(4)), t.Text(5)});
-    hianyos |= rc != SQLITE_DONE;
+    if (rc != SQLITE_DONE) hianyos = o.Hiba(db);
     Stmt k(db, kKerdesSql);
     k.Bind(1, id);
     while ((rc = k.Step()) == SQLITE_ROW) {
@@ -1125,7 +1141,7 @@ bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hia
         q.jo = k.Int(6) != 0;
         r.kerdesek.push_back(std::move(q));
     }
-    hianyos |= rc != SQLITE_DONE;
+    if (rc != SQLITE_DONE) hianyos = o.Hiba(db);
     Stmt v(db, kValaszSql);
     v.Bind(1, id);
     while ((rc = v.Step()) == SQLITE_ROW) {
@@ -1133,7 +1149,7 @@ bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hia
         if (q >= 1 && q <= r.kerdesek.size() && r.kerdesek[q - 1].valaszok.size() < korlat::kValaszDb)
             r.kerdesek[q - 1].valaszok.push_back(v.Text(1));
     }
-    hianyos |= rc != SQLITE_DONE;
+    if (rc != SQLITE_DONE) hianyos = o.Hiba(db);
     return true;
 }
 
@@ -1177,8 +1193,13 @@ std::optional<Rekord> Tar::Betolt(const std::string& id) {
     if (!Kapcsol()) return std::nullopt;
     Rekord r;
     bool hianyos = false;
-    if (!Olvas(db_, id, true, r, hianyos)) return std::nullopt;
-    if (hianyos) Hibas(db_);
+    Olvasasi o(path_);
+    const bool ok = Olvas(db_, id, true, r, hianyos, o);
+    if (!o.hiba.empty()) {
+        hiba_ = o.hiba;
+        tartos_ = o.serult;
+    }
+    if (!ok) return std::nullopt;
     return r;
 }
 
@@ -1192,14 +1213,15 @@ std::vector<Rekord> Tar::Mind() {
         while ((rc = s.Step()) == SQLITE_ROW) ids.push_back(s.Text(0));
         if (rc != SQLITE_DONE) Hibas(db_);
     }
+    Olvasasi o(path_);
     for (const auto& id : ids) {
         Rekord r;
         bool hianyos = false;
-        if (Olvas(db_, id, true, r, hianyos))
-            out.push_back(std::move(r));
-        else
-            hianyos = true;
-        if (hianyos) Hibas(db_);
+        if (Olvas(db_, id, true, r, hianyos, o)) out.push_back(std::move(r));
+    }
+    if (!o.hiba.empty() && hiba_.empty()) {
+        hiba_ = o.hiba;
+        tartos_ = o.serult;
     }
     return out;
 }
@@ -1250,7 +1272,8 @@ Javitas Tar::Javit(const std::string& path) {
         for (const auto& id : ids) {
             Rekord r;
             bool hianyos = false;
-            if (!Olvas(old, id, version >= 4, r, hianyos)) continue;
+            Olvasasi o(path);
+            if (!Olvas(old, id, version >= 4, r, hianyos, o)) continue;
             std::string error;
             if (!t.Beir(r, error)) {
                 j.uzenet = error;

@@ -189,7 +189,7 @@ bool SajatTar(const std::string& path);
 // of an older version is read from a copy brought forward in memory. nullptr with `error`
 // (Hungarian, naming the path) when the file is not a store of ours or cannot be read.
 sqlite3* OlvasoKapcsolat(const std::string& path, std::string& error);
-constexpr int kMezoMax = 4 << 20;  // bytes of one field: far beyond any text the limits allow
+constexpr int kMezoMax = 16 << 20;  // bytes of one field: far beyond any text the limits allow
 
 // What a repair did: the records read back into a new store at the old path, the damaged
 // file kept beside it under `regi`.
