@@ -326,8 +326,8 @@ Allapot Ellenoriz(sqlite3* db, const std::string& path, int& version, std::strin
         for (const auto& o : van) {
             if (ismert.count(o)) continue;
             const std::string tipus = o.substr(0, o.find('\t'));
-            const std::string nev = o.substr(tipus.size() + 1, o.find('\t', tipus.size() + 1) -
-                                                                    tipus.size() - 1);
+            const std::string nev =
+                o.substr(tipus.size() + 1, o.find('\t', tipus.size() + 1) - tipus.size() - 1);
             miert = tipus == "trigger" ? "idegen trigger van benne: " + nev
                     : tipus == "view"  ? "idegen nézet van benne: " + nev
                     : tipus == "table" ? "idegen vagy megváltoztatott tábla van benne: " + nev
@@ -740,7 +740,8 @@ bool SajatTar(const std::string& path) {
     const Hely h = KonfiguraltHely();
     if (h.ki || h.utvonal.empty()) return false;
     if (h.utvonal == path) return true;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::stat(path.c_str(), &a) == 0 && ::stat(h.utvonal.c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -1068,13 +1069,14 @@ constexpr char kEredmenyOszlopok[] =
     ", " VEMSA_ROVID("bank", 4096) ", " VEMSA_ROVID("bank_sha256", 200) ", "
     VEMSA_ROVID("szint", 200) ", idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, "
     VEMSA_ROVID("jegy", 200);
-constexpr char kTemaSql[] = "SELECT tema, " VEMSA_ROVID("nev", 200) ", jo, ossz, szazalek, "
-    VEMSA_ROVID("jegy", 200) " FROM tema WHERE eredmeny = ? ORDER BY sorszam";
+constexpr char kTemaSql[] =
+    "SELECT tema, " VEMSA_ROVID("nev", 200) ", jo, ossz, szazalek, " VEMSA_ROVID(
+        "jegy", 200) " FROM tema WHERE eredmeny = ? ORDER BY sorszam";
 constexpr char kKerdesSql[] = "SELECT tema, hely, " VEMSA_ROVID("hash", 200) ", "
     VEMSA_ROVID("szoveg", 4000) ", " VEMSA_ROVID("jelolt", 200) ", " VEMSA_ROVID("helyes", 200)
     ", jo FROM kerdes WHERE eredmeny = ? ORDER BY sorszam";
-constexpr char kValaszSql[] = "SELECT kerdes, " VEMSA_ROVID("szoveg", 1000)
-    " FROM valasz WHERE eredmeny = ? ORDER BY kerdes, sorszam";
+constexpr char kValaszSql[] = "SELECT kerdes, " VEMSA_ROVID(
+    "szoveg", 1000) " FROM valasz WHERE eredmeny = ? ORDER BY kerdes, sorszam";
 #undef VEMSA_ROVID
 static_assert(korlat::kKerdesHossz == 4000 && korlat::kValaszHossz == 1000 &&
               korlat::kTemaHossz <= 200);
@@ -1100,8 +1102,7 @@ struct Olvasasi {
 
 // The record `id` as far as it can be read: false when its own row cannot be; `hianyos` when
 // a part of it (topics, questions, answers) could not be read to its end.
-bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hianyos,
-           Olvasasi& o) {
+bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hianyos, Olvasasi& o) {
     const std::string sql = std::string("SELECT ") + kEredmenyOszlopok +
                             (szunet ? ", szunet_mp" : ", 0") + " FROM eredmeny WHERE id = ?";
     Stmt e(db, sql.c_str());
@@ -1146,7 +1147,8 @@ bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hia
     v.Bind(1, id);
     while ((rc = v.Step()) == SQLITE_ROW) {
         const auto q = std::size_t(v.Int(0));
-        if (q >= 1 && q <= r.kerdesek.size() && r.kerdesek[q - 1].valaszok.size() < korlat::kValaszDb)
+        if (q >= 1 && q <= r.kerdesek.size() &&
+            r.kerdesek[q - 1].valaszok.size() < korlat::kValaszDb)
             r.kerdesek[q - 1].valaszok.push_back(v.Text(1));
     }
     if (rc != SQLITE_DONE) hianyos = o.Hiba(db);
@@ -1303,8 +1305,8 @@ Javitas Tar::Javit(const std::string& path) {
     ::rename((path + "-wal").c_str(), (j.regi + "-wal").c_str());
     ::unlink((path + "-shm").c_str());
     if (::rename(uj.c_str(), path.c_str()) != 0) {
-        j.uzenet = uj + ": a helyreállított fájl nem tehető a régi helyére: " +
-                   WriteFailureReason(errno);
+        j.uzenet =
+            uj + ": a helyreállított fájl nem tehető a régi helyére: " + WriteFailureReason(errno);
         return j;
     }
     j.ok = true;

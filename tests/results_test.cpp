@@ -549,9 +549,7 @@ TEST_F(StoreTest, AStoreAndItsCompanionsAreTheOwnersOrAGroupFoldersGroups) {
         for (const char* tag : {"", "-wal", "-shm"}) EXPECT_EQ(mode(db + tag), c.want) << tag;
     }
     // A store an earlier version made readable by everyone is narrowed at its next opening.
-    {
-        Tar tar(Db());
-    }
+    { Tar tar(Db()); }
     ::chmod(Db().c_str(), 0644);
     Tar tar(Db());
     EXPECT_EQ(mode(Db()), 0600);

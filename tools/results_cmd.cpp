@@ -112,7 +112,8 @@ bool Szam(const std::string& f) {
     if (digits == i) return false;
     if (digits == std::string::npos) return true;
     if (f[digits] != ',' && f[digits] != '.') return false;
-    return digits + 1 < f.size() && f.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+    return digits + 1 < f.size() &&
+           f.find_first_not_of("0123456789", digits + 1) == std::string::npos;
 }
 
 // A cell a spreadsheet would run as a formula (CSV injection) gets a leading apostrophe,
@@ -705,8 +706,8 @@ int Results(const std::vector<std::string>& args) {
         if (!S_ISREG(st.st_mode)) return Hiba(file + ": nem közönséges fájl", kBadInput);
         // Only the user's own store takes in its spool and is brought forward; any other
         // file is read as it is.
-        results::Tar tar(file, results::SajatTar(file) ? results::Nyitas::Sajat
-                                                       : results::Nyitas::Olvasas);
+        results::Tar tar(
+            file, results::SajatTar(file) ? results::Nyitas::Sajat : results::Nyitas::Olvasas);
         if (!tar.Nyitva()) return Hiba(tar.Hiba(), kBadInput);
         rs = tar.Mind();
         if (!tar.Hiba().empty()) return Hiba(tar.Hiba(), kBadInput);
