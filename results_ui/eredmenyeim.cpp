@@ -251,7 +251,8 @@ TEredmenyeim::TEredmenyeim(results::Tar* tar, const std::string& login, QWidget*
     // The date with its time, whole: digits are wider than the average character.
     const int margo =
         2 * (Lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lista) + 1);
-    Lista->setColumnWidth(0, Lista->fontMetrics().horizontalAdvance("8888.88.88. 88:88") + margo + w);
+    Lista->setColumnWidth(0,
+                          Lista->fontMetrics().horizontalAdvance("8888.88.88. 88:88") + margo + w);
     Lista->setColumnWidth(1, w * 22);
     Lista->setColumnWidth(2, w * 14);
     Lista->setColumnWidth(3, w * 28);

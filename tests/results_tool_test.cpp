@@ -195,8 +195,14 @@ TEST_F(ResultsToolTest, CsvCellsAreNeverFormulasNorListsNumbers) {
         r.jo = r.ossz = 1;
         r.szazalek = 100;
         r.jegy = "jeles (5)";
-        r.kerdesek = {{0, 1, "h9", "=HYPERLINK(\"http://x\";\"katt\")", {"+1", "-1", "\tx"},
-                       "1,3", "1,3", true}};
+        r.kerdesek = {{0,
+                       1,
+                       "h9",
+                       "=HYPERLINK(\"http://x\";\"katt\")",
+                       {"+1", "-1", "\tx"},
+                       "1,3",
+                       "1,3",
+                       true}};
         ASSERT_EQ(tar.Rogzit(r).hova, Iras::Adatbazis);
     }
     // A cell's start, after an opening quote; what a spreadsheet reads first.
@@ -229,8 +235,7 @@ TEST_F(ResultsToolTest, CsvCellsAreNeverFormulasNorListsNumbers) {
     ASSERT_EQ(Tool("report " + Db() + " --csv " + report).status, 0) << Err();
     const std::string exports[] = {Tool(Db() + " --per test --format csv").out,
                                    Tool(Db() + " --per topic --format csv").out,
-                                   Tool(Db() + " --per question --format csv").out,
-                                   Slurp(report)};
+                                   Tool(Db() + " --per question --format csv").out, Slurp(report)};
     int neutralised = 0;
     for (const auto& csv : exports) {
         for (const auto& cell : starts(csv)) {

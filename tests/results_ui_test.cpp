@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QStyle>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
