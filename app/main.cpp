@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFont>
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 
 #include "bank/bank.h"
 #include "bank/hely.h"
+#include "bank/vemsa_conf.h"
 #include "controls/dialogs.h"
 #include "quiz/kerdes.h"
 #include "results_ui/rogzites.h"
@@ -33,6 +36,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (const QString& a : QApplication::arguments().mid(1)) args.push_back(a.toStdString());
     const vemsa::BankHely hely = vemsa::KeresBank(args, exeDir);
+    // Where each setting came from, in the session's log, for an administrator who wonders
+    // why a machine does not do what the school's file says.
+    {
+        std::string olvasott = hely.utvonal;
+        if (olvasott.empty())
+            olvasott = hely.hiba.empty() || hely.nezett.empty()
+                           ? "nincs"
+                           : "nincs: " + hely.nezett.back() + ": " + hely.hiba;
+        std::istringstream log(vemsa::conf::Leiras(vemsa::conf::Betolt()) +
+                               "Kérdésbank: " + olvasott + "\n");
+        for (std::string line; std::getline(log, line);)
+            std::fprintf(stderr, "vemsa: %s\n", line.c_str());
+    }
     // The editor's Kipróbálás: a teacher trying a bank out, whose tests are no results.
     const bool kiprobalas = std::find(args.begin(), args.end(), "--kiprobalas") != args.end();
     vemsa::TVemsa0 vemsa0(bank, beallitasok, uzenetek, hely);

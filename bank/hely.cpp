@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "bank/read_file.h"
 #include "bank/vemsa_conf.h"
 
 namespace vemsa {
@@ -33,38 +33,17 @@ std::string Ut(std::string dir, const std::string& name) {
     return dir + name;
 }
 
-// The value of `bank=` in a configuration text; the last one counts.
-std::optional<std::string> BankSor(const std::string& text) {
-    conf::Beallitasok b;
-    std::istringstream in(text);
-    conf::Elemez(in, {}, b);
-    const auto it = b.find("bank");
-    if (it == b.end() || it->second.ertek.empty()) return std::nullopt;
-    return it->second.ertek;
-}
-
 }  // namespace
 
 Kornyezet Kornyezet::Folyamat() {
     Kornyezet k;
-    k.valtozo = [](const char* name) -> std::optional<std::string> {
-        if (const char* v = std::getenv(name)) return std::string(v);
-        return std::nullopt;
-    };
+    k.valtozo = conf::FolyamatValtozo;
     k.letezik = [](const std::string& path) {
         std::error_code ec;
         return std::filesystem::is_regular_file(path, ec);
     };
-    k.olvas = [](const std::string& path) -> std::optional<std::string> {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-        if (std::filesystem::file_size(path, ec) > 64 * 1024 || ec) return std::nullopt;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
+    k.olvas = conf::FolyamatOlvaso;
+    k.miert = [](const std::string& path) { return CheckInput(path).Message(); };
     return k;
 }
 
@@ -77,22 +56,25 @@ BankHely KeresBank(const std::vector<std::string>& args, const std::string& exeD
         h.utvonal = path;
         return true;
     };
+    auto nemOlvashato = [&](const std::string& path) {
+        std::string why = env.miert ? env.miert(path) : std::string();
+        h.hiba = why.empty() ? "a fájl nem található" : why;
+    };
     // A bank named on the command line is the one meant: no other is tried in its place.
     for (const std::string& a : args)
         if (!a.empty() && a[0] != '-') {
-            probal(a);
+            if (!probal(a)) nemOlvashato(a);
             return h;
         }
-    for (const std::string& dir :
-         Mappak(env, "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "/.config", "/etc/xdg")) {
-        const std::string conf = Ut(dir, "vemsa/vemsa.conf");
-        const std::optional<std::string> text = env.olvas(conf);
-        if (!text) continue;
-        if (std::optional<std::string> bank = BankSor(*text)) {
-            std::string path = *bank;
-            if (path[0] != '/') path = Ut(std::filesystem::path(conf).parent_path().string(), path);
-            if (probal(path)) return h;
-        }
+    // So is the school's: a share not mounted must not put the sample bank before a class.
+    const conf::Konfig k = conf::Betolt(env.valtozo, env.olvas);
+    if (const auto it = k.ertekek.find("bank");
+        it != k.ertekek.end() && !it->second.ertek.empty()) {
+        h.beallitva = it->second.fajl;
+        h.beallitvaSor = it->second.sor;
+        const std::string path = conf::Utvonal(it->second, conf::Haz(env.valtozo));
+        if (!probal(path)) nemOlvashato(path);
+        return h;
     }
     for (const std::string& dir : Mappak(env, "XDG_DATA_HOME", "XDG_DATA_DIRS", "/.local/share",
                                          "/usr/local/share:/usr/share"))
@@ -102,6 +84,15 @@ BankHely KeresBank(const std::vector<std::string>& args, const std::string& exeD
 }
 
 std::string HianyzoBankUzenet(const BankHely& hely) {
+    if (!hely.beallitva.empty() && !hely.nezett.empty()) {
+        return "A beállított kérdésbank nem olvasható:\n  " + hely.nezett.back() + "\n  (" +
+               hely.hiba + ")\n\nEzt a bankot a(z) " + hely.beallitva + " " +
+               std::to_string(hely.beallitvaSor) +
+               ". sorának bank= beállítása nevezi meg; a program helyette más kérdésbankot nem "
+               "tölt be. Ha a bank hálózati meghajtón van, ellenőrizze, hogy a meghajtó "
+               "csatlakoztatva van-e, majd indítsa újra a programot; ha az út hibás, javítsa a "
+               "bank= sort, vagy szóljon a rendszergazdának.";
+    }
     std::string s = "Nem található kérdésbank. A program itt kereste:\n";
     for (const std::string& p : hely.nezett) s += "  " + p + "\n";
     s += "\nKérdésbankot a kérdésszerkesztő (vemsa-szerkeszto) vagy a vemsa-bank build parancs "

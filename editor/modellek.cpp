@@ -28,6 +28,16 @@ QString EgySor(std::string_view s, int max) {
     return line;
 }
 
+QString Buborek(std::string_view s, int max) {
+    const std::string_view head = s.substr(0, std::size_t(max) * 10);
+    QString text = QString::fromStdString(cp1250::Display(cp1250::Decode(head)));
+    if (text.size() > max || head.size() < s.size()) {
+        text.truncate(max);
+        text += QStringLiteral("…");
+    }
+    return text;
+}
+
 QString HelyNev(const Dokumentum& d, int tema, int pos, int valasz) {
     if (tema < 0 || std::size_t(tema) >= d.bank().temak.size()) return {};
     QString s = EgySor(d.bank().temak[std::size_t(tema)].nev, 60);
@@ -68,9 +78,9 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:
-            // The whole name, which the row may cut (a screen reader reads the row's whole text).
-            return QStringLiteral("%1 (%2 kérdés)")
-                .arg(Megjelenit(t.nev), QLocale().toString(t.db));
+            // The name, which the row may cut, as long as a tooltip can show (a screen reader
+            // reads the row's whole text).
+            return QStringLiteral("%1 (%2 kérdés)").arg(Buborek(t.nev), QLocale().toString(t.db));
         default:
             return {};
     }
@@ -139,7 +149,7 @@ QVariant KerdesModel::data(const QModelIndex& index, int role) const {
         if (line.isEmpty()) line = QStringLiteral("(üres kérdés)");
         return QStringLiteral("%1. %2").arg(index.row() + 1).arg(line);
     }
-    if (role == Qt::ToolTipRole) return Megjelenit(k.szoveg);
+    if (role == Qt::ToolTipRole) return Buborek(k.szoveg);
     if (role == Qt::AccessibleTextRole)
         return QStringLiteral("%1. %2").arg(index.row() + 1).arg(Megjelenit(k.szoveg));
     return {};
@@ -446,8 +456,10 @@ QVariant TalalatModel::data(const QModelIndex& index, int role) const {
     const auto& q = d_.bank().kerdesek[t.kerdes];
     if (t.valasz >= int(q.valaszok.size())) return {};  // the answer was deleted since
     const auto& s = t.valasz < 0 ? q.szoveg : q.valaszok[std::size_t(t.valasz)].szoveg;
-    return QStringLiteral("%1: %2").arg(HelyNev(d_, q.tema, d_.Pozicio(t.kerdes), t.valasz),
-                                        egesz ? Megjelenit(s) : EgySor(s, 120));
+    const QString text = role == Qt::ToolTipRole          ? Buborek(s)
+                         : role == Qt::AccessibleTextRole ? Megjelenit(s)
+                                                          : EgySor(s, 120);
+    return QStringLiteral("%1: %2").arg(HelyNev(d_, q.tema, d_.Pozicio(t.kerdes), t.valasz), text);
 }
 
 }  // namespace vemsa::editor

@@ -537,9 +537,11 @@ std::string KerdesHash(const ForrasKerdes& q) {
 
 Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
     Rekord r;
+    // A topic of which nothing was drawn was not failed: 0/0, no percentage (0 stands for
+    // it, as old readers expect a number) and no grade.
     for (const Oszlop& o : e.temak)
-        r.temak.push_back(
-            {o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz, o.szazalek, o.jegy});
+        r.temak.push_back({o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz,
+                           o.ossz > 0 ? o.szazalek : 0, o.ossz > 0 ? o.jegy : std::string()});
     r.jo = e.osszesen.jo;
     r.ossz = e.osszesen.ossz;
     r.szazalek = e.osszesen.szazalek;
@@ -721,14 +723,12 @@ Hely HelyBeallitasbol(const std::string& value, const std::string& confFile) {
         lower == "true" || lower == "default")
         return AlapHely();
     if (SzerverCim(v)) return {false, AlapHely().utvonal, v};
-    if (v.rfind("~/", 0) == 0) v = conf::Haz() + v.substr(1);
-    // A relative path is taken from the folder of the file that names it.
-    if (v[0] != '/') v = Mappa(confFile) + "/" + v;
-    return {false, v, {}};
+    // `~/` and a path relative to the file that names it, as every path key reads them.
+    return {false, conf::Utvonal({v, confFile}), {}};
 }
 
 Hely KonfiguraltHely() {
-    const conf::Beallitasok b = conf::Betolt();
+    const conf::Beallitasok b = conf::Betolt().ertekek;
     const auto it = b.find("results");
     if (it == b.end()) return AlapHely();
     return HelyBeallitasbol(it->second.ertek, it->second.fajl);

@@ -21,9 +21,14 @@ namespace vemsa::results {
 struct TemaEredmeny {
     std::int32_t tema = 0;  // index of the topic in the bank
     std::string nev;        // UTF-8
+    // ossz 0: selected, but no question of it was drawn; szazalek and jegy then mean nothing
+    // (0 and empty; records written before said 0 and the lowest grade).
     std::int32_t jo = 0, ossz = 0, szazalek = 0;
     std::string jegy;  // the grade's label as shown
+    bool VoltKerdes() const { return ossz > 0; }
 };
+// What a topic with no question drawn shows for its percentage and grade.
+constexpr const char* kNemVoltKerdes = "nem volt kérdés";
 
 struct KerdesEredmeny {
     std::int32_t tema = 0;  // index of the topic in the bank

@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
@@ -1676,6 +1677,37 @@ class EditorTest : public QObject {
         w.muveletek().kerdesTorles->trigger();
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(-1));
         QTRY_VERIFY(!szoveg->isEnabled());
+    }
+
+    // A question whose text has a word longer than any line breaks it anywhere: the field's
+    // word breaking seeks the word's end on every line, minutes for a word of a megabyte.
+    // Ordinary text keeps breaking between words; the field holds the whole text either way.
+    // The list's tooltip holds the text's head.
+    void longWordBreaksAnywhere() {
+        const std::string hosszu(5000, 'a');
+        const std::string text = "= T\n? alma körte " + hosszu + "\n+ a\n? alma körte\n+ b\n";
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(text.c_str()));
+        auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
+        QCOMPARE(szoveg->toPlainText(), QString::fromStdString("alma körte " + hosszu));
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
+        // A tooltip is laid out on one line, superlinear in its length: it shows the head.
+        const auto* kerdesek = w.findChild<QListView*>("kerdesek")->model();
+        const QString tip = kerdesek->index(0, 0).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("alma körte aaa")) && tip.endsWith(u'…') &&
+                     tip.size() < 2100,
+                 qPrintable(tip.left(40)));
+        QCOMPARE(kerdesek->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("alma körte"));
+        w.Mutasd({0, 1});
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Pasted, before it is laid out.
+        QApplication::clipboard()->setText(QString::fromStdString(hosszu));
+        szoveg->moveCursor(QTextCursor::End);
+        szoveg->paste();
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(szoveg->toPlainText(), QString::fromStdString("alma körte" + hosszu));
     }
 
     // Space ticks the answer whichever column is current (on the text it started an edit

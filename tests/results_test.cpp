@@ -59,7 +59,7 @@ TEST_F(ConfTest, ReadsKnownKeysKeepsUnknownOnesAndTheUserWins) {
           "ismeretlen kulcs = marad\nsor egyenlőségjel nélkül\n");
     ::setenv("XDG_CONFIG_DIRS", (dir / "sys").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
-    const conf::Beallitasok b = conf::Betolt();
+    const conf::Beallitasok b = conf::Betolt().ertekek;
     ::unsetenv("XDG_CONFIG_DIRS");
     ::unsetenv("XDG_CONFIG_HOME");
     ASSERT_EQ(b.count("results"), 1u);
@@ -70,6 +70,37 @@ TEST_F(ConfTest, ReadsKnownKeysKeepsUnknownOnesAndTheUserWins) {
     // A relative path is the configuration folder's.
     EXPECT_EQ(HelyBeallitasbol("sajat.sqlite", b.at("results").fajl).utvonal,
               (dir / "user/vemsa/sajat.sqlite").string());
+}
+
+// The school's recording holds against a candidate's own file once the administrator locks
+// it; a key before [zárolt] stays a default the user may change.
+TEST_F(ConfTest, ALockedResultsKeyHoldsAgainstTheUsersFile) {
+    std::filesystem::create_directories(dir / "sys/vemsa");
+    std::filesystem::create_directories(dir / "user/vemsa");
+    ::setenv("XDG_CONFIG_DIRS", (dir / "sys").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
+    const struct {
+        const char *sys, *user;
+        bool ki;
+        const char* utvonal;
+    } cases[] = {
+        {"[zárolt]\nresults=/srv/kozos.sqlite\n", "results=off\n", false, "/srv/kozos.sqlite"},
+        {"[zárolt]\nresults=/srv/kozos.sqlite\n", "results=~/sajat.sqlite\n", false,
+         "/srv/kozos.sqlite"},
+        {"results=/srv/kozos.sqlite\n[zárolt]\nbank=/srv/Vemsa.dat\n", "results=off\n", true, ""},
+        {"results=off\n", "results=~/sajat.sqlite\n", false, "/home/valaki/sajat.sqlite"},
+    };
+    ::setenv("HOME", "/home/valaki", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sys) + "|" + c.user);
+        Write("sys/vemsa/vemsa.conf", c.sys);
+        Write("user/vemsa/vemsa.conf", c.user);
+        const Hely h = KonfiguraltHely();
+        EXPECT_EQ(h.ki, c.ki);
+        EXPECT_EQ(h.utvonal, c.utvonal);
+    }
+    ::unsetenv("XDG_CONFIG_DIRS");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(ResultsPlace, OffDefaultAndPaths) {
@@ -208,6 +239,22 @@ TEST(Record, FromTheEvaluatedBank) {
     EXPECT_NE(h, hash(test::Source({"T"}, {test::Q(0, "a", {"+bc"})})));
     EXPECT_NE(h, hash(test::Source({"T"}, {test::Q(0, "ab", {"-c"})})));
     EXPECT_NE(h, hash(test::Source({"T"}, {test::Q(0, "ab", {"+c", "-d"})})));
+}
+
+TEST(Record, ATopicWithNoQuestionDrawnIsNotFailed) {
+    // Two topics chosen, one question drawn: the second topic had none.
+    Bank bank = test::Load(test::Source(
+        {"Egy", "M\xE1sik"}, {test::Q(0, "Els\xF5?", {"+a", "-b"}), test::Q(1, "X?", {"+x"})}));
+    Sorsol(bank, 1, KivalasztasLista({true, false}));
+    const Rekord r = Osszeallit(bank, Ertekel(bank, KivalasztasLista({true, true})));
+    ASSERT_EQ(r.temak.size(), 2u);
+    EXPECT_EQ(r.temak[1].nev, "Másik");
+    EXPECT_EQ(r.temak[1].ossz, 0);
+    EXPECT_FALSE(r.temak[1].VoltKerdes());
+    EXPECT_EQ(r.temak[1].szazalek, 0);
+    EXPECT_EQ(r.temak[1].jegy, "");
+    EXPECT_TRUE(r.temak[0].VoltKerdes());
+    EXPECT_NE(r.temak[0].jegy, "");
 }
 
 class StoreTest : public TempDirTest {

@@ -27,8 +27,10 @@ class ResultsToolTest : public TempDirTest {
             r.nev = "Kovács; \"Kati\"";
             r.bank = "/b/Vemsa.dat";
             r.szint = "Kezdő";
+            // A chosen topic with no question drawn, as records written before kept it.
             r.temak = {{0, "Földrajz", 1, 2, 50, "elégséges (2)"},
-                       {2, "Kémia", 1, 1, 100, "jeles (5)"}};
+                       {2, "Kémia", 1, 1, 100, "jeles (5)"},
+                       {3, "Másik", 0, 0, 0, "elégtelen (1)"}};
             r.jo = 2;
             r.ossz = 3;
             r.szazalek = 67;
@@ -68,7 +70,7 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
         {"topic",
          "azonosító;kezdés;felhasználó;név;bank;szint;témakör_sorszám;témakör;jó;összes;"
          "százalék;jegy",
-         4},
+         6},
         {"question",
          "azonosító;kezdés;felhasználó;név;bank;sorszám;témakör;hely;kérdés_hash;"
          "kérdés;jelölt;helyes;jó",
@@ -87,6 +89,15 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
         // A field with the separator or a quote is quoted, its quotes doubled.
         EXPECT_NE(csv.out.find(";\"Kovács; \"\"Kati\"\"\";"), std::string::npos);
     }
+    // No question drawn: no percentage, no grade, in the table and the exports.
+    const auto topics = Tool(Db() + " --per topic");
+    ASSERT_EQ(topics.status, 0) << Err();
+    EXPECT_NE(topics.out.find("Másik     0/0        nem volt kérdés  \n"), std::string::npos)
+        << topics.out;
+    EXPECT_EQ(topics.out.find("elégtelen"), std::string::npos) << topics.out;
+    const auto topicCsv = Tool(Db() + " --per topic --format csv");
+    EXPECT_NE(topicCsv.out.find(";4;Másik;0;0;nem volt kérdés;\r\n"), std::string::npos)
+        << topicCsv.out;
     const auto q = Tool(Db() + " --per question -o " + (dir / "k.csv").string());
     ASSERT_EQ(q.status, 0) << Err();
     EXPECT_NE(Slurp(dir / "k.csv")
@@ -105,7 +116,12 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
     EXPECT_NE(sheet.out.find("<t xml:space=\"preserve\">témakör_sorszám</t>"), std::string::npos);
     EXPECT_NE(sheet.out.find("<c r=\"G3\"><v>3</v></c>"), std::string::npos);  // Kémia is topic 3
     EXPECT_NE(sheet.out.find("Kovács; &quot;Kati&quot;"), std::string::npos);
-    EXPECT_NE(sheet.out.find("<row r=\"5\">"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<row r=\"7\">"), std::string::npos);
+    // Text, never a number cell that a spreadsheet would refuse.
+    EXPECT_NE(sheet.out.find("<c r=\"K4\" t=\"inlineStr\"><is><t xml:space=\"preserve\">nem volt "
+                             "kérdés</t>"),
+              std::string::npos)
+        << sheet.out;
 }
 
 TEST_F(ResultsToolTest, WrongInputsAreNamed) {
@@ -213,6 +229,8 @@ TEST_F(ResultsToolTest, CsvCellsAreNeverFormulasNorListsNumbers) {
             const char c = csv[i];
             if (start) {
                 start = false;
+                // An empty cell at the end of a line; a cell holding CR would be quoted.
+                if (c == '\r') continue;
                 if (c == '"') {
                     quoted = true;
                     out.push_back(csv.substr(i + 1, 2));
@@ -248,7 +266,7 @@ TEST_F(ResultsToolTest, CsvCellsAreNeverFormulasNorListsNumbers) {
     EXPECT_NE(exports[2].find(";\"'=HYPERLINK(\"\"http://x\"\";\"\"katt\"\")\";1, 3;1, 3;1\r\n"),
               std::string::npos)
         << exports[2];
-    EXPECT_NE(exports[3].find(";'+1\r\n"), std::string::npos);
+    EXPECT_NE(exports[3].find(";'+1;"), std::string::npos) << exports[3];
     // The table on the terminal shows the texts as they are.
     EXPECT_NE(Tool(Db()).out.find("=cmd|' /C calc'!A0"), std::string::npos);
 }

@@ -306,8 +306,10 @@ class ResultsUiTest : public QObject {
         for (const char* s : {"Eredménylap", "Kovács Katalin (kati)", "2026.12.16.", "Haladó",
                               "/usr/lib/vemsa/Vemsa.dat", "20 perc", "12 perc 5 mp",
                               "Az eredmény: 67%, közepes (3)", "Földrajz", "40/60 helyes, 67%",
-                              "Történelem", "0/0 helyes, 0%, elégtelen (1)", "Összesen"})
+                              "Történelem", "0/0, nem volt kérdés", "Összesen"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        // A topic of which nothing was drawn was not failed, in a record written before too.
+        QVERIFY2(!text.contains(QStringLiteral("elégtelen")), qPrintable(text.left(600)));
         const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
         QVERIFY(pages.size() > 2);
         QVERIFY(pages.last().contains(QString("%1/%1. oldal").arg(pages.size())));

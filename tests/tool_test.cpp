@@ -144,6 +144,78 @@ TEST_F(ToolTest, CommandLine) {
     EXPECT_NE(r.out.find("vemsa-bank 1."), std::string::npos);
 }
 
+// Every command and sub-command answers --help in Hungarian, wherever it stands among the
+// arguments, and the usage after a mistake names every command.
+TEST_F(ToolTest, EveryCommandHasItsHelp) {
+    const struct {
+        const char *args, *says;
+    } cases[] = {
+        {"build --help", "Használat: vemsa-bank build FORRÁS -o KIMENET"},
+        {"build x.txt -h", "  = Témakör neve"},
+        {"dump --help", "Használat: vemsa-bank dump FÁJL"},
+        {"check --help", "Használat: vemsa-bank check FÁJL"},
+        {"import --help", "vemsa-bank import [--format FORMA]"},
+        {"export --format gift x.dat --help", "vemsa-bank export --format FORMA"},
+        {"results --help", "--per test|topic|question"},
+        {"results e.sqlite --help", "vemsa-bank results report --help"},
+        {"results init --help", "Használat: vemsa-bank results init CÍM"},
+        {"results repair x.sqlite --help", "Használat: vemsa-bank results repair FÁJL"},
+        {"results report --bank b.dat -h", "Használat: vemsa-bank results report [FORRÁS]"},
+        {"config --help", "Használat: vemsa-bank config"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = Tool(c.args);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("ismeretlen"), std::string::npos) << r.out;
+    }
+    // After "--" it is a file's name.
+    EXPECT_NE(Tool("dump -- --help").out.find("--help: a fájl nem található"), std::string::npos);
+
+    const ToolRun wrong = Tool("frobnicate"), help = Tool("--help");
+    EXPECT_EQ(wrong.status, 2);
+    for (const char* cmd : {"build", "dump", "check", "import", "export", "results", "config"}) {
+        EXPECT_NE(wrong.out.find("\n  " + std::string(cmd) + " "), std::string::npos) << cmd;
+        EXPECT_NE(help.out.find("vemsa-bank " + std::string(cmd) + " "), std::string::npos) << cmd;
+    }
+    EXPECT_NE(wrong.out.find("vemsa-bank PARANCS --help"), std::string::npos) << wrong.out;
+}
+
+// An administrator sees each effective setting with the file and line it came from, what
+// the user's file tried to change in vain, and whether the school's bank is there.
+TEST_F(ToolTest, ConfigSaysWhereEachSettingComesFrom) {
+    fs::create_directories(dir / "sys/vemsa");
+    fs::create_directories(dir / "user/vemsa");
+    const std::string sys = Write("sys/vemsa/vemsa.conf",
+                                  "# iskola\nbank=~/iskola.dat\n[zárolt]\nresults=/srv/e.sqlite\n")
+                                .string();
+    const std::string user = Write("user/vemsa/vemsa.conf", "results=off\n").string();
+    ::setenv("XDG_CONFIG_DIRS", (dir / "sys").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "user").c_str(), 1);
+    const std::string home = ::getenv("HOME") ? ::getenv("HOME") : "";
+    ::setenv("HOME", dir.c_str(), 1);
+    const ToolRun missing = Tool("config");
+    Write("iskola.dat", "");
+    const ToolRun there = Tool("config");
+    ::unsetenv("XDG_CONFIG_DIRS");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", home.c_str(), 1);
+
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_EQ(there.status, 0) << there.out;
+    const std::string bank = (dir / "iskola.dat").string();
+    for (const std::string& says :
+         {"  bank = ~/iskola.dat    [" + sys + ":2]\n",
+          "  results = /srv/e.sqlite    [" + sys + ":4, zárolt]\n",
+          user + ":1: a(z) „results” kulcsot a rendszergazda zárolta (" + sys + ":4)",
+          "A program kérdésbankja: " + bank + "\n",
+          std::string("Az eredmények helye: /srv/e.sqlite\n")})
+        EXPECT_NE(there.out.find(says), std::string::npos) << says << "\n" << there.out;
+    EXPECT_NE(missing.out.find(bank + ": a fájl nem található"), std::string::npos) << missing.out;
+    EXPECT_EQ(Tool("config x").status, 2);
+}
+
 // What the command-line library finds wrong is said in Hungarian, naming the argument, and
 // nothing is written. Where the library would read otherwise than the tool always has ("--x="
 // taking the next word, "-o=x" a file "=x"), the tool says so.

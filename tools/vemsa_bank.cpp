@@ -1,4 +1,5 @@
-// vemsa-bank: builds a question bank from text, turns a bank back into text, and checks one.
+// vemsa-bank: builds a question bank from text, turns a bank back into text, checks one,
+// brings questions in and out, reads the results, and shows the settings.
 
 #include <unistd.h>
 
@@ -21,8 +22,10 @@
 #include "formats/formats.h"
 #include "formats/text_form.h"
 #include "tools/cli.h"
+#include "tools/config_cmd.h"
 #include "tools/import_export.h"
 #include "tools/results_cmd.h"
+#include "tools/sugo.h"
 
 namespace {
 
@@ -31,22 +34,8 @@ constexpr int kOk = 0, kBadInput = 1, kBadUsage = 2;
 // Paths and messages that quote them reach the terminal escaped: a file's name is data too.
 using vemsa::tool::Printable;
 
-const char* kUsage =
-    "Használat:\n"
-    "  vemsa-bank build FORRÁS -o KIMENET   szöveges forrásból kérdésbankot (Vemsa.dat) készít\n"
-    "  vemsa-bank dump FÁJL                 a kérdésbankot forrásszövegként kiírja\n"
-    "  vemsa-bank check FÁJL                betölti a kérdésbankot, és összefoglalót ír róla\n"
-    "  vemsa-bank --help | --version\n"
-    "\n"
-    "A forrás UTF-8 szöveg. Sorai:\n"
-    "  = Témakör neve     ettől kezdve ebbe a témakörbe kerülnek a kérdések\n"
-    "  ? Kérdés szövege   új kérdés; a jel nélküli következő sorok folytatják\n"
-    "  + Válasz           helyes válasz\n"
-    "  - Válasz           hibás válasz\n"
-    "  # megjegyzés\n";
-
 int Usage(const std::string& problem) {
-    std::cerr << "vemsa-bank: " << Printable(problem) << "\n\n" << kUsage;
+    std::cerr << "vemsa-bank: " << Printable(problem) << "\n\n" << vemsa::tool::kRovidHasznalat;
     return kBadUsage;
 }
 
@@ -254,11 +243,7 @@ int Run(const std::vector<std::string>& args) {
     line.Flag("--version", version);
     line.StopAtCommand();
     if (const auto problem = line.Parse(args)) return Usage(*problem);
-    if (help) {
-        Out out;
-        out << kUsage << "\n" << vemsa::tool::ImportExportUsage() << vemsa::tool::kResultsUsage;
-        return out.Finish(kOk);
-    }
+    if (help) return vemsa::tool::KimenetreIr(vemsa::tool::TeljesSugo());
     if (version) {
         Out out;
         out << "vemsa-bank " VEMSA_VERSION "\n";
@@ -268,6 +253,13 @@ int Run(const std::vector<std::string>& args) {
     if (command.empty()) return Usage("hiányzik a parancs");
     const std::string& cmd = command[0];
     const std::vector<std::string> rest(command.begin() + 1, command.end());
+    if (vemsa::tool::SugotKer(rest)) {
+        // A sub-command's own help first ("results report --help"), else the command's.
+        auto text = rest.empty() ? std::nullopt : vemsa::tool::Sugo(cmd + " " + rest[0]);
+        if (!text) text = vemsa::tool::Sugo(cmd);
+        if (text) return vemsa::tool::KimenetreIr(*text);
+    }
+    if (cmd == "config") return vemsa::tool::Config(rest);
     if (cmd == "import") return vemsa::tool::Import(rest);
     if (cmd == "export") return vemsa::tool::Export(rest);
     if (cmd == "results") return vemsa::tool::Results(rest);
