@@ -281,6 +281,9 @@ TEredmenyeim::TEredmenyeim(results::Tar* tar, const std::string& login, QWidget*
     connect(Lista, &QTableView::activated, this, [this] { Megnyitas->click(); });
     if (!tar) {
         Osszegzes->setText("Az eredmények rögzítése ki van kapcsolva (vemsa.conf: results=off).");
+    } else if (!tar->Hiba().empty()) {
+        // A store that cannot be read is not one without tests.
+        Osszegzes->setText("Az eredmények nem olvashatók: " + Roviden(tar->Hiba()));
     } else if (db == 0) {
         Osszegzes->setText("Még nincs kiértékelt teszt. Eredményfájl: " +
                            QString::fromStdString(tar->Utvonal()));

@@ -75,8 +75,6 @@ results::Iras Rogzites::Rogzit(const Bank& bank, const Eredmeny& e, bool lejart,
     return tar_->Rogzit(*utolso_);
 }
 
-namespace {
-
 // What the candidate reads of a failure: the program's Hungarian words, never what a library
 // added in English (libpq's and the server's text, SQLite's), which goes to the log.
 QString Roviden(const std::string& uzenet) {
@@ -90,8 +88,6 @@ QString Roviden(const std::string& uzenet) {
     if (sqlite != std::string::npos) s = s.substr(0, sqlite);
     return QString::fromStdString(s);
 }
-
-}  // namespace
 
 QString Jelzes(const results::Iras& helyi, const results::Iras& szerver) {
     for (const auto* w : {&szerver, &helyi})

@@ -419,6 +419,9 @@ class ResultsUiTest : public QObject {
         QVERIFY2(note.contains("nem érhető el") && !note.contains("No such file") &&
                      !note.contains("socket"),
                  qPrintable(note));
+        // "Eredményeim" says the same, not that there is no test yet.
+        TEredmenyeim d(&tar, "");
+        QVERIFY2(d.Osszegzes->text().contains("sérült"), qPrintable(d.Osszegzes->text()));
     }
 
     // The PDF's text layer holds the letters: a search for "Petőfi" finds it.
