@@ -353,8 +353,7 @@ mode_t TarMod(const std::string& dir) {
     return 0600;
 }
 
-// Creates the store's file where none exists, with the mode above whatever the umask; an
-// existing one of this user that others could read is narrowed to it, with its companions.
+// Creates the store's file where none exists, with the mode above whatever the umask.
 bool Letrehoz(const std::string& path, mode_t mode, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
@@ -364,10 +363,14 @@ bool Letrehoz(const std::string& path, mode_t mode, std::string& error) {
         error = path + ": " + WriteFailureReason(errno);
         return false;
     }
-    if (errno != EEXIST) {
-        error = path + ": az adatbázis nem hozható létre: " + WriteFailureReason(errno);
-        return false;
-    }
+    if (errno == EEXIST) return true;
+    error = path + ": az adatbázis nem hozható létre: " + WriteFailureReason(errno);
+    return false;
+}
+
+// A store of this user that others could read is narrowed to the mode above, with its
+// companions.
+void Szukit(const std::string& path, mode_t mode) {
     for (const char* tag : {"", "-wal", "-shm"}) {
         const std::string p = path + tag;
         struct stat st {};
@@ -375,7 +378,6 @@ bool Letrehoz(const std::string& path, mode_t mode, std::string& error) {
             (st.st_mode & 0777 & ~mode))
             ::chmod(p.c_str(), st.st_mode & 0777 & mode);
     }
-    return true;
 }
 
 int Verzio(sqlite3* db) {
@@ -814,7 +816,8 @@ bool Tar::Kapcsol() {
         return db_ != nullptr;
     }
     const std::string dir = Mappa(path_);
-    if (!Mappak(dir, hiba_) || !Letrehoz(path_, TarMod(dir), hiba_)) return false;
+    const mode_t mode = TarMod(dir);
+    if (!Mappak(dir, hiba_) || !Letrehoz(path_, mode, hiba_)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         hiba_ = db ? Miert(db, path_) : path_ + ": az adatbázis nem nyitható meg";
@@ -835,6 +838,8 @@ bool Tar::Kapcsol() {
             tartos_ = Serult(db);
             return false;
     }
+    // Known ours, it may be narrowed; another program's file keeps its mode.
+    Szukit(path_, mode);
     std::string err;
     // In WAL mode NORMAL keeps every commit through a kill of the program; only a power cut
     // can take the last ones, never the database. FULL would sync at every record.

@@ -524,6 +524,7 @@ TEST_F(StoreTest, FilesNotOursAreRefusedAlikeAndNeverChanged) {
         Sql(Db(), c.sql);
         std::string error;
         ASSERT_TRUE(SpoolHozzafuz(Db() + ".spool", Minta(), error)) << error;
+        ::chmod(Db().c_str(), 0644);
         const std::string before = test::Slurp(Db());
         {
             Tar own(Db());
@@ -539,6 +540,9 @@ TEST_F(StoreTest, FilesNotOursAreRefusedAlikeAndNeverChanged) {
             EXPECT_EQ(error, own.Hiba());
         }
         EXPECT_TRUE(test::Slurp(Db()) == before);
+        struct stat st {};
+        ASSERT_EQ(::stat(Db().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
         EXPECT_EQ(SpoolRekordok(Db() + ".spool").size(), 2u);
     }
 }
