@@ -153,6 +153,8 @@ void Iras(const Forras& b, const QString& fajl, const QString& bankfajl, const P
           const QDateTime& ido, const std::stop_token& stop) {
     QSaveFile f(fajl);
     if (!f.open(QIODevice::WriteOnly)) return;
+    // The bank's questions and keys: its owner's alone, as the bank itself is.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDataStream out(&f);
     out.setVersion(QDataStream::Qt_6_4);
     out << kJel << bankfajl << ido;

@@ -627,34 +627,11 @@ namespace {
 
 using Kapcsolat = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 
-// A results file opened for reading, brought forward first; null with `error` set.
+// A results file opened for reading (results.h); null with `error` set.
 Kapcsolat Olvasasra(const std::string& path, std::string& error) {
-    Kapcsolat none(nullptr, sqlite3_close_v2);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = path + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)";
-        return none;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = path + ": nem közönséges fájl";
-        return none;
-    }
-    {
-        // Brings an older file forward and adds its spool, as every reader does; a file the
-        // teacher may only read is still read below.
-        Tar tar(path);
-    }
-    sqlite3* db = nullptr;
-    // This connection stays on this thread: no locking of its own.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        error = path + ": az eredményfájl nem nyitható meg: " + (db ? sqlite3_errmsg(db) : "");
-        sqlite3_close_v2(db);
-        return none;
-    }
-    Kapcsolat guard(db, sqlite3_close_v2);
-    sqlite3_busy_timeout(db, 5000);
-    return guard;
+    // The user's own store takes in its spool first; any other file is only read.
+    if (SajatTar(path)) Tar tar(path);
+    return Kapcsolat(OlvasoKapcsolat(path, error), sqlite3_close_v2);
 }
 
 }  // namespace
@@ -807,9 +784,12 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
         if (rc != SQLITE_DONE) return hiba();
     }
     {
-        Stmt k(db, "SELECT szoveg, helyes FROM kerdes WHERE eredmeny = ?1 AND sorszam = ?2");
+        Stmt k(db,
+               "SELECT substr(szoveg, 1, 4000), substr(helyes, 1, 200) FROM kerdes"
+               " WHERE eredmeny = ?1 AND sorszam = ?2");
         Stmt v(db,
-               "SELECT szoveg FROM valasz WHERE eredmeny = ?1 AND kerdes = ?2 ORDER BY sorszam");
+               "SELECT substr(szoveg, 1, 1000) FROM valasz WHERE eredmeny = ?1 AND kerdes = ?2"
+               " ORDER BY sorszam");
         if (!k.ok() || !v.ok()) return hiba();
         for (const Hol& h : ujak) {
             std::string szoveg, helyes;

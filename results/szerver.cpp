@@ -486,10 +486,12 @@ std::string CimHiba(const std::string& url) {
     char* err = nullptr;
     PQconninfoOption* opts = PQconninfoParse(url.c_str(), &err);
     if (!opts) {
-        // libpq's message may quote the string; it holds no password, which comes next.
-        std::string m = "hibás kapcsolódási cím: " + Uzenet(err);
+        // libpq's message quotes the string, password and all, which a string it cannot
+        // parse may still hold: neither is repeated.
         PQfreemem(err);
-        return m;
+        return "hibás kapcsolódási cím (a jó alak: postgresql://FELHASZNÁLÓ@GÉP:PORT/ADATBÁZIS "
+               "vagy host=GÉP dbname=ADATBÁZIS); a címet ez az üzenet nem ismétli, mert jelszó "
+               "is lehet benne";
     }
     bool password = false;
     for (PQconninfoOption* o = opts; o->keyword; ++o)

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -153,6 +154,9 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
 
     QFont font("DejaVu Sans");
     font.setStyleHint(QFont::SansSerif);
+    // No ligatures: the PDF's text layer would hold "ﬁ" for "fi", and a search for
+    // "Petőfi" would not find it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSizeF(9.5);
     // Every block laid out once for the device; its height decides where it goes.
     auto doc = [&](const QString& html) {
@@ -343,8 +347,15 @@ void Nyomtat(const Lap& lap, QWidget* parent) {
     d.exec();
 }
 
+QString PdfMappa() {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A folder the dialog cannot open sends it to the working folder, often "/".
+    if (!docs.isEmpty() && QFileInfo(docs).isDir()) return docs;
+    return QDir::homePath();
+}
+
 void MentPdf(const Lap& lap, QWidget* parent) {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString dir = PdfMappa();
     const QString nev =
         "eredmeny-" +
         QDateTime::fromString(QString::fromStdString(lap.Rekord().kezdet), Qt::ISODate)

@@ -566,6 +566,9 @@ class EditorFeaturesTest : public QObject {
             h->Most();
             h->Varj();
             QVERIFY(QFile::exists(h->fajl()));
+            QCOMPARE(
+                QFile::permissions(h->fajl()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                QFileDevice::Permissions());
             // Writes in quick succession: the file holds the newest.
             d.verem().push(UjTemaParancs(d, "Delta"));
             h->Most();

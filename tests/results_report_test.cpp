@@ -504,6 +504,7 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     EXPECT_NE(t.out.find("10 teszt, 2026-11-01 óta, témakör: Kémia"), std::string::npos) << t.out;
     EXPECT_EQ(t.out.find("Kérdés 1\n"), std::string::npos);
     EXPECT_NE(t.out.find("6. Kérdés 6"), std::string::npos);
+    EXPECT_NE(t.out.find("a --bank megadásával az azóta megváltozott"), std::string::npos);
 }
 
 TEST_F(ReportFileTest, TheFileTellsABanksVersionsAsRecordsDo) {

@@ -58,7 +58,14 @@ TEST(ServerAddress, ServersAreToldFromPathsAndPasswordsRefused) {
         EXPECT_EQ(e.find("titok"), std::string::npos) << bad;
     }
     EXPECT_EQ(CimHiba("postgresql://tanar@iskola.lan/vemsa"), "");
-    EXPECT_NE(CimHiba("host='nincs vége"), "");
+    // A string libpq cannot parse is not repeated either: it may hold the password.
+    for (const char* broken :
+         {"postgresql://gepterem:GepTitok123@[::1/vemsa",
+          "postgresql://gepterem:Gep%ZZTitok123@localhost/vemsa", "host='GepTitok123"}) {
+        const std::string e = CimHiba(broken);
+        EXPECT_NE(e.find("hibás kapcsolódási cím"), std::string::npos) << e;
+        EXPECT_EQ(e.find("Titok"), std::string::npos) << e;
+    }
     ::unsetenv("XDG_DATA_HOME");
 }
 

@@ -208,6 +208,7 @@ TEST_F(ToolTest, EveryCommandHasItsHelp) {
         {"results --help", "--per test|topic|question"},
         {"results e.sqlite --help", "vemsa-bank results report --help"},
         {"results init --help", "Használat: vemsa-bank results init CÍM"},
+        {"results repair x.sqlite --help", "Használat: vemsa-bank results repair FÁJL"},
         {"results report --bank b.dat -h", "Használat: vemsa-bank results report [FORRÁS]"},
         {"config --help", "Használat: vemsa-bank config"},
     };

@@ -30,6 +30,9 @@ const char* const kResultsUsage =
     "                                       vagy CSV / XLSX fájlba; FÁJL nélkül a program\n"
     "                                       saját eredményfájlja; FÁJL helyén az iskola\n"
     "                                       eredményszerverének címe is állhat\n"
+    "  vemsa-bank results repair FÁJL      egy sérült eredményfájlból új fájlba menti, ami\n"
+    "                                       kiolvasható; a sérült fájl FÁJL.serult-IDŐ néven\n"
+    "                                       megmarad\n"
     "  vemsa-bank results init CÍM         az eredményszerveren (PostgreSQL) létrehozza\n"
     "                                       az eredmények sémáját és a vemsa_jelolt,\n"
     "                                       vemsa_tanar szerepeket\n"
@@ -53,7 +56,8 @@ using Sor = std::vector<std::string>;
 struct Tabla {
     Sor fejlec;
     std::vector<Sor> sorok;
-    std::vector<bool> szam;  // columns written as numbers in a workbook
+    std::vector<bool> szam;   // columns written as numbers in a workbook
+    std::vector<bool> lista;  // lists of answers' numbers ("1,3"), written "1, 3" in a CSV
 };
 
 // The columns are part of the tool's interface: scripts read them by name.
@@ -91,6 +95,8 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
                     "jelölt",    "helyes",  "jó"};
         t.szam = {false, false, false, false, false, true, false,
                   true,  false, false, false, false, true};
+        t.lista = {false, false, false, false, false, false, false,
+                   false, false, false, true,  true,  false};
         for (const auto& r : rs) {
             std::map<std::int32_t, std::string> nevek;
             for (const auto& x : r.temak) nevek[x.tema] = x.nev;
@@ -105,12 +111,47 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
     return t;
 }
 
+// Whether a cell is a plain number ("-0,25", "12"), which a spreadsheet may read as one.
+bool Szam(const std::string& f) {
+    std::size_t i = !f.empty() && f[0] == '-';
+    const std::size_t digits = f.find_first_not_of("0123456789", i);
+    if (digits == i) return false;
+    if (digits == std::string::npos) return true;
+    if (f[digits] != ',' && f[digits] != '.') return false;
+    return digits + 1 < f.size() &&
+           f.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+}
+
+// A cell a spreadsheet would run as a formula (CSV injection) gets a leading apostrophe,
+// which the spreadsheet shows as text; numbers of number columns stay numbers.
+std::string Semleges(const std::string& f, bool szam) {
+    if (f.empty() || (szam && Szam(f))) return f;
+    switch (f[0]) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return "'" + f;
+        default:
+            return f;
+    }
+}
+
 std::string Csv(const Tabla& t) {
     std::string out = "\xEF\xBB\xBF";  // spreadsheet programs take the file as UTF-8 by it
-    auto sor = [&out](const Sor& s) {
+    auto sor = [&](const Sor& s, bool fejlec) {
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (i) out += ';';
-            const std::string& f = s[i];
+            std::string f = s[i];
+            if (!fejlec && i < t.lista.size() && t.lista[i]) {
+                // "1,3" is a decimal number to a Hungarian spreadsheet; "1, 3" is not.
+                std::string l;
+                for (char c : f) l += c == ',' ? std::string(", ") : std::string(1, c);
+                f = std::move(l);
+            }
+            f = Semleges(f, !fejlec && i < t.szam.size() && t.szam[i]);
             if (f.find_first_of(";\"\r\n") == std::string::npos) {
                 out += f;
                 continue;
@@ -124,8 +165,8 @@ std::string Csv(const Tabla& t) {
         }
         out += "\r\n";
     };
-    sor(t.fejlec);
-    for (const auto& s : t.sorok) sor(s);
+    sor(t.fejlec, true);
+    for (const auto& s : t.sorok) sor(s, false);
     return out;
 }
 
@@ -379,6 +420,23 @@ int Init(const std::vector<std::string>& args) {
                  "legyen, például:\n"
                  "  CREATE ROLE gepterem LOGIN PASSWORD '...' IN ROLE vemsa_jelolt;\n"
                  "  CREATE ROLE kovacs LOGIN PASSWORD '...' IN ROLE vemsa_tanar;\n";
+    return kOk;
+}
+
+int Repair(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[1].empty() || args[1][0] == '-')
+        return Hiba("használat: vemsa-bank results repair FÁJL", kBadUsage);
+    const std::string& file = args[1];
+    const results::Javitas j = results::Tar::Javit(file);
+    if (!j.ok) return Hiba(j.uzenet, kBadInput);
+    std::cout << file << ": " << j.rekordok << " teszt eredménye helyreállítva";
+    if (j.hianyos) std::cout << " (ebből " << j.hianyos << " hiányosan)";
+    std::cout << ".\nA sérült fájl megmaradt: " << j.regi << "\n";
+    const auto varakozo = results::SpoolRekordok(file + ".spool").size();
+    if (varakozo)
+        std::cout << varakozo
+                  << " várakozó eredmény a program következő indításakor kerül az eredmények "
+                     "közé.\n";
     return kOk;
 }
 
@@ -701,6 +759,7 @@ int Report(const std::vector<std::string>& args) {
 
 int Results(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "init") return Init(args);
+    if (!args.empty() && args[0] == "repair") return Repair(args);
     if (!args.empty() && args[0] == "report") return Report({args.begin() + 1, args.end()});
     std::string file, per = "test", format, output;
     const std::string perErtek = "a --per értéke test, topic vagy question lehet";
@@ -740,9 +799,13 @@ int Results(const std::vector<std::string>& args) {
             return Hiba(file + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)",
                         kBadInput);
         if (!S_ISREG(st.st_mode)) return Hiba(file + ": nem közönséges fájl", kBadInput);
-        results::Tar tar(file);
+        // Only the user's own store takes in its spool and is brought forward; any other
+        // file is read as it is.
+        results::Tar tar(
+            file, results::SajatTar(file) ? results::Nyitas::Sajat : results::Nyitas::Olvasas);
         if (!tar.Nyitva()) return Hiba(tar.Hiba(), kBadInput);
         rs = tar.Mind();
+        if (!tar.Hiba().empty()) return Hiba(tar.Hiba(), kBadInput);
     }
 
     std::string data, error;

@@ -57,7 +57,8 @@ std::string ResultsSugo() {
            "                              eldönti\n"
            "  -o KIMENET                  ebbe a fájlba ír („-”: a szabványos kimenetre)\n" +
            std::string(kSugoKapcsolo) +
-           "A két alparancsé: vemsa-bank results init --help, vemsa-bank results report --help\n";
+           "Az alparancsoké: vemsa-bank results init --help, vemsa-bank results report --help,\n"
+           "vemsa-bank results repair --help\n";
 }
 
 }  // namespace
@@ -113,6 +114,14 @@ std::optional<std::string> Sugo(const std::string& parancs) {
                    "postgresql://szerver/vemsa) létrehozza, vagy a program változatához\n"
                    "igazítja az eredmények sémáját (vemsa), és a vemsa_jelolt, vemsa_tanar\n"
                    "szerepeket. A jelszó nem kerülhet a címbe: a ~/.pgpass fájlból jön.\n") +
+               kSugoKapcsolo;
+    if (parancs == "results repair")
+        return std::string(
+                   "Használat: vemsa-bank results repair FÁJL\n\n"
+                   "Egy sérült eredményfájlból új eredményfájlba menti, ami még kiolvasható\n"
+                   "belőle; a sérült fájl FÁJL.serult-ÉÉÉÉHHNN-ÓÓPPMM néven megmarad, az új a\n"
+                   "helyére kerül. A várakozó eredmények (FÁJL.spool) a program következő\n"
+                   "indításakor kerülnek bele. A program ne fusson közben.\n") +
                kSugoKapcsolo;
     if (parancs == "results report")
         return std::string(
