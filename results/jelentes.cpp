@@ -51,7 +51,9 @@ struct Futo {
 struct Teszt {
     std::string azon, nev;
     std::int32_t jo = 0, ossz = 0;
-    double pont = 0;                                  // share of the test answered right
+    // Share answered right: of the test, or with a topic chosen of that topic's part, which
+    // then ranks the groups and is the rest the questions correlate with.
+    double pont = 0;
     int csoport = 0;                                  // +1 upper, -1 lower
     std::int32_t temaJo = -1, temaOssz = 0;           // the chosen topic's part, -1 when absent
     std::vector<std::pair<std::int32_t, int>> temak;  // topic index -> name id
@@ -122,20 +124,31 @@ class Gyujto {
         const int id = Nev(nev);
         auto& x = tesztek_[std::size_t(t)];
         x.temak.push_back({tema, id});
-        if (ossz <= 0 || (temaSzuro_ >= 0 && id != temaSzuro_)) return;
+        if (ossz <= 0 || jo < 0 || jo > ossz || (temaSzuro_ >= 0 && id != temaSzuro_)) return;
         temaStat_.resize(nevek_.size());
         temaStat_[std::size_t(id)].Add(100.0 * jo / ossz);
         if (temaSzuro_ >= 0) {
-            x.temaJo = jo;
-            x.temaOssz = ossz;
+            // One topic at two indices of a test (an edited bank) is one part of it.
+            x.temaJo = std::max(x.temaJo, 0) + jo;
+            x.temaOssz += ossz;
         }
     }
+
+    // The tests the figures are about: all, or with a topic chosen those that drew from it.
+    bool Bent(const struct Teszt& t) const { return temaSzuro_ < 0 || t.temaJo >= 0; }
+    std::int32_t Jo(const struct Teszt& t) const { return temaSzuro_ < 0 ? t.jo : t.temaJo; }
+    std::int32_t Ossz(const struct Teszt& t) const { return temaSzuro_ < 0 ? t.ossz : t.temaOssz; }
 
     // The upper and the lower group: the best and the worst tests by score, the same number
     // in each; ties keep the order the tests came in (oldest first).
     void Rangsor() {
-        std::vector<int> rend(tesztek_.size());
-        for (std::size_t i = 0; i < rend.size(); ++i) rend[i] = int(i);
+        std::vector<int> rend;
+        for (std::size_t i = 0; i < tesztek_.size(); ++i) {
+            auto& t = tesztek_[i];
+            if (!Bent(t)) continue;
+            t.pont = double(Jo(t)) / double(Ossz(t));
+            rend.push_back(int(i));
+        }
         std::stable_sort(rend.begin(), rend.end(), [this](int a, int b) {
             return tesztek_[std::size_t(a)].pont > tesztek_[std::size_t(b)].pont;
         });
@@ -210,8 +223,8 @@ class Gyujto {
         }
         // Corrected: the rest of the test without this item, as a share so that tests of
         // different lengths compare (for tests of one length the same r as the raw rest score).
-        if (x.ossz > 1) {
-            const double y = double(x.jo - xi) / double(x.ossz - 1);
+        if (Ossz(x) > 1) {
+            const double y = double(Jo(x) - xi) / double(Ossz(x) - 1);
             ++e.rn;
             e.sx += xi;
             e.sy += y;
@@ -287,15 +300,11 @@ class Gyujto {
         std::vector<std::string> sorrend;
         std::unordered_map<std::string, std::pair<Futo, std::string>> jeloltek;
         for (const auto& t : tesztek_) {
+            if (!Bent(t)) continue;
             ossz.Add(100.0 * t.pont);
-            double v = 100.0 * t.pont;
-            if (temaSzuro_ >= 0) {
-                if (t.temaJo < 0) continue;
-                v = 100.0 * t.temaJo / t.temaOssz;
-            }
             auto [it, uj] = jeloltek.try_emplace(t.azon);
             if (uj) sorrend.push_back(t.azon);
-            it->second.first.Add(v);
+            it->second.first.Add(100.0 * t.pont);
             if (!t.nev.empty()) it->second.second = t.nev;
         }
         j.tesztek = ossz.n;

@@ -168,6 +168,79 @@ TEST(ItemAnalysis, FlagsNeedTenDrawsAndNameTheFault) {
     for (const auto& k : Keszit(rs, {}).kerdesek) EXPECT_EQ(k.jelzesek, 0u) << k.hash;
 }
 
+// Tests of two topics, "10110|0111": Földrajz's questions f1.. before the bar, Történelem's
+// t1.. after it (answer 1 right); a topic without a question is not in the test. `csak`
+// keeps Földrajz's part alone, as if the tests had held nothing else.
+std::vector<Rekord> KetTema(const std::vector<std::string>& sorok, bool csak = false) {
+    std::vector<Rekord> rs;
+    for (std::size_t i = 0; i < sorok.size(); ++i) {
+        Rekord r;
+        r.id = "t" + std::to_string(i);
+        r.kezdet = "2026-10-0" + std::to_string(i + 1) + "T08:00:00Z";
+        r.felhasznalo = "u" + std::to_string(i % 3);
+        const std::size_t bar = sorok[i].find('|');
+        const std::string reszek[2] = {sorok[i].substr(0, bar), sorok[i].substr(bar + 1)};
+        const char* nevek[2] = {"Földrajz", "Történelem"};
+        for (int t = 0; t < (csak ? 1 : 2); ++t) {
+            if (reszek[t].empty()) continue;
+            TemaEredmeny te{t, nevek[t], 0, std::int32_t(reszek[t].size()), 0, ""};
+            for (std::size_t q = 0; q < reszek[t].size(); ++q) {
+                const bool jo = reszek[t][q] == '1';
+                r.kerdesek.push_back({t,
+                                      std::int64_t(10 * t + q + 1),
+                                      std::string(t ? "t" : "f") + std::to_string(q + 1),
+                                      "?",
+                                      {"a", "b"},
+                                      jo ? "1" : "2",
+                                      "1",
+                                      jo});
+                te.jo += jo;
+            }
+            r.jo += te.jo;
+            r.ossz += te.ossz;
+            r.temak.push_back(te);
+        }
+        rs.push_back(std::move(r));
+    }
+    return rs;
+}
+
+TEST(ItemAnalysis, ATopicsReportIsOfThatTopicsPartAlone) {
+    // Földrajz's part ranks the tests otherwise than the whole test does, and the last test
+    // drew nothing from it.
+    const std::vector<std::string> sorok = {"1111|0000", "1100|1111", "1110|0011", "0100|1111",
+                                            "0001|0110", "1011|1000", "|1111"};
+    JelentesBeallitas b;
+    b.tema = "Földrajz";
+    const Jelentes j = Keszit(KetTema(sorok), b);
+    // By hand: Földrajz 100, 50, 75, 25, 25, 75 %: mean 58.33, deviation 27.64 points.
+    EXPECT_EQ(j.tesztek, 6);
+    EXPECT_NEAR(j.atlag, 350.0 / 6.0, 1e-9);
+    EXPECT_NEAR(j.szoras, std::sqrt(4583.333333333333 / 6.0), 1e-9);
+    ASSERT_EQ(j.temak.size(), 1u);
+    EXPECT_NEAR(j.temak[0].atlag, j.atlag, 1e-9);
+    // Every figure is the one of the tests cut down to that topic: the groups, D and r.
+    const Jelentes csak = Keszit(KetTema(sorok, true), {});
+    EXPECT_EQ(j.csoportMeret, csak.csoportMeret);
+    EXPECT_NEAR(j.szoras, csak.szoras, 1e-9);
+    ASSERT_EQ(j.kerdesek.size(), 4u);
+    for (const KerdesStat& k : j.kerdesek) {
+        SCOPED_TRACE(k.hash);
+        const KerdesStat& c = Kerdes(csak, k.hash);
+        EXPECT_EQ(std::tie(k.felsoN, k.felsoJo, k.alsoN, k.alsoJo),
+                  std::tie(c.felsoN, c.felsoJo, c.alsoN, c.alsoJo));
+        ASSERT_EQ(k.pontBiszer.has_value(), c.pontBiszer.has_value());
+        if (k.pontBiszer) {
+            EXPECT_NEAR(*k.pontBiszer, *c.pontBiszer, 1e-12);
+        }
+    }
+    ASSERT_EQ(j.jeloltek.size(), csak.jeloltek.size());
+    for (std::size_t i = 0; i < j.jeloltek.size(); ++i) {
+        EXPECT_EQ(j.jeloltek[i].tesztek, csak.jeloltek[i].tesztek);
+        EXPECT_NEAR(j.jeloltek[i].atlag, csak.jeloltek[i].atlag, 1e-9);
+    }
+}
+
 vemsa::Forras Bank() {
     vemsa::Forras f;
     f.temak = {{"F\xF6ldrajz", 0}, {"K\xE9mia", 0}};

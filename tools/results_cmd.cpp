@@ -489,17 +489,22 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
     if (j.masBankbol > 0) o += std::to_string(j.masBankbol) + " teszt más bankból, kihagyva\n";
     o += std::to_string(j.tesztek) + " teszt";
     if (!since.empty()) o += ", " + since + " óta";
-    if (!b.tema.empty()) o += ", témakör: " + Printable(b.tema);
+    const bool tema = !b.tema.empty();
+    // With a topic every figure is of the topic's part of the tests: the headline, the groups
+    // and the rest of the test r is computed with.
+    if (tema) o += ", témakör: " + Printable(b.tema) + " (a számok a témakör kérdéseiből)";
     o += "; átlag " + Tized(j.atlag, 1) + "%, szórás " + Tized(j.szoras, 1) + " százalékpont\n";
-    o += "Felső és alsó csoport: a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) +
-         "-" + std::to_string(j.csoportMeret) + " teszt (27%)\n";
+    o += std::string("Felső és alsó csoport: ") + (tema ? "a témakörben " : "") +
+         "a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) + "-" +
+         std::to_string(j.csoportMeret) + " teszt (27%)\n";
     if (!j.bankkal)
         o += "Bank nélkül: a kérdések a szövegük lenyomata, témakörük és helyük szerint "
              "csoportosítva; a --bank megadásával az azóta megváltozott kérdések külön "
              "kerülnek.\n";
     o += "\nKönnyűség: a jó válaszok aránya. D: a felső csoport jó arányából az alsóé. r: a "
-         "kérdés pont-biszeriális\nkorrelációja a teszt többi részével. Jelölések: felső / alsó / "
-         "összes.\n";
+         "kérdés pont-biszeriális\nkorrelációja a " +
+         std::string(tema ? "témakör többi kérdésével" : "teszt többi részével") +
+         ". Jelölések: felső / alsó / összes.\n";
 
     std::size_t jelzett = 0;
     for (const auto& k : j.kerdesek)
