@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "bank/codepage.h"
+#include "results/abc.h"
 
 namespace vemsa::results {
 
@@ -314,8 +315,17 @@ class Gyujto {
             const auto& [f, nev] = jeloltek[azon];
             j.jeloltek.push_back({nev.empty() ? azon : nev, azon, f.n, f.atlag, f.Szoras()});
         }
-        std::stable_sort(j.jeloltek.begin(), j.jeloltek.end(),
-                         [](const CsoportStat& a, const CsoportStat& b) { return a.nev < b.nev; });
+        {
+            // In the order of a Hungarian register ("Farkas Áron" before "Farkas Gergő").
+            std::vector<std::pair<std::string, std::size_t>> kulcs;
+            for (std::size_t i = 0; i < j.jeloltek.size(); ++i)
+                kulcs.emplace_back(AbcKulcs(j.jeloltek[i].nev), i);
+            std::stable_sort(kulcs.begin(), kulcs.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<CsoportStat> rendben;
+            for (const auto& [k, i] : kulcs) rendben.push_back(std::move(j.jeloltek[i]));
+            j.jeloltek = std::move(rendben);
+        }
         temaStat_.resize(nevek_.size());
         for (std::size_t i = 0; i < nevek_.size(); ++i)
             if (temaStat_[i].n > 0)

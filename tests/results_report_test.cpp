@@ -10,6 +10,7 @@
 
 #include "bank/loader.h"
 #include "bank/writer.h"
+#include "results/abc.h"
 #include "results/jelentes.h"
 #include "results/sha256.h"
 #include "tests/temp_dir.h"
@@ -203,6 +204,47 @@ std::vector<Rekord> KetTema(const std::vector<std::string>& sorok, bool csak = f
         rs.push_back(std::move(r));
     }
     return rs;
+}
+
+TEST(HungarianOrder, NamesSortAsInARegister) {
+    // Each pair in order, as a Hungarian register has it; most are the other way in bytes.
+    // clang-format off
+    const std::pair<const char*, const char*> parok[] = {
+        {"Farkas Áron", "Farkas Gergő"},  // á sorts with a
+        {"Ábel", "Adél"}, {"Erika", "Éva"}, {"Ildikó", "Írisz"}, {"Oszkár", "Ózd"},
+        {"kor", "kór"},                   // the accent decides only when all else ties
+        {"Ozmán", "Ödön"}, {"Ottó", "Ödön"}, {"Ödön", "Pál"},  // ö after o...
+        {"Őr", "Öt"}, {"öl", "ől"},       // ...and ő with ö
+        {"Ujvári", "Ürge"}, {"Űrös", "Üveges"}, {"Üveges", "Vass"},
+        {"Cukor", "Csaba"}, {"Czakó", "Csaba"}, {"Csúcs", "Dávid"},  // cs after c
+        {"Dávid", "Dzurilla"}, {"Dzurilla", "Dzsenifer"}, {"Dzsenifer", "Edit"},
+        {"Gusztáv", "Gyula"}, {"Gyula", "Hajnal"}, {"Lukács", "Lyka"}, {"Nagy", "Nyúl"},
+        {"Nyúl", "Oláh"}, {"Sütő", "Szabó"}, {"Szűcs", "Tamás"}, {"Tóth", "Tyukodi"},
+        {"Zoltán", "Zsolt"},
+        {"Menyhért", "Mennyei"}, {"Kasza", "Kassza"}, {"Hosszú", "Hoszt"},  // nny: ny twice
+        {"Kis Anna", "Kisné Éva"},        // a space before every letter
+        {"Kovács", "Kovacsics"}, {"kovács", "Kovács"},  // case last, small first
+        {"Nagy 10", "Nagy 2"}, {"Nagy 9", "Nagy Anna"},  // digits one by one, before letters
+    };
+    // clang-format on
+    for (const auto& [a, b] : parok) {
+        SCOPED_TRACE(std::string(a) + " < " + b);
+        EXPECT_TRUE(AbcElobb(a, b));
+        EXPECT_FALSE(AbcElobb(b, a));
+    }
+    EXPECT_FALSE(AbcElobb("Kovács", "Kovács"));
+    // Bytes that are not UTF-8 (Latin-2 "Kovács", "Kovécs") still tell two names apart.
+    EXPECT_NE(AbcKulcs("Kov\xE1\x63s"), AbcKulcs("Kov\xE9\x63s"));
+}
+
+TEST(ItemAnalysis, CandidatesAreInHungarianOrder) {
+    const Jelentes j = Keszit(Tesztek({"10", "11", "01", "00"}, {"Farkas Gergő", "Farkas Áron",
+                                                                 "Csonka Ede", "Cserepes Ida"}),
+                              {});
+    std::vector<std::string> nevek;
+    for (const auto& c : j.jeloltek) nevek.push_back(c.nev);
+    EXPECT_EQ(nevek, (std::vector<std::string>{"Cserepes Ida", "Csonka Ede", "Farkas Áron",
+                                               "Farkas Gergő"}));
 }
 
 TEST(ItemAnalysis, ATopicsReportIsOfThatTopicsPartAlone) {
