@@ -11,6 +11,7 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "bank/diagnostic.h"
 #include "bank/loader.h"
@@ -58,6 +59,7 @@ struct Tabla {
     std::vector<Sor> sorok;
     std::vector<bool> szam;   // columns written as numbers in a workbook
     std::vector<bool> lista;  // lists of answers' numbers ("1,3"), written "1, 3" in a CSV
+    std::vector<bool> ido;    // UTC times, written as date cells in a workbook
 };
 
 // The columns are part of the tool's interface: scripts read them by name.
@@ -72,6 +74,7 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
                     "százalék",  "jegy",   "szünet_mp"};
         t.szam = {false, false, false, false, false, false, false, false, false,
                   true,  true,  true,  false, true,  true,  true,  false, true};
+        t.ido = {false, true, true};
         for (const auto& r : rs) {
             std::string temak;
             for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
@@ -83,6 +86,7 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
         t.fejlec = {"azonosító",       "kezdés",  "felhasználó", "név",    "bank",     "szint",
                     "témakör_sorszám", "témakör", "jó",          "összes", "százalék", "jegy"};
         t.szam = {false, false, false, false, false, false, true, false, true, true, true, false};
+        t.ido = {false, true};
         for (const auto& r : rs)
             for (const auto& x : r.temak)
                 t.sorok.push_back({r.id, r.kezdet, r.felhasznalo, r.nev, r.bank, r.szint,
@@ -97,6 +101,7 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
                   true,  false, false, false, false, true};
         t.lista = {false, false, false, false, false, false, false,
                    false, false, false, true,  true,  false};
+        t.ido = {false, true};
         for (const auto& r : rs) {
             std::map<std::int32_t, std::string> nevek;
             for (const auto& x : r.temak) nevek[x.tema] = x.nev;
@@ -203,15 +208,46 @@ std::string Oszlop(std::size_t i) {
     return s;
 }
 
+// A UTC time ("2026-12-16T10:44:05Z") as a workbook's date: days since 1899-12-30 in local
+// time, since a cell has no time zone and the teacher reads the clock of the school.
+std::optional<std::string> Napszam(const std::string& utc) {
+    std::tm tm{};
+    const char* end = ::strptime(utc.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+    if (!end || *end) return std::nullopt;
+    const std::time_t t = ::timegm(&tm);
+    std::tm local{};
+    if (!::localtime_r(&t, &local)) return std::nullopt;
+    const std::time_t helyi = ::timegm(&local);  // the local clock's reading, as seconds
+    const std::int64_t nap = std::int64_t(helyi) / 86400 + 25569;
+    const std::int64_t mp = std::int64_t(helyi) % 86400;
+    if (nap < 61 || mp < 0) return std::nullopt;  // before 1900-03-01 the serials are off
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.10f", double(nap) + double(mp) / 86400.0);
+    return std::string(buf);
+}
+
 std::string Lap(const Tabla& t) {
     std::string sheet =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<sheetData>";
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    // Time columns wide enough for the whole date, which a spreadsheet otherwise shows as ###.
+    std::string cols;
+    for (std::size_t i = 0; i < t.ido.size(); ++i)
+        if (t.ido[i])
+            cols += "<col min=\"" + std::to_string(i + 1) + "\" max=\"" + std::to_string(i + 1) +
+                    "\" width=\"21\" customWidth=\"1\"/>";
+    if (!cols.empty()) sheet += "<cols>" + cols + "</cols>";
+    sheet += "<sheetData>";
     auto sor = [&](const Sor& s, std::size_t r, bool fejlec) {
         sheet += "<row r=\"" + std::to_string(r) + "\">";
         for (std::size_t i = 0; i < s.size(); ++i) {
             const std::string ref = Oszlop(i) + std::to_string(r);
+            if (!fejlec && i < t.ido.size() && t.ido[i]) {
+                if (const auto nap = Napszam(s[i])) {
+                    sheet += "<c r=\"" + ref + "\" s=\"1\"><v>" + *nap + "</v></c>";
+                    continue;
+                }
+            }
             if (!fejlec && t.szam[i] && !s[i].empty() &&
                 s[i].find_first_not_of("0123456789.-") == std::string::npos)
                 sheet += "<c r=\"" + ref + "\"><v>" + s[i] + "</v></c>";
@@ -255,7 +291,9 @@ bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::s
              "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
              "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>" +
+             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>" +
                  types + "</Types>"},
             {"_rels/.rels",
              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -273,7 +311,28 @@ bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::s
              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
              "<Relationships "
              "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                 rels + "</Relationships>"},
+                 rels +
+                 "<Relationship Id=\"rIdStilus\" Type=\"http://schemas.openxmlformats.org/"
+                 "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                 "</Relationships>"},
+            // Style 1: a date with its time, as a Hungarian reader writes it.
+            {"xl/styles.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+             "<numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+             "formatCode=\"yyyy\\.mm\\.dd\\.\\ hh:mm:ss\"/></numFmts>"
+             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+             "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+             "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border>"
+             "</borders>"
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+             "borderId=\"0\"/></cellStyleXfs>"
+             "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+             "xfId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+             "xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+             "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+             "</cellStyles></styleSheet>"},
         });
     zip_error_t ze;
     zip_error_init(&ze);
