@@ -58,6 +58,9 @@ struct Teszt {
     int csoport = 0;                                  // +1 upper, -1 lower
     std::int32_t temaJo = -1, temaOssz = 0;           // the chosen topic's part, -1 when absent
     std::vector<std::pair<std::int32_t, int>> temak;  // topic index -> name id
+    // With a topic chosen, its questions' places in the test and whether right: the n-th of
+    // the topic's questions is an item of the reliability, whatever order they come in.
+    std::vector<std::pair<std::int64_t, bool>> temaKerdesek;
 };
 
 struct Elem {
@@ -213,6 +216,18 @@ class Gyujto {
             e.temaNev = temaNev;
         }
         const int xi = jo ? 1 : 0;
+        // The places right, for the reliability: tests of each length apart.
+        if (temaSzuro_ >= 0) {
+            tesztek_[std::size_t(t)].temaKerdesek.push_back({sorszam, jo});
+        } else if (jo && sorszam >= 1 && sorszam <= x.ossz) {
+            // Mostly one length: the map is looked up only when it changes.
+            if (x.ossz != utolsoHossz_) {
+                utolsoHossz_ = x.ossz;
+                utolso_ = &helyenJo_[x.ossz];
+                if (utolso_->size() < std::size_t(x.ossz)) utolso_->resize(std::size_t(x.ossz));
+            }
+            ++(*utolso_)[std::size_t(sorszam - 1)];
+        }
         ++e.n;
         e.jo += xi;
         if (x.csoport > 0) {
@@ -311,6 +326,7 @@ class Gyujto {
         j.tesztek = ossz.n;
         j.atlag = ossz.atlag;
         j.szoras = ossz.Szoras();
+        Megbizhatosag(j);
         for (const auto& azon : sorrend) {
             const auto& [f, nev] = jeloltek[azon];
             j.jeloltek.push_back({nev.empty() ? azon : nev, azon, f.n, f.atlag, f.Szoras()});
@@ -342,6 +358,47 @@ class Gyujto {
     }
 
   private:
+    // KR-20 = k / (k - 1) * (1 - sum p q / var X), X the number right, over the tests of the
+    // most common length k (of two equally common, the longer), each place of the test an
+    // item; SEM = s_X * sqrt(1 - KR-20). Population variances in both, as p q is one.
+    void Megbizhatosag(Jelentes& j) {
+        std::map<std::int32_t, std::int64_t> hosszak;
+        for (const auto& t : tesztek_)
+            if (Bent(t)) ++hosszak[Ossz(t)];
+        std::int32_t k = 0;
+        std::int64_t nk = 0;
+        for (const auto& [h, n] : hosszak)
+            if (n >= nk) {
+                k = h;
+                nk = n;
+            }
+        if (k < 2 || nk < 2) return;
+        Futo x;
+        std::vector<std::int64_t> jo(std::size_t(k), 0);
+        for (auto& t : tesztek_) {
+            if (!Bent(t) || Ossz(t) != k) continue;
+            x.Add(double(Jo(t)));
+            if (temaSzuro_ < 0) continue;
+            std::sort(t.temaKerdesek.begin(), t.temaKerdesek.end());
+            for (std::size_t i = 0; i < t.temaKerdesek.size() && i < jo.size(); ++i)
+                jo[i] += t.temaKerdesek[i].second;
+        }
+        if (temaSzuro_ < 0) jo = helyenJo_[k];
+        jo.resize(std::size_t(k));
+        double pq = 0;
+        for (std::int64_t r : jo) {
+            const double p = double(r) / double(nk);
+            pq += p * (1 - p);
+        }
+        const double var = x.m2 / double(x.n);
+        // A rounding error must not pass for variance.
+        if (!(var > 1e-9)) return;
+        j.megbizhatosagTesztek = nk;
+        j.megbizhatosagHossz = k;
+        j.kr20 = double(k) / double(k - 1) * (1 - pq / var);
+        j.sem = std::sqrt(var) * std::sqrt(std::max(0.0, 1 - *j.kr20));
+    }
+
     // A test drawn from another file counts when its file is a version of the bank: when at
     // least half of the questions drawn from that file (by hash, over all its tests) the bank
     // holds now, or held in a version already counted, so that a chain of edits through a
@@ -433,6 +490,9 @@ class Gyujto {
     std::vector<std::string> nevek_;
     Szotar nevIndex_;
     std::vector<Futo> temaStat_;
+    std::map<std::int32_t, std::vector<std::int64_t>> helyenJo_;  // length -> right per place
+    std::int32_t utolsoHossz_ = -1;
+    std::vector<std::int64_t>* utolso_ = nullptr;
 };
 
 namespace {

@@ -82,6 +82,15 @@ struct Jelentes {
     std::int64_t tesztek = 0;     // tests counted (the filters applied)
     std::int64_t masBankbol = 0;  // tests of the period left out as another bank's
     double atlag = 0, szoras = 0;
+    // The test's reliability (KR-20, for right/wrong items Cronbach's alpha) and its standard
+    // error of measurement, in questions right. Drawn tests hold other questions each, so the
+    // items are the places in the test (the n-th question, whichever was drawn there), over
+    // the tests of the most common length (`megbizhatosagHossz` questions; of those
+    // `megbizhatosagTesztek`); with a topic, its part's. None with fewer than two tests of two
+    // questions, or when their scores do not vary.
+    std::optional<double> kr20, sem;
+    std::int64_t megbizhatosagTesztek = 0;
+    std::int32_t megbizhatosagHossz = 0;
     std::int64_t csoportMeret = 0;  // tests in the upper group, and in the lower
     bool bankkal = false;
     // The bank's questions in bank order, then those changed since, by their former place.

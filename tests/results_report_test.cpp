@@ -123,6 +123,31 @@ TEST(ItemAnalysis, MatchesThePublishedWorkedExample) {
     EXPECT_NEAR(j.szoras, std::sqrt(365.0), 1e-9);
 }
 
+TEST(ItemAnalysis, ReliabilityAndStandardErrorByHand) {
+    // The worksheet's class by hand: p = .6 1 .8 .5 .8 .8 .5 .6 .3 .6, so sum p q = 1.91;
+    // scores 10 9 7 7 7 6 6 5 5 3, mean 6.5, variance 36.5 / 10 = 3.65. KR-20 =
+    // 10/9 * (1 - 1.91/3.65) = 0.52968; SEM = sqrt(3.65) * sqrt(1 - 0.52968) = 1.31022.
+    auto sorok = kMunkalap;
+    const Jelentes j = Keszit(Tesztek(sorok), {});
+    ASSERT_TRUE(j.kr20 && j.sem);
+    EXPECT_NEAR(*j.kr20, 0.52968, 5e-6);
+    EXPECT_NEAR(*j.sem, 1.31022, 5e-6);
+    EXPECT_EQ(j.megbizhatosagTesztek, 10);
+    EXPECT_EQ(j.megbizhatosagHossz, 10);
+    // A test of another length stays out of it, and is named as left out.
+    sorok.push_back("101");
+    const Jelentes m = Keszit(Tesztek(sorok), {});
+    EXPECT_EQ(m.tesztek, 11);
+    EXPECT_EQ(m.megbizhatosagTesztek, 10);
+    ASSERT_TRUE(m.kr20);
+    EXPECT_NEAR(*m.kr20, *j.kr20, 1e-12);
+    // Nothing to say: scores that do not vary, one test, tests of one question.
+    for (const auto& x : std::vector<std::vector<std::string>>{{"10", "01"}, {"11"}, {"1", "0"}}) {
+        const Jelentes n = Keszit(Tesztek(x), {});
+        EXPECT_FALSE(n.kr20 || n.sem) << x[0];
+    }
+}
+
 TEST(ItemAnalysis, KelleysGroupsAreTheBestAndWorstTwentySevenPercent) {
     // Of ten, 2.7 rounds to three: Joe, Dave and the first listed of the three at 70 (Sujie);
     // Anita, Hannah and Ricky. Item 1: upper 3/3, lower 1/3 (by hand).
@@ -276,6 +301,9 @@ TEST(ItemAnalysis, ATopicsReportIsOfThatTopicsPartAlone) {
             EXPECT_NEAR(*k.pontBiszer, *c.pontBiszer, 1e-12);
         }
     }
+    ASSERT_TRUE(j.kr20 && csak.kr20);
+    EXPECT_NEAR(*j.kr20, *csak.kr20, 1e-12);
+    EXPECT_NEAR(*j.sem, *csak.sem, 1e-12);
     ASSERT_EQ(j.jeloltek.size(), csak.jeloltek.size());
     for (std::size_t i = 0; i < j.jeloltek.size(); ++i) {
         EXPECT_EQ(j.jeloltek[i].tesztek, csak.jeloltek[i].tesztek);
@@ -562,6 +590,11 @@ TEST_F(ReportFileTest, OnePassOverTheFileGivesWhatWholeRecordsGive) {
                     EXPECT_EQ(a.valaszok[v].mind, x.valaszok[v].mind);
                 }
             }
+            ASSERT_EQ(m.kr20.has_value(), f->kr20.has_value());
+            if (m.kr20) {
+                EXPECT_NEAR(*m.kr20, *f->kr20, 1e-12);
+            }
+            EXPECT_EQ(m.megbizhatosagTesztek, f->megbizhatosagTesztek);
             ASSERT_EQ(m.temak.size(), f->temak.size());
             ASSERT_EQ(m.jeloltek.size(), f->jeloltek.size());
             for (std::size_t i = 0; i < m.jeloltek.size(); ++i) {
@@ -597,6 +630,7 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     // Against this bank every recorded question has changed since.
     EXPECT_NE(r.out.find("A kérdés azóta megváltozott"), std::string::npos);
     EXPECT_NE(r.out.find("Jelöltek"), std::string::npos);
+    EXPECT_NE(r.out.find("\nMegbízhatóság (KR-20, Cronbach-α): "), std::string::npos) << r.out;
     const std::string csv = Slurp(dir / "j.csv");
     EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3),
               "kérdés_hash;hely;állapot;témakör;válasz;helyes;kihúzva;jó;könnyűség;"
@@ -607,10 +641,15 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     const auto sheet = RunShell(
         "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
         "print(z.read('xl/workbook.xml').decode()); "
-        "print(z.read('xl/worksheets/sheet3.xml').decode())\" " +
+        "print(z.read('xl/worksheets/sheet3.xml').decode()); "
+        "print(z.read('xl/worksheets/sheet4.xml').decode())\" " +
         (dir / "j.xlsx").string());
     ASSERT_EQ(sheet.status, 0);
     EXPECT_NE(sheet.out.find("<sheet name=\"Jelöltek\" sheetId=\"3\""), std::string::npos);
+    // The headline's figures, the reliability among them, on a sheet of their own.
+    EXPECT_NE(sheet.out.find("<sheet name=\"Összesítés\" sheetId=\"4\""), std::string::npos);
+    EXPECT_NE(sheet.out.find(">megbízhatóság_kr20</t>"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<c r=\"A2\"><v>20</v></c>"), std::string::npos) << sheet.out;
     EXPECT_NE(sheet.out.find("<v>100.0000</v>"), std::string::npos);
 
     // A topic and a date narrow it; the flags stand in the text.

@@ -553,6 +553,18 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
     // and the rest of the test r is computed with.
     if (tema) o += ", témakör: " + Printable(b.tema) + " (a számok a témakör kérdéseiből)";
     o += "; átlag " + Tized(j.atlag, 1) + "%, szórás " + Tized(j.szoras, 1) + " százalékpont\n";
+    if (j.kr20) {
+        const std::int32_t k = j.megbizhatosagHossz;
+        o += "Megbízhatóság (KR-20, Cronbach-α): " + Tized(*j.kr20) + "; a mérés standard hibája " +
+             Tized(*j.sem, 1) + " kérdés (" + Tized(100.0 * *j.sem / k, 1) + " százalékpont)";
+        if (j.megbizhatosagTesztek < j.tesztek)
+            o += "; a " + std::to_string(k) + " kérdéses " +
+                 std::to_string(j.megbizhatosagTesztek) + " teszt alapján";
+        o += "\n";
+    } else {
+        o += "Megbízhatóság (KR-20): – (legalább két, azonos hosszú, eltérő pontszámú teszt "
+             "kell hozzá)\n";
+    }
     o += std::string("Felső és alsó csoport: ") + (tema ? "a témakörben " : "") +
          "a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) + "-" +
          std::to_string(j.csoportMeret) + " teszt (27%)\n";
@@ -662,6 +674,21 @@ Tabla CsoportTabla(const std::vector<results::CsoportStat>& cs, bool jelolt) {
         if (jelolt) s.insert(s.begin(), c.azon);
         t.sorok.push_back(std::move(s));
     }
+    return t;
+}
+
+// The report's headline figures, a row per bank.
+Tabla OsszTabla(const results::Jelentes& j) {
+    Tabla t;
+    t.fejlec = {
+        "tesztek",          "átlag",        "szórás",       "megbízhatóság_kr20", "sem_kérdés",
+        "sem_százalékpont", "kr20_tesztek", "kr20_kérdések"};
+    t.szam.assign(t.fejlec.size(), true);
+    const auto k = j.megbizhatosagHossz;
+    t.sorok.push_back({std::to_string(j.tesztek), Pont(j.atlag), Pont(j.szoras), Pont(j.kr20),
+                       Pont(j.sem), j.sem ? Pont(100.0 * *j.sem / k) : std::string(),
+                       j.kr20 ? std::to_string(j.megbizhatosagTesztek) : std::string(),
+                       j.kr20 ? std::to_string(k) : std::string()});
     return t;
 }
 
@@ -793,14 +820,15 @@ int Report(const std::vector<std::string>& args) {
         szoveg += Szoveg(reszek[i].j, b, forras, since, reszek[i].nev);
     }
     if (!Stdout(szoveg)) return kBadInput;
-    Tabla kerdesek, temak, jeloltek;
+    Tabla kerdesek, temak, jeloltek, osszesites;
     for (const Resz& r : reszek) {
         Tabla k = KerdesTabla(r.j), t = CsoportTabla(r.j.temak, false),
-              c = CsoportTabla(r.j.jeloltek, true);
-        for (Tabla* x : {&k, &t, &c}) BankOszlopok(*x, r.utvonal, r.sha);
+              c = CsoportTabla(r.j.jeloltek, true), o = OsszTabla(r.j);
+        for (Tabla* x : {&k, &t, &c, &o}) BankOszlopok(*x, r.utvonal, r.sha);
         Hozzafuz(kerdesek, std::move(k));
         Hozzafuz(temak, std::move(t));
         Hozzafuz(jeloltek, std::move(c));
+        Hozzafuz(osszesites, std::move(o));
     }
     if (!csv.empty()) {
         const SaveResult saved = SafeWrite(csv, Csv(VesszovelTabla(kerdesek)), {forras});
@@ -809,8 +837,11 @@ int Report(const std::vector<std::string>& args) {
     }
     if (!xlsx.empty()) {
         std::string data;
-        if (!Xlsx({{"Kérdések", &kerdesek}, {"Témakörök", &temak}, {"Jelöltek", &jeloltek}}, data,
-                  error))
+        if (!Xlsx({{"Kérdések", &kerdesek},
+                   {"Témakörök", &temak},
+                   {"Jelöltek", &jeloltek},
+                   {"Összesítés", &osszesites}},
+                  data, error))
             return Hiba(error, kBadInput);
         const SaveResult saved = SafeWrite(xlsx, data, {forras});
         if (!saved.ok) return Hiba(saved.message, kBadInput);
