@@ -75,6 +75,9 @@ struct Elem {
     // Sums for the correlation of the item (x, 0 or 1) with the rest of its test (y).
     std::int64_t rn = 0;
     double sx = 0, sy = 0, syy = 0, sxy = 0;
+    // How many tests had each rest score (right of L = length - 1), per L: the largest
+    // covariance possible pairs the rights with the highest rests.
+    std::vector<std::pair<std::int32_t, std::vector<std::int64_t>>> maradek;
     std::vector<std::int64_t> tf, ta, tm;  // ticks of each answer: upper, lower, all
     std::string szoveg, helyes;
     std::vector<std::string> valaszok;
@@ -240,7 +243,13 @@ class Gyujto {
         // Corrected: the rest of the test without this item, as a share so that tests of
         // different lengths compare (for tests of one length the same r as the raw rest score).
         if (Ossz(x) > 1) {
-            const double y = double(Jo(x) - xi) / double(Ossz(x) - 1);
+            const std::int32_t L = Ossz(x) - 1;
+            const double y = double(Jo(x) - xi) / double(L);
+            auto m = e.maradek.begin();
+            while (m != e.maradek.end() && m->first != L) ++m;
+            if (m == e.maradek.end())
+                m = e.maradek.insert(m, {L, std::vector<std::int64_t>(std::size_t(L) + 1, 0)});
+            ++m->second[std::size_t(std::clamp(Jo(x) - xi, 0, L))];
             ++e.rn;
             e.sx += xi;
             e.sy += y;
@@ -458,6 +467,24 @@ class Gyujto {
         // A rounding error must not pass for variance: the rest scores of one value.
         if (vx > 0 && vy > 1e-9 * n * n)
             k.pontBiszer = (n * e.sxy - e.sx * e.sy) / std::sqrt(vx * vy);
+        if (k.pontBiszer) {
+            // The rights' share of the highest rest scores: sum of the sx highest y.
+            std::vector<std::pair<double, std::int64_t>> y;
+            for (const auto& [L, db] : e.maradek)
+                for (std::size_t r = 0; r < db.size(); ++r)
+                    if (db[r]) y.push_back({double(r) / double(L), db[r]});
+            std::sort(y.begin(), y.end(), std::greater<>());
+            double felso = 0, kell = e.sx;
+            for (const auto& [v, db] : y) {
+                const double m = std::min(kell, double(db));
+                felso += m * v;
+                kell -= m;
+                if (kell <= 0) break;
+            }
+            const double atl = e.sy / n;
+            const double cov = e.sxy - e.sx * atl, max = felso - e.sx * atl;
+            if (max > 1e-12) k.hatekonysag = cov / max;
+        }
         for (std::size_t a = 0; a < valaszok.size(); ++a) {
             auto at = [a](const std::vector<std::int64_t>& v) {
                 return a < v.size() ? v[a] : std::int64_t(0);

@@ -65,6 +65,10 @@ struct KerdesStat {
     double konnyuseg = 0;              // jo / kihuzva
     std::optional<double> diszkrim;    // p(upper) - p(lower); none without both groups
     std::optional<double> pontBiszer;  // with the rest of the test; none without variance
+    // Discriminative efficiency: r divided by the largest r the question's facility and the
+    // rest scores allow (their covariance over that of both sorted alike), so that a very
+    // easy or hard question is not blamed for a low r it cannot help. None when r is none.
+    std::optional<double> hatekonysag;
     std::vector<ValaszStat> valaszok;
     unsigned jelzesek = 0;
 };

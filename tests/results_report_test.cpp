@@ -118,6 +118,14 @@ TEST(ItemAnalysis, MatchesThePublishedWorkedExample) {
         EXPECT_EQ(k.valaszok[0].felso, c.upper);
         EXPECT_EQ(k.valaszok[1].also, 5 - c.lower);
     }
+    // Discriminative efficiency by hand: covariance with the rest over that of both sorted.
+    // Item 1: right by six, rests 9 8 6 6 5 4 (sum 38) of all ten's 59 (mean 5.9); the six
+    // highest rests 9 8 7 6 6 6 (42): (38 - 35.4) / (42 - 35.4) = 0.3939. Item 9: rests
+    // 9 4 2 against the three highest 9 9 7, mean 6.2: -3.6 / 6.4 = -0.5625. Item 2, right by
+    // all: none.
+    EXPECT_NEAR(*Kerdes(j, "q1").hatekonysag, 2.6 / 6.6, 1e-12);
+    EXPECT_NEAR(*Kerdes(j, "q9").hatekonysag, -0.5625, 1e-12);
+    EXPECT_FALSE(Kerdes(j, "q2").hatekonysag);
     // The class: mean 65 %, population deviation 19.10 points.
     EXPECT_NEAR(j.atlag, 65.0, 1e-9);
     EXPECT_NEAR(j.szoras, std::sqrt(365.0), 1e-9);
@@ -582,6 +590,10 @@ TEST_F(ReportFileTest, OnePassOverTheFileGivesWhatWholeRecordsGive) {
                 if (a.pontBiszer) {
                     EXPECT_NEAR(*a.pontBiszer, *x.pontBiszer, 1e-12);
                 }
+                ASSERT_EQ(a.hatekonysag.has_value(), x.hatekonysag.has_value());
+                if (a.hatekonysag) {
+                    EXPECT_NEAR(*a.hatekonysag, *x.hatekonysag, 1e-12);
+                }
                 ASSERT_EQ(a.valaszok.size(), x.valaszok.size());
                 for (std::size_t v = 0; v < a.valaszok.size(); ++v) {
                     EXPECT_EQ(a.valaszok[v].szoveg, x.valaszok[v].szoveg);
@@ -635,7 +647,7 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3),
               "kérdés_hash;hely;állapot;témakör;válasz;helyes;kihúzva;jó;könnyűség;"
               "diszkrimináció;pont_biszeriális;felső_jelölés;alsó_jelölés;összes_jelölés;"
-              "jelzések;szöveg;bank;bank_sha256");
+              "jelzések;szöveg;diszkriminációs_hatékonyság;bank;bank_sha256");
     EXPECT_NE(csv.find("q9;9;a kérdés azóta megváltozott;Kémia;;;20;6;0,3000;"), std::string::npos)
         << csv;
     const auto sheet = RunShell(

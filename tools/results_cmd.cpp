@@ -575,7 +575,8 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
     o += "\nKönnyűség: a jó válaszok aránya. D: a felső csoport jó arányából az alsóé. r: a "
          "kérdés pont-biszeriális\nkorrelációja a " +
          std::string(tema ? "témakör többi kérdésével" : "teszt többi részével") +
-         ". Jelölések: felső / alsó / összes.\n";
+         ". DH: diszkriminációs hatékonyság, r a kérdés könnyűsége mellett\nelérhető "
+         "legnagyobb r arányában. Jelölések: felső / alsó / összes.\n";
 
     std::size_t jelzett = 0;
     for (const auto& k : j.kerdesek)
@@ -606,7 +607,7 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
              Tized(k.konnyuseg) + ", D " + Tized(k.diszkrim) + " (felső " +
              std::to_string(k.felsoJo) + "/" + std::to_string(k.felsoN) + ", alsó " +
              std::to_string(k.alsoJo) + "/" + std::to_string(k.alsoN) + "), r " +
-             Tized(k.pontBiszer) + "\n";
+             Tized(k.pontBiszer) + ", DH " + Tized(k.hatekonysag) + "\n";
         if (k.megvaltozott) o += "   hash: " + k.hash.substr(0, 12) + "…\n";
         for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
             const auto& v = k.valaszok[a];
@@ -635,12 +636,26 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
 // The report's tables, for CSV and the workbook: a row per question, then one per answer.
 Tabla KerdesTabla(const results::Jelentes& j) {
     Tabla t;
-    t.fejlec = {"kérdés_hash",  "hely",           "állapot",          "témakör",
-                "válasz",       "helyes",         "kihúzva",          "jó",
-                "könnyűség",    "diszkrimináció", "pont_biszeriális", "felső_jelölés",
-                "alsó_jelölés", "összes_jelölés", "jelzések",         "szöveg"};
-    t.szam = {false, true, false, false, true, true, true,  true,
-              true,  true, true,  true,  true, true, false, false};
+    t.fejlec = {"kérdés_hash",
+                "hely",
+                "állapot",
+                "témakör",
+                "válasz",
+                "helyes",
+                "kihúzva",
+                "jó",
+                "könnyűség",
+                "diszkrimináció",
+                "pont_biszeriális",
+                "felső_jelölés",
+                "alsó_jelölés",
+                "összes_jelölés",
+                "jelzések",
+                "szöveg",
+                "diszkriminációs_hatékonyság"};
+    // The efficiency came later: last, so that scripts reading by place keep working.
+    t.szam = {false, true, false, false, true, true,  true,  true, true,
+              true,  true, true,  true,  true, false, false, true};
     // A bank's report of its own: the tables of several are one below the other, told apart
     // by the columns added at the end (BankOszlopok).
     auto n = [](std::int64_t v) { return std::to_string(v); };
@@ -652,11 +667,11 @@ Tabla KerdesTabla(const results::Jelentes& j) {
                                                    : "";
         t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, "", "", n(k.kihuzva), n(k.jo),
                            Pont(k.konnyuseg), Pont(k.diszkrim), Pont(k.pontBiszer), "", "", "", jel,
-                           k.szoveg});
+                           k.szoveg, Pont(k.hatekonysag)});
         for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
             const auto& v = k.valaszok[a];
             t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, n(a + 1), n(v.helyes), "", "",
-                               "", "", "", n(v.felso), n(v.also), n(v.mind), "", v.szoveg});
+                               "", "", "", n(v.felso), n(v.also), n(v.mind), "", v.szoveg, ""});
         }
     }
     return t;
