@@ -522,14 +522,13 @@ class Gyujto {
     std::vector<std::int64_t>* utolso_ = nullptr;
 };
 
-namespace {
-
-// "a" or "az" before a number as it is read out.
 std::string Nevelo(std::size_t n) {
     const bool az = n == 1 || n == 5 || (n >= 50 && n <= 59) || (n >= 500 && n <= 599) ||
                     (n >= 1000 && n <= 1999);
     return az ? "az " : "a ";
 }
+
+namespace {
 
 class Stmt {
   public:

@@ -107,6 +107,9 @@ constexpr std::int64_t kJelzesLegalabb = 10;
 // "Almost nobody gets it right": a facility below this.
 constexpr double kAligTudjak = 0.3;
 
+// "a" or "az" before a number as it is read out (up to 1999).
+std::string Nevelo(std::size_t n);
+
 // The flags of a question as the teacher reads them (Hungarian), one text each.
 std::vector<std::string> JelzesSzovegek(const KerdesStat& k);
 extern const char* const kMegvaltozott;  // "a kérdés azóta megváltozott"

@@ -558,7 +558,7 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
         o += "Megbízhatóság (KR-20, Cronbach-α): " + Tized(*j.kr20) + "; a mérés standard hibája " +
              Tized(*j.sem, 1) + " kérdés (" + Tized(100.0 * *j.sem / k, 1) + " százalékpont)";
         if (j.megbizhatosagTesztek < j.tesztek)
-            o += "; a " + std::to_string(k) + " kérdéses " +
+            o += "; " + results::Nevelo(std::size_t(k)) + std::to_string(k) + " kérdéses " +
                  std::to_string(j.megbizhatosagTesztek) + " teszt alapján";
         o += "\n";
     } else {
