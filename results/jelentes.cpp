@@ -61,6 +61,8 @@ struct Teszt {
     // With a topic chosen, its questions' places in the test and whether right: the n-th of
     // the topic's questions is an item of the reliability, whatever order they come in.
     std::vector<std::pair<std::int64_t, bool>> temaKerdesek;
+    std::string kezdet;                          // with the matrix only
+    std::vector<std::pair<int, bool>> valaszok;  // with the matrix only: question, right
 };
 
 struct Elem {
@@ -122,6 +124,7 @@ class Gyujto {
         t.jo = jo;
         t.ossz = ossz;
         t.pont = double(jo) / double(ossz);
+        if (b_.matrix) t.kezdet = kezdet;
         tesztek_.push_back(std::move(t));
         return int(tesztek_.size() - 1);
     }
@@ -219,6 +222,7 @@ class Gyujto {
             e.temaNev = temaNev;
         }
         const int xi = jo ? 1 : 0;
+        if (b_.matrix) tesztek_[std::size_t(t)].valaszok.push_back({elem, jo});
         // The places right, for the reliability: tests of each length apart.
         if (temaSzuro_ >= 0) {
             tesztek_[std::size_t(t)].temaKerdesek.push_back({sorszam, jo});
@@ -362,8 +366,31 @@ class Gyujto {
         std::sort(rend.begin(), rend.end(), [this](int a, int b) {
             return elemek_[std::size_t(a)].elso < elemek_[std::size_t(b)].elso;
         });
-        for (int i : rend) j.kerdesek.push_back(Stat(elemek_[std::size_t(i)]));
-        return b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
+        for (int i : rend) {
+            j.kerdesek.push_back(Stat(elemek_[std::size_t(i)]));
+            j.kerdesek.back().elem = i;
+        }
+        j = b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
+        if (b_.matrix) Matrix(j);
+        return j;
+    }
+
+    void Matrix(Jelentes& j) {
+        std::vector<std::pair<std::string, std::size_t>> rend;
+        for (std::size_t i = 0; i < tesztek_.size(); ++i) {
+            auto& t = tesztek_[i];
+            if (!Bent(t)) continue;
+            MatrixSor m{t.azon, t.nev, t.kezdet, std::move(t.valaszok)};
+            rend.emplace_back(
+                AbcKulcs(t.nev.empty() ? t.azon : t.nev) + '\0' + t.azon + '\0' + t.kezdet,
+                j.matrix.size());
+            j.matrix.push_back(std::move(m));
+        }
+        std::stable_sort(rend.begin(), rend.end());
+        std::vector<MatrixSor> rendben;
+        rendben.reserve(rend.size());
+        for (const auto& [k, i] : rend) rendben.push_back(std::move(j.matrix[i]));
+        j.matrix = std::move(rendben);
     }
 
   private:

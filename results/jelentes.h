@@ -35,6 +35,8 @@ struct JelentesBeallitas {
     // these leave out are counted in Jelentes::masBankbol.
     std::string bankSha256, bankHash, bankUtvonal;
     std::optional<std::string> csakSha;
+    // Keep each test's answers for Jelentes::matrix (memory by tests times questions).
+    bool matrix = false;
 };
 
 struct ValaszStat {
@@ -71,6 +73,14 @@ struct KerdesStat {
     std::optional<double> hatekonysag;
     std::vector<ValaszStat> valaszok;
     unsigned jelzesek = 0;
+    int elem = -1;  // the question's number in the computation, for MatrixSor
+};
+
+// One test's row of the candidate x question matrix: right (1) or wrong (0) per question
+// drawn, by the question's KerdesStat::elem (which Igazit's reordering keeps).
+struct MatrixSor {
+    std::string azon, nev, kezdet;
+    std::vector<std::pair<int, bool>> valaszok;
 };
 
 // A topic's or a candidate's tests: how many, their percentages' mean and standard deviation
@@ -100,6 +110,9 @@ struct Jelentes {
     // The bank's questions in bank order, then those changed since, by their former place.
     std::vector<KerdesStat> kerdesek;
     std::vector<CsoportStat> temak, jeloltek;
+    // With JelentesBeallitas::matrix: the tests counted, by candidate (in Hungarian order),
+    // then by start.
+    std::vector<MatrixSor> matrix;
 };
 
 // Fewer draws than this raise no flag: two tests say nothing about a question.

@@ -280,6 +280,29 @@ TEST(ItemAnalysis, CandidatesAreInHungarianOrder) {
                                                "Farkas Gergő"}));
 }
 
+TEST(ItemAnalysis, TheMatrixIsEachTestsAnswersByCandidate) {
+    JelentesBeallitas b;
+    b.matrix = true;
+    const Jelentes j =
+        Keszit(Tesztek({"10", "11", "01"}, {"Farkas Gergő", "Farkas Áron", "Bíró Ede"}), b);
+    const int q1 = Kerdes(j, "q1").elem, q2 = Kerdes(j, "q2").elem;
+    ASSERT_NE(q1, q2);
+    struct Sor {
+        const char* nev;
+        bool jo1, jo2;
+    };
+    const Sor want[] = {
+        {"Bíró Ede", false, true}, {"Farkas Áron", true, true}, {"Farkas Gergő", true, false}};
+    ASSERT_EQ(j.matrix.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(want[i].nev);
+        EXPECT_EQ(j.matrix[i].nev, want[i].nev);
+        EXPECT_EQ(j.matrix[i].valaszok,
+                  (std::vector<std::pair<int, bool>>{{q1, want[i].jo1}, {q2, want[i].jo2}}));
+    }
+    EXPECT_TRUE(Keszit(Tesztek({"10"}), {}).matrix.empty());  // kept only when asked for
+}
+
 TEST(ItemAnalysis, ATopicsReportIsOfThatTopicsPartAlone) {
     // Földrajz's part ranks the tests otherwise than the whole test does, and the last test
     // drew nothing from it.
@@ -654,7 +677,8 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
         "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
         "print(z.read('xl/workbook.xml').decode()); "
         "print(z.read('xl/worksheets/sheet3.xml').decode()); "
-        "print(z.read('xl/worksheets/sheet4.xml').decode())\" " +
+        "print(z.read('xl/worksheets/sheet4.xml').decode()); "
+        "print(z.read('xl/worksheets/sheet5.xml').decode())\" " +
         (dir / "j.xlsx").string());
     ASSERT_EQ(sheet.status, 0);
     EXPECT_NE(sheet.out.find("<sheet name=\"Jelöltek\" sheetId=\"3\""), std::string::npos);
@@ -662,6 +686,18 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     EXPECT_NE(sheet.out.find("<sheet name=\"Összesítés\" sheetId=\"4\""), std::string::npos);
     EXPECT_NE(sheet.out.find(">megbízhatóság_kr20</t>"), std::string::npos);
     EXPECT_NE(sheet.out.find("<c r=\"A2\"><v>20</v></c>"), std::string::npos) << sheet.out;
+    // The matrix: a row per test under the header, a date, a 1 or 0 per question drawn.
+    EXPECT_NE(sheet.out.find("<sheet name=\"Mátrix\" sheetId=\"5\""), std::string::npos);
+    EXPECT_NE(sheet.out.find(">1. kérdés (azóta megváltozott)</t>"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<row r=\"21\">"), std::string::npos);
+    EXPECT_EQ(sheet.out.find("<row r=\"22\">"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<c r=\"C21\" s=\"1\"><v>"), std::string::npos);
+    // The last row is u9's (Anita's, no name recorded): her answers, as the worksheet has them.
+    std::string anita;
+    for (int q = 0; q < 10; ++q)
+        anita +=
+            "<c r=\"" + std::string(1, char('D' + q)) + "21\"><v>" + kMunkalap[9][q] + "</v></c>";
+    EXPECT_NE(sheet.out.find(anita + "</row>"), std::string::npos) << sheet.out;
     EXPECT_NE(sheet.out.find("<v>100.0000</v>"), std::string::npos);
 
     // A topic and a date narrow it; the flags stand in the text.

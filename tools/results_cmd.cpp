@@ -60,6 +60,7 @@ struct Tabla {
     std::vector<bool> szam;   // columns written as numbers in a workbook
     std::vector<bool> lista;  // lists of answers' numbers ("1,3"), written "1, 3" in a CSV
     std::vector<bool> ido;    // UTC times, written as date cells in a workbook
+    std::string lap;          // the sheet's XML when made without rows (the matrix)
 };
 
 // The columns are part of the tool's interface: scripts read them by name.
@@ -241,6 +242,8 @@ std::string Lap(const Tabla& t) {
     auto sor = [&](const Sor& s, std::size_t r, bool fejlec) {
         sheet += "<row r=\"" + std::to_string(r) + "\">";
         for (std::size_t i = 0; i < s.size(); ++i) {
+            // An empty cell is left out: a sparse sheet (the matrix) stays small.
+            if (!fejlec && s[i].empty()) continue;
             const std::string ref = Oszlop(i) + std::to_string(r);
             if (!fejlec && i < t.ido.size() && t.ido[i]) {
                 if (const auto nap = Napszam(s[i])) {
@@ -279,7 +282,8 @@ bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::s
                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
                 "2006/relationships/worksheet\" Target=\"worksheets/sheet" +
                 n + ".xml\"/>";
-        files.emplace_back("xl/worksheets/sheet" + n + ".xml", Lap(*lapok[i].second));
+        const Tabla& t = *lapok[i].second;
+        files.emplace_back("xl/worksheets/sheet" + n + ".xml", t.lap.empty() ? Lap(t) : t.lap);
     }
     files.insert(
         files.begin(),
@@ -707,6 +711,59 @@ Tabla OsszTabla(const results::Jelentes& j) {
     return t;
 }
 
+// The candidate x question matrix: a row per test (by candidate, then start), a column per
+// question as the report lists them, 1 right, 0 wrong, empty where it was not drawn. Written
+// straight into the sheet: 10^5 tests of 500 questions would be 5 * 10^7 empty cells.
+Tabla MatrixTabla(const results::Jelentes& j) {
+    Tabla t;
+    t.fejlec = {"felhasználó", "név", "kezdés"};
+    t.szam = {false, false, false};
+    t.ido = {false, false, true};
+    std::vector<std::size_t> oszlop;
+    for (std::size_t i = 0; i < j.kerdesek.size(); ++i) {
+        const auto& k = j.kerdesek[i];
+        if (k.elem >= 0) {
+            if (oszlop.size() <= std::size_t(k.elem)) oszlop.resize(std::size_t(k.elem) + 1, 0);
+            oszlop[std::size_t(k.elem)] = i + 3;
+        }
+        t.fejlec.push_back(std::to_string(k.hely) + ". kérdés" +
+                           (k.megvaltozott ? " (azóta megváltozott)" : ""));
+        t.szam.push_back(true);
+    }
+    std::string lap = Lap(t);
+    const std::string veg = "</sheetData></worksheet>";
+    lap.resize(lap.size() - veg.size());
+    std::vector<std::pair<std::size_t, bool>> cellak;
+    for (std::size_t r = 0; r < j.matrix.size(); ++r) {
+        const auto& m = j.matrix[r];
+        const std::string sor = std::to_string(r + 2);
+        lap += "<row r=\"" + sor + "\">";
+        if (!m.azon.empty())
+            lap += "<c r=\"A" + sor + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                   Xml(m.azon) + "</t></is></c>";
+        if (!m.nev.empty())
+            lap += "<c r=\"B" + sor + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                   Xml(m.nev) + "</t></is></c>";
+        if (const auto nap = Napszam(m.kezdet))
+            lap += "<c r=\"C" + sor + "\" s=\"1\"><v>" + *nap + "</v></c>";
+        cellak.clear();
+        for (const auto& [e, jo] : m.valaszok)
+            if (e >= 0 && std::size_t(e) < oszlop.size() && oszlop[std::size_t(e)])
+                cellak.push_back({oszlop[std::size_t(e)], jo});
+        // Cells in column order; a question drawn twice in a test shows its last answer.
+        std::stable_sort(cellak.begin(), cellak.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t c = 0; c < cellak.size(); ++c) {
+            if (c + 1 < cellak.size() && cellak[c + 1].first == cellak[c].first) continue;
+            lap += "<c r=\"" + Oszlop(cellak[c].first) + sor + "\"><v>" +
+                   (cellak[c].second ? "1" : "0") + "</v></c>";
+        }
+        lap += "</row>";
+    }
+    t.lap = lap + veg;
+    return t;
+}
+
 // The bank's path and hash as the last two columns; the tables of several banks, joined.
 void BankOszlopok(Tabla& t, const std::string& utvonal, const std::string& sha) {
     if (t.fejlec.empty() || t.fejlec.back() != "bank_sha256") {
@@ -769,6 +826,7 @@ int Report(const std::vector<std::string>& args) {
     line.Positional("FORRÁS", forras, "csak egy forrás adható meg");
     if (const auto problem = line.Parse(args)) return Hiba(*problem, kBadUsage);
     if (!since.empty() && !Datum(since, b.tol)) return Hiba(kelt, kBadUsage);
+    b.matrix = !xlsx.empty();
     for (char& c : b.bankHash) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (b.bankHash.find_first_not_of("0123456789abcdef") != std::string::npos)
         return Hiba(
@@ -852,12 +910,17 @@ int Report(const std::vector<std::string>& args) {
     }
     if (!xlsx.empty()) {
         std::string data;
-        if (!Xlsx({{"Kérdések", &kerdesek},
-                   {"Témakörök", &temak},
-                   {"Jelöltek", &jeloltek},
-                   {"Összesítés", &osszesites}},
-                  data, error))
-            return Hiba(error, kBadInput);
+        std::vector<std::pair<std::string, const Tabla*>> lapok = {{"Kérdések", &kerdesek},
+                                                                   {"Témakörök", &temak},
+                                                                   {"Jelöltek", &jeloltek},
+                                                                   {"Összesítés", &osszesites}};
+        // A matrix per bank: their questions differ.
+        std::vector<Tabla> matrixok;
+        for (const Resz& r : reszek) matrixok.push_back(MatrixTabla(r.j));
+        for (std::size_t i = 0; i < matrixok.size(); ++i)
+            lapok.push_back(
+                {matrixok.size() > 1 ? "Mátrix " + std::to_string(i + 1) : "Mátrix", &matrixok[i]});
+        if (!Xlsx(lapok, data, error)) return Hiba(error, kBadInput);
         const SaveResult saved = SafeWrite(xlsx, data, {forras});
         if (!saved.ok) return Hiba(saved.message, kBadInput);
         std::cerr << xlsx << ": a jelentés munkafüzete kiírva.\n";
