@@ -498,6 +498,12 @@ DECLARE
   two64 numeric := 18446744073709551616;
 BEGIN
   IF ossz <= 0 OR jo <= 0 THEN RETURN 0; END IF;
+  -- The two roundings can part from one exact rounding only where the share is a half to
+  -- the digit: the error they make is below 10^-16, a share's distance from a half at least
+  -- 1 / (2 * total).
+  IF mod(200 * r, 2 * t) <> t THEN
+    RETURN div(200 * r + t, 2 * t)::integer;
+  END IF;
   WHILE div(r * 2::numeric ^ e, t) < two63 LOOP e := e + 1; END LOOP;
   m := div(r * 2::numeric ^ e, t);
   rem := mod(r * 2::numeric ^ e, t);
@@ -551,7 +557,7 @@ $f$;
 CREATE FUNCTION vemsa.rekord_hiba(r jsonb) RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
-  f_k text; f_x jsonb; f_i bigint; f_o jsonb; f_y jsonb;
+  f_k text; f_x jsonb; f_i bigint; f_o jsonb; f_y jsonb; f_temak text[];
   egesz constant text := '^[0-9]{1,9}$';
 BEGIN
   IF jsonb_typeof(r) IS DISTINCT FROM 'object' THEN RETURN 'a rekord nem JSON-objektum'; END IF;
@@ -608,44 +614,48 @@ BEGIN
   THEN
     RETURN 'a rekord egy témakört többször tartalmaz';
   END IF;
-  FOR f_x, f_i IN SELECT * FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY LOOP
-    IF jsonb_typeof(f_x) IS DISTINCT FROM 'object'
-       OR EXISTS (SELECT FROM unnest(ARRAY['tema', 'hely', 'jo']) f
-                  WHERE jsonb_typeof(f_x->f) IS DISTINCT FROM 'number')
-       OR (f_x->>'tema') !~ egesz OR (f_x->>'hely') !~ '^[1-9][0-9]{0,14}$'
-       OR (f_x->>'jo') NOT IN ('0', '1')
-       OR EXISTS (SELECT FROM unnest(ARRAY['hash', 'szoveg', 'jelolt', 'helyes']) f
-                  WHERE jsonb_typeof(f_x->f) IS DISTINCT FROM 'string')
-       OR jsonb_typeof(f_x->'valaszok') IS DISTINCT FROM 'array'
-       OR EXISTS (SELECT FROM jsonb_array_elements(f_x->'valaszok') v
-                  WHERE jsonb_typeof(v) IS DISTINCT FROM 'string')
-       OR (f_x->>'jelolt') !~ '^([0-9]{1,2}(,[0-9]{1,2})*)?$'
-       OR (f_x->>'helyes') !~ '^([0-9]{1,2}(,[0-9]{1,2})*)?$'
-       OR char_length(f_x->>'hash') > 64 THEN
-      RETURN 'a rekord ' || f_i || '. kérdése hibás';
-    END IF;
-    IF char_length(f_x->>'szoveg') > 4000 THEN
-      RETURN 'a rekord ' || f_i || '. kérdésének szövege ' || char_length(f_x->>'szoveg')
-        || ' karakter; legfeljebb 4000 lehet';
-    END IF;
-    IF jsonb_array_length(f_x->'valaszok') > 26 THEN
-      RETURN 'a rekord ' || f_i || '. kérdésének ' || jsonb_array_length(f_x->'valaszok')
-        || ' válasza van; legfeljebb 26 lehet';
-    END IF;
-    IF EXISTS (SELECT FROM jsonb_array_elements_text(f_x->'valaszok') v
-               WHERE char_length(v) > 1000) THEN
-      RETURN 'a rekord ' || f_i || '. kérdésének egy válasza hosszabb a megengedett 1000 karakternél';
-    END IF;
-    IF ((f_x->>'jelolt') = (f_x->>'helyes')) <> ((f_x->>'jo') = '1') THEN
-      RETURN 'a rekord ' || f_i || '. kérdése ' || CASE WHEN (f_x->>'jo') = '1' THEN 'jónak' ELSE
-        'hibásnak' END || ' mondja a választ, a jelölések szerint viszont ' ||
-        CASE WHEN (f_x->>'jo') = '1' THEN 'hibás' ELSE 'jó' END;
-    END IF;
-    IF NOT EXISTS (SELECT FROM jsonb_array_elements(r->'temak') t
-                   WHERE t->>'tema' = f_x->>'tema') THEN
-      RETURN 'a rekord ' || f_i || '. kérdésének témaköre nincs a rekord témakörei között';
-    END IF;
-  END LOOP;
+  -- One query for every question: a loop of queries per question halved the writes' rate.
+  f_temak := ARRAY(SELECT t->>'tema' FROM jsonb_array_elements(r->'temak') t);
+  SELECT q.h INTO f_k FROM (
+    SELECT k.i, CASE
+      WHEN jsonb_typeof(k.x) IS DISTINCT FROM 'object'
+        OR jsonb_typeof(k.x->'tema') IS DISTINCT FROM 'number'
+        OR jsonb_typeof(k.x->'hely') IS DISTINCT FROM 'number'
+        OR jsonb_typeof(k.x->'jo') IS DISTINCT FROM 'number'
+        OR (k.x->>'tema') !~ egesz OR (k.x->>'hely') !~ '^[1-9][0-9]{0,14}$'
+        OR (k.x->>'jo') NOT IN ('0', '1')
+        OR jsonb_typeof(k.x->'hash') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'szoveg') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'jelolt') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'helyes') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'valaszok') IS DISTINCT FROM 'array'
+        OR (k.x->>'jelolt') !~ '^([0-9]{1,2}(,[0-9]{1,2})*)?$'
+        OR (k.x->>'helyes') !~ '^([0-9]{1,2}(,[0-9]{1,2})*)?$'
+        OR char_length(k.x->>'hash') > 64
+        THEN 'a rekord ' || k.i || '. kérdése hibás'
+      WHEN EXISTS (SELECT FROM jsonb_array_elements(k.x->'valaszok') v
+                   WHERE jsonb_typeof(v) IS DISTINCT FROM 'string')
+        THEN 'a rekord ' || k.i || '. kérdése hibás'
+      WHEN char_length(k.x->>'szoveg') > 4000
+        THEN 'a rekord ' || k.i || '. kérdésének szövege ' || char_length(k.x->>'szoveg')
+          || ' karakter; legfeljebb 4000 lehet'
+      WHEN jsonb_array_length(k.x->'valaszok') > 26
+        THEN 'a rekord ' || k.i || '. kérdésének ' || jsonb_array_length(k.x->'valaszok')
+          || ' válasza van; legfeljebb 26 lehet'
+      WHEN EXISTS (SELECT FROM jsonb_array_elements_text(k.x->'valaszok') v
+                   WHERE char_length(v) > 1000)
+        THEN 'a rekord ' || k.i
+          || '. kérdésének egy válasza hosszabb a megengedett 1000 karakternél'
+      WHEN ((k.x->>'jelolt') = (k.x->>'helyes')) <> ((k.x->>'jo') = '1')
+        THEN 'a rekord ' || k.i || '. kérdése ' || CASE WHEN (k.x->>'jo') = '1' THEN 'jónak'
+          ELSE 'hibásnak' END || ' mondja a választ, a jelölések szerint viszont '
+          || CASE WHEN (k.x->>'jo') = '1' THEN 'hibás' ELSE 'jó' END
+      WHEN NOT (k.x->>'tema') = ANY (f_temak)
+        THEN 'a rekord ' || k.i || '. kérdésének témaköre nincs a rekord témakörei között'
+      END AS h
+    FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i)) q
+  WHERE q.h IS NOT NULL ORDER BY q.i LIMIT 1;
+  IF f_k IS NOT NULL THEN RETURN f_k; END IF;
   f_o := vemsa.osszesit(r->'temak', r->'kerdesek');
   FOR f_x, f_y, f_i IN SELECT a.x, b.x, a.i FROM jsonb_array_elements(r->'temak') WITH ORDINALITY a(x, i)
                  JOIN jsonb_array_elements(f_o->'temak') WITH ORDINALITY b(x, i) USING (i) LOOP
