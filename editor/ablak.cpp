@@ -103,7 +103,7 @@ Szerkeszto::Szerkeszto(Parbeszedek& p, Folyamat& f, QWidget* parent)
         const QString text = Megjelenit(doc_.bank().kerdesek[q].szoveg);
         if (szoveg_->toPlainText() != text) {
             const QScopedValueRollback betoltes(betoltes_, true);
-            szoveg_->setPlainText(text);
+            SzovegMezobe(szoveg_, text);
             szoveg_->moveCursor(QTextCursor::End);
         }
     });
@@ -175,7 +175,7 @@ void Szerkeszto::Epit() {
     kerdesek_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Sorok(kerdesek_);
 
-    szoveg_ = new QPlainTextEdit;
+    szoveg_ = new SzovegMezo;
     szoveg_->setObjectName(QStringLiteral("szoveg"));
     szoveg_->setAccessibleName(QStringLiteral("Kérdés szövege"));
     szoveg_->setTabChangesFocus(true);
@@ -528,8 +528,8 @@ void Szerkeszto::KerdesMutat(std::ptrdiff_t q) {
     valaszModel_->SetKerdes(q);
     HelyesekValtozott();
     const QScopedValueRollback betoltes(betoltes_, true);
-    szoveg_->setPlainText(q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg)
-                                 : QString());
+    SzovegMezobe(szoveg_,
+                 q >= 0 ? Megjelenit(doc_.bank().kerdesek[std::size_t(q)].szoveg) : QString());
     if (q >= 0 || !szoveg_->hasFocus()) {
         szoveg_->setEnabled(q >= 0);
     } else {

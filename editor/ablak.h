@@ -157,8 +157,11 @@ class Szerkeszto : public QMainWindow {
                           std::optional<formats::Format> format = std::nullopt);
     // The bank questions selected in the question list, ascending (at least the current one).
     std::vector<std::size_t> KijeloltKerdesek() const;
-    // A bank recovered after a crash, shown as unsaved changes to the bank file `fajl`.
-    void Visszaallit(Forras bank, const QString& fajl);
+    // A bank recovered after a crash, shown as unsaved changes to the bank file `fajl`, which
+    // the window that crashed had read or saved as `pecset` (unknown: none).
+    void Visszaallit(Forras bank, const QString& fajl, std::optional<Pecset> pecset);
+    // The bank file as read or last written, which a save compares with the disk.
+    const Pecset& pecset() const { return pecset_; }
     // Runs munka off the window's thread with a progress bar titled cim (folyamat.h); false
     // when the teacher stopped it, or another work was running.
     bool Hatterben(const QString& cim, const std::function<void(const Progress&)>& munka);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "bank/gyanus.h"
 #include "bank/limits.h"
 #include "editor/szoveg.h"
 
@@ -14,6 +15,20 @@ namespace {
 
 std::uint32_t Hash(std::string_view s) {
     return std::uint32_t(std::hash<std::string_view>{}(s));
+}
+
+// A text's invisible characters and the lines that begin with a dash made of "- ".
+void Megteveszto(std::string_view s, std::int32_t pos, std::int32_t valasz,
+                 std::vector<Tetel>& out) {
+    if (const auto t = gyanus::ElsoLathatatlan(s, false))
+        out.push_back({Gond::Lathatatlan, pos, valasz, std::int32_t(t->cp)});
+    for (const auto& j : gyanus::ElgepeltSorok(s))
+        out.push_back({Gond::ElgepeltJel, pos, valasz, std::int32_t(j.jel.cp), j.sor});
+}
+
+std::int32_t LathatatlanNevben(std::string_view nev) {
+    const auto t = gyanus::ElsoLathatatlan(nev, false);
+    return t ? std::int32_t(t->cp) : -1;
 }
 
 // `first`: the earliest question of the topic with the same text, or -1.
@@ -28,18 +43,29 @@ void CheckQuestion(const KerdesNezet& q, std::int32_t pos, std::int32_t first,
         out.push_back({Gond::TulHosszu, pos, -1, -1, q.szoveg.size()});
     if (q.valaszok.size() > korlat::kValaszDb)
         out.push_back({Gond::TulSokValasz, pos, -1, -1, q.valaszok.size()});
+    Megteveszto(q.szoveg, pos, -1, out);
     if (q.valaszok.empty()) {
         out.push_back({Gond::NincsValasz, pos});
         return;
     }
     bool helyes = false;
+    // The answers a candidate sees; kept from question to question, as a check of a bank
+    // goes through every one.
+    static thread_local std::vector<std::string_view> lathato;
+    lathato.clear();
     for (std::size_t a = 0; a < q.valaszok.size(); ++a) {
         const auto& v = q.valaszok[a];
         helyes = helyes || v.helyes();
         if (Ures(v.szoveg)) out.push_back({Gond::UresValasz, pos, std::int32_t(a)});
         if (v.szoveg.size() > korlat::kValaszHossz)
             out.push_back({Gond::TulHosszu, pos, std::int32_t(a), -1, v.szoveg.size()});
+        if (a < korlat::kValaszDb) {
+            Megteveszto(v.szoveg, pos, std::int32_t(a), out);
+            lathato.push_back(v.szoveg);
+        }
     }
+    for (const auto& [j, i] : gyanus::Hasonlok(lathato))
+        out.push_back({Gond::Hasonlo, pos, std::int32_t(j), std::int32_t(i)});
     if (!helyes) out.push_back({Gond::NincsHelyes, pos});
 }
 
@@ -143,6 +169,8 @@ void Ellenorzes::Nevek(const Forras& bank) {
             if (!uj) masik = it->second;
         }
         Sajat(t, Gond::AzonosNev, masik >= 0, masik);
+        const std::int32_t cp = LathatatlanNevben(nev);
+        Sajat(t, Gond::Lathatatlan, cp >= 0, cp);
     }
 }
 
@@ -176,6 +204,8 @@ void Ellenorzes::TemaNelkul(const Forras& bank, const KerdesLista& kerdesei, std
     if (Ures(nev)) own.push_back({Gond::UresTema});
     if (kerdesei.empty()) own.push_back({Gond::UresTemakor});
     if (nev.size() > korlat::kTemaHossz) own.push_back({Gond::TulHosszu, -1, -1, -1, nev.size()});
+    if (const std::int32_t cp = LathatatlanNevben(nev); cp >= 0)
+        own.push_back({Gond::Lathatatlan, -1, -1, cp});
     tema.jel.assign(kerdesei.size(), 0);
     tema.jel.shrink_to_fit();
     tema.ritka.clear();

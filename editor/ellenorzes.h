@@ -100,6 +100,11 @@ enum class Gond {
     Ismetlodo,     // the same question text earlier in the topic
     TulHosszu,     // a text longer than the program shows
     TulSokValasz,  // more answers than the program shows
+    // Texts that deceive (bank/gyanus.h), as the bank tool warns of them:
+    ElgepeltJel,  // a line begins with a dash a word processor made of "- " (masik: the
+                  // character, meret: the line, from 1)
+    Lathatatlan,  // a format or bidirectional control character (masik: the first)
+    Hasonlo,      // an answer looks the same as an earlier one (masik: that one)
 };
 
 struct Tetel {

@@ -328,17 +328,35 @@ bool Szerkeszto::MasolatNelkul(const QString& path, const QString& hiba) {
                   .arg(path, hiba));
 }
 
-void Szerkeszto::Visszaallit(Forras bank, const QString& fajl) {
+void Szerkeszto::Visszaallit(Forras bank, const QString& fajl, std::optional<Pecset> pecset) {
     doc_.Csere(std::move(bank));
     ImportHibak({}, {}, true);
     fajl_ = fajl;
     forras_ = fajl;
+    Figyel();
+    QString uzenet =
+        QStringLiteral("A nem mentett változások visszaállítva; mentse őket (Ctrl+S).");
+    if (!fajl_.isEmpty()) {
+        // The work was done on the file as the window that crashed had it: a change on disk
+        // since then is another's, and the save asks before it is lost. A stamp not kept, or
+        // a file that has appeared since, matches no file's.
+        const Pecset most = pecset_;
+        pecset_ = pecset && pecset->van ? *pecset : Pecset{.van = true};
+        if (most.van && most != pecset_) {
+            lattuk_ = most;  // told here, not by the watcher again
+            uzenet = QStringLiteral(
+                         "A nem mentett változások visszaállítva, de a(z) %1 fájl %2 a "
+                         "lemezen; mentés előtt rákérdezek.")
+                         .arg(QFileInfo(fajl_).fileName(),
+                              pecset ? QStringLiteral("azóta megváltozott")
+                                     : QStringLiteral("közben megváltozhatott"));
+        }
+    }
     // Unsaved until the teacher saves it.
     doc_.verem().resetClean();
     Mutasd({});
     Cim();
-    statusBar()->showMessage(
-        QStringLiteral("A nem mentett változások visszaállítva; mentse őket (Ctrl+S)."), 10000);
+    statusBar()->showMessage(uzenet, 10000);
 }
 
 std::size_t Szerkeszto::ImportHibakSzama() const {

@@ -143,17 +143,24 @@ bool BeallitasokParbeszed(QWidget* parent) {
 
 namespace {
 
-constexpr quint32 kJel = 0x56485231;  // "VHR1"
+constexpr quint32 kJel1 = 0x56485231;  // "VHR1": without the bank file's stamp
+constexpr quint32 kJel = 0x56485232;   // "VHR2"
 const QString kVeg = QStringLiteral(".vemsa-helyreallitas");
 
-// The recovery file of bank b, to be saved to `bankfajl`; given up when asked to stop.
-void Iras(const Forras& b, const QString& fajl, const QString& bankfajl, const QDateTime& ido,
-          const std::stop_token& stop) {
+// The recovery file of bank b, to be saved to `bankfajl`, whose stamp the work was based on
+// is `pecset`; given up when asked to stop.
+void Iras(const Forras& b, const QString& fajl, const QString& bankfajl, const Pecset& pecset,
+          const QDateTime& ido, const std::stop_token& stop) {
     QSaveFile f(fajl);
     if (!f.open(QIODevice::WriteOnly)) return;
+    // The bank's questions and keys: its owner's alone, as the bank itself is.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QDataStream out(&f);
     out.setVersion(QDataStream::Qt_6_4);
-    out << kJel << bankfajl << ido << quint64(b.temak.size());
+    out << kJel << bankfajl << ido;
+    out << pecset.van << quint64(pecset.eszkoz) << quint64(pecset.inode) << qint64(pecset.meret)
+        << qint64(pecset.ido);
+    out << quint64(b.temak.size());
     for (const auto& t : b.temak) out << QByteArray(t.nev.data(), qsizetype(t.nev.size()));
     out << quint64(b.kerdesek.size());
     // Texts as a QByteArray would write them, without a copy of each.
@@ -253,17 +260,18 @@ void Helyreallito::Most() {
     // stopped and waited for on the new write's thread, not the window's, and before the new
     // write begins, so an older file never lands after a newer one.
     try {
-        iro_ = std::jthread([b = w_.dokumentum().bank(), elozo = std::move(iro_), fajl = fajl_,
-                             bankfajl = w_.fajl(), ido = QDateTime::currentDateTimeUtc()](
-                                const std::stop_token& stop) mutable {
-            elozo = {};
-            try {
-                Iras(b, fajl, bankfajl, ido, stop);
-            } catch (...) {
-                // Out of memory: this write is dropped, the last file stays; the next change
-                // tries again.
-            }
-        });
+        iro_ = std::jthread(
+            [b = w_.dokumentum().bank(), elozo = std::move(iro_), fajl = fajl_,
+             bankfajl = w_.fajl(), pecset = w_.pecset(),
+             ido = QDateTime::currentDateTimeUtc()](const std::stop_token& stop) mutable {
+                elozo = {};
+                try {
+                    Iras(b, fajl, bankfajl, pecset, ido, stop);
+                } catch (...) {
+                    // Out of memory: this write is dropped, the last file stays; the next change
+                    // tries again.
+                }
+            });
     } catch (...) {
         // No memory for the copy, or no thread: as above.
     }
@@ -291,8 +299,20 @@ Visszaallitando HelyreallitasBeolvas(const QString& path, const Progress* progre
     quint32 jel = 0;
     quint64 n = 0;
     in >> jel;
-    if (jel != kJel) return v;
-    in >> v.fajl >> v.ido >> n;
+    if (jel != kJel && jel != kJel1) return v;
+    in >> v.fajl >> v.ido;
+    if (jel == kJel) {
+        Pecset p;
+        quint64 eszkoz = 0, inode = 0;
+        qint64 meret = 0, ido = 0;
+        in >> p.van >> eszkoz >> inode >> meret >> ido;
+        p.eszkoz = eszkoz;
+        p.inode = inode;
+        p.meret = meret;
+        p.ido = ido;
+        v.pecset = p;
+    }
+    in >> n;
     QByteArray s;
     for (quint64 i = 0; i < n && in.status() == QDataStream::Ok; ++i) {
         in >> s;
@@ -346,16 +366,29 @@ bool Felajanl(Szerkeszto& w, Parbeszedek& p) {
         const QString kerdes =
             QStringLiteral(
                 "A szerkesztő legutóbb nem mentett változásokat hagyott hátra (%1, %2; "
-                "%L3 témakör, %L4 kérdés). Visszaállítja őket?\n\nHa nem, a helyreállító "
-                "fájl törlődik.")
+                "%L3 témakör, %L4 kérdés). Visszaállítja őket?\n\nHa nem, a törlésük előtt "
+                "még egyszer rákérdezek.")
                 .arg(nev, QLocale().toString(v.ido.toLocalTime(), QLocale::ShortFormat))
                 .arg(qulonglong(v.bank.temak.size()))
                 .arg(qulonglong(v.bank.kerdesek.size()));
-        if (!p.Kerdes(&w, kerdes)) {
-            torol();
+        // Enter keeps the work: throwing it away cannot be undone, so it is asked twice.
+        if (!p.Kerdes(&w, kCim, kerdes, Parbeszedek::Alap::Igen)) {
+            if (p.Kerdes(&w, QStringLiteral("Biztosan elveti a nem mentett változásokat (%1)? "
+                                            "A helyreállító fájl törlődik, ez nem vonható "
+                                            "vissza.\n\nHa nem, a helyreállító fájl megmarad, "
+                                            "és a szerkesztő a következő indításkor újra "
+                                            "felajánlja.")
+                                 .arg(nev))) {
+                torol();
+            } else {
+                w.statusBar()->showMessage(
+                    QStringLiteral("A helyreállító fájl megmaradt; a következő indításkor újra "
+                                   "felajánlja a szerkesztő."),
+                    10000);
+            }
             continue;
         }
-        w.Visszaallit(std::move(v.bank), v.fajl);
+        w.Visszaallit(std::move(v.bank), v.fajl, v.pecset);
         // The window's own file holds it from now on.
         if (auto* h = w.findChild<Helyreallito*>()) h->Most();
         torol();

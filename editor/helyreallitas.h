@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "bank/model.h"
 #include "bank/progress.h"
+#include "editor/fajl.h"
 
 class QLockFile;
 class QTimer;
@@ -79,6 +81,9 @@ struct Visszaallitando {
     bool ok = false;
     Forras bank;
     QString fajl;  // the bank file it was to be saved to; empty for a new or imported bank
+    // That file as the window had read or last saved it: a change since is another's. None
+    // from a file of an earlier version, which did not keep it.
+    std::optional<Pecset> pecset;
     QDateTime ido;
 };
 // Reports every 4096 questions to progress, when given (Cancelled when it says stop).

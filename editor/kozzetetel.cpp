@@ -1,5 +1,7 @@
 #include "editor/kozzetetel.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -111,6 +113,45 @@ void Szerkeszto::Kiprobalas() {
         QStringLiteral("Kipróbálás: a vizsgaprogram elindult a(z) %1 másolattal.").arg(path), 8000);
 }
 
+namespace {
+
+// The folders a publish would make for `path`'s folder, the outermost first.
+QStringList Hianyzo(const QString& path) {
+    QStringList out;
+    for (QFileInfo f(QFileInfo(path).absolutePath()); !f.exists();
+         f = QFileInfo(f.absolutePath())) {
+        if (f.absolutePath() == f.absoluteFilePath()) break;
+        out.prepend(f.absoluteFilePath());
+    }
+    return out;
+}
+
+// A bank published for every user: the folders made for it and its own folder get 0755, the
+// bank 0644, whatever the umask. Then every folder above it is looked at as another user
+// would pass it. Empty when they can read it, else what stops them.
+QString MindenkinekOlvashato(const QString& bank, const QStringList& ujMappak) {
+    const QString mappa = QFileInfo(bank).absolutePath();
+    for (const QString& m : ujMappak + QStringList{mappa})
+        ::chmod(QFile::encodeName(m).constData(), 0755);
+    ::chmod(QFile::encodeName(bank).constData(), 0644);
+    struct stat st {};
+    if (::stat(QFile::encodeName(bank).constData(), &st) != 0 || (st.st_mode & S_IROTH) == 0)
+        return QStringLiteral("a(z) %1 fájlt nem olvashatják (jogai: %2)")
+            .arg(bank)
+            .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    for (QFileInfo f(mappa);; f = QFileInfo(f.absolutePath())) {
+        if (::stat(QFile::encodeName(f.absoluteFilePath()).constData(), &st) != 0 ||
+            (st.st_mode & S_IXOTH) == 0)
+            return QStringLiteral("a(z) %1 mappába nem léphetnek be (jogai: %2)")
+                .arg(f.absoluteFilePath())
+                .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        if (f.absolutePath() == f.absoluteFilePath()) break;
+    }
+    return {};
+}
+
+}  // namespace
+
 void Szerkeszto::Kozzetetel() {
     if (!Mentheto()) return;
     const KozzetetelHelyek h = KozzetetelHelyei();
@@ -134,6 +175,7 @@ void Szerkeszto::Kozzetetel() {
     if (i < 0 || i >= int(gombok.size()) - 1) return;
     const QString cel = i == 0 ? h.sajat : h.kozos;
     if (!Celhely(cel, true)) return;
+    const QStringList ujMappak = Hianyzo(cel);
     if (!QDir().mkpath(QFileInfo(cel).absolutePath())) {
         p_.Hiba(
             this,
@@ -145,6 +187,19 @@ void Szerkeszto::Kozzetetel() {
     if (!r.ok) {
         p_.Hiba(this, r.hiba);
         return;
+    }
+    if (i == 1) {
+        if (const QString gond = MindenkinekOlvashato(cel, ujMappak); !gond.isEmpty()) {
+            p_.Hiba(this, QStringLiteral("A kérdésbank a(z) %1 helyre került, de a többi "
+                                         "felhasználó nem éri el: %2. Adjon rá olvasási "
+                                         "jogot mindenkinek (a mappákra 755, a fájlra 644), vagy "
+                                         "kérje a rendszergazda segítségét.")
+                              .arg(cel, gond));
+            statusBar()->showMessage(
+                QStringLiteral("A közzététel nem teljes: a többi felhasználó nem olvashatja."),
+                8000);
+            return;
+        }
     }
     // Say what the program will really read: a bank= line, or a per-user bank before a
     // shared one, wins over this one.

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "bank/codepage.h"
+#include "bank/gyanus.h"
 #include "bank/limits.h"
 #include "editor/parancsok.h"
 #include "editor/szoveg.h"
@@ -26,6 +27,16 @@ QString EgySor(std::string_view s, int max) {
         line += QStringLiteral("…");
     }
     return line;
+}
+
+QString Buborek(std::string_view s, int max) {
+    const std::string_view head = s.substr(0, std::size_t(max) * 10);
+    QString text = QString::fromStdString(cp1250::Display(cp1250::Decode(head)));
+    if (text.size() > max || head.size() < s.size()) {
+        text.truncate(max);
+        text += QStringLiteral("…");
+    }
+    return text;
 }
 
 QString HelyNev(const Dokumentum& d, int tema, int pos, int valasz) {
@@ -68,9 +79,9 @@ QVariant TemaModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return Megjelenit(t.nev);
         case Qt::ToolTipRole:
-            // The whole name, which the row may cut (a screen reader reads the row's whole text).
-            return QStringLiteral("%1 (%2 kérdés)")
-                .arg(Megjelenit(t.nev), QLocale().toString(t.db));
+            // The name, which the row may cut, as long as a tooltip can show (a screen reader
+            // reads the row's whole text).
+            return QStringLiteral("%1 (%2 kérdés)").arg(Buborek(t.nev), QLocale().toString(t.db));
         default:
             return {};
     }
@@ -139,7 +150,7 @@ QVariant KerdesModel::data(const QModelIndex& index, int role) const {
         if (line.isEmpty()) line = QStringLiteral("(üres kérdés)");
         return QStringLiteral("%1. %2").arg(index.row() + 1).arg(line);
     }
-    if (role == Qt::ToolTipRole) return Megjelenit(k.szoveg);
+    if (role == Qt::ToolTipRole) return Buborek(k.szoveg);
     if (role == Qt::AccessibleTextRole)
         return QStringLiteral("%1. %2").arg(index.row() + 1).arg(Megjelenit(k.szoveg));
     return {};
@@ -333,10 +344,31 @@ QString EllenorzesModel::Szoveg(int row) const {
             uzenet = QStringLiteral("a kérdésnek ") +
                      QString::fromStdString(korlat::Uzenet(korlat::Mi::ValaszDb, e->meret));
             break;
+        case Gond::ElgepeltJel: {
+            std::string jel = gyanus::JelUzenet(char32_t(e->masik));
+            jel[0] = 'e';
+            uzenet =
+                QStringLiteral("a szöveg %1. sora: ").arg(e->meret) + QString::fromStdString(jel);
+            break;
+        }
+        case Gond::Lathatatlan:
+            uzenet = QString::fromStdString(gyanus::LathatatlanUzenet(char32_t(e->masik)));
+            break;
+        case Gond::Hasonlo: {
+            const auto q = d_.bank().kerdesek[d_.Kerdesei(t)[std::size_t(e->kerdes)]];
+            const std::string_view masik = q.valaszok[std::size_t(e->masik)].szoveg;
+            uzenet = QStringLiteral("a válasz ") +
+                     QString::fromStdString(
+                         gyanus::HasonloUzenet(std::size_t(e->masik), masik,
+                                               masik == q.valaszok[std::size_t(e->valasz)].szoveg));
+            break;
+        }
     }
+    QString hely = HelyNev(d_, int(t), e->kerdes, e->valasz);
+    // A topic's name with a direction control in it turns only itself round, not the message.
+    if (e->gond == Gond::Lathatatlan && e->kerdes < 0) hely = QChar(0x2068) + hely + QChar(0x2069);
     return QStringLiteral("%1: %2: %3")
-        .arg(HelyNev(d_, int(t), e->kerdes, e->valasz),
-             e->hiba() ? QStringLiteral("hiba") : QStringLiteral("figyelmeztetés"), uzenet);
+        .arg(hely, e->hiba() ? QStringLiteral("hiba") : QStringLiteral("figyelmeztetés"), uzenet);
 }
 
 QVariant EllenorzesModel::data(const QModelIndex& index, int role) const {
@@ -446,8 +478,10 @@ QVariant TalalatModel::data(const QModelIndex& index, int role) const {
     const auto& q = d_.bank().kerdesek[t.kerdes];
     if (t.valasz >= int(q.valaszok.size())) return {};  // the answer was deleted since
     const auto& s = t.valasz < 0 ? q.szoveg : q.valaszok[std::size_t(t.valasz)].szoveg;
-    return QStringLiteral("%1: %2").arg(HelyNev(d_, q.tema, d_.Pozicio(t.kerdes), t.valasz),
-                                        egesz ? Megjelenit(s) : EgySor(s, 120));
+    const QString text = role == Qt::ToolTipRole          ? Buborek(s)
+                         : role == Qt::AccessibleTextRole ? Megjelenit(s)
+                                                          : EgySor(s, 120);
+    return QStringLiteral("%1: %2").arg(HelyNev(d_, q.tema, d_.Pozicio(t.kerdes), t.valasz), text);
 }
 
 }  // namespace vemsa::editor

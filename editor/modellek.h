@@ -136,5 +136,8 @@ class TalalatModel : public QAbstractListModel {
 QString HelyNev(const Dokumentum& d, int tema, int pos, int valasz);
 // The first line of a text, shortened for a list.
 QString EgySor(std::string_view s, int max = 200);
+// A text for a tooltip: whole, lines and all, up to max characters, else its head and "…".
+// Qt lays a tooltip out on one line per line of text, in time that grows faster than the line.
+QString Buborek(std::string_view s, int max = 2000);
 
 }  // namespace vemsa::editor

@@ -1,8 +1,36 @@
 #include "editor/nezet.h"
 
 #include <QApplication>
+#include <QMimeData>
 
 namespace vemsa::editor {
+
+qsizetype LeghosszabbSzo(const QString& text) {
+    qsizetype most = 0, max = 0;
+    for (const QChar c : text) {
+        most = c.isSpace() ? 0 : most + 1;
+        max = std::max(max, most);
+    }
+    return max;
+}
+
+namespace {
+// Far wider than any field: beyond it, a word's own breaking is worth nothing.
+constexpr qsizetype kHosszuSzo = 1000;
+}  // namespace
+
+void SzovegMezobe(QPlainTextEdit* mezo, const QString& text) {
+    mezo->setWordWrapMode(LeghosszabbSzo(text) > kHosszuSzo
+                              ? QTextOption::WrapAnywhere
+                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    mezo->setPlainText(text);
+}
+
+void SzovegMezo::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText() && LeghosszabbSzo(source->text()) > kHosszuSzo)
+        setWordWrapMode(QTextOption::WrapAnywhere);
+    QPlainTextEdit::insertFromMimeData(source);
+}
 
 void Sorok(QListView* v) {
     v->setItemDelegate(new MezoDelegate(v, true));

@@ -5,10 +5,26 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace vemsa::editor {
+
+// Puts text in a field that wraps it. A line breaks at a word's boundary where it can; Qt
+// looks for that boundary to the end of the word on every line, so a word of a million
+// characters takes minutes. A text with a word longer than any line could hold breaks
+// anywhere instead, as fast as a text of short words.
+void SzovegMezobe(QPlainTextEdit* mezo, const QString& text);
+// The longest run of characters without a blank in text.
+qsizetype LeghosszabbSzo(const QString& text);
+
+// The question's text field: a pasted or dropped huge word switches it to breaking anywhere
+// before the word is laid out.
+class SzovegMezo : public QPlainTextEdit {
+  protected:
+    void insertFromMimeData(const QMimeData* source) override;
+};
 
 // A list of one-line items of one height. QListView lays every item out again when any
 // item's data changes, which in a topic of 200 000 questions is most of a keystroke's cost;

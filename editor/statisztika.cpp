@@ -5,12 +5,14 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "editor/ablak.h"
 #include "editor/dokumentum.h"
+#include "results/sha256.h"
 
 namespace vemsa::editor {
 
@@ -45,11 +47,17 @@ Statisztika::Statisztika(Dokumentum& d, QWidget* parent)
     tabla_->setTabKeyNavigation(false);
     tabla_->verticalHeader()->hide();
     tabla_->horizontalHeader()->setStretchLastSection(true);
+    // The figures stay in sight in a window of a laptop's width: the texts are cut with "…"
+    // (their whole in the tip), the table never scrolls sideways.
+    tabla_->setWordWrap(false);
+    tabla_->setTextElideMode(Qt::ElideRight);
+    tabla_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     cim_->setBuddy(tabla_);
     l->addWidget(cim_);
     l->addWidget(tabla_);
     setWidget(w);
     setFocusProxy(tabla_);
+    Oszlopok();
 
     auto valaszt = [this](int row) {
         const QTableWidgetItem* it = tabla_->item(row, 0);
@@ -73,9 +81,14 @@ Statisztika::Statisztika(Dokumentum& d, QWidget* parent)
     });
 }
 
-bool Statisztika::Megnyit(const QString& path, QString& error) {
+bool Statisztika::Megnyit(const QString& path, QString& error, const QString& bankFajl) {
     std::string e;
-    auto j = results::KeszitFajlbol(path.toStdString(), {}, e);
+    results::JelentesBeallitas b;
+    b.bank = &d_.bank();
+    // A file that cannot be read now leaves the questions alone to tell the bank's tests.
+    if (!bankFajl.isEmpty()) b.bankSha256 = results::Sha256File(bankFajl.toStdString(), e);
+    e.clear();
+    auto j = results::KeszitFajlbol(path.toStdString(), b, e);
     if (!j) {
         error = QString::fromStdString(e);
         return false;
@@ -117,18 +130,41 @@ void Statisztika::Frissit() {
         for (int c = 0; c < 8; ++c) {
             auto* it = new QTableWidgetItem(cells[c]);
             if (c == 0) it->setData(Qt::UserRole, k.bankIndex);
-            if (c == 7 || c == 6) it->setToolTip(cells[c]);
+            if (c == 7 || c == 6 || c == 1) it->setToolTip(cells[c]);
             tabla_->setItem(row, c, it);
         }
         ++row;
     }
-    cim_->setText(QStringLiteral("&Statisztika: %1 teszt, %2 kérdés, %3 jelzés (átlag %4%)")
+    QString cim = QStringLiteral("&Statisztika: %1 teszt, %2 kérdés, %3 jelzés (átlag %4%)")
                       .arg(j_.tesztek)
                       .arg(j_.kerdesek.size())
                       .arg(jelzesek_.size())
-                      .arg(QLocale(QLocale::Hungarian).toString(j_.atlag, 'f', 1)));
+                      .arg(QLocale(QLocale::Hungarian).toString(j_.atlag, 'f', 1));
+    if (j_.masBankbol > 0)
+        cim += QStringLiteral("; %1 teszt más bankból, kihagyva").arg(j_.masBankbol);
+    cim_->setText(cim);
+    Oszlopok();
     tabla_->setAccessibleDescription(cim_->text().remove(QLatin1Char('&')));
     emit JelzesekValtoztak();
+}
+
+void Statisztika::Oszlopok() {
+    const int betu = tabla_->fontMetrics().averageCharWidth();
+    // Topic and flags: as wide as they need up to a limit, then cut; the question's text
+    // takes what is left.
+    const std::pair<int, int> korlat[] = {{1, 14 * betu}, {6, 20 * betu}};
+    int szeles = 0;
+    for (int c = 0; c < 7; ++c) {
+        tabla_->resizeColumnToContents(c);
+        for (const auto& [oszlop, max] : korlat)
+            if (c == oszlop && tabla_->columnWidth(c) > max) tabla_->setColumnWidth(c, max);
+        szeles += tabla_->columnWidth(c);
+    }
+    szeles += 12 * betu;  // a few words of the question
+    szeles += 2 * tabla_->frameWidth() +
+              tabla_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tabla_);
+    const QMargins m = widget()->layout()->contentsMargins();
+    widget()->setMinimumWidth(szeles + m.left() + m.right());
 }
 
 // --- in the window
@@ -174,7 +210,7 @@ void Szerkeszto::EredmenyekMegnyitasa() {
         {QStringLiteral("Eredményfájl (*.sqlite)"), QStringLiteral("Minden fájl (*)")}, nullptr);
     if (path.isEmpty()) return;
     QString error;
-    if (!statisztika_->Megnyit(path, error)) {
+    if (!statisztika_->Megnyit(path, error, fajl_)) {
         p_.Hiba(this, error);
         return;
     }

@@ -22,8 +22,10 @@ class Statisztika : public QDockWidget {
   public:
     explicit Statisztika(Dokumentum& d, QWidget* parent = nullptr);
 
-    // Reads a results file; false, with `error` (Hungarian), when it cannot be read.
-    bool Megnyit(const QString& path, QString& error);
+    // Reads a results file: the tests of the open bank only, as the bank tool's report counts
+    // them (`bankFajl`, the bank's file on disk, may be empty for a bank not yet saved). False,
+    // with `error` (Hungarian), when it cannot be read.
+    bool Megnyit(const QString& path, QString& error, const QString& bankFajl = {});
     // The results as the panel holds them, for a test or a server's records.
     void Beallit(results::Jelentes nyers, const QString& forras);
     bool Nyitva() const { return nyers_.has_value(); }
@@ -39,6 +41,8 @@ class Statisztika : public QDockWidget {
     void KerdesValasztva(std::size_t kerdes);
 
   private:
+    // The columns' widths, and the panel's least width that keeps every figure in sight.
+    void Oszlopok();
     Dokumentum& d_;
     std::optional<results::Jelentes> nyers_;  // not matched to any bank
     results::Jelentes j_;

@@ -14,6 +14,8 @@
 
 #include "bank/codepage.h"
 #include "bank/file_format.h"
+#include "bank/gyanus.h"
+#include "bank/limits.h"
 #include "formats/internal.h"
 #include "formats/text_form.h"
 
@@ -96,6 +98,10 @@ bool Collector::Convert(std::string_view utf8, Pos pos, std::string& out) {
             out = std::move(r.bytes);
         else
             out = cp1250::Store(r.bytes);
+        // Said of the text as stored: a reference the file wrote ("&#x202E;") counts the same.
+        if (const auto t = gyanus::ElsoLathatatlan(out, false))
+            r_.diagnostics.Warning("text.invisible", gyanus::LathatatlanUzenet(t->cp), pos.line,
+                                   pos.column);
         return true;
     }
     // Offsets come in order: each place goes on from the one before.
@@ -171,6 +177,17 @@ void Collector::Question(std::string_view text, Pos pos, const std::vector<NewAn
     std::uint64_t bytes = bankfile::kQuestionRecord + q.szoveg.size();
     for (const auto& v : q.valaszok) bytes += bankfile::kAnswerRecord + v.szoveg.size();
     if (!Grow(bytes, pos)) return;
+    {
+        std::vector<std::string_view> texts;
+        for (std::size_t i = 0; i < q.valaszok.size() && i < korlat::kValaszDb; ++i)
+            texts.push_back(q.valaszok[i].szoveg);
+        for (const auto& [j, i] : gyanus::Hasonlok(texts))
+            r_.diagnostics.Warning("text.lookalike",
+                                   "a(z) „" + Head(text) + "” kérdés " + std::to_string(j + 1) +
+                                       ". válasza " +
+                                       gyanus::HasonloUzenet(i, texts[i], texts[i] == texts[j]),
+                                   answers[j].pos.line, answers[j].pos.column);
+    }
     // What the editor's checks flag, said in its words: the bank holds such a question, but
     // a candidate can hardly answer it as meant.
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
@@ -599,6 +616,19 @@ class HtmlText {
         return a ? a->value : "";
     }
 
+    // What a browser does not show: the element and all it holds.
+    static bool Hidden(const GumboNode* n) {
+        if (n->type == GUMBO_NODE_TEMPLATE || n->v.element.tag == GUMBO_TAG_TEMPLATE) return true;
+        if (gumbo_get_attribute(&n->v.element.attributes, "hidden")) return true;
+        const GumboAttribute* style = gumbo_get_attribute(&n->v.element.attributes, "style");
+        if (!style) return false;
+        std::string css;
+        for (const char* p = style->value; *p; ++p)
+            if (!IsHtmlSpace(*p)) css += char(std::tolower(std::uint8_t(*p)));
+        return css.find("display:none") != std::string::npos ||
+               css.find("visibility:hidden") != std::string::npos;
+    }
+
     void Drop(const char* what, std::string target) {
         if (notes_ && !target.empty()) notes_->dropped.push_back(std::string(what) + ": " + target);
     }
@@ -686,8 +716,16 @@ class HtmlText {
         out_.resize(std::size_t(o - begin));
     }
 
-    // False when the node's children are not to be gone into.
+    // False when the node's children are not to be gone into. A hidden element is read as any
+    // other and cut out when left: what it held is quoted in the note.
     bool Enter(const GumboNode* n) {
+        const bool in = EnterNode(n);
+        if (in && (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE) && Hidden(n))
+            ++hidden_;
+        return in;
+    }
+
+    bool EnterNode(const GumboNode* n) {
         switch (n->type) {
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_CDATA:
@@ -754,6 +792,15 @@ class HtmlText {
             BreakLine(false);
         else if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH)
             space_ = true;
+        if (Hidden(n) && --hidden_ == 0 && start <= out_.size()) {
+            std::string cut = out_.substr(start);
+            out_.resize(start);
+            const auto blank = [](char c) { return c == ' ' || c == '\n'; };
+            while (!cut.empty() && blank(cut.back())) cut.pop_back();
+            cut.erase(0,
+                      std::size_t(std::find_if_not(cut.begin(), cut.end(), blank) - cut.begin()));
+            if (notes_ && !cut.empty()) notes_->hidden.push_back(std::move(cut));
+        }
     }
 
     // What a <sup> or <sub> held, from `start` on: in Unicode's raised or lowered characters
@@ -788,6 +835,7 @@ class HtmlText {
     std::string out_;
     bool space_ = false;  // a blank is owed before the next character
     int pre_ = 0;
+    int hidden_ = 0;  // hidden elements open
 };
 
 }  // namespace
@@ -986,6 +1034,33 @@ std::string AutoFormatToText(std::string_view text, HtmlNotes* notes) {
     return HtmlToText(html, notes);
 }
 
+std::optional<bool> TrueFalse(const KerdesNezet& q) {
+    if (q.valaszok.size() != 2 || q.valaszok[0].szoveg != "Igaz" ||
+        q.valaszok[1].szoveg != "Hamis" || q.valaszok[0].helyes() == q.valaszok[1].helyes())
+        return std::nullopt;
+    return q.valaszok[0].helyes();
+}
+
+void WarnOfKind(Diagnostics& d, const KerdesNezet& q, std::size_t qi, std::string_view format) {
+    const std::string into = " kerül a(z) " + std::string(format) + " fájlba";
+    const auto named = [&](std::string_view a, std::string_view b) {
+        return q.valaszok.size() == 2 && q.valaszok[0].szoveg == a && q.valaszok[1].szoveg == b;
+    };
+    if (!TrueFalse(q) && (named("Igaz", "Hamis") || named("Hamis", "Igaz")))
+        d.Warning("export.truefalse",
+                  QuestionPlace(qi) +
+                      " igaz/hamis kérdésnek látszik, de válaszai nem „Igaz”, „Hamis” sorrendben "
+                      "állnak egyetlen helyessel, ezért feleletválasztós kérdésként" +
+                      into);
+    if (q.valaszok.empty() || std::any_of(q.valaszok.begin(), q.valaszok.end(),
+                                          [](const ValaszNezet& a) { return a.helyes(); }))
+        return;
+    d.Warning("export.no-correct",
+              QuestionPlace(qi) + " egyik válasza sem helyes: minden válasza −100 %-kal" + into +
+                  ", így a tanulási platform 0 pontot ad rá, a program viszont akkor fogadja el, "
+                  "ha a vizsgázó egyik választ sem jelöli meg");
+}
+
 void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std::int64_t column) {
     for (const auto& what : notes.dropped)
         d.Warning("import.dropped", "kimaradt: " + Head(what, 80) + " (a bank csak szöveget tárol)",
@@ -995,6 +1070,11 @@ void WarnOfNotes(Diagnostics& d, const HtmlNotes& notes, std::int64_t line, std:
                   "felső vagy alsó index jelöléssel: „" + Head(n, 40) +
                       "” (nincs hozzá felső/alsó indexes karakter)",
                   line, column);
+    for (const auto& h : notes.hidden)
+        d.Warning(
+            "import.hidden",
+            "kimaradt a rejtett tartalom, amelyet a böngésző sem mutat: „" + Head(h, 60) + "”",
+            line, column);
     if (notes.tooComplex)
         d.Error("import.html-too-complex",
                 "a szöveg HTML-je túl mélyen egymásba ágyazott, vagy egy elemének túl sok "

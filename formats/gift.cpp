@@ -326,9 +326,17 @@ class GiftReader {
         std::string_view s = p.s;
         while (!s.empty()) {
             const std::size_t nl = std::min(s.find('\n'), s.size());
-            const std::string_view line = Piece{s.substr(0, nl), 0}.trimmed().s;
+            std::string_view line = Piece{s.substr(0, nl), 0}.trimmed().s;
             if (!line.empty()) {
-                if (!out.empty()) out += format == TextFormat::Html ? ' ' : '\n';
+                if (format == TextFormat::Html) {
+                    // Lines as written, broken as written: a browser collapses the blanks
+                    // outside <pre>, and keeps them inside it with the indentation.
+                    line = s.substr(0, nl);
+                    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+                    if (!out.empty()) out += '\n';
+                } else if (!out.empty()) {
+                    out += '\n';
+                }
                 Unescape(out, line);
             }
             s.remove_prefix(std::min(nl + 1, s.size()));
@@ -430,6 +438,11 @@ std::string WriteGift(const Forras& bank, Diagnostics& d) {
             LooksLikeMarkup(text) || std::any_of(answers.begin(), answers.end(), LooksLikeMarkup);
         if (markup || NeedsFormatTag(text)) out += "[plain]";
         Escape(out, text);
+        WarnOfKind(d, q, qi, "GIFT");
+        if (const auto truth = TrueFalse(q)) {
+            out += *truth ? " {T}\n" : " {F}\n";
+            return;
+        }
         out += " {\n";
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -143,12 +144,16 @@ std::string XmlProblem(int status);
 struct HtmlNotes {
     std::vector<std::string> dropped;   // "kép: a.png", "hivatkozás célja: https://…"
     std::vector<std::string> notation;  // "2^(10)": raised or lowered text without characters
+    std::vector<std::string> hidden;    // what a browser does not show (hidden, display:none)
     bool tooComplex = false;            // refused unparsed: the text comes back as it was
-    bool empty() const { return dropped.empty() && notation.empty() && !tooComplex; }
+    bool empty() const {
+        return dropped.empty() && notation.empty() && hidden.empty() && !tooComplex;
+    }
 };
 // HTML to plain text, as a browser shows it: tags removed, entities decoded, whitespace
 // collapsed, <br>, paragraphs and list items as line breaks, <pre> as written, <sup> and <sub>
-// as raised and lowered characters.
+// as raised and lowered characters; what a browser hides (a "hidden" attribute, a style of
+// "display: none" or "visibility: hidden", a <template>) left out and noted.
 std::string HtmlToText(std::string_view html, HtmlNotes* notes = nullptr);
 // Markdown to plain text, through its HTML.
 std::string MarkdownToText(std::string_view markdown, HtmlNotes* notes = nullptr);
@@ -241,6 +246,14 @@ std::string TopicPlace(const Forras& bank, std::size_t t);
 // them, else the nearest ones, adding up to 100 where two neighbouring grades can; with five
 // decimals and no trailing zeros. A warning at `place` when they are not 100/n each.
 std::vector<std::string> Shares(std::size_t n, Diagnostics& d, const std::string& place);
+// A true/false question as the imports make it of one: the answers "Igaz" and "Hamis" in
+// this order, one of them right. Its truth; nothing for any other question.
+std::optional<bool> TrueFalse(const KerdesNezet& q);
+// The warnings of a question that a format with a true/false kind writes as another kind than
+// it looks, or that the platform scores otherwise than the bank: Igaz and Hamis that are no
+// true/false question, a question without a right answer.
+void WarnOfKind(Diagnostics& d, const KerdesNezet& q, std::size_t qi, std::string_view format);
+
 // What a wrong answer of a several-answer question is worth: ticking one scores nothing, as in
 // the bank.
 inline constexpr const char* kWrongShare = "-100";

@@ -447,11 +447,23 @@ std::string WriteMoodleXml(const Forras& bank, Diagnostics& d) {
         std::size_t right = 0;
         for (const auto& a : q.valaszok) right += a.helyes();
         const std::string text = cp1250::Decode(q.szoveg);
+        WarnOfKind(d, q, qi, "Moodle XML");
+        const auto truth = TrueFalse(q);
         // The platform refuses a question without a name; the reader here ignores it.
-        out += "  <question type=\"multichoice\">\n    <name><text>";
+        out += truth ? "  <question type=\"truefalse\">\n    <name><text>"
+                     : "  <question type=\"multichoice\">\n    <name><text>";
         Escape(out, Name(text, qi));
         out += "</text></name>\n    <questiontext format=\"plain_text\"><text>";
         Escape(out, text);
+        if (truth) {
+            // Named "true" and "false" whatever the language, as the platform writes them.
+            out += "</text></questiontext>\n    <answer fraction=\"";
+            out += *truth ? "100" : "0";
+            out += "\"><text>true</text></answer>\n    <answer fraction=\"";
+            out += *truth ? "0" : "100";
+            out += "\"><text>false</text></answer>\n  </question>\n";
+            return;
+        }
         const bool single = right == 1;
         out += "</text></questiontext>\n    <single>";
         out += single ? "true" : "false";

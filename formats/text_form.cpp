@@ -14,6 +14,8 @@
 
 #include "bank/codepage.h"
 #include "bank/file_format.h"
+#include "bank/gyanus.h"
+#include "bank/limits.h"
 #include "bank/writer.h"
 #include "formats/internal.h"
 
@@ -277,11 +279,14 @@ class Parser {
                     return;
                 }
                 if (!Grow(bankfile::kAnswerRecord, at)) return;
+                EndAnswer();
                 ++question_.answers;
                 question_.correct += marker == '+';
                 std::string& s = sink_.Answer(marker == '+');
                 Text(rest, s);
                 current_ = &s;
+                answerLine_ = lineNo_;
+                answerColumn_ = Column(at);
                 return;
             }
             default: {
@@ -293,6 +298,11 @@ class Parser {
                 }
                 std::string s;
                 if (!Grow(2, at) || !Text(at, s)) return;
+                // A wrong answer whose "- " a word processor made a dash runs on into the text
+                // before it: the candidate would see one answer, maybe the right one.
+                if (const auto j = gyanus::JelAzElejen(s, false))
+                    quality_.Warning("text.mistyped-marker", gyanus::JelUzenet(*j), lineNo_,
+                                     Column(at));
                 current_->append("\r\n").append(s);
             }
         }
@@ -353,7 +363,18 @@ class Parser {
     // What the editor's checks would flag in the question just ended. Its text is still
     // where the sink put it: neither a topic nor an answer moves it, only the next question.
     void CloseQuestion() {
+        EndAnswer();
         if (!question_.text) return;
+        // Answers the candidate cannot tell apart, said at the later one.
+        std::vector<std::string_view> texts;
+        for (const auto& a : looks_) texts.push_back(a.text);
+        for (const auto& [j, i] : gyanus::Hasonlok(texts))
+            quality_.Warning(
+                "text.lookalike",
+                "ez a válasz " +
+                    gyanus::HasonloUzenet(i, looks_[i].text, looks_[i].text == looks_[j].text),
+                looks_[j].line, looks_[j].column);
+        looks_.clear();
         if (question_.text->find_first_not_of(" \t\r\n") == std::string::npos)
             quality_.Warning("text.empty-question", formats::detail::kEmptyQuestion, question_.line,
                              question_.column);
@@ -364,6 +385,15 @@ class Parser {
             quality_.Warning("text.no-correct", formats::detail::kNoCorrect, question_.line,
                              question_.column);
         question_.text = nullptr;
+    }
+
+    // The answer being read is whole: it is kept for comparing its look with the others', for
+    // as many as a candidate sees.
+    void EndAnswer() {
+        if (!answerLine_) return;
+        if (current_ && looks_.size() < korlat::kValaszDb)
+            looks_.push_back({*current_, answerLine_, answerColumn_});
+        answerLine_ = 0;
     }
 
     void SetTopic(std::int32_t t) {
@@ -467,6 +497,15 @@ class Parser {
             ok = false;
         }
         if (!Grow(r.bytes.size(), b)) return false;
+        if (const auto t = gyanus::ElsoLathatatlan(r.bytes, false)) {
+            // At the character where it is written as such; one written as an escape ("\xad")
+            // at the text's start.
+            std::string literal;
+            cp1250::AppendUtf8(literal, t->cp);
+            const std::size_t found = line_.substr(0, e).find(literal, b);
+            quality_.Warning("text.invisible", gyanus::LathatatlanUzenet(t->cp), lineNo_,
+                             Column(found == std::string_view::npos ? b : found));
+        }
         out += r.bytes;
         return ok;
     }
@@ -487,6 +526,13 @@ class Parser {
         std::int64_t line = 0, column = 0;
         std::size_t answers = 0, correct = 0;
     } question_;
+    // The answers of the open question read so far, as many as a candidate sees.
+    struct Look {
+        std::string text;
+        std::int64_t line = 0, column = 0;
+    };
+    std::vector<Look> looks_;
+    std::int64_t answerLine_ = 0, answerColumn_ = 0;  // of the answer being read; 0: none
     Diagnostics quality_;     // warnings of questions a candidate cannot answer as meant
     std::uint64_t size_ = 8;  // of the bank file so far: the topic and question counts
     bool full_ = false;       // over the loader's limit: reading stopped

@@ -8,9 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "bank/codepage.h"
 
@@ -25,6 +29,7 @@ struct SvHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 using Szotar = std::unordered_map<std::string, int, SvHash, std::equal_to<>>;
+using Halmaz = std::unordered_set<std::string, SvHash, std::equal_to<>>;
 
 std::string Utf8(std::string_view bank) {
     return cp1250::ToUtf8(cp1250::Display(bank));
@@ -77,14 +82,31 @@ class Gyujto {
   public:
     explicit Gyujto(const JelentesBeallitas& b) : b_(b) {
         if (!b_.tema.empty()) temaSzuro_ = Nev(b_.tema);
+        valtozatok_ = b_.bank != nullptr || !b_.bankSha256.empty();
+        if (b_.bank)
+            for (const auto& q : b_.bank->kerdesek) ismert_.insert(KerdesHash(q));
+    }
+
+    bool Valtozatok() const { return valtozatok_; }
+    void ValtozatKerdes(std::string_view sha, std::string_view hash) {
+        if (!valtozatok_ || dontott_) return;
+        auto it = valtozatKerdesei_.find(sha);
+        if (it == valtozatKerdesei_.end())
+            it = valtozatKerdesei_.emplace(std::string(sha), std::set<std::string, std::less<>>())
+                     .first;
+        if (it->second.find(hash) == it->second.end()) it->second.emplace(hash);
     }
 
     // The test's index, or -1 when the filters leave it out.
     int Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev, std::int32_t jo,
-              std::int32_t ossz) {
+              std::int32_t ossz, std::string_view bankSha, std::string_view bankUtvonal) {
         if (ossz <= 0 || jo < 0 || jo > ossz) return -1;
         // ISO times order as text; a bare date is before every time of that day.
         if (!b_.tol.empty() && kezdet < std::string_view(b_.tol)) return -1;
+        if (!BankSzuro(b_, bankSha, bankUtvonal) || (valtozatok_ && !Elfogadott(bankSha))) {
+            ++masBankbol_;
+            return -1;
+        }
         struct Teszt t;
         t.azon = azon;
         t.nev = nev;
@@ -145,12 +167,20 @@ class Gyujto {
             if (helyen_.size() < std::size_t(hely)) helyen_.resize(std::size_t(hely), -1);
             gyors = &helyen_[std::size_t(hely - 1)];
         }
-        if (gyors && *gyors >= 0 && elemek_[std::size_t(*gyors)].hash == hash) {
+        if (gyors && *gyors >= 0 && elemek_[std::size_t(*gyors)].hash == hash &&
+            elemek_[std::size_t(*gyors)].tema == tema) {
             elem = *gyors;
         } else {
-            auto it = index_.find(hash);
+            // The identity is the record's: one text in two topics, or at two places, is two
+            // questions.
+            std::string kulcs(hash);
+            kulcs += '\x1f';
+            kulcs += std::to_string(tema);
+            kulcs += '\x1f';
+            kulcs += std::to_string(hely);
+            auto it = index_.find(kulcs);
             if (it == index_.end()) {
-                it = index_.emplace(std::string(hash), int(elemek_.size())).first;
+                it = index_.emplace(std::move(kulcs), int(elemek_.size())).first;
                 Elem e;
                 e.hash = hash;
                 e.tema = tema;
@@ -166,9 +196,7 @@ class Gyujto {
         Elem& e = elemek_[std::size_t(elem)];
         if (std::pair(t, sorszam) < e.elso) {
             e.elso = {t, sorszam};
-            e.tema = tema;
             e.temaNev = temaNev;
-            e.hely = hely;
         }
         const int xi = jo ? 1 : 0;
         ++e.n;
@@ -254,6 +282,7 @@ class Gyujto {
         Jelentes j;
         j.bankkal = b_.bank != nullptr;
         j.csoportMeret = csoport_;
+        j.masBankbol = masBankbol_;
         Futo ossz;
         std::vector<std::string> sorrend;
         std::unordered_map<std::string, std::pair<Futo, std::string>> jeloltek;
@@ -294,6 +323,34 @@ class Gyujto {
     }
 
   private:
+    // A test drawn from another file counts when its file is a version of the bank: when at
+    // least half of the questions drawn from that file (by hash, over all its tests) the bank
+    // holds now, or held in a version already counted, so that a chain of edits through a
+    // term stays one bank while a bank of other questions never joins it.
+    bool Elfogadott(std::string_view sha) {
+        if (!b_.bankSha256.empty() && sha == b_.bankSha256) return true;
+        if (!dontott_) {
+            dontott_ = true;
+            for (bool valtozott = true; valtozott;) {
+                valtozott = false;
+                for (auto it = valtozatKerdesei_.begin(); it != valtozatKerdesei_.end();) {
+                    std::size_t bent = 0;
+                    for (const auto& h : it->second) bent += ismert_.count(h);
+                    if (2 * bent < it->second.size() || it->second.empty()) {
+                        ++it;
+                        continue;
+                    }
+                    for (const auto& h : it->second) ismert_.insert(h);
+                    elfogadott_.insert(it->first);
+                    it = valtozatKerdesei_.erase(it);
+                    valtozott = true;
+                }
+            }
+            valtozatKerdesei_.clear();
+        }
+        return elfogadott_.find(sha) != elfogadott_.end();
+    }
+
     int Nev(std::string_view nev) {
         auto it = nevIndex_.find(nev);
         if (it != nevIndex_.end()) return it->second;
@@ -305,6 +362,8 @@ class Gyujto {
         KerdesStat k;
         k.hash = e.hash;
         k.hely = e.hely;
+        k.rogzitettHely = e.hely;
+        k.temaIndex = e.tema;
         k.tema = e.temaNev >= 0 ? nevek_[std::size_t(e.temaNev)] : std::string();
         k.szoveg = std::move(e.szoveg);
         const std::vector<bool> helyes = Jelzok(e.helyes, e.valaszok.size());
@@ -342,6 +401,10 @@ class Gyujto {
 
     const JelentesBeallitas b_;  // a copy: callers may pass a temporary
     int temaSzuro_ = -1;
+    bool valtozatok_ = false, dontott_ = false;
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> valtozatKerdesei_;
+    Halmaz ismert_, elfogadott_;  // question hashes the bank holds or held; versions counted
+    std::int64_t masBankbol_ = 0;
     std::vector<struct Teszt> tesztek_;
     std::int64_t csoport_ = 0;
     std::vector<Elem> elemek_;
@@ -410,19 +473,34 @@ std::vector<std::string> JelzesSzovegek(const KerdesStat& k) {
 
 Jelentes Igazit(Jelentes j, const Forras& bank) {
     j.bankkal = true;
-    Szotar bankban;
+    std::unordered_map<std::string, std::vector<int>, SvHash, std::equal_to<>> bankban;
     bankban.reserve(bank.kerdesek.size());
-    for (std::size_t i = 0; i < bank.kerdesek.size(); ++i)
-        bankban.emplace(KerdesHash(bank.kerdesek[i]), int(i));
+    std::vector<std::string> hashek(bank.kerdesek.size());
+    for (std::size_t i = 0; i < bank.kerdesek.size(); ++i) {
+        hashek[i] = KerdesHash(bank.kerdesek[i]);
+        bankban[hashek[i]].push_back(int(i));
+    }
     for (KerdesStat& k : j.kerdesek) {
         const auto it = bankban.find(std::string_view(k.hash));
         k.megvaltozott = it == bankban.end();
         k.bankIndex = -1;
         if (k.megvaltozott) continue;
-        // The same hash: the same text, answers and key, shown as the bank has them now.
-        const ForrasKerdes& q = bank.kerdesek[std::size_t(it->second)];
-        k.bankIndex = it->second;
-        k.hely = it->second + 1;
+        // The same hash: the same text, answers and key, shown as the bank has them now. Of
+        // its copies, the one at the recorded place, else one in the recorded topic.
+        int hol = it->second.front();
+        const std::int64_t h = k.rogzitettHely - 1;
+        if (h >= 0 && std::size_t(h) < hashek.size() && hashek[std::size_t(h)] == k.hash) {
+            hol = int(h);
+        } else {
+            for (int i : it->second)
+                if (bank.kerdesek[std::size_t(i)].tema == k.temaIndex) {
+                    hol = i;
+                    break;
+                }
+        }
+        const ForrasKerdes& q = bank.kerdesek[std::size_t(hol)];
+        k.bankIndex = hol;
+        k.hely = hol + 1;
         k.szoveg = Utf8(q.szoveg);
         if (q.tema >= 0 && std::size_t(q.tema) < bank.temak.size())
             k.tema = Utf8(bank.temak[std::size_t(q.tema)].nev);
@@ -443,9 +521,16 @@ Jelentes Igazit(Jelentes j) {
 
 Gyujtes::Gyujtes(const JelentesBeallitas& b) : g_(std::make_unique<Gyujto>(b)) {}
 Gyujtes::~Gyujtes() = default;
+bool Gyujtes::Valtozatok() const {
+    return g_->Valtozatok();
+}
+void Gyujtes::ValtozatKerdes(std::string_view bankSha256, std::string_view hash) {
+    g_->ValtozatKerdes(bankSha256, hash);
+}
 int Gyujtes::Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev,
-                   std::int32_t jo, std::int32_t ossz) {
-    return g_->Teszt(kezdet, azon, nev, jo, ossz);
+                   std::int32_t jo, std::int32_t ossz, std::string_view bankSha256,
+                   std::string_view bankUtvonal) {
+    return g_->Teszt(kezdet, azon, nev, jo, ossz, bankSha256, bankUtvonal);
 }
 void Gyujtes::Tema(int t, std::int32_t tema, std::string_view nev, std::int32_t jo,
                    std::int32_t ossz) {
@@ -470,12 +555,61 @@ Jelentes Gyujtes::Kesz() {
     return g_->Kesz();
 }
 
+bool BankSzuro(const JelentesBeallitas& b, std::string_view sha, std::string_view utvonal) {
+    if (b.csakSha && sha != *b.csakSha) return false;
+    if (!b.bankUtvonal.empty() && utvonal != b.bankUtvonal) return false;
+    return b.bankHash.empty() || sha.substr(0, b.bankHash.size()) == b.bankHash;
+}
+
+std::vector<BankCsoport> BankCsoportok(const std::vector<BankSor>& sorok) {
+    std::map<std::string, std::map<std::string, std::int64_t>> utak;
+    std::map<std::string, BankCsoport> csoport;
+    for (const BankSor& s : sorok) {
+        if (s.n <= 0) continue;
+        BankCsoport& c = csoport[s.sha256];
+        c.sha256 = s.sha256;
+        c.tesztek += s.n;
+        if (c.elso.empty() || s.elso < c.elso) c.elso = s.elso;
+        utak[s.sha256][s.utvonal] += s.n;
+    }
+    std::vector<BankCsoport> out;
+    for (auto& [sha, c] : csoport) {
+        const auto& u = utak[sha];
+        std::int64_t legtobb = -1;
+        for (const auto& [ut, n] : u)
+            if (n > legtobb) {
+                legtobb = n;
+                c.utvonal = ut;
+            }
+        c.utvonalak = std::int64_t(u.size());
+        out.push_back(std::move(c));
+    }
+    std::stable_sort(out.begin(), out.end(), [](const BankCsoport& a, const BankCsoport& b) {
+        return std::tie(a.elso, a.sha256) < std::tie(b.elso, b.sha256);
+    });
+    return out;
+}
+
+std::vector<BankCsoport> Bankok(const std::vector<Rekord>& rs, const JelentesBeallitas& b) {
+    std::vector<BankSor> sorok;
+    for (const Rekord& r : rs) {
+        if (r.ossz <= 0 || r.jo < 0 || r.jo > r.ossz) continue;
+        if (!b.tol.empty() && r.kezdet < b.tol) continue;
+        if (BankSzuro(b, r.bankSha256, r.bank))
+            sorok.push_back({r.bankSha256, r.bank, 1, r.kezdet});
+    }
+    return BankCsoportok(sorok);
+}
+
 Jelentes Keszit(const std::vector<Rekord>& rs, const JelentesBeallitas& b) {
     Gyujto g(b);
+    if (g.Valtozatok())
+        for (const Rekord& r : rs)
+            for (const auto& q : r.kerdesek) g.ValtozatKerdes(r.bankSha256, q.hash);
     std::vector<int> idx(rs.size());
     for (std::size_t i = 0; i < rs.size(); ++i) {
         const Rekord& r = rs[i];
-        idx[i] = g.Teszt(r.kezdet, r.felhasznalo, r.nev, r.jo, r.ossz);
+        idx[i] = g.Teszt(r.kezdet, r.felhasznalo, r.nev, r.jo, r.ossz, r.bankSha256, r.bank);
         for (const auto& t : r.temak) g.Tema(idx[i], t.tema, t.nev, t.jo, t.ossz);
     }
     g.Rangsor();
@@ -489,32 +623,49 @@ Jelentes Keszit(const std::vector<Rekord>& rs, const JelentesBeallitas& b) {
     return g.Kesz();
 }
 
+namespace {
+
+using Kapcsolat = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+
+// A results file opened for reading (results.h); null with `error` set.
+Kapcsolat Olvasasra(const std::string& path, std::string& error) {
+    // The user's own store takes in its spool first; any other file is only read.
+    if (SajatTar(path)) Tar tar(path);
+    return Kapcsolat(OlvasoKapcsolat(path, error), sqlite3_close_v2);
+}
+
+}  // namespace
+
+std::optional<std::vector<BankCsoport>> BankokFajlbol(const std::string& path,
+                                                      const JelentesBeallitas& b,
+                                                      std::string& error) {
+    const Kapcsolat guard = Olvasasra(path, error);
+    if (!guard) return std::nullopt;
+    sqlite3* db = guard.get();
+    Stmt s(db,
+           "SELECT bank_sha256, bank, count(*), min(kezdet) FROM eredmeny"
+           " WHERE kezdet >= ?1 AND ossz > 0 AND jo BETWEEN 0 AND ossz GROUP BY 1, 2");
+    std::vector<BankSor> sorok;
+    int rc = SQLITE_ERROR;
+    if (s.ok()) {
+        s.Bind(1, std::string_view(b.tol));
+        while ((rc = s.Step()) == SQLITE_ROW)
+            if (BankSzuro(b, s.Text(0), s.Text(1)))
+                sorok.push_back({std::string(s.Text(0)), std::string(s.Text(1)), s.Int(2),
+                                 std::string(s.Text(3))});
+    }
+    if (rc != SQLITE_DONE) {
+        error = path + ": nem olvasható eredményfájl (" + sqlite3_errmsg(db) + ")";
+        return std::nullopt;
+    }
+    return BankCsoportok(sorok);
+}
+
 std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBeallitas& b,
                                       std::string& error) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        error = path + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)";
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = path + ": nem közönséges fájl";
-        return std::nullopt;
-    }
-    {
-        // Brings an older file forward and adds its spool, as every reader does; a file the
-        // teacher may only read is still read below.
-        Tar tar(path);
-    }
-    sqlite3* db = nullptr;
-    // This connection stays on this thread: no locking of its own.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        error = path + ": az eredményfájl nem nyitható meg: " + (db ? sqlite3_errmsg(db) : "");
-        sqlite3_close_v2(db);
-        return std::nullopt;
-    }
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
-    sqlite3_busy_timeout(db, 5000);
+    const Kapcsolat guard = Olvasasra(path, error);
+    if (!guard) return std::nullopt;
+    sqlite3* db = guard.get();
     // The pass reads every page once: mapped, not copied through read calls.
     sqlite3_exec(db, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);
     auto hiba = [&] {
@@ -531,20 +682,53 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
     // The tests by their row: the row of answers is found without hashing its id.
     std::unordered_map<std::int64_t, int> sorban;
     {
-        // From the index of scores where the file has it.
-        Stmt s(db,
-               "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid FROM eredmeny"
-               " ORDER BY kezdet, id");
+        // Without a bank to tell, from the index of scores alone where the file has it, not
+        // from the rows that hold the answers.
+        const bool bankkal =
+            g.Valtozatok() || b.csakSha || !b.bankHash.empty() || !b.bankUtvonal.empty();
+        Stmt s(db, bankkal ? "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid, bank_sha256,"
+                             " bank FROM eredmeny ORDER BY kezdet, id"
+                           : "SELECT id, kezdet, felhasznalo, nev, jo, ossz, rowid, '', ''"
+                             " FROM eredmeny ORDER BY kezdet, id");
         if (!s.ok()) return hiba();
+        struct Sor {
+            std::string id, kezdet, azon, nev, sha, ut;
+            std::int32_t jo, ossz;
+            std::int64_t rowid;
+        };
+        auto vesz = [&](const Sor& x) {
+            const int t = g.Teszt(x.kezdet, x.azon, x.nev, x.jo, x.ossz, x.sha, x.ut);
+            if (t < 0) return;
+            tesztek.emplace(x.id, t);
+            sorban.emplace(x.rowid, t);
+        };
+        // The bank's versions are told by their questions before the first test is taken:
+        // the scores wait (a few MB for 10^5 tests) while the questions of the other files'
+        // tests are read by key, so that the tests' rows are read once.
+        std::vector<Sor> sorok;
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            const int t =
-                g.Teszt(s.Text(1), s.Text(2), s.Text(3), Int32(s.Int(4)), Int32(s.Int(5)));
-            if (t < 0) continue;
-            tesztek.emplace(std::string(s.Text(0)), t);
-            sorban.emplace(s.Int(6), t);
+            Sor x{std::string(s.Text(0)), std::string(s.Text(1)), std::string(s.Text(2)),
+                  std::string(s.Text(3)), std::string(s.Text(7)), std::string(s.Text(8)),
+                  Int32(s.Int(4)),        Int32(s.Int(5)),        s.Int(6)};
+            if (g.Valtozatok())
+                sorok.push_back(std::move(x));
+            else
+                vesz(x);
         }
         if (rc != SQLITE_DONE) return hiba();
+        if (g.Valtozatok()) {
+            Stmt k(db, "SELECT hash FROM kerdes WHERE eredmeny = ?1");
+            if (!k.ok()) return hiba();
+            for (const Sor& x : sorok) {
+                if (!b.bankSha256.empty() && x.sha == b.bankSha256) continue;
+                k.Bind(1, std::string_view(x.id));
+                while ((rc = k.Step()) == SQLITE_ROW) g.ValtozatKerdes(x.sha, k.Text(0));
+                k.Reset();
+                if (rc != SQLITE_DONE) return hiba();
+            }
+            for (const Sor& x : sorok) vesz(x);
+        }
     }
     {
         Stmt s(db, "SELECT eredmeny, tema, nev, jo, ossz FROM tema");
@@ -600,9 +784,12 @@ std::optional<Jelentes> KeszitFajlbol(const std::string& path, const JelentesBea
         if (rc != SQLITE_DONE) return hiba();
     }
     {
-        Stmt k(db, "SELECT szoveg, helyes FROM kerdes WHERE eredmeny = ?1 AND sorszam = ?2");
+        Stmt k(db,
+               "SELECT substr(szoveg, 1, 4000), substr(helyes, 1, 200) FROM kerdes"
+               " WHERE eredmeny = ?1 AND sorszam = ?2");
         Stmt v(db,
-               "SELECT szoveg FROM valasz WHERE eredmeny = ?1 AND kerdes = ?2 ORDER BY sorszam");
+               "SELECT substr(szoveg, 1, 1000) FROM valasz WHERE eredmeny = ?1 AND kerdes = ?2"
+               " ORDER BY sorszam");
         if (!k.ok() || !v.ok()) return hiba();
         for (const Hol& h : ujak) {
             std::string szoveg, helyes;

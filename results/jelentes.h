@@ -1,6 +1,7 @@
 #pragma once
 // What the recorded answers tell the teacher: classical item analysis of the recorded tests.
-// Per question (by the hash of its text, answers and key): how often it was drawn, its
+// Per question (by the hash of its text, answers and key, its topic and its place): how often
+// it was drawn, its
 // facility, the upper-lower discrimination index and the corrected point-biserial, and how
 // often each answer was ticked; per topic and per candidate the tests' mean and spread; and
 // flags for a question that looks faulty. No Qt here: the bank tool and the editor share it.
@@ -26,6 +27,14 @@ struct JelentesBeallitas {
     const Forras* bank = nullptr;
     // Kelley's 27 %: the share of tests, ranked by score, in each of the two groups.
     double csoportArany = 0.27;
+    // Whose tests. With `bank` or `bankSha256` (the SHA-256 of the bank's file now), only the
+    // tests of that bank: drawn from that file, or from a version of the bank whose questions
+    // it holds or held (Valtozatok in jelentes.cpp). `bankHash` keeps the tests whose bank's
+    // SHA-256 begins with it, `bankUtvonal` those of a bank recorded at that path, and
+    // `csakSha` those of exactly that hash (one group of a report made per bank). The tests
+    // these leave out are counted in Jelentes::masBankbol.
+    std::string bankSha256, bankHash, bankUtvonal;
+    std::optional<std::string> csakSha;
 };
 
 struct ValaszStat {
@@ -42,9 +51,13 @@ enum Jelzes : unsigned {
 
 struct KerdesStat {
     std::string hash;
-    std::int64_t hely = 0;      // place in the bank from 1: the bank's now, or as recorded
-    int bankIndex = -1;         // index in JelentesBeallitas::bank, -1 when none or changed
-    std::string tema;           // topic name (UTF-8)
+    std::int64_t hely = 0;  // place in the bank from 1: the bank's now, or as recorded
+    int bankIndex = -1;     // index in JelentesBeallitas::bank, -1 when none or changed
+    std::string tema;       // topic name (UTF-8)
+    // Topic index and place as recorded: with the hash, the question's identity here, so that
+    // one text in two topics or at two places stays two questions, as in the record.
+    std::int32_t temaIndex = 0;
+    std::int64_t rogzitettHely = 0;
     std::string szoveg;         // UTF-8
     bool megvaltozott = false;  // the bank no longer holds this question as it was drawn
     std::int64_t kihuzva = 0, jo = 0;
@@ -66,7 +79,8 @@ struct CsoportStat {
 };
 
 struct Jelentes {
-    std::int64_t tesztek = 0;  // tests counted (the filters applied)
+    std::int64_t tesztek = 0;     // tests counted (the filters applied)
+    std::int64_t masBankbol = 0;  // tests of the period left out as another bank's
     double atlag = 0, szoras = 0;
     std::int64_t csoportMeret = 0;  // tests in the upper group, and in the lower
     bool bankkal = false;
@@ -93,7 +107,8 @@ extern const char* const kMegvaltozott;  // "a kérdés azóta megváltozott"
 
 // A report made without a bank matched to the bank as it is now (the editor does this after
 // each change, not reading the results again): a question whose hash the bank holds takes the
-// bank's place and texts, the others are marked changed. Without a bank, only the order.
+// bank's place and texts (the one at its recorded place, else one in its topic, else the
+// first), the others are marked changed. Without a bank, only the order.
 Jelentes Igazit(Jelentes j, const Forras& bank);
 Jelentes Igazit(Jelentes j);
 
@@ -109,9 +124,14 @@ class Gyujtes {
     Gyujtes(const Gyujtes&) = delete;
     Gyujtes& operator=(const Gyujtes&) = delete;
 
+    // Whether the tests' banks are told apart by their questions: the source then hands over,
+    // before the first test, the question hashes drawn from each bank other than
+    // JelentesBeallitas::bankSha256 (each pair once or more; in any order).
+    bool Valtozatok() const;
+    void ValtozatKerdes(std::string_view bankSha256, std::string_view hash);
     // The test's number for the calls below, or -1 when the filters leave it out.
     int Teszt(std::string_view kezdet, std::string_view azon, std::string_view nev, std::int32_t jo,
-              std::int32_t ossz);
+              std::int32_t ossz, std::string_view bankSha256, std::string_view bankUtvonal);
     void Tema(int teszt, std::int32_t tema, std::string_view nev, std::int32_t jo,
               std::int32_t ossz);
     void Rangsor();
@@ -131,6 +151,28 @@ class Gyujtes {
   private:
     std::unique_ptr<Gyujto> g_;
 };
+
+// The banks the tests of a source were drawn from (the date and the bank filters applied):
+// by the SHA-256 of the file, with the path most of its tests name; oldest first.
+struct BankCsoport {
+    std::string sha256, utvonal;
+    std::int64_t tesztek = 0;
+    std::int64_t utvonalak = 1;  // how many paths it was recorded at
+    std::string elso;            // the start of its earliest test
+};
+// The groups from counts per (hash, path): `n` tests, the first started at `elso`.
+struct BankSor {
+    std::string sha256, utvonal;
+    std::int64_t n = 0;
+    std::string elso;
+};
+std::vector<BankCsoport> BankCsoportok(const std::vector<BankSor>& sorok);
+// Whether a test of that bank passes the filters of `b` other than the questions' rule.
+bool BankSzuro(const JelentesBeallitas& b, std::string_view sha, std::string_view utvonal);
+std::vector<BankCsoport> Bankok(const std::vector<Rekord>& rekordok, const JelentesBeallitas& b);
+std::optional<std::vector<BankCsoport>> BankokFajlbol(const std::string& path,
+                                                      const JelentesBeallitas& b,
+                                                      std::string& error);
 
 // From records at hand (a server's, or a test's).
 Jelentes Keszit(const std::vector<Rekord>& rekordok, const JelentesBeallitas& b);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,8 +16,11 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <set>
 
 #include "bank/codepage.h"
+#include "bank/limits.h"
 #include "bank/safe_file.h"
 #include "bank/vemsa_conf.h"
 #include "results/sha256.h"
@@ -174,7 +178,14 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
-// Why the last call failed, in Hungarian, after the database's path.
+// Whether the last call failed on a damaged file (or one that is no database at all).
+bool Serult(sqlite3* db) {
+    const int base = sqlite3_extended_errcode(db) & 0xFF;
+    return base == SQLITE_NOTADB || base == SQLITE_CORRUPT || base == SQLITE_TOOBIG;
+}
+
+// Why the last call failed, in Hungarian, after the database's path; SQLite's own English
+// text only where no Hungarian one fits, and then behind its code.
 std::string Miert(sqlite3* db, const std::string& path) {
     const int rc = sqlite3_extended_errcode(db);
     const int base = rc & 0xFF;
@@ -182,13 +193,18 @@ std::string Miert(sqlite3* db, const std::string& path) {
     if (base == SQLITE_BUSY || base == SQLITE_LOCKED)
         why = "az adatbázist egy másik program zárolja";
     else if (base == SQLITE_NOTADB || base == SQLITE_CORRUPT)
-        why = "az adatbázis sérült";
+        why = "az adatbázis sérült; ami kiolvasható belőle, azt a „vemsa-bank results repair " +
+              path + "” parancs új fájlba menti (a sérült fájl megmarad)";
+    else if (base == SQLITE_TOOBIG)
+        why = "egy mezője hosszabb " + std::to_string(kMezoMax >> 20) +
+              " MB-nál: ez nem a program által írt eredmény, a fájl sérült vagy megváltoztatták";
     else if (base == SQLITE_FULL)
         why = "megtelt a lemez";
     else if (base == SQLITE_READONLY || base == SQLITE_PERM || base == SQLITE_CANTOPEN)
         why = "az adatbázis nem írható";
     else
-        why = sqlite3_errmsg(db);
+        why = "váratlan adatbázishiba (SQLite " + std::to_string(rc) + ": " + sqlite3_errmsg(db) +
+              ")";
     return path + ": " + why;
 }
 
@@ -226,6 +242,171 @@ const char* const kMigraciok[] = {
     "ALTER TABLE eredmeny ADD COLUMN szunet_mp INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(kMigraciok) == Tar::kSemaVerzio);
+
+// Every connection to a results file: no SQL kept in the file runs (no triggers, no views,
+// no functions of the schema), nothing writes the schema by hand, and a field longer than
+// any record of ours holds is an error instead of gigabytes in memory.
+void Vedett(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMezoMax);
+    sqlite3_busy_timeout(db, g_busyMs);
+}
+
+// A schema's objects as lines, whitespace runs as one space; SQLite's statistics left out.
+bool Objektumok(sqlite3* db, std::vector<std::string>& out) {
+    Stmt s(db,
+           "SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_master"
+           " WHERE name NOT LIKE 'sqlite_stat%' ORDER BY name");
+    if (!s.ok()) return false;
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) {
+        std::string line = s.Text(0) + '\t' + s.Text(1) + '\t' + s.Text(2) + '\t';
+        bool space = false;
+        for (char c : s.Text(3)) {
+            const bool ws = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+            if (ws && !space) line += ' ';
+            if (!ws) line += c;
+            space = ws;
+        }
+        out.push_back(std::move(line));
+    }
+    return rc == SQLITE_DONE;
+}
+
+// Our schema as the steps up to `version` make it, built once in memory.
+const std::vector<std::string>& VartSema(int version) {
+    static std::vector<std::vector<std::string>> kesz = [] {
+        std::vector<std::vector<std::string>> v(Tar::kSemaVerzio + 1);
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        std::string ignored;
+        for (int i = 1; i <= Tar::kSemaVerzio; ++i) {
+            Exec(db, kMigraciok[i - 1], ignored);
+            Objektumok(db, v[std::size_t(i)]);
+        }
+        sqlite3_close(db);
+        return v;
+    }();
+    return kesz[std::size_t(version)];
+}
+
+enum class Allapot { Jo, Idegen, Olvashatatlan };
+
+// Whether the database is a store of ours this program can use, before anything is run on
+// it. `version` gets its schema's version, 0 for a database holding nothing yet. One message
+// for every reader and writer.
+Allapot Ellenoriz(sqlite3* db, const std::string& path, int& version, std::string& error) {
+    version = 0;
+    std::vector<std::string> van;
+    {
+        Stmt s(db, "PRAGMA user_version");
+        if (!s.ok() || s.Step() != SQLITE_ROW || !Objektumok(db, van)) {
+            error = Miert(db, path);
+            return Allapot::Olvashatatlan;
+        }
+        version = int(std::clamp<std::int64_t>(s.Int(0), INT32_MIN, INT32_MAX));
+    }
+    if (version > Tar::kSemaVerzio) {
+        error = path + ": ezt az eredményfájlt a program egy újabb változata írta (" +
+                std::to_string(version) + ". sémaváltozat; ez a változat a(z) " +
+                std::to_string(Tar::kSemaVerzio) +
+                ".-ig ismeri): nem olvassa és nem ír bele, frissítse a programot";
+        return Allapot::Idegen;
+    }
+    if (version == 0 && van.empty()) return Allapot::Jo;
+    std::string miert;
+    if (version <= 0) {
+        miert = "más adatbázis, a program sémaváltozatának jele nélkül";
+    } else {
+        const auto& vart = VartSema(version);
+        const std::set<std::string> ismert(vart.begin(), vart.end());
+        for (const auto& o : van) {
+            if (ismert.count(o)) continue;
+            const std::string tipus = o.substr(0, o.find('\t'));
+            const std::string nev =
+                o.substr(tipus.size() + 1, o.find('\t', tipus.size() + 1) - tipus.size() - 1);
+            miert = tipus == "trigger" ? "idegen trigger van benne: " + nev
+                    : tipus == "view"  ? "idegen nézet van benne: " + nev
+                    : tipus == "table" ? "idegen vagy megváltoztatott tábla van benne: " + nev
+                                       : "idegen vagy megváltoztatott index van benne: " + nev;
+            break;
+        }
+        if (miert.empty() && van.size() != vart.size())
+            miert = "hiányzik belőle a program egy táblája vagy indexe";
+    }
+    if (miert.empty()) return Allapot::Jo;
+    error = path + ": nem a program eredményfájlja (" + miert +
+            "); a program nem olvassa, nem ír bele és nem alakítja át";
+    return Allapot::Idegen;
+}
+
+// A store holds the candidates' answers and the keys: its owner's alone, or the folder's
+// group's where an administrator made the folder a group's on purpose (setgid and writable
+// by the group). SQLite gives the -wal and -shm the store's own mode.
+mode_t TarMod(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & S_ISGID) && (st.st_mode & S_IWGRP))
+        return 0660;
+    return 0600;
+}
+
+// Creates the store's file where none exists, with the mode above whatever the umask.
+bool Letrehoz(const std::string& path, mode_t mode, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        const int rc = ::fchmod(fd, mode);
+        ::close(fd);
+        if (rc == 0) return true;
+        error = path + ": " + WriteFailureReason(errno);
+        return false;
+    }
+    if (errno == EEXIST) return true;
+    error = path + ": az adatbázis nem hozható létre: " + WriteFailureReason(errno);
+    return false;
+}
+
+// A store of this user that others could read is narrowed to the mode above, with its
+// companions.
+void Szukit(const std::string& path, mode_t mode) {
+    for (const char* tag : {"", "-wal", "-shm"}) {
+        const std::string p = path + tag;
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 0777 & ~mode))
+            ::chmod(p.c_str(), st.st_mode & 0777 & mode);
+    }
+}
+
+int Verzio(sqlite3* db) {
+    Stmt s(db, "PRAGMA user_version");
+    return s.ok() && s.Step() == SQLITE_ROW ? int(s.Int(0)) : -1;
+}
+
+// Brings our schema from `version` to this program's in one transaction; another program
+// may have done it while this one waited.
+bool Migral(sqlite3* db) {
+    std::string err;
+    if (!Exec(db, "BEGIN IMMEDIATE", err)) return false;
+    int version = Verzio(db);
+    if (version < 0) {
+        Exec(db, "ROLLBACK", err);
+        return false;
+    }
+    for (; version < Tar::kSemaVerzio; ++version)
+        if (!Exec(db, kMigraciok[version], err)) {
+            Exec(db, "ROLLBACK", err);
+            return false;
+        }
+    const std::string set = "PRAGMA user_version=" + std::to_string(Tar::kSemaVerzio);
+    if (!Exec(db, set.c_str(), err) || !Exec(db, "COMMIT", err)) {
+        Exec(db, "ROLLBACK", err);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -358,9 +539,11 @@ std::string KerdesHash(const ForrasKerdes& q) {
 
 Rekord Osszeallit(const Bank& bank, const Eredmeny& e) {
     Rekord r;
+    // A topic of which nothing was drawn was not failed: 0/0, no percentage (0 stands for
+    // it, as old readers expect a number) and no grade.
     for (const Oszlop& o : e.temak)
-        r.temak.push_back(
-            {o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz, o.szazalek, o.jegy});
+        r.temak.push_back({o.tema, Utf8(bank.Temak[std::size_t(o.tema)]), o.jo, o.ossz,
+                           o.ossz > 0 ? o.szazalek : 0, o.ossz > 0 ? o.jegy : std::string()});
     r.jo = e.osszesen.jo;
     r.ossz = e.osszesen.ossz;
     r.szazalek = e.osszesen.szazalek;
@@ -555,7 +738,60 @@ Hely KonfiguraltHely() {
 
 // --- the store ------------------------------------------------------------------------
 
-Tar::Tar(std::string path) : path_(std::move(path)) {
+bool SajatTar(const std::string& path) {
+    const Hely h = KonfiguraltHely();
+    if (h.ki || h.utvonal.empty()) return false;
+    if (h.utvonal == path) return true;
+    struct stat a {
+    }, b{};
+    return ::stat(path.c_str(), &a) == 0 && ::stat(h.utvonal.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+sqlite3* OlvasoKapcsolat(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = path + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)";
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": nem közönséges fájl";
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        error = db ? Miert(db, path) : path + ": az eredményfájl nem nyitható meg";
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
+    Vedett(db);
+    std::string ignored;
+    Exec(db, "PRAGMA query_only=1", ignored);
+    int version = 0;
+    if (Ellenoriz(db, path, version, error) != Allapot::Jo) return nullptr;
+    if (version == Tar::kSemaVerzio) return guard.release();
+    // An older store (or an empty database) is read as this version reads it, from a copy:
+    // the file itself stays as it is.
+    sqlite3* mem = nullptr;
+    sqlite3_open(":memory:", &mem);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> memGuard(mem, sqlite3_close_v2);
+    sqlite3_backup* b = sqlite3_backup_init(mem, "main", db, "main");
+    const int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        error = Miert(b ? db : mem, path);
+        return nullptr;
+    }
+    Vedett(mem);
+    if (!Migral(mem) || !Exec(mem, "PRAGMA query_only=1", ignored)) {
+        error = Miert(mem, path);
+        return nullptr;
+    }
+    return memGuard.release();
+}
+
+Tar::Tar(std::string path, Nyitas nyitas) : path_(std::move(path)), nyitas_(nyitas) {
     Kapcsol();
     Bevesz();
 }
@@ -564,60 +800,52 @@ Tar::~Tar() {
     sqlite3_close_v2(db_);
 }
 
+bool Tar::Hibas(sqlite3* db) {
+    hiba_ = Miert(db, path_);
+    tartos_ = Serult(db);
+    return false;
+}
+
 bool Tar::Kapcsol() {
     if (db_) return true;
     hiba_.clear();
-    if (!Mappak(Mappa(path_), hiba_)) return false;
+    tartos_ = false;
+    if (nyitas_ == Nyitas::Olvasas) {
+        db_ = OlvasoKapcsolat(path_, hiba_);
+        tartos_ = !db_;
+        return db_ != nullptr;
+    }
+    const std::string dir = Mappa(path_);
+    const mode_t mode = TarMod(dir);
+    if (!Mappak(dir, hiba_) || !Letrehoz(path_, mode, hiba_)) return false;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         hiba_ = db ? Miert(db, path_) : path_ + ": az adatbázis nem nyitható meg";
         sqlite3_close_v2(db);
         return false;
     }
-    sqlite3_busy_timeout(db, g_busyMs);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
+    Vedett(db);
+    // Nothing is run on the file, not even a change of its journal, before it is known ours.
+    int version = 0;
+    switch (Ellenoriz(db, path_, version, hiba_)) {
+        case Allapot::Jo:
+            break;
+        case Allapot::Idegen:
+            tartos_ = true;
+            return false;
+        case Allapot::Olvashatatlan:
+            tartos_ = Serult(db);
+            return false;
+    }
+    // Known ours, it may be narrowed; another program's file keeps its mode.
+    Szukit(path_, mode);
     std::string err;
-    auto fail = [&] {
-        hiba_ = Miert(db, path_);
-        sqlite3_close_v2(db);
-        return false;
-    };
     // In WAL mode NORMAL keeps every commit through a kill of the program; only a power cut
     // can take the last ones, never the database. FULL would sync at every record.
-    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", err)) return fail();
-    int version = 0;
-    {
-        Stmt s(db, "PRAGMA user_version");
-        if (!s.ok() || s.Step() != SQLITE_ROW) return fail();
-        version = int(s.Int(0));
-    }
-    if (version < kSemaVerzio) {
-        if (!Exec(db, "BEGIN IMMEDIATE", err)) return fail();
-        // Another program may have migrated it while this one waited.
-        Stmt s(db, "PRAGMA user_version");
-        if (!s.ok() || s.Step() != SQLITE_ROW) {
-            Exec(db, "ROLLBACK", err);
-            return fail();
-        }
-        version = int(s.Int(0));
-        s.Reset();
-        for (; version < kSemaVerzio; ++version)
-            if (!Exec(db, kMigraciok[version], err)) {
-                Exec(db, "ROLLBACK", err);
-                return fail();
-            }
-        const std::string set = "PRAGMA user_version=" + std::to_string(kSemaVerzio);
-        if (!Exec(db, set.c_str(), err) || !Exec(db, "COMMIT", err)) {
-            Exec(db, "ROLLBACK", err);
-            return fail();
-        }
-    } else if (version > kSemaVerzio) {
-        hiba_ = path_ + ": az adatbázist a program egy újabb változata írta (" +
-                std::to_string(version) + ". változat), ez a változat nem ír bele";
-        sqlite3_close_v2(db);
-        return false;
-    }
-    db_ = db;
+    if (!Exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", err)) return Hibas(db);
+    if (version < kSemaVerzio && !Migral(db)) return Hibas(db);
+    db_ = guard.release();
     return true;
 }
 
@@ -736,16 +964,20 @@ bool Tar::Spoolba(const Rekord& r, std::string& error) {
 }
 
 Iras Tar::Rogzit(const Rekord& r) {
+    if (nyitas_ == Nyitas::Olvasas) return {Iras::Sehova, path_ + ": csak olvasásra nyitva", true};
     std::string error;
+    bool tartos = false;
     if (Kapcsol()) {
         Bevesz();
         if (Beir(r, error)) return {};
+        tartos = Serult(db_);
     } else {
         error = hiba_;
+        tartos = tartos_;
     }
     std::string spoolError;
-    if (Spoolba(r, spoolError)) return {Iras::Spool, error};
-    return {Iras::Sehova, error + "; " + spoolError};
+    if (Spoolba(r, spoolError)) return {Iras::Spool, error, tartos};
+    return {Iras::Sehova, error + "; " + spoolError, tartos};
 }
 
 bool SpoolKiurit(const std::string& path, const std::function<Atvetel(const Rekord&)>& take) {
@@ -818,7 +1050,8 @@ std::vector<Rekord> SpoolRekordok(const std::string& path) {
 }
 
 int Tar::Bevesz() {
-    if (!db_) return 0;
+    // Another's store, or a file only read, never takes in the spool beside it.
+    if (!db_ || nyitas_ != Nyitas::Sajat) return 0;
     int added = 0;
     SpoolKiurit(SpoolUtvonal(), [&](const Rekord& r) {
         const int before = sqlite3_total_changes(db_);
@@ -830,68 +1063,82 @@ int Tar::Bevesz() {
     return added;
 }
 
-std::vector<Osszegzes> Tar::Lista(const std::string& login) {
-    std::vector<Osszegzes> out;
-    if (!Kapcsol()) return out;
-    Stmt s(db_,
-           "SELECT e.id, e.kezdet, e.bank, e.szint, e.szazalek, e.jegy, e.temak"
-           " FROM eredmeny e WHERE ?1 = '' OR e.felhasznalo = ?1 ORDER BY e.kezdet, e.id");
-    if (!s.ok()) return out;
-    s.Bind(1, login);
-    while (s.Step() == SQLITE_ROW)
-        out.push_back(
-            {s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(6), int(s.Int(4)), s.Text(5)});
-    return out;
+namespace {
+
+// The texts a record's reader takes, each cut to what a record of ours can hold: a file
+// written by anything else cannot flood a terminal or a sheet.
+#define VEMSA_ROVID(col, n) "substr(" col ", 1, " #n ")"
+constexpr char kEredmenyOszlopok[] =
+    VEMSA_ROVID("id", 200) ", " VEMSA_ROVID("kezdet", 200) ", " VEMSA_ROVID("veg", 200) ", "
+    VEMSA_ROVID("felhasznalo", 200) ", " VEMSA_ROVID("nev", 200) ", " VEMSA_ROVID("gep", 200)
+    ", " VEMSA_ROVID("bank", 4096) ", " VEMSA_ROVID("bank_sha256", 200) ", "
+    VEMSA_ROVID("szint", 200) ", idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, "
+    VEMSA_ROVID("jegy", 200);
+constexpr char kTemaSql[] =
+    "SELECT tema, " VEMSA_ROVID("nev", 200) ", jo, ossz, szazalek, " VEMSA_ROVID(
+        "jegy", 200) " FROM tema WHERE eredmeny = ? ORDER BY sorszam";
+constexpr char kKerdesSql[] = "SELECT tema, hely, " VEMSA_ROVID("hash", 200) ", "
+    VEMSA_ROVID("szoveg", 4000) ", " VEMSA_ROVID("jelolt", 200) ", " VEMSA_ROVID("helyes", 200)
+    ", jo FROM kerdes WHERE eredmeny = ? ORDER BY sorszam";
+constexpr char kValaszSql[] = "SELECT kerdes, " VEMSA_ROVID(
+    "szoveg", 1000) " FROM valasz WHERE eredmeny = ? ORDER BY kerdes, sorszam";
+#undef VEMSA_ROVID
+static_assert(korlat::kKerdesHossz == 4000 && korlat::kValaszHossz == 1000 &&
+              korlat::kTemaHossz <= 200);
+
+std::int32_t Int32(std::int64_t v) {
+    return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-std::vector<Pont> Tar::Haladas(const std::string& login) {
-    std::vector<Pont> out;
-    if (!Kapcsol()) return out;
-    Stmt s(db_,
-           "SELECT e.id, e.kezdet, t.nev, t.szazalek FROM eredmeny e JOIN tema t"
-           " ON t.eredmeny = e.id WHERE (?1 = '' OR e.felhasznalo = ?1) AND t.ossz > 0"
-           " ORDER BY e.kezdet, e.id, t.sorszam");
-    if (!s.ok()) return out;
-    s.Bind(1, login);
-    while (s.Step() == SQLITE_ROW) out.push_back({s.Text(0), s.Text(1), s.Text(2), int(s.Int(3))});
-    return out;
-}
+// What went wrong reading a file, kept while the statement that failed still holds it.
+struct Olvasasi {
+    explicit Olvasasi(const std::string& p) : path(p) {}
+    const std::string& path;
+    std::string hiba;
+    bool serult = false;
+    bool Hiba(sqlite3* db) {
+        if (hiba.empty()) {
+            hiba = Miert(db, path);
+            serult = Serult(db);
+        }
+        return true;
+    }
+};
 
-std::optional<Rekord> Tar::Betolt(const std::string& id) {
-    if (!Kapcsol()) return std::nullopt;
-    Stmt e(db_,
-           "SELECT id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,"
-           " idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, szunet_mp FROM eredmeny"
-           " WHERE id = ?");
-    if (!e.ok()) return std::nullopt;
+// The record `id` as far as it can be read: false when its own row cannot be; `hianyos` when
+// a part of it (topics, questions, answers) could not be read to its end.
+bool Olvas(sqlite3* db, const std::string& id, bool szunet, Rekord& r, bool& hianyos, Olvasasi& o) {
+    const std::string sql = std::string("SELECT ") + kEredmenyOszlopok +
+                            (szunet ? ", szunet_mp" : ", 0") + " FROM eredmeny WHERE id = ?";
+    Stmt e(db, sql.c_str());
+    if (!e.ok()) return !o.Hiba(db);
     e.Bind(1, id);
-    if (e.Step() != SQLITE_ROW) return std::nullopt;
-    Rekord r;
+    if (const int rc = e.Step(); rc != SQLITE_ROW) return rc != SQLITE_DONE && !o.Hiba(db);
+    r = {};
     std::string* texts[] = {&r.id,  &r.kezdet, &r.veg,        &r.felhasznalo, &r.nev,
                             &r.gep, &r.bank,   &r.bankSha256, &r.szint};
     for (int i = 0; i < 9; ++i) *texts[i] = e.Text(i);
-    r.idokorlatPerc = std::int32_t(e.Int(9));
+    r.idokorlatPerc = Int32(e.Int(9));
     r.idoMp = e.Int(10);
     r.lejart = e.Int(11) != 0;
-    r.jo = std::int32_t(e.Int(12));
-    r.ossz = std::int32_t(e.Int(13));
-    r.szazalek = std::int32_t(e.Int(14));
+    r.jo = Int32(e.Int(12));
+    r.ossz = Int32(e.Int(13));
+    r.szazalek = Int32(e.Int(14));
     r.jegy = e.Text(15);
     r.szunetMp = e.Int(16);
-    Stmt t(db_,
-           "SELECT tema, nev, jo, ossz, szazalek, jegy FROM tema WHERE eredmeny = ?"
-           " ORDER BY sorszam");
+    hianyos = false;
+    int rc;
+    Stmt t(db, kTemaSql);
     t.Bind(1, id);
-    while (t.Step() == SQLITE_ROW)
-        r.temak.push_back({std::int32_t(t.Int(0)), t.Text(1), std::int32_t(t.Int(2)),
-                           std::int32_t(t.Int(3)), std::int32_t(t.Int(4)), t.Text(5)});
-    Stmt k(db_,
-           "SELECT tema, hely, hash, szoveg, jelolt, helyes, jo FROM kerdes WHERE eredmeny = ?"
-           " ORDER BY sorszam");
+    while ((rc = t.Step()) == SQLITE_ROW)
+        r.temak.push_back({Int32(t.Int(0)), t.Text(1), Int32(t.Int(2)), Int32(t.Int(3)),
+                           Int32(t.Int(4)), t.Text(5)});
+    if (rc != SQLITE_DONE) hianyos = o.Hiba(db);
+    Stmt k(db, kKerdesSql);
     k.Bind(1, id);
-    while (k.Step() == SQLITE_ROW) {
+    while ((rc = k.Step()) == SQLITE_ROW) {
         KerdesEredmeny q;
-        q.tema = std::int32_t(k.Int(0));
+        q.tema = Int32(k.Int(0));
         q.hely = k.Int(1);
         q.hash = k.Text(2);
         q.szoveg = k.Text(3);
@@ -900,12 +1147,66 @@ std::optional<Rekord> Tar::Betolt(const std::string& id) {
         q.jo = k.Int(6) != 0;
         r.kerdesek.push_back(std::move(q));
     }
-    Stmt v(db_, "SELECT kerdes, szoveg FROM valasz WHERE eredmeny = ? ORDER BY kerdes, sorszam");
+    if (rc != SQLITE_DONE) hianyos = o.Hiba(db);
+    Stmt v(db, kValaszSql);
     v.Bind(1, id);
-    while (v.Step() == SQLITE_ROW) {
+    while ((rc = v.Step()) == SQLITE_ROW) {
         const auto q = std::size_t(v.Int(0));
-        if (q >= 1 && q <= r.kerdesek.size()) r.kerdesek[q - 1].valaszok.push_back(v.Text(1));
+        if (q >= 1 && q <= r.kerdesek.size() &&
+            r.kerdesek[q - 1].valaszok.size() < korlat::kValaszDb)
+            r.kerdesek[q - 1].valaszok.push_back(v.Text(1));
     }
+    if (rc != SQLITE_DONE) hianyos = o.Hiba(db);
+    return true;
+}
+
+}  // namespace
+
+std::vector<Osszegzes> Tar::Lista(const std::string& login) {
+    std::vector<Osszegzes> out;
+    if (!Kapcsol()) return out;
+    Stmt s(db_,
+           "SELECT substr(e.id, 1, 200), substr(e.kezdet, 1, 200), substr(e.bank, 1, 4096),"
+           " substr(e.szint, 1, 200), e.szazalek, substr(e.jegy, 1, 200), substr(e.temak, 1, 4000)"
+           " FROM eredmeny e WHERE ?1 = '' OR e.felhasznalo = ?1 ORDER BY e.kezdet, e.id");
+    if (!s.ok()) return out;
+    s.Bind(1, login);
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW)
+        out.push_back(
+            {s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(6), Int32(s.Int(4)), s.Text(5)});
+    if (rc != SQLITE_DONE) Hibas(db_);
+    return out;
+}
+
+std::vector<Pont> Tar::Haladas(const std::string& login) {
+    std::vector<Pont> out;
+    if (!Kapcsol()) return out;
+    Stmt s(db_,
+           "SELECT substr(e.id, 1, 200), substr(e.kezdet, 1, 200), substr(t.nev, 1, 200),"
+           " t.szazalek FROM eredmeny e JOIN tema t"
+           " ON t.eredmeny = e.id WHERE (?1 = '' OR e.felhasznalo = ?1) AND t.ossz > 0"
+           " ORDER BY e.kezdet, e.id, t.sorszam");
+    if (!s.ok()) return out;
+    s.Bind(1, login);
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW)
+        out.push_back({s.Text(0), s.Text(1), s.Text(2), Int32(s.Int(3))});
+    if (rc != SQLITE_DONE) Hibas(db_);
+    return out;
+}
+
+std::optional<Rekord> Tar::Betolt(const std::string& id) {
+    if (!Kapcsol()) return std::nullopt;
+    Rekord r;
+    bool hianyos = false;
+    Olvasasi o(path_);
+    const bool ok = Olvas(db_, id, true, r, hianyos, o);
+    if (!o.hiba.empty()) {
+        hiba_ = o.hiba;
+        tartos_ = o.serult;
+    }
+    if (!ok) return std::nullopt;
     return r;
 }
 
@@ -915,11 +1216,106 @@ std::vector<Rekord> Tar::Mind() {
     std::vector<std::string> ids;
     {
         Stmt s(db_, "SELECT id FROM eredmeny ORDER BY kezdet, id");
-        while (s.Step() == SQLITE_ROW) ids.push_back(s.Text(0));
+        int rc;
+        while ((rc = s.Step()) == SQLITE_ROW) ids.push_back(s.Text(0));
+        if (rc != SQLITE_DONE) Hibas(db_);
     }
-    for (const auto& id : ids)
-        if (auto r = Betolt(id)) out.push_back(std::move(*r));
+    Olvasasi o(path_);
+    for (const auto& id : ids) {
+        Rekord r;
+        bool hianyos = false;
+        if (Olvas(db_, id, true, r, hianyos, o)) out.push_back(std::move(r));
+    }
+    if (!o.hiba.empty() && hiba_.empty()) {
+        hiba_ = o.hiba;
+        tartos_ = o.serult;
+    }
     return out;
+}
+
+Javitas Tar::Javit(const std::string& path) {
+    Javitas j;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        j.uzenet = path + ": nincs ilyen eredményfájl";
+        return j;
+    }
+    sqlite3* old = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &old, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        j.uzenet = old ? Miert(old, path) : path + ": az eredményfájl nem nyitható meg";
+        sqlite3_close_v2(old);
+        return j;
+    }
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(old, sqlite3_close_v2);
+    Vedett(old);
+    std::string ignored;
+    Exec(old, "PRAGMA query_only=1", ignored);
+    int version = 0;
+    // A store of another kind is not damaged: it is refused as every reader refuses it. One
+    // whose schema cannot be read is taken for ours of this version.
+    if (Ellenoriz(old, path, version, j.uzenet) == Allapot::Idegen) return j;
+    if (version <= 0) version = Verzio(old) > 0 ? Verzio(old) : kSemaVerzio;
+    j.uzenet.clear();
+
+    // Every id any part of the file still gives: the table, its indexes, the rows that
+    // point at it.
+    std::set<std::string> ids;
+    for (const char* sql :
+         {"SELECT id FROM eredmeny", "SELECT id FROM eredmeny ORDER BY id",
+          "SELECT id FROM eredmeny ORDER BY felhasznalo, kezdet",
+          "SELECT DISTINCT eredmeny FROM tema", "SELECT DISTINCT eredmeny FROM kerdes",
+          "SELECT DISTINCT eredmeny FROM valasz"}) {
+        Stmt s(old, sql);
+        while (s.ok() && s.Step() == SQLITE_ROW) ids.insert(s.Text(0));
+    }
+    const std::string uj = path + ".javitas";
+    for (const char* tag : {"", "-wal", "-shm"}) ::unlink((uj + tag).c_str());
+    {
+        Tar t(uj);
+        if (!t.Nyitva()) {
+            j.uzenet = t.Hiba();
+            return j;
+        }
+        for (const auto& id : ids) {
+            Rekord r;
+            bool hianyos = false;
+            Olvasasi o(path);
+            if (!Olvas(old, id, version >= 4, r, hianyos, o)) continue;
+            std::string error;
+            if (!t.Beir(r, error)) {
+                j.uzenet = error;
+                break;
+            }
+            ++j.rekordok;
+            j.hianyos += hianyos;
+        }
+    }
+    if (!j.uzenet.empty()) {
+        for (const char* tag : {"", "-wal", "-shm"}) ::unlink((uj + tag).c_str());
+        return j;
+    }
+    guard.reset();
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    j.regi = path + ".serult-" + stamp;
+    if (::rename(path.c_str(), j.regi.c_str()) != 0) {
+        j.uzenet = path + ": a sérült fájl nem nevezhető át: " + WriteFailureReason(errno);
+        ::unlink(uj.c_str());
+        return j;
+    }
+    // The damaged file's log goes with it: left here it would be laid over the new store.
+    ::rename((path + "-wal").c_str(), (j.regi + "-wal").c_str());
+    ::unlink((path + "-shm").c_str());
+    if (::rename(uj.c_str(), path.c_str()) != 0) {
+        j.uzenet =
+            uj + ": a helyreállított fájl nem tehető a régi helyére: " + WriteFailureReason(errno);
+        return j;
+    }
+    j.ok = true;
+    return j;
 }
 
 }  // namespace vemsa::results

@@ -21,9 +21,14 @@ namespace vemsa::results {
 struct TemaEredmeny {
     std::int32_t tema = 0;  // index of the topic in the bank
     std::string nev;        // UTF-8
+    // ossz 0: selected, but no question of it was drawn; szazalek and jegy then mean nothing
+    // (0 and empty; records written before said 0 and the lowest grade).
     std::int32_t jo = 0, ossz = 0, szazalek = 0;
     std::string jegy;  // the grade's label as shown
+    bool VoltKerdes() const { return ossz > 0; }
 };
+// What a topic with no question drawn shows for its percentage and grade.
+constexpr const char* kNemVoltKerdes = "nem volt kérdés";
 
 struct KerdesEredmeny {
     std::int32_t tema = 0;  // index of the topic in the bank
@@ -174,13 +179,43 @@ struct Pont {
 struct Iras {
     enum Hova { Adatbazis, Spool, Sehova } hova = Adatbazis;
     std::string uzenet;  // Hungarian, why the database could not take it
+    // The store cannot take records until someone acts (damaged, not a store of ours, of a
+    // newer version): the spooled record does not get in by itself at the next start.
+    bool tartos = false;
+};
+
+// How a store is opened. The user's own store is created where none exists, brought to this
+// version and takes in its spool; any other file is only read: opened read-only, never
+// converted, its spool left alone.
+enum class Nyitas { Sajat, Olvasas };
+
+// Whether `path` is the store the configuration names for this user (the only store whose
+// spool is taken in and which is brought forward when read).
+bool SajatTar(const std::string& path);
+
+// A connection for reading the store at `path`: read-only and defensive (no SQL stored in
+// the file runs), its schema checked against ours, fields beyond kMezoMax refused. A store
+// of an older version is read from a copy brought forward in memory. nullptr with `error`
+// (Hungarian, naming the path) when the file is not a store of ours or cannot be read.
+sqlite3* OlvasoKapcsolat(const std::string& path, std::string& error);
+constexpr int kMezoMax = 16 << 20;  // bytes of one field: far beyond any text the limits allow
+
+// What a repair did: the records read back into a new store at the old path, the damaged
+// file kept beside it under `regi`.
+struct Javitas {
+    bool ok = false;
+    std::string uzenet;  // Hungarian: why it failed
+    std::string regi;    // where the damaged file is kept
+    int rekordok = 0;    // records recovered
+    int hianyos = 0;     // of them, with a part (topics, questions, answers) unreadable
 };
 
 class Tar {
   public:
     // Opens (creating it and its folder if need be) and adds the spool. Never throws; a
     // database that cannot be opened leaves Hiba() set and every record going to the spool.
-    explicit Tar(std::string path);
+    // Nyitas::Olvasas only reads: nothing is created, converted or taken in.
+    explicit Tar(std::string path, Nyitas nyitas = Nyitas::Sajat);
     ~Tar();
     Tar(const Tar&) = delete;
     Tar& operator=(const Tar&) = delete;
@@ -189,6 +224,8 @@ class Tar {
     std::string SpoolUtvonal() const { return path_ + ".spool"; }
     bool Nyitva() const { return db_ != nullptr; }
     const std::string& Hiba() const { return hiba_; }
+    // Hiba() is of a kind that does not pass by itself (see Iras::tartos).
+    bool Tartos() const { return tartos_; }
 
     // Writes the record in one transaction; on any failure, appends it to the spool.
     Iras Rogzit(const Rekord& r);
@@ -204,13 +241,21 @@ class Tar {
 
     static constexpr int kSemaVerzio = 4;
 
+    // Reads what can be read of the damaged store at `path` into a new store, keeps the old
+    // file (with its -wal) as PATH.serult-TIME and puts the new one in its place; the spool
+    // beside it stays, to be taken in at the next opening.
+    static Javitas Javit(const std::string& path);
+
   private:
     bool Kapcsol();
+    bool Hibas(sqlite3* db);
     bool Beir(const Rekord& r, std::string& error);
     bool Spoolba(const Rekord& r, std::string& error);
     std::string path_;
+    Nyitas nyitas_;
     sqlite3* db_ = nullptr;
     std::string hiba_;
+    bool tartos_ = false;
 };
 
 // Fault injection for tests: when set, the database write fails with this message.

@@ -823,10 +823,12 @@ std::string CimHiba(const std::string& url) {
     char* err = nullptr;
     PQconninfoOption* opts = PQconninfoParse(url.c_str(), &err);
     if (!opts) {
-        // libpq's message may quote the string; it holds no password, which comes next.
-        std::string m = "hibás kapcsolódási cím: " + Uzenet(err);
+        // libpq's message quotes the string, password and all, which a string it cannot
+        // parse may still hold: neither is repeated.
         PQfreemem(err);
-        return m;
+        return "hibás kapcsolódási cím (a jó alak: postgresql://FELHASZNÁLÓ@GÉP:PORT/ADATBÁZIS "
+               "vagy host=GÉP dbname=ADATBÁZIS); a címet ez az üzenet nem ismétli, mert jelszó "
+               "is lehet benne";
     }
     bool password = false;
     for (PQconninfoOption* o = opts; o->keyword; ++o)
@@ -1189,28 +1191,38 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
     std::unordered_map<std::string, int, SvHash, std::equal_to<>> nevSzam;
     std::string elozo;
     int elozoT = -1;
+    // The questions of the files other than the bank's own, to tell its versions.
+    if (g.Valtozatok() &&
+        !Kurzor(k.c,
+                "SELECT DISTINCT e.bank_sha256, k.hash FROM vemsa.eredmeny e JOIN vemsa.kerdes k"
+                " ON k.eredmeny = e.id WHERE $1 = '' OR e.bank_sha256 <> $1",
+                10000,
+                [&](const Eredmeny& e, int i) { g.ValtozatKerdes(e.Nezet(i, 0), e.Nezet(i, 1)); },
+                why, {b.bankSha256}))
+        return fail();
     if (!Kurzor(
             k.c,
             "SELECT id, to_char(kezdet AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
-            " felhasznalo, nev, jo, ossz" +
+            " felhasznalo, nev, jo, ossz, bank_sha256, bank" +
                 std::string(jelolessel ? ", ellenorizheto IS NOT false, ervenytelen_ok,"
                                          " ervenytelenitette"
                                        : ", true, NULL, NULL") +
                 " FROM vemsa.eredmeny ORDER BY kezdet, id",
             10000,
             [&](const Eredmeny& e, int i) {
-                const bool ervenytelen = !e.Null(i, 7);
-                if (ervenytelen || e.Szoveg(i, 6) != "t") {
+                const bool ervenytelen = !e.Null(i, 9);
+                if (ervenytelen || e.Szoveg(i, 8) != "t") {
                     if (e.Nezet(i, 1) < std::string_view(b.tol)) return;
                     if (ervenytelen)
                         ervenytelenek.push_back({e.Szoveg(i, 0), e.Szoveg(i, 1), e.Szoveg(i, 3),
-                                                 e.Szoveg(i, 7), e.Szoveg(i, 8)});
+                                                 e.Szoveg(i, 9), e.Szoveg(i, 10)});
                     else
                         ++nemEllenorizheto;
                     return;
                 }
-                const int t = g.Teszt(e.Nezet(i, 1), e.Nezet(i, 2), e.Nezet(i, 3),
-                                      Int32(e.Szam(i, 4)), Int32(e.Szam(i, 5)));
+                const int t =
+                    g.Teszt(e.Nezet(i, 1), e.Nezet(i, 2), e.Nezet(i, 3), Int32(e.Szam(i, 4)),
+                            Int32(e.Szam(i, 5)), e.Nezet(i, 6), e.Nezet(i, 7));
                 if (t >= 0) tesztek.emplace(e.Szoveg(i, 0), t);
             },
             why) ||
@@ -1360,6 +1372,35 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
     j.nemEllenorizheto = nemEllenorizheto;
     j.ervenytelenek = std::move(ervenytelenek);
     return j;
+}
+
+std::optional<std::vector<BankCsoport>> BankokSzerverrol(const std::string& url,
+                                                         const JelentesBeallitas& b,
+                                                         std::string& error) {
+    error.clear();
+    Kapcsolat k;
+    if (!Kapcsol(url, k, error)) return std::nullopt;
+    std::string why;
+    std::vector<BankSor> sorok;
+    if (!Vegrehajt(k.c, "BEGIN READ ONLY", why) ||
+        !Kurzor(
+            k.c,
+            "SELECT bank_sha256, bank, count(*),"
+            " to_char(min(kezdet) AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+            " FROM vemsa.eredmeny WHERE to_char(kezdet AT TIME ZONE 'UTC',"
+            " 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') >= $1 AND ossz > 0 AND jo BETWEEN 0 AND ossz"
+            " GROUP BY 1, 2",
+            10000,
+            [&](const Eredmeny& e, int i) {
+                if (BankSzuro(b, e.Nezet(i, 0), e.Nezet(i, 1)))
+                    sorok.push_back({e.Szoveg(i, 0), e.Szoveg(i, 1), e.Szam(i, 2), e.Szoveg(i, 3)});
+            },
+            why, {b.tol})) {
+        error = Nev(k.c) + ": az eredmények nem olvashatók: " + why;
+        return std::nullopt;
+    }
+    Vegrehajt(k.c, "COMMIT", why);
+    return BankCsoportok(sorok);
 }
 
 // --- the candidate's side ---------------------------------------------------------------

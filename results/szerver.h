@@ -34,6 +34,11 @@ bool SzerverInit(const std::string& url, std::string& error);
 std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesBeallitas& b,
                                          std::string& error);
 
+// The banks of the server's tests, as BankokFajlbol gives them for a file.
+std::optional<std::vector<BankCsoport>> BankokSzerverrol(const std::string& url,
+                                                         const JelentesBeallitas& b,
+                                                         std::string& error);
+
 // Every record on the server with its topics and questions, oldest first; empty with `error`
 // set (Hungarian) when the server cannot be read (not reachable, or a role that may not read).
 std::vector<Rekord> SzerverMind(const std::string& url, std::string& error);

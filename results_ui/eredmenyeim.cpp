@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QToolTip>
@@ -247,7 +248,11 @@ TEredmenyeim::TEredmenyeim(results::Tar* tar, const std::string& login, QWidget*
     modell_ = new ListaModell(std::move(sorok), this);
     Lista->setModel(modell_);
     const int w = fontMetrics().averageCharWidth();
-    Lista->setColumnWidth(0, w * 18);
+    // The date with its time, whole: digits are wider than the average character.
+    const int margo =
+        2 * (Lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Lista) + 1);
+    Lista->setColumnWidth(0,
+                          Lista->fontMetrics().horizontalAdvance("8888.88.88. 88:88") + margo + w);
     Lista->setColumnWidth(1, w * 22);
     Lista->setColumnWidth(2, w * 14);
     Lista->setColumnWidth(3, w * 28);
@@ -276,6 +281,9 @@ TEredmenyeim::TEredmenyeim(results::Tar* tar, const std::string& login, QWidget*
     connect(Lista, &QTableView::activated, this, [this] { Megnyitas->click(); });
     if (!tar) {
         Osszegzes->setText("Az eredmények rögzítése ki van kapcsolva (vemsa.conf: results=off).");
+    } else if (!tar->Hiba().empty()) {
+        // A store that cannot be read is not one without tests.
+        Osszegzes->setText("Az eredmények nem olvashatók: " + Roviden(tar->Hiba()));
     } else if (db == 0) {
         Osszegzes->setText("Még nincs kiértékelt teszt. Eredményfájl: " +
                            QString::fromStdString(tar->Utvonal()));

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -40,6 +41,7 @@ struct Oszlop {
     QString nev;
     std::int32_t jo, ossz, szazalek;
     QString jegy;
+    bool ures() const { return ossz <= 0; }  // nothing drawn: an empty bar, no figures
 };
 
 std::vector<Oszlop> Oszlopok(const results::Rekord& r) {
@@ -52,6 +54,7 @@ std::vector<Oszlop> Oszlopok(const results::Rekord& r) {
 }
 
 QString OszlopSzoveg(const Oszlop& o) {
+    if (o.ures()) return QStringLiteral("0/0, ") + QString::fromUtf8(results::kNemVoltKerdes);
     return QString::number(o.jo) + "/" + QString::number(o.ossz) + " helyes, " +
            QString::number(o.szazalek) + "%, " + o.jegy;
 }
@@ -123,16 +126,17 @@ QString Lap::Html() const {
     QString h = "<html><body>" + Fej();
     h += "<table cellspacing=2 cellpadding=0 width='100%'>";
     for (const Oszlop& o : Oszlopok(r_)) {
-        const int p = std::clamp(o.szazalek, 0, 100);
+        const int p = o.ures() ? 0 : std::clamp(o.szazalek, 0, 100);
         h += "<tr><td width='30%'>" + o.nev.toHtmlEscaped() +
              "</td><td width='40%'>"
              "<table cellspacing=0 cellpadding=0 width='100%' height=12><tr>";
         if (p > 0)
             h += "<td width='" + QString::number(p) + "%' bgcolor='" + Szin(p).name() +
                  "'>&nbsp;</td>";
-        if (p < 100)
+        if (p < 100 && !o.ures())
             h += "<td width='" + QString::number(100 - p) + "%' bgcolor='" +
                  QColor(kPenzZold.r, kPenzZold.g, kPenzZold.b).name() + "'>&nbsp;</td>";
+        if (o.ures()) h += "<td>&nbsp;</td>";
         h += "</tr></table></td><td>&nbsp;" + OszlopSzoveg(o).toHtmlEscaped() + "</td></tr>";
     }
     h += "</table><h3>Kérdések</h3>";
@@ -150,6 +154,9 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
 
     QFont font("DejaVu Sans");
     font.setStyleHint(QFont::SansSerif);
+    // No ligatures: the PDF's text layer would hold "ﬁ" for "fi", and a search for
+    // "Petőfi" would not find it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setPointSizeF(9.5);
     // Every block laid out once for the device; its height decides where it goes.
     auto doc = [&](const QString& html) {
@@ -301,8 +308,10 @@ int Lap::Rajzol(QPagedPaintDevice& dev) const {
                    p.fontMetrics().elidedText(o.nev, Qt::ElideRight, int(nev.width())));
         const int pc = std::clamp(o.szazalek, 0, 100);
         const QRectF jo(sav.left(), sav.top(), sav.width() * pc / 100, sav.height());
-        p.fillRect(sav, QColor(kPenzZold.r, kPenzZold.g, kPenzZold.b));
-        p.fillRect(jo, Szin(pc));
+        if (!o.ures()) {
+            p.fillRect(sav, QColor(kPenzZold.r, kPenzZold.g, kPenzZold.b));
+            p.fillRect(jo, Szin(pc));
+        }
         p.drawRect(sav);
         p.drawText(adat, Qt::AlignLeft | Qt::AlignVCenter, OszlopSzoveg(o));
     }
@@ -338,8 +347,15 @@ void Nyomtat(const Lap& lap, QWidget* parent) {
     d.exec();
 }
 
+QString PdfMappa() {
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A folder the dialog cannot open sends it to the working folder, often "/".
+    if (!docs.isEmpty() && QFileInfo(docs).isDir()) return docs;
+    return QDir::homePath();
+}
+
 void MentPdf(const Lap& lap, QWidget* parent) {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString dir = PdfMappa();
     const QString nev =
         "eredmeny-" +
         QDateTime::fromString(QString::fromStdString(lap.Rekord().kezdet), Qt::ISODate)

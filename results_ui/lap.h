@@ -52,5 +52,7 @@ class Lap {
 // file dialog. Errors are shown to the user.
 void Nyomtat(const Lap& lap, QWidget* parent);
 void MentPdf(const Lap& lap, QWidget* parent);
+// Where "Mentés PDF-be" proposes to save: the user's documents folder, else the home folder.
+QString PdfMappa();
 
 }  // namespace vemsa::eredmeny

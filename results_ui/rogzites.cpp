@@ -75,21 +75,42 @@ results::Iras Rogzites::Rogzit(const Bank& bank, const Eredmeny& e, bool lejart,
     return tar_->Rogzit(*utolso_);
 }
 
+// What the candidate reads of a failure: the program's Hungarian words, never what a library
+// added in English (libpq's and the server's text, SQLite's), which goes to the log.
+QString Roviden(const std::string& uzenet) {
+    std::string s = uzenet;
+    static const std::string kSzerver = "az eredményszerver (";
+    if (s.rfind(kSzerver, 0) == 0) {
+        const auto zar = s.find(") ", kSzerver.size());
+        if (zar != std::string::npos) s = s.substr(0, s.find(": ", zar));
+    }
+    const auto sqlite = s.find(" (SQLite ");
+    if (sqlite != std::string::npos) s = s.substr(0, sqlite);
+    return QString::fromStdString(s);
+}
+
 QString Jelzes(const results::Iras& helyi, const results::Iras& szerver) {
+    for (const auto* w : {&szerver, &helyi})
+        if (w->hova != results::Iras::Adatbazis)
+            qWarning("vemsa: az eredmény rögzítése: %s", w->uzenet.c_str());
     QStringList parts;
     if (szerver.hova == results::Iras::Spool)
-        parts << "Az eredmény most nem jutott el az iskola szerverére (" +
-                     QString::fromStdString(szerver.uzenet) +
+        parts << "Az eredmény most nem jutott el az iskola szerverére (" + Roviden(szerver.uzenet) +
                      "); az eredmény helyben megőrizve, a következő kiértékeléskor vagy "
                      "indításkor elküldjük.";
     else if (szerver.hova == results::Iras::Sehova)
         parts << "Az eredmény nem jutott el az iskola szerverére, és helyben sem menthető: " +
-                     QString::fromStdString(szerver.uzenet);
-    if (helyi.hova == results::Iras::Spool)
-        parts << "Az eredmény most nem került az eredmények közé (" +
-                     QString::fromStdString(helyi.uzenet) + "); a következő indításkor bekerül.";
+                     Roviden(szerver.uzenet);
+    if (helyi.hova == results::Iras::Spool && helyi.tartos)
+        // A damaged or foreign store stays so: no promise of the next start.
+        parts << "Az eredmény nem került az eredmények közé (" + Roviden(helyi.uzenet) +
+                     "). A várakozó eredmények között megőriztük, és bekerül, amint az "
+                     "eredményfájl ismét használható.";
+    else if (helyi.hova == results::Iras::Spool)
+        parts << "Az eredmény most nem került az eredmények közé (" + Roviden(helyi.uzenet) +
+                     "); a következő indításkor bekerül.";
     else if (helyi.hova == results::Iras::Sehova)
-        parts << "Az eredmény nem menthető: " + QString::fromStdString(helyi.uzenet);
+        parts << "Az eredmény nem menthető: " + Roviden(helyi.uzenet);
     return parts.join("\n");
 }
 

@@ -76,6 +76,10 @@ class Rogzites {
 // vemsa0.KerdesMutat is set.
 void Bekot(TVemsa0& vemsa0, TKerdes& kerdes, Bank& bank, Beallitasok& st, Rogzites& rogzites);
 
+// A failure's message as the candidate reads it: the program's Hungarian words, without what
+// a library added in English (logged instead).
+QString Roviden(const std::string& uzenet);
+
 // The note after an evaluation whose record did not get where it belongs; empty when it did.
 QString Jelzes(const results::Iras& helyi, const results::Iras& szerver);
 

@@ -1,15 +1,19 @@
 // The editor's newer features: a file added to the open bank, several questions at once,
 // copy and paste, backups and crash recovery. Offscreen.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -562,6 +566,9 @@ class EditorFeaturesTest : public QObject {
             h->Most();
             h->Varj();
             QVERIFY(QFile::exists(h->fajl()));
+            QCOMPARE(
+                QFile::permissions(h->fajl()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                QFileDevice::Permissions());
             // Writes in quick succession: the file holds the newest.
             d.verem().push(UjTemaParancs(d, "Delta"));
             h->Most();
@@ -593,7 +600,8 @@ class EditorFeaturesTest : public QObject {
                     .entryList({QStringLiteral("*.vemsa-helyreallitas")}, QDir::Files)
                     .isEmpty());
 
-        // Declined, the file goes.
+        // The offer leans to keeping the work: Enter restores it, and a "Nem" asks once more
+        // (leaning to No) before the file goes for good; kept, it is offered again.
         {
             FakeParbeszedek q;
             Szerkeszto v(q);
@@ -601,13 +609,18 @@ class EditorFeaturesTest : public QObject {
             v.findChild<Helyreallito*>()->Most();
             v.findChild<Helyreallito*>()->Elhagy();
         }
-        FakeParbeszedek nem;
-        nem.igen = false;
-        Szerkeszto u(nem);
-        QVERIFY(!Felajanl(u, nem));
-        QCOMPARE(nem.kerdesek.size(), 1);
-        QVERIFY(Hatrahagyott().isEmpty());
-        QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+        using Alap = FakeParbeszedek::Alap;
+        for (const bool elvet : {false, true}) {
+            FakeParbeszedek nem;
+            nem.answers = {false, elvet};
+            Szerkeszto u(nem);
+            QVERIFY(!Felajanl(u, nem));
+            QCOMPARE(nem.kerdesAlapok, (QList<Alap>{Alap::Igen, Alap::Nem}));
+            QVERIFY2(nem.kerdesek[1].contains(QStringLiteral("nem vonható vissza")),
+                     qPrintable(nem.kerdesek[1]));
+            QCOMPARE(Hatrahagyott().size(), elvet ? 0 : 1);
+            QCOMPARE(u.dokumentum().bank().temak.size(), std::size_t(0));
+        }
 
         // The file is written beside the window; undone back to the file meanwhile, nothing
         // is left behind, nor written after.
@@ -625,6 +638,54 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(!QFile::exists(xh->fajl()));
     }
 
+    // The work recovered was done on the bank file as the crashed window had read it: a
+    // change made on disk before the restore is asked about at the save, as after an open.
+    void recoveryChangedOnDisk() {
+        QDir(HelyreallitasMappa()).removeRecursively();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Vemsa.dat"));
+        const auto write = [&](const char* text) {
+            std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+            out << Kodol(FromText(text));
+        };
+        const auto read = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        write(kBank);
+        for (const bool changed : {true, false}) {
+            {
+                FakeParbeszedek p;
+                Szerkeszto w(p);
+                QVERIFY(w.Megnyitas(path));
+                w.dokumentum().verem().push(UjTemaParancs(w.dokumentum(), "Gamma"));
+                auto* h = w.findChild<Helyreallito*>();
+                h->Most();
+                h->Varj();
+                h->Elhagy();
+            }
+            // Another program (vemsa-bank build -o) while the editor was down.
+            if (changed) write("= Más\n? Új kérdés\n+ a\n- b\n");
+            const QByteArray disk = read();
+            FakeParbeszedek p;
+            Szerkeszto w(p);
+            QVERIFY(Felajanl(w, p));
+            QCOMPARE(w.fajl(), path);
+            QCOMPARE(w.Mentes(), !changed);  // asked: Escape gives Mégse
+            QCOMPARE(p.valasztasok.size(), qsizetype(changed ? 1 : 0));
+            if (!changed) continue;
+            QVERIFY2(p.valasztasok[0].contains(QStringLiteral("megváltoztatta")),
+                     qPrintable(p.valasztasok[0]));
+            QCOMPARE(read(), disk);
+            // Felülírás, chosen, writes the work.
+            p.valasztas = {1};
+            QVERIFY(w.Mentes());
+            QVERIFY(read() != disk);
+            QCOMPARE(p.valasztasok.size(), qsizetype(2));
+            write(kBank);
+        }
+    }
+
     // Közzététel writes where the program's own search finds the bank, and says when a
     // place searched earlier (a bank= line, the per-user bank) would still win.
     void publish() {
@@ -639,6 +700,10 @@ class EditorFeaturesTest : public QObject {
                 saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
         });
         QVERIFY(QDir().mkpath(tmp.filePath("shared")));
+        // Others may pass it, as they may the system's data folders.
+        QVERIFY(QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) |
+                                                      QFileDevice::ExeOther |
+                                                      QFileDevice::ReadOther));
         qputenv("XDG_DATA_HOME", tmp.filePath("data").toUtf8());
         qputenv("XDG_DATA_DIRS", tmp.filePath("shared").toUtf8());
         qputenv("XDG_CONFIG_HOME", tmp.filePath("config").toUtf8());
@@ -703,6 +768,56 @@ class EditorFeaturesTest : public QObject {
         qputenv("XDG_DATA_DIRS", tmp.filePath("afile").toUtf8());
         w.muveletek().kozzetetel->trigger();
         QCOMPARE(p.valasztasGombok.last().size(), 2);
+    }
+
+    // Published for every user under a umask that lets nobody else in, the folders made and
+    // the bank still get the modes others need; a folder above that others cannot pass is
+    // said, not covered by "Közzétéve".
+    void publishForAllUsers() {
+        QTemporaryDir tmp;
+        const QByteArray saved[] = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_DATA_DIRS")};
+        const mode_t umaskWas = ::umask(077);
+        auto restore = qScopeGuard([&] {
+            ::umask(umaskWas);
+            const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS"};
+            for (int i = 0; i < 2; ++i)
+                saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+        });
+        const auto mode = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                         : mode_t(-1);
+        };
+        QVERIFY(::chmod(QFile::encodeName(tmp.path()).constData(), 0755) == 0);
+        QVERIFY(QDir().mkpath(tmp.filePath("zart")));
+        QVERIFY(::chmod(QFile::encodeName(tmp.filePath("zart")).constData(), 0700) == 0);
+        qputenv("XDG_DATA_HOME", tmp.filePath("data").toUtf8());
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(kBank));
+        for (const char* share : {"share", "zart/share"}) {
+            qputenv("XDG_DATA_DIRS", tmp.filePath(share).toUtf8());
+            const QString bank = tmp.filePath(QStringLiteral("%1/vemsa/Vemsa.dat").arg(share));
+            p.valasztas = {1};
+            p.hibak.clear();
+            p.tajekoztatasok.clear();
+            w.muveletek().kozzetetel->trigger();
+            QVERIFY(QFile::exists(bank));
+            QCOMPARE(mode(bank), mode_t(0644));
+            QCOMPARE(mode(QFileInfo(bank).path()), mode_t(0755));
+            QCOMPARE(mode(tmp.filePath(share)), mode_t(0755));
+            if (QLatin1String(share) == QLatin1String("share")) {
+                QVERIFY(p.hibak.isEmpty());
+                QVERIFY2(p.tajekoztatasok.value(0).contains("minden felhasználó"),
+                         qPrintable(p.tajekoztatasok.value(0)));
+            } else {
+                QVERIFY(p.tajekoztatasok.isEmpty());
+                QCOMPARE(p.hibak.size(), 1);
+                QVERIFY2(
+                    p.hibak[0].contains(tmp.filePath("zart")) && p.hibak[0].contains("nem éri el"),
+                    qPrintable(p.hibak[0]));
+            }
+        }
     }
 
     // Kipróbálás starts the program, as a preview, on a copy holding the unsaved edit,
@@ -777,11 +892,30 @@ class EditorFeaturesTest : public QObject {
                      "1",
                      elso},
                     {0, 2, "regi", "Második régen", {"c", "d"}, masik ? "1" : "2", "1", masik},
-                    {0, 9, "x", "Más", {"x", "y"}, harmadik ? "1" : "2", "1", harmadik}};
+                    {1,
+                     3,
+                     results::KerdesHash(d.bank().kerdesek[2]),
+                     "Harmadik",
+                     {"e"},
+                     harmadik ? "1" : "",
+                     "1",
+                     harmadik}};
                 r.jo = elso + masik + harmadik;
                 r.ossz = 3;
                 QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
             }
+            // A test of a bank a candidate made himself: none of the figures.
+            results::Rekord r;
+            r.id = "mas";
+            r.kezdet = "2026-10-02T08:00:00Z";
+            r.felhasznalo = "u0";
+            r.bank = "/home/u0/sajat.dat";
+            r.bankSha256 = std::string(64, 'e');
+            r.temak = {{0, "Alfa", 2, 2, 100, "jeles (5)"}};
+            r.kerdesek = {{0, 1, "sajat1", "Saját", {"a"}, "1", "1", true},
+                          {0, 2, "sajat2", "Saját 2", {"a"}, "1", "1", true}};
+            r.jo = r.ossz = 2;
+            QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
         }
         auto* ellenorzes = w.findChild<QListView*>(QStringLiteral("ellenorzes"));
         const int checks = ellenorzes->model()->rowCount();
@@ -794,12 +928,18 @@ class EditorFeaturesTest : public QObject {
         QVERIFY(panel && panel->isVisible());
         auto* tabla = panel->findChild<QTableWidget*>(QStringLiteral("statisztikaTabla"));
         QCOMPARE(tabla->rowCount(), 3);
+        QVERIFY2(tabla->accessibleDescription().startsWith(QStringLiteral("Statisztika: 12 teszt")),
+                 qPrintable(tabla->accessibleDescription()));
+        QVERIFY(tabla->accessibleDescription().endsWith(
+            QStringLiteral("1 teszt más bankból, kihagyva")));
         QCOMPARE(tabla->item(0, 1)->text(), QStringLiteral("Alfa"));
         QCOMPARE(tabla->item(0, 3)->text(), QStringLiteral("0,25"));
         QCOMPARE(tabla->item(0, 4)->text(), QStringLiteral("-1,00"));
         QVERIFY(
             tabla->item(0, 6)->text().contains(QStringLiteral("Lehet, hogy hibás a megoldókulcs")));
-        QVERIFY(tabla->item(1, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
+        // The questions as the bank holds them first, then those changed since.
+        QVERIFY(tabla->item(1, 6)->text().isEmpty());
+        QVERIFY(tabla->item(2, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
         QVERIFY(!tabla->accessibleName().isEmpty());
 
         QCOMPARE(ellenorzes->model()->rowCount(), checks + 1);
@@ -811,13 +951,72 @@ class EditorFeaturesTest : public QObject {
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(0));
 
         // Edited: the results were of the question as it was.
-        d.verem().push(KerdesSzoveg(d, 0, "Első, javítva"));
+        d.verem().push(KerdesSzoveg(d, 0, Tarol(QStringLiteral("Első, javítva"))));
         panel->Frissit();
         QCOMPARE(ellenorzes->model()->rowCount(), checks);
-        QVERIFY(tabla->item(0, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
+        QVERIFY(tabla->item(1, 6)->text().contains(QStringLiteral("a kérdés azóta megváltozott")));
         d.verem().undo();
         panel->Frissit();
         QCOMPARE(ellenorzes->model()->rowCount(), checks + 1);
+    }
+
+    // In a window of a laptop's screen every figure of the panel is in sight, long texts
+    // cut, with no scroll bar to reach them.
+    void statisticsFitALaptopScreen() {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("e.sqlite"));
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        const std::string hosszu(120, 'x');
+        Mutat(w, FromText(("= Alfa " + hosszu + "\n? Első " + hosszu + "\n+ a\n- b\n").c_str()));
+        w.resize(1366, 768);
+        {
+            results::Tar tar(db.toStdString());
+            for (int i = 0; i < 12; ++i) {
+                results::Rekord r;
+                r.id = "t" + std::to_string(i);
+                r.kezdet = "2026-10-01T08:00:0" + std::to_string(i % 10) + "Z";
+                r.felhasznalo = "u" + std::to_string(i);
+                r.temak = {{0, "Alfa", 0, 1, 0, ""}};
+                // Nobody ticks "b" and everybody is right: two flags, a long cell.
+                r.kerdesek = {{0,
+                               1,
+                               results::KerdesHash(w.dokumentum().bank().kerdesek[0]),
+                               "Első",
+                               {"a", "b"},
+                               "1",
+                               "1",
+                               true}};
+                r.jo = r.ossz = 1;
+                QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
+            }
+        }
+        p.fajl = db;
+        w.muveletek().eredmenyekMegnyitasa->trigger();
+        auto* tabla = w.findChild<QTableWidget*>(QStringLiteral("statisztikaTabla"));
+        QVERIFY(tabla && tabla->isVisible());
+        QCOMPARE(tabla->rowCount(), 1);
+        QVERIFY(tabla->item(0, 6)->text().size() > 40);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.width(), 1366);
+        const QHeaderView* fej = tabla->horizontalHeader();
+        const int lathato = tabla->viewport()->width();
+        QVERIFY(!tabla->horizontalScrollBar()->isVisible());
+        for (int c = 0; c < 8; ++c) {
+            const int tol = fej->sectionViewportPosition(c);
+            const QString nev = tabla->horizontalHeaderItem(c)->text();
+            QVERIFY2(tol >= 0 && tol < lathato, qPrintable(nev));
+            // A figure whole; of the question's text at least a few words.
+            if (c < 7)
+                QVERIFY2(tol + fej->sectionSize(c) <= lathato,
+                         qPrintable(QStringLiteral("%1: %2+%3 > %4")
+                                        .arg(nev)
+                                        .arg(tol)
+                                        .arg(fej->sectionSize(c))
+                                        .arg(lathato)));
+            else
+                QVERIFY(lathato - tol >= 8 * tabla->fontMetrics().averageCharWidth());
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QHeaderView>
@@ -294,6 +295,27 @@ class EditorTest : public QObject {
             },
             {"Alfa, 3. kérdés: figyelmeztetés: ugyanez a kérdés a témakörben már szerepel (1. "
              "kérdés)"});
+        // As the bank tool says them: a dash a word processor made of "- ", a character that
+        // does not show, answers that look the same.
+        row("texts that deceive",
+            [](Dokumentum& d) {
+                d.verem().push(ValaszSzoveg(d, 0, 0, Tarol(QStringLiteral("a\n– b"))));
+                d.verem().push(ValaszSzoveg(d, 1, 1, Tarol(QStringLiteral("с"))));
+                d.verem().push(ValaszSzoveg(d, 3, 0, Tarol(QStringLiteral("f\u200b"))));
+                d.verem().push(TemaAtnevezes(d, 1, Tarol(QStringLiteral("Bé\u202eta"))));
+            },
+            {"Alfa, 1. kérdés, 1. válasz: figyelmeztetés: a szöveg 2. sora: ez a sor "
+             "valószínűleg hibás válasz: „–” helyett „-” kell",
+             "Alfa, 2. kérdés, 2. válasz: figyelmeztetés: a válasz ugyanúgy néz ki, mint a(z) 1. "
+             "válasz („c”), csak láthatatlan vagy hasonló alakú karakterekben különbözik tőle: a "
+             "vizsgázó nem tudja megkülönböztetni őket",
+             "Alfa, 3. kérdés, 1. válasz: figyelmeztetés: láthatatlan karakter a szövegben "
+             "(U+200B, nulla szélességű szóköz): nem látszik, de a szöveg más lesz tőle, mint "
+             "aminek látszik; törölje, ha nem szándékos",
+             // Isolated, so that the name's override turns no more than the name.
+             "\u2068Bé\u202eta\u2069: figyelmeztetés: írásirány-vezérlő karakter a szövegben "
+             "(U+202E): nem látszik, de megváltoztathatja, milyen sorrendben látja a vizsgázó a "
+             "szöveget; törölje, ha nem szándékos"});
         row("a character the code page lacks is no fault",
             [](Dokumentum& d) {
                 d.verem().push(ValaszSzoveg(d, 1, 0, Tarol("2π")));
@@ -354,7 +376,7 @@ class EditorTest : public QObject {
         Forras f;
         f.temak = {{std::string(201, 't'), 0}};
         ForrasKerdes q{0, std::string(4001, 'k'), {}};
-        for (int i = 0; i < 27; ++i) q.valaszok.push_back({i == 0, "v"});
+        for (int i = 0; i < 27; ++i) q.valaszok.push_back({i == 0, "v" + std::to_string(i)});
         q.valaszok[1].szoveg = std::string(1001, 'a');
         f.kerdesek.push_back(std::move(q));
         f.SzamolDb();
@@ -1676,6 +1698,37 @@ class EditorTest : public QObject {
         w.muveletek().kerdesTorles->trigger();
         QCOMPARE(w.AktKerdes(), std::ptrdiff_t(-1));
         QTRY_VERIFY(!szoveg->isEnabled());
+    }
+
+    // A question whose text has a word longer than any line breaks it anywhere: the field's
+    // word breaking seeks the word's end on every line, minutes for a word of a megabyte.
+    // Ordinary text keeps breaking between words; the field holds the whole text either way.
+    // The list's tooltip holds the text's head.
+    void longWordBreaksAnywhere() {
+        const std::string hosszu(5000, 'a');
+        const std::string text = "= T\n? alma körte " + hosszu + "\n+ a\n? alma körte\n+ b\n";
+        FakeParbeszedek p;
+        Szerkeszto w(p);
+        Mutat(w, FromText(text.c_str()));
+        auto* szoveg = w.findChild<QPlainTextEdit*>("szoveg");
+        QCOMPARE(szoveg->toPlainText(), QString::fromStdString("alma körte " + hosszu));
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
+        // A tooltip is laid out on one line, superlinear in its length: it shows the head.
+        const auto* kerdesek = w.findChild<QListView*>("kerdesek")->model();
+        const QString tip = kerdesek->index(0, 0).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(QStringLiteral("alma körte aaa")) && tip.endsWith(u'…') &&
+                     tip.size() < 2100,
+                 qPrintable(tip.left(40)));
+        QCOMPARE(kerdesek->index(1, 0).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("alma körte"));
+        w.Mutasd({0, 1});
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Pasted, before it is laid out.
+        QApplication::clipboard()->setText(QString::fromStdString(hosszu));
+        szoveg->moveCursor(QTextCursor::End);
+        szoveg->paste();
+        QCOMPARE(szoveg->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(szoveg->toPlainText(), QString::fromStdString("alma körte" + hosszu));
     }
 
     // Space ticks the answer whichever column is current (on the text it started an edit

@@ -169,7 +169,8 @@ const FixtureCase kFixtures[] = {
     {"dense.xlsx", Format::Xlsx, 0, 0, "", "E zip.too-large\n"},
     {"notzip.xlsx", Format::Xlsx, 0, 0, "", "E zip.open\n"},
     {"basic.ods", Format::Ods, 1, 0,
-     "Alap | Két   szóköz,\ttab,¶sortörés¶és második bekezdés | -7 | +7\n", ""},
+     "Alap | Két   szóköz,\ttab,¶sortörés¶és második bekezdés | -7 | +7\n",
+     "W text.lookalike [Kérdések] 4:3\n"},
     {"repeat.ods", Format::Ods, 0, 0, "", "E ods.too-large [Lap1] 1:1\n"},
     // Nesting deeper than a call stack goes.
     {"deep.ods", Format::Ods, 1, 0, "Alap | Mély? | +igen\n", ""},
@@ -678,6 +679,52 @@ TEST(Formats, QuestionsACandidateCannotAnswerAreWarnedOf) {
               "jelöli meg");
 }
 
+// What a browser hides is left out and warned of; characters that do not show, references
+// to them included, and answers that look alike are warned of at their places.
+TEST(Formats, TextsThatDeceiveAreWarnedOf) {
+    const std::string xml =
+        "<quiz><question type=\"multichoice\">\n"
+        "<questiontext format=\"html\"><text><![CDATA[<p>Melyik folyó?</p>"
+        "<p hidden>MEGOLDAS_A</p><div style=\"display: none\">MEGOLDAS_B</div>"
+        "<template>MEGOLDAS_C</template><span style='VISIBILITY:hidden'>MEGOLDAS_D</span>"
+        "]]></text></questiontext>\n"
+        "<answer fraction=\"100\"><text>Tisza</text></answer>\n"
+        "<answer fraction=\"0\"><text>Ti&amp;#x200B;sza</text></answer>\n"
+        "<answer fraction=\"0\" format=\"html\"><text>Ti&amp;#x2060;sza</text></answer>\n"
+        "<answer fraction=\"0\"><text>Tisz\u0430</text></answer>\n"
+        "<answer fraction=\"0\" format=\"html\"><text>&amp;#x202E;azsiT</text></answer>\n"
+        "<answer fraction=\"0\"><text>Maros</text></answer>\n"
+        "</question></quiz>\n";
+    const auto r = formats::ImportData(xml, Format::MoodleXml, "a.xml");
+    EXPECT_EQ(Show(r.bank),
+              "a | Melyik folyó? | +Tisza | -Ti\u200bsza | -Ti\u2060sza | -Tisz\u0430 | "
+              "-\u202eazsiT | -Maros\n");
+    EXPECT_EQ(Codes(r.diagnostics),
+              "W import.hidden 2:30\nW import.hidden 2:30\nW import.hidden 2:30\n"
+              "W import.hidden 2:30\nW text.invisible 4:23\nW text.invisible 5:37\n"
+              "W text.invisible 7:37\nW text.lookalike 4:23\nW text.lookalike 5:37\n"
+              "W text.lookalike 6:23\n");
+    ASSERT_EQ(r.diagnostics.items().size(), 10u);
+    EXPECT_EQ(r.diagnostics.items()[1].message,
+              "kimaradt a rejtett tartalom, amelyet a böngésző sem mutat: „MEGOLDAS_B”");
+    EXPECT_NE(r.diagnostics.items()[6].message.find("(U+202E)"), std::string::npos);
+    // GIFT alike, and its [html] keeps the lines of <pre> as written.
+    const auto gift = formats::ImportData(
+        "[html]<p>Mit ír ki?</p><pre>x \\= 1\n    print(x)</pre><span hidden>2</span>\n"
+        "{=1 ~2 ~[html]Ti&\\#8203;sza ~Tisza}\n",
+        Format::Gift, "a.gift");
+    EXPECT_EQ(Show(gift.bank),
+              "a | Mit ír ki?¶x = 1¶    print(x) | +1 | -2 | -Ti\u200bsza | -Tisza\n");
+    EXPECT_EQ(Codes(gift.diagnostics),
+              "W import.hidden 1:7\nW text.invisible 3:15\nW text.lookalike 3:30\n");
+    const auto moodle = formats::ImportData(
+        "<quiz><question type=\"multichoice\"><questiontext format=\"html\"><text><![CDATA["
+        "<p>Mit ír ki?</p><pre>x = 1\n    print(x)</pre>]]></text></questiontext>"
+        "<answer fraction=\"100\"><text>1</text></answer></question></quiz>",
+        Format::MoodleXml, "a.xml");
+    EXPECT_EQ(Show(moodle.bank), "a | Mit ír ki?¶x = 1¶    print(x) | +1\n");
+}
+
 // The answer key: right exactly where the source grades full marks. "Platform" marks what the
 // learning platform's own importer and grading do; "ours" what the bank does where it cannot.
 TEST(Formats, AnswerKeyAsTheSourceGradesIt) {
@@ -693,10 +740,11 @@ TEST(Formats, AnswerKeyAsTheSourceGradesIt) {
             "<quiz><question type=\"multichoice\"><name><text>Név</text></name>"
             "<questiontext><text>Q</text></questiontext>" +
             std::string(single) + "\n";
+        char name = 'a';
         for (const char* f = fractions; *f;) {
             const char* end = std::strchr(f, ' ');
             const std::string w(f, end ? end : f + std::strlen(f));
-            out += "<answer fraction=\"" + w + "\"><text>x</text></answer>";
+            out += "<answer fraction=\"" + w + "\"><text>" + name++ + "</text></answer>";
             f = end ? end + 1 : f + w.size();
         }
         return out + "</question></quiz>\n";
@@ -1034,8 +1082,11 @@ Forras Generated(unsigned seed, std::size_t questions) {
         q.tema = std::int32_t(i < topics ? i : rng() % topics);
         q.szoveg = SafeText(rng);
         const std::size_t answers = 1 + rng() % 6;
-        for (std::size_t a = 0; a < answers; ++a)
+        // Numbered: answers that look the same are warned of.
+        for (std::size_t a = 0; a < answers; ++a) {
             q.valaszok.push_back({rng() % 3 == 0 ? 1 : 0, SafeText(rng)});
+            q.valaszok.back().szoveg += " " + std::to_string(a + 1);
+        }
         // One right answer at least: a question without one is warned of on import.
         q.valaszok[rng() % answers].jelzo = 1;
         b.kerdesek.push_back(std::move(q));
@@ -1098,10 +1149,49 @@ TEST(RoundTrip, ExportsGradeAsTheBankDoes) {
             }
             // A warning exactly where the shares cannot be equal.
             const bool equal = right <= 10 || right == 20;
-            EXPECT_EQ(Codes(out.diagnostics), equal ? "" : "W export.fraction\n") << right;
+            EXPECT_EQ(Codes(out.diagnostics), right == 0 ? "W export.no-correct\n"
+                                              : equal    ? ""
+                                                         : "W export.fraction\n")
+                << right;
             Diagnostics e, i;
             EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f) << " " << right;
         }
+    }
+}
+
+// A true/false question goes out as the format's true/false kind and comes back the same; one
+// that only looks like it, and one without a right answer, are warned of by question.
+TEST(RoundTrip, TrueFalseAsItsKindAndNoRightAnswerWarnedOf) {
+    Forras bank;
+    bank.UjTema("T");
+    bank.kerdesek.push_back({0, "Igaz?", {{1, "Igaz"}, {0, "Hamis"}}});
+    bank.kerdesek.push_back({0, "Hamis?", {{0, "Igaz"}, {1, "Hamis"}}});
+    bank.kerdesek.push_back({0, "Fordítva?", {{1, "Hamis"}, {0, "Igaz"}}});
+    bank.kerdesek.push_back({0, "Semmi?", {{0, "a"}, {0, "b"}}});
+    bank.SzamolDb();
+    const auto gift = formats::Export(bank, Format::Gift);
+    EXPECT_NE(gift.data.find("Igaz? {T}\n"), std::string::npos) << gift.data;
+    EXPECT_NE(gift.data.find("Hamis? {F}\n"), std::string::npos) << gift.data;
+    const auto xml = formats::Export(bank, Format::MoodleXml);
+    EXPECT_NE(xml.data.find("<question type=\"truefalse\">\n    <name><text>Igaz?</text></name>\n"
+                            "    <questiontext format=\"plain_text\"><text>Igaz?</text>"
+                            "</questiontext>\n    <answer fraction=\"100\"><text>true</text>"
+                            "</answer>\n    <answer fraction=\"0\"><text>false</text></answer>"),
+              std::string::npos)
+        << xml.data;
+    for (const auto* out : {&gift, &xml}) {
+        ASSERT_EQ(Codes(out->diagnostics), "W export.truefalse\nW export.no-correct\n");
+        EXPECT_EQ(out->diagnostics.items()[0].message.rfind(
+                      "a(z) 3. kérdés igaz/hamis kérdésnek látszik", 0),
+                  0u);
+        EXPECT_NE(
+            out->diagnostics.items()[1].message.find(
+                "a(z) 4. kérdés egyik válasza sem helyes: minden válasza −100 %-kal kerül a(z) "),
+            std::string::npos);
+    }
+    for (auto f : {Format::Gift, Format::MoodleXml}) {
+        Diagnostics e, i;
+        EXPECT_EQ(Kodol(Again(bank, f, e, i)), Kodol(bank)) << formats::Name(f);
     }
 }
 

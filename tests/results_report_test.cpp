@@ -11,6 +11,7 @@
 #include "bank/loader.h"
 #include "bank/writer.h"
 #include "results/jelentes.h"
+#include "results/sha256.h"
 #include "tests/temp_dir.h"
 
 using namespace vemsa::results;
@@ -209,10 +210,112 @@ TEST(ItemAnalysis, ResultsOfAChangedQuestionAreKeptApart) {
     for (const auto& k : Keszit(rs, {}).kerdesek) EXPECT_FALSE(k.megvaltozott);
 }
 
+// One test of a bank's file: `sha`, at `path`, its questions by hash, all right or all wrong.
+Rekord BankTeszt(const std::string& id, const std::string& sha, const std::string& path,
+                 const std::vector<std::string>& hashek, bool jo) {
+    Rekord r = Tesztek({std::string(hashek.size(), jo ? '1' : '0')}).front();
+    r.id = id;
+    r.felhasznalo = r.nev = "jelolt";
+    r.bank = path;
+    r.bankSha256 = sha;
+    for (std::size_t i = 0; i < hashek.size(); ++i) r.kerdesek[i].hash = hashek[i];
+    return r;
+}
+
+// The file now (0 %), a candidate's own bank (100 %), an earlier version with one question
+// edited since, a still earlier one known only through that version's questions, and a bank
+// that borrowed one of this bank's questions among three of its own.
+std::vector<Rekord> Valtozatok(const vemsa::Forras& bank) {
+    const std::string h0 = KerdesHash(bank.kerdesek[0]), h1 = KerdesHash(bank.kerdesek[1]);
+    return {
+        BankTeszt("a", "A", "/srv/A.dat", {h0, h1}, false),
+        BankTeszt("b", "B", "/home/x/B.dat", {"x1", "x2"}, true),
+        BankTeszt("a0", "A0", "/srv/A.dat", {h0, "regi1"}, false),
+        BankTeszt("a00", "A00", "/srv/A.dat", {"regi1", "regi0"}, false),
+        BankTeszt("c", "C", "/srv/C.dat", {"c1", h0, "c2", "c3"}, true),
+    };
+}
+
+TEST(ItemAnalysis, AReportWithABankCountsOnlyThatBanksTests) {
+    const vemsa::Forras bank = Bank();
+    const std::vector<Rekord> rs = Valtozatok(bank);
+    const std::string h0 = KerdesHash(bank.kerdesek[0]);
+    JelentesBeallitas b;
+    b.bank = &bank;
+    b.bankSha256 = "A";
+    for (bool fajlNelkul : {false, true}) {
+        SCOPED_TRACE(fajlNelkul);
+        // The editor's bank not yet saved has no file's hash: its questions alone decide.
+        if (fajlNelkul) b.bankSha256.clear();
+        const Jelentes j = Keszit(rs, b);
+        EXPECT_EQ(j.tesztek, 3);
+        EXPECT_EQ(j.masBankbol, 2);
+        EXPECT_DOUBLE_EQ(j.atlag, 0.0);
+        ASSERT_EQ(j.jeloltek.size(), 1u);
+        EXPECT_EQ(j.jeloltek[0].tesztek, 3);
+        for (const auto& k : j.kerdesek) {
+            EXPECT_NE(k.hash.substr(0, 1), "x");
+            EXPECT_NE(k.hash.substr(0, 1), "c");
+        }
+        EXPECT_EQ(Kerdes(j, h0).kihuzva, 2);
+    }
+    // A hash or a path picks a bank; the others are counted as left out.
+    JelentesBeallitas hash;
+    hash.bankHash = "B";
+    EXPECT_EQ(Keszit(rs, hash).tesztek, 1);
+    EXPECT_EQ(Keszit(rs, hash).masBankbol, 4);
+    JelentesBeallitas ut;
+    ut.bankUtvonal = "/srv/A.dat";
+    EXPECT_EQ(Keszit(rs, ut).tesztek, 3);
+    // Without a bank: the banks, by hash, oldest first.
+    const auto bankok = Bankok(rs, {});
+    ASSERT_EQ(bankok.size(), 5u);
+    EXPECT_EQ(bankok[0].sha256, "A");
+    EXPECT_EQ(bankok[0].utvonal, "/srv/A.dat");
+    EXPECT_EQ(bankok[0].tesztek, 1);
+    EXPECT_EQ(bankok[3].sha256, "B");
+}
+
+TEST(ItemAnalysis, OneTextInTwoTopicsOrPlacesIsTwoQuestions) {
+    // The same question in two topics (places 1 and 5): drawn 4 and 6 times.
+    std::vector<Rekord> rs = Tesztek({"11", "11", "11", "11", "1", "1"});
+    for (auto& r : rs) {
+        for (auto& q : r.kerdesek) q.hash = "ugyanaz";
+        r.kerdesek[0].tema = 1;
+        r.kerdesek[0].hely = 5;
+        r.temak.push_back({1, "Másik", 1, 1, 100, ""});
+    }
+    const Jelentes j = Keszit(rs, {});
+    ASSERT_EQ(j.kerdesek.size(), 2u);
+    EXPECT_EQ(j.kerdesek[0].hely, 2);
+    EXPECT_EQ(j.kerdesek[0].kihuzva, 4);
+    EXPECT_EQ(j.kerdesek[0].tema, "Témakör");
+    EXPECT_EQ(j.kerdesek[1].hely, 5);
+    EXPECT_EQ(j.kerdesek[1].kihuzva, 6);
+    EXPECT_EQ(j.kerdesek[1].tema, "Másik");
+    // Matched to a bank holding the text twice, each keeps its own place.
+    vemsa::Forras bank = Bank();
+    const vemsa::ForrasKerdes ujra{0, "F\xF5v\xE1ros?", {{1, "Budapest"}, {0, "Szeged"}}};
+    for (int i = 0; i < 3; ++i) bank.kerdesek.push_back(ujra);
+    bank.kerdesek.SetTema(4, 1);
+    bank.SzamolDb();
+    for (auto& r : rs) {
+        for (auto& q : r.kerdesek) q.hash = KerdesHash(bank.kerdesek[0]);
+        if (r.kerdesek.size() > 1) r.kerdesek[1].hely = 3;
+    }
+    JelentesBeallitas b;
+    b.bank = &bank;
+    const Jelentes m = Keszit(rs, b);
+    ASSERT_EQ(m.kerdesek.size(), 2u);
+    EXPECT_EQ(m.kerdesek[0].bankIndex, 2);
+    EXPECT_EQ(m.kerdesek[1].bankIndex, 4);
+}
+
 // A server hands the questions over by test id, not by time: the report must not tell.
 TEST(ItemAnalysis, TheOrderTheQuestionsComeInChangesNothing) {
     std::vector<Rekord> rs = Tesztek({"110", "101", "011"});
-    // The second question edited after the first test, at its place; the third moved.
+    // The second question edited after the first test, at its place; the third moved, and
+    // counted apart from then on: the place is part of a question's identity, as recorded.
     for (std::size_t i = 1; i < rs.size(); ++i) {
         rs[i].kerdesek[1].hash = "q2 javitva";
         rs[i].kerdesek[2].hely = 7;
@@ -220,7 +323,8 @@ TEST(ItemAnalysis, TheOrderTheQuestionsComeInChangesNothing) {
     const Jelentes want = Keszit(rs, {});
     Gyujtes g({});
     std::vector<int> t;
-    for (const Rekord& r : rs) t.push_back(g.Teszt(r.kezdet, r.felhasznalo, r.nev, r.jo, r.ossz));
+    for (const Rekord& r : rs)
+        t.push_back(g.Teszt(r.kezdet, r.felhasznalo, r.nev, r.jo, r.ossz, r.bankSha256, r.bank));
     g.Rangsor();
     for (std::size_t i = rs.size(); i-- > 0;)
         for (std::size_t n = rs[i].kerdesek.size(); n-- > 0;) {
@@ -230,8 +334,8 @@ TEST(ItemAnalysis, TheOrderTheQuestionsComeInChangesNothing) {
                 g.Reszlet(e, q.szoveg, q.valaszok, q.helyes);
         }
     const Jelentes got = g.Kesz();
-    ASSERT_EQ(got.kerdesek.size(), 4u);
-    ASSERT_EQ(want.kerdesek.size(), 4u);
+    ASSERT_EQ(got.kerdesek.size(), 5u);
+    ASSERT_EQ(want.kerdesek.size(), 5u);
     for (std::size_t i = 0; i < want.kerdesek.size(); ++i) {
         EXPECT_EQ(got.kerdesek[i].hash, want.kerdesek[i].hash);
         EXPECT_EQ(got.kerdesek[i].hely, want.kerdesek[i].hely);
@@ -263,8 +367,9 @@ class ReportFileTest : public TempDirTest {
                         (dir / "err").string());
     }
     std::string Err() { return Slurp(dir / "err"); }
-    // The worksheet's class, twice (a second sitting in November), with topics and names.
-    void Rogzit() {
+    // The worksheet's class, twice (a second sitting in November), with topics and names,
+    // drawn from the bank whose file has the hash `sha`.
+    void Rogzit(const std::string& sha = "") {
         Tar tar(Db());
         auto rs = Tesztek(kMunkalap, {"Joe", "Dave", "Sujie"});
         auto tobb = Tesztek(kMunkalap);
@@ -281,6 +386,8 @@ class ReportFileTest : public TempDirTest {
                 r.temak[0].jo -= r.kerdesek[std::size_t(q)].jo;
             }
             r.temak[0].ossz = r.temak[1].ossz = 5;
+            r.bank = "/srv/bankok/Vemsa.dat";
+            r.bankSha256 = sha;
             ASSERT_EQ(tar.Rogzit(r).hova, Iras::Adatbazis);
         }
         rekordok = tar.Mind();
@@ -365,9 +472,9 @@ TEST_F(ReportFileTest, OnePassOverTheFileGivesWhatWholeRecordsGive) {
 }
 
 TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
-    Rogzit();
     const vemsa::Forras bank = Bank();
     std::ofstream(dir / "Vemsa.dat", std::ios::binary) << vemsa::Kodol(bank);
+    Rogzit(Sha256Hex(vemsa::Kodol(bank)));
     const auto r = Tool(Db() + " --csv " + (dir / "j.csv").string() + " --xlsx " +
                         (dir / "j.xlsx").string() + " --bank " + (dir / "Vemsa.dat").string());
     ASSERT_EQ(r.status, 0) << Err();
@@ -379,7 +486,7 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3),
               "kérdés_hash;hely;állapot;témakör;válasz;helyes;kihúzva;jó;könnyűség;"
               "diszkrimináció;pont_biszeriális;felső_jelölés;alsó_jelölés;összes_jelölés;"
-              "jelzések;szöveg");
+              "jelzések;szöveg;bank;bank_sha256");
     EXPECT_NE(csv.find("q9;9;a kérdés azóta megváltozott;Kémia;;;20;6;0,3000;"), std::string::npos)
         << csv;
     const auto sheet = RunShell(
@@ -397,6 +504,94 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     EXPECT_NE(t.out.find("10 teszt, 2026-11-01 óta, témakör: Kémia"), std::string::npos) << t.out;
     EXPECT_EQ(t.out.find("Kérdés 1\n"), std::string::npos);
     EXPECT_NE(t.out.find("6. Kérdés 6"), std::string::npos);
+    EXPECT_NE(t.out.find("a --bank megadásával az azóta megváltozott"), std::string::npos);
+}
+
+TEST_F(ReportFileTest, TheFileTellsABanksVersionsAsRecordsDo) {
+    const vemsa::Forras bank = Bank();
+    {
+        Tar tar(Db());
+        for (const Rekord& r : Valtozatok(bank)) ASSERT_EQ(tar.Rogzit(r).hova, Iras::Adatbazis);
+    }
+    JelentesBeallitas b;
+    b.bank = &bank;
+    for (const char* sha : {"A", "", "B"}) {
+        SCOPED_TRACE(sha);
+        b.bankSha256 = sha;
+        const Jelentes m = Keszit(Valtozatok(bank), b);
+        std::string error;
+        const auto f = KeszitFajlbol(Db(), b, error);
+        ASSERT_TRUE(f) << error;
+        EXPECT_EQ(f->tesztek, m.tesztek);
+        EXPECT_EQ(f->masBankbol, m.masBankbol);
+        EXPECT_EQ(f->kerdesek.size(), m.kerdesek.size());
+    }
+}
+
+// The teacher's bank A and a bank a candidate made himself, one test each, in one file.
+TEST_F(ReportFileTest, TheToolNeverMixesBanks) {
+    const vemsa::Forras a = Bank();
+    vemsa::Forras sajat = Bank();
+    sajat.kerdesek.Csere(0, {0, "Saj\xE1t k\xE9rd\xE9s?", {{1, "a"}, {0, "b"}}});
+    sajat.kerdesek.Csere(1, {1, "M\xE1sik saj\xE1t?", {{1, "a"}, {0, "b"}}});
+    std::ofstream(dir / "A.dat", std::ios::binary) << vemsa::Kodol(a);
+    const std::string shaA = Sha256Hex(vemsa::Kodol(a)), shaB = Sha256Hex(vemsa::Kodol(sajat));
+    {
+        Tar tar(Db());
+        ASSERT_EQ(
+            tar.Rogzit(BankTeszt("a", shaA, (dir / "A.dat").string(),
+                                 {KerdesHash(a.kerdesek[0]), KerdesHash(a.kerdesek[1])}, false))
+                .hova,
+            Iras::Adatbazis);
+        ASSERT_EQ(
+            tar.Rogzit(BankTeszt("b", shaB, "/home/jelolt/sajat.dat",
+                                 {KerdesHash(sajat.kerdesek[0]), KerdesHash(sajat.kerdesek[1])},
+                                 true))
+                .hova,
+            Iras::Adatbazis);
+    }
+    struct Case {
+        std::string args;
+        std::vector<std::string> says, never;
+    };
+    const std::string a12 = shaA.substr(0, 12), b12 = shaB.substr(0, 12);
+    const Case cases[] = {
+        {"--bank " + (dir / "A.dat").string(),
+         {"1 teszt más bankból, kihagyva", "1 teszt; átlag 0,0%", "1 teszt, átlag 0,0%",
+          "(" + a12 + ")"},
+         {"A kérdés azóta megváltozott", "50,0"}},
+        {"",
+         {"2 bankból", "Bank: " + (dir / "A.dat").string() + " (" + a12 + ")",
+          "Bank: /home/jelolt/sajat.dat (" + b12 + ")", "1 teszt; átlag 100,0%",
+          "1 teszt; átlag 0,0%"},
+         {"2 teszt", "50,0", "A kérdés azóta megváltozott", "kihagyva"}},
+        {"--bank-hash " + b12,
+         {"1 teszt; átlag 100,0%", "1 teszt más bankból, kihagyva"},
+         {"átlag 0,0%"}},
+        {"--bank-path /home/jelolt/sajat.dat", {"1 teszt; átlag 100,0%"}, {"átlag 0,0%"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = Tool(Db() + " " + c.args + " --csv " + (dir / "j.csv").string());
+        ASSERT_EQ(r.status, 0) << Err();
+        for (const auto& x : c.says) EXPECT_NE(r.out.find(x), std::string::npos) << x << r.out;
+        for (const auto& x : c.never) EXPECT_EQ(r.out.find(x), std::string::npos) << x << r.out;
+    }
+    // Both banks' questions in one table, each row naming its bank.
+    ASSERT_EQ(Tool(Db() + " --csv " + (dir / "j.csv").string()).status, 0) << Err();
+    const std::string csv = Slurp(dir / "j.csv");
+    auto sor = [&csv](const std::string& hash) {
+        const std::size_t at = csv.find("\n" + hash + ";");
+        return at == std::string::npos ? std::string()
+                                       : csv.substr(at + 1, csv.find("\r\n", at) - at - 1);
+    };
+    EXPECT_TRUE(
+        sor(KerdesHash(a.kerdesek[0])).ends_with(";" + (dir / "A.dat").string() + ";" + shaA))
+        << csv;
+    EXPECT_TRUE(sor(KerdesHash(sajat.kerdesek[1])).ends_with(";/home/jelolt/sajat.dat;" + shaB))
+        << csv;
+    EXPECT_EQ(Tool(Db() + " --bank-hash xyz").status, 2);
+    EXPECT_NE(Err().find("--bank-hash"), std::string::npos) << Err();
 }
 
 TEST_F(ReportFileTest, WrongInputsAreNamed) {

@@ -61,7 +61,14 @@ TEST(ServerAddress, ServersAreToldFromPathsAndPasswordsRefused) {
         EXPECT_EQ(e.find("titok"), std::string::npos) << bad;
     }
     EXPECT_EQ(CimHiba("postgresql://tanar@iskola.lan/vemsa"), "");
-    EXPECT_NE(CimHiba("host='nincs vége"), "");
+    // A string libpq cannot parse is not repeated either: it may hold the password.
+    for (const char* broken :
+         {"postgresql://gepterem:GepTitok123@[::1/vemsa",
+          "postgresql://gepterem:Gep%ZZTitok123@localhost/vemsa", "host='GepTitok123"}) {
+        const std::string e = CimHiba(broken);
+        EXPECT_NE(e.find("hibás kapcsolódási cím"), std::string::npos) << e;
+        EXPECT_EQ(e.find("Titok"), std::string::npos) << e;
+    }
     ::unsetenv("XDG_DATA_HOME");
 }
 
@@ -550,6 +557,59 @@ TEST_F(ServerTest, AWriteDuringTheStepIsNumberedWhole) {
     const auto j = KeszitSzerverrol(Url("tanar1", "vemsa_regi"), {}, error);
     ASSERT_TRUE(j) << error;
     UgyanazAJelentes(Keszit(rs, {}), *j);
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_regi"), "");
+}
+
+// Every class writes to one server: a report for a bank counts its tests, those of an earlier
+// version of it that holds most of its questions, and no one else's.
+TEST_F(ServerTest, AReportKeepsToItsBank) {
+    ASSERT_EQ(Sql("postgres", "DROP DATABASE IF EXISTS vemsa_regi"), "");
+    ASSERT_EQ(Sql("postgres", "CREATE DATABASE vemsa_regi"), "");
+    std::string error;
+    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
+    vemsa::Forras bank;
+    bank.temak = {{"F\xF6ldrajz", 0}, {"T\xF6rt\xE9nelem", 0}, {"K\xE9mia", 0}};
+    for (const char* q : {"Els\xF5?", "M\xE1sodik?", "Harmadik?"})
+        bank.kerdesek.push_back({0, q, {{1, "igen"}, {0, "nem"}}});
+    bank.SzamolDb();
+    std::vector<Rekord> rs;
+    {
+        Szerver sz(Url("jelolt1", "vemsa_regi"), Spool());
+        for (int n = 0; n < 8; ++n) {
+            Rekord r = Minta("jelolt1", n);
+            r.bankSha256 = std::string(64, n < 4 ? 'a' : n < 6 ? 'b' : 'c');
+            r.bank = n < 6 ? "/srv/bank.dat" : "/home/jelolt1/sajat.dat";
+            for (std::size_t q = 0; q < r.kerdesek.size(); ++q)
+                r.kerdesek[q].hash =
+                    n < 6 ? KerdesHash(bank.kerdesek[q]) : std::string(64, char('4' + q));
+            // The earlier version had its last question otherwise.
+            if (n == 4 || n == 5) r.kerdesek[2].hash = std::string(64, '9');
+            rs.push_back(r);
+            ASSERT_EQ(sz.Rogzit(r).hova, Iras::Adatbazis);
+        }
+    }
+    JelentesBeallitas b;
+    b.bank = &bank;
+    b.bankSha256 = std::string(64, 'a');
+    const auto j = KeszitSzerverrol(Url("tanar1", "vemsa_regi"), b, error);
+    ASSERT_TRUE(j) << error;
+    const Jelentes m = Keszit(rs, b);
+    EXPECT_EQ(m.tesztek, 6);
+    EXPECT_EQ(m.masBankbol, 2);
+    EXPECT_EQ(j->masBankbol, 2);
+    UgyanazAJelentes(m, *j);
+    // Without a bank: one group per file, as the records give them.
+    const auto bankok = BankokSzerverrol(Url("tanar1", "vemsa_regi"), {}, error);
+    ASSERT_TRUE(bankok) << error;
+    const auto want = Bankok(rs, {});
+    ASSERT_EQ(bankok->size(), 3u);
+    ASSERT_EQ(want.size(), 3u);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ((*bankok)[i].sha256, want[i].sha256);
+        EXPECT_EQ((*bankok)[i].utvonal, want[i].utvonal);
+        EXPECT_EQ((*bankok)[i].tesztek, want[i].tesztek);
+        EXPECT_EQ((*bankok)[i].elso, want[i].elso);
+    }
     ASSERT_EQ(Sql("postgres", "DROP DATABASE vemsa_regi"), "");
 }
 

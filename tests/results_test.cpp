@@ -241,6 +241,22 @@ TEST(Record, FromTheEvaluatedBank) {
     EXPECT_NE(h, hash(test::Source({"T"}, {test::Q(0, "ab", {"+c", "-d"})})));
 }
 
+TEST(Record, ATopicWithNoQuestionDrawnIsNotFailed) {
+    // Two topics chosen, one question drawn: the second topic had none.
+    Bank bank = test::Load(test::Source(
+        {"Egy", "M\xE1sik"}, {test::Q(0, "Els\xF5?", {"+a", "-b"}), test::Q(1, "X?", {"+x"})}));
+    Sorsol(bank, 1, KivalasztasLista({true, false}));
+    const Rekord r = Osszeallit(bank, Ertekel(bank, KivalasztasLista({true, true})));
+    ASSERT_EQ(r.temak.size(), 2u);
+    EXPECT_EQ(r.temak[1].nev, "Másik");
+    EXPECT_EQ(r.temak[1].ossz, 0);
+    EXPECT_FALSE(r.temak[1].VoltKerdes());
+    EXPECT_EQ(r.temak[1].szazalek, 0);
+    EXPECT_EQ(r.temak[1].jegy, "");
+    EXPECT_TRUE(r.temak[0].VoltKerdes());
+    EXPECT_NE(r.temak[0].jegy, "");
+}
+
 class StoreTest : public TempDirTest {
   protected:
     StoreTest() : TempDirTest("vemsa_results_test") {}
@@ -459,6 +475,202 @@ TEST_F(StoreTest, KilledAtAnyMomentEveryRecordIsWholeOrAbsent) {
     // At most one record per round was written but not yet acknowledged when the kill came.
     EXPECT_GE(records, int(acknowledged.size()));
     EXPECT_LE(records, int(acknowledged.size()) + 25);
+}
+
+// Runs SQL on a file as another program would, bypassing the store.
+void Sql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << msg;
+    sqlite3_free(msg);
+    sqlite3_close(db);
+}
+
+// A file that is not a store of ours, or one of a newer version, is refused alike by the
+// program's own store, by a reader and by the report's connection: nothing stored in it
+// runs, nothing is converted, and its spool waits.
+TEST_F(StoreTest, FilesNotOursAreRefusedAlikeAndNeverChanged) {
+    struct Case {
+        const char* name;
+        bool store;  // a store of ours, then changed
+        const char* sql;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"another program's database", false,
+         "CREATE TABLE jegyzet(x TEXT); INSERT INTO jegyzet VALUES('a')",
+         "nem a program eredményfájlja (más adatbázis"},
+        {"our tables without our version", true, "PRAGMA user_version=0",
+         "nem a program eredményfájlja (más adatbázis"},
+        {"a trigger that changes a grade", true,
+         "CREATE TRIGGER t AFTER INSERT ON eredmeny BEGIN"
+         " UPDATE eredmeny SET jegy = 'jeles (5)'; END",
+         "idegen trigger van benne: t"},
+        {"the results an endless view", true,
+         "DROP TABLE eredmeny; CREATE VIEW eredmeny AS WITH RECURSIVE n(i) AS"
+         " (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT i AS id FROM n",
+         "idegen nézet van benne: eredmeny"},
+        {"a newer version", true, "PRAGMA user_version=99", "újabb változata írta (99."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "a");
+        std::filesystem::create_directories(dir / "a/b");
+        if (c.store) {
+            Tar tar(Db());
+            ASSERT_EQ(tar.Rogzit(Minta()).hova, Iras::Adatbazis);
+        }
+        Sql(Db(), c.sql);
+        std::string error;
+        ASSERT_TRUE(SpoolHozzafuz(Db() + ".spool", Minta(), error)) << error;
+        ::chmod(Db().c_str(), 0644);
+        const std::string before = test::Slurp(Db());
+        {
+            Tar own(Db());
+            EXPECT_FALSE(own.Nyitva());
+            EXPECT_NE(own.Hiba().find(c.says), std::string::npos) << own.Hiba();
+            const Iras w = own.Rogzit(Minta());
+            EXPECT_EQ(w.hova, Iras::Spool);
+            EXPECT_TRUE(w.tartos);
+            Tar read(Db(), Nyitas::Olvasas);
+            EXPECT_FALSE(read.Nyitva());
+            EXPECT_EQ(read.Hiba(), own.Hiba());
+            EXPECT_EQ(OlvasoKapcsolat(Db(), error), nullptr);
+            EXPECT_EQ(error, own.Hiba());
+        }
+        EXPECT_TRUE(test::Slurp(Db()) == before);
+        struct stat st {};
+        ASSERT_EQ(::stat(Db().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
+        EXPECT_EQ(SpoolRekordok(Db() + ".spool").size(), 2u);
+    }
+}
+
+// A file that is only read is not changed, not even an older store of ours, and the spool
+// beside it stays for its owner's program.
+TEST_F(StoreTest, ReadingChangesNothingAndTakesNoSpool) {
+    const Rekord a = Minta(), b = Minta(2);
+    {
+        Tar tar(Db());
+        ASSERT_EQ(tar.Rogzit(a).hova, Iras::Adatbazis);
+    }
+    Sql(Db(), "ALTER TABLE eredmeny DROP COLUMN szunet_mp; PRAGMA user_version=3");
+    std::string error;
+    ASSERT_TRUE(SpoolHozzafuz(Db() + ".spool", b, error)) << error;
+    const std::string before = test::Slurp(Db());
+    {
+        Tar read(Db(), Nyitas::Olvasas);
+        ASSERT_TRUE(read.Nyitva()) << read.Hiba();
+        ASSERT_EQ(read.Lista().size(), 1u);
+        ExpectSame(*read.Betolt(a.id), a);
+        EXPECT_EQ(read.Rogzit(b).hova, Iras::Sehova);
+        sqlite3* db = OlvasoKapcsolat(Db(), error);
+        ASSERT_TRUE(db) << error;
+        EXPECT_NE(sqlite3_exec(db, "DELETE FROM eredmeny", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_TRUE(test::Slurp(Db()) == before);
+    EXPECT_EQ(SpoolRekordok(Db() + ".spool").size(), 1u);
+}
+
+TEST_F(StoreTest, AStoreAndItsCompanionsAreTheOwnersOrAGroupFoldersGroups) {
+    const mode_t umask = ::umask(022);
+    auto mode = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    struct Case {
+        const char* name;
+        const char* folder;
+        int folderMode;
+        int want;
+    };
+    // The editor's publishing leaves the data folder 0755; an administrator's group folder
+    // is setgid and writable by the group.
+    const Case cases[] = {{"a folder others can read", "a/b", 0755, 0600},
+                          {"a group folder", "g", 02770, 0660}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(dir / c.folder);
+        ASSERT_EQ(::chmod((dir / c.folder).c_str(), mode_t(c.folderMode)), 0);
+        const std::string db = (dir / c.folder / "e.sqlite").string();
+        Tar tar(db);
+        ASSERT_EQ(tar.Rogzit(Minta()).hova, Iras::Adatbazis);
+        for (const char* tag : {"", "-wal", "-shm"}) EXPECT_EQ(mode(db + tag), c.want) << tag;
+    }
+    // A store an earlier version made readable by everyone is narrowed at its next opening.
+    { Tar tar(Db()); }
+    ::chmod(Db().c_str(), 0644);
+    Tar tar(Db());
+    EXPECT_EQ(mode(Db()), 0600);
+    ::umask(umask);
+}
+
+// A field far beyond what a record holds is refused, one beyond the text limits is cut.
+TEST_F(StoreTest, FieldsBeyondTheLimitsAreCutOrRefused) {
+    Rekord r = Minta();
+    r.kerdesek[0].szoveg = std::string(10000, 'k');
+    r.kerdesek[0].valaszok[0] = std::string(3000, 'v');
+    {
+        Tar tar(Db());
+        ASSERT_EQ(tar.Rogzit(r).hova, Iras::Adatbazis);
+        const auto back = tar.Betolt(r.id);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->kerdesek[0].szoveg, std::string(4000, 'k'));
+        EXPECT_EQ(back->kerdesek[0].valaszok[0], std::string(1000, 'v'));
+    }
+    Sql(Db(), "UPDATE kerdes SET szoveg = printf('%.*c', 20000000, 'x') WHERE sorszam = 2");
+    Tar read(Db(), Nyitas::Olvasas);
+    read.Mind();
+    EXPECT_NE(read.Hiba().find("hosszabb 16 MB-nál"), std::string::npos) << read.Hiba();
+}
+
+// A damaged store says so, keeps what comes in for it, and a repair brings back what can be
+// read into a new file, the damaged one kept; the spool then gets in.
+TEST_F(StoreTest, ADamagedStoreIsRepairedIntoANewFileKeepingTheOld) {
+    std::vector<Rekord> rs;
+    {
+        Tar tar(Db());
+        for (int i = 0; i < 300; ++i) {
+            Rekord r = Minta();
+            r.kerdesek[0].valaszok[0] = "válasz-" + std::to_string(i);
+            ASSERT_EQ(tar.Rogzit(r).hova, Iras::Adatbazis);
+            rs.push_back(r);
+        }
+    }
+    // The page of the last records' rows is lost: what is written next would go there.
+    std::string bytes = test::Slurp(Db());
+    const std::size_t page = 4096,
+                      at = bytes.find(rs.back().id + "2026-12-16T10:00:00Z") / page * page;
+    ASSERT_GT(at, 0u);
+    bytes.replace(at, page, std::string(page, 'Z'));
+    Write("a/b/eredmenyek.sqlite", bytes);
+    const Rekord waiting = Minta(1);
+    std::string error;
+    ASSERT_TRUE(SpoolHozzafuz(Db() + ".spool", waiting, error)) << error;
+    {
+        Tar tar(Db());
+        tar.Mind();
+        EXPECT_EQ(tar.Rogzit(Minta(2)).hova, Iras::Spool);
+        EXPECT_NE(tar.Hiba().find("sérült"), std::string::npos) << tar.Hiba();
+        EXPECT_NE(tar.Hiba().find("vemsa-bank results repair " + Db()), std::string::npos);
+        EXPECT_TRUE(tar.Tartos());
+    }
+    EXPECT_EQ(SpoolRekordok(Db() + ".spool").size(), 2u);
+
+    const Javitas j = Tar::Javit(Db());
+    ASSERT_TRUE(j.ok) << j.uzenet;
+    EXPECT_GT(j.rekordok, 250);
+    EXPECT_LT(j.rekordok, 300);
+    EXPECT_TRUE(test::Slurp(j.regi) == bytes);
+    Tar tar(Db());
+    ASSERT_TRUE(tar.Nyitva()) << tar.Hiba();
+    const auto all = tar.Mind();
+    EXPECT_TRUE(tar.Hiba().empty()) << tar.Hiba();
+    EXPECT_EQ(int(all.size()), j.rekordok + 2);
+    ExpectSame(*tar.Betolt(rs[0].id), rs[0]);
+    ExpectSame(*tar.Betolt(waiting.id), waiting);
 }
 
 }  // namespace

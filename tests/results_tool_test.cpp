@@ -1,5 +1,6 @@
 // `vemsa-bank results`: the table, CSV and XLSX with their stable columns, and its errors.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "results/results.h"
 #include "tests/temp_dir.h"
@@ -26,8 +27,10 @@ class ResultsToolTest : public TempDirTest {
             r.nev = "Kovács; \"Kati\"";
             r.bank = "/b/Vemsa.dat";
             r.szint = "Kezdő";
+            // A chosen topic with no question drawn, as records written before kept it.
             r.temak = {{0, "Földrajz", 1, 2, 50, "elégséges (2)"},
-                       {2, "Kémia", 1, 1, 100, "jeles (5)"}};
+                       {2, "Kémia", 1, 1, 100, "jeles (5)"},
+                       {3, "Másik", 0, 0, 0, "elégtelen (1)"}};
             r.jo = 2;
             r.ossz = 3;
             r.szazalek = 67;
@@ -68,7 +71,7 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
         {"topic",
          "azonosító;kezdés;felhasználó;név;bank;szint;témakör_sorszám;témakör;jó;összes;"
          "százalék;jegy",
-         4},
+         6},
         {"question",
          "azonosító;kezdés;felhasználó;név;bank;sorszám;témakör;hely;kérdés_hash;"
          "kérdés;jelölt;helyes;jó",
@@ -87,6 +90,15 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
         // A field with the separator or a quote is quoted, its quotes doubled.
         EXPECT_NE(csv.out.find(";\"Kovács; \"\"Kati\"\"\";"), std::string::npos);
     }
+    // No question drawn: no percentage, no grade, in the table and the exports.
+    const auto topics = Tool(Db() + " --per topic");
+    ASSERT_EQ(topics.status, 0) << Err();
+    EXPECT_NE(topics.out.find("Másik     0/0        nem volt kérdés  \n"), std::string::npos)
+        << topics.out;
+    EXPECT_EQ(topics.out.find("elégtelen"), std::string::npos) << topics.out;
+    const auto topicCsv = Tool(Db() + " --per topic --format csv");
+    EXPECT_NE(topicCsv.out.find(";4;Másik;0;0;nem volt kérdés;\r\n"), std::string::npos)
+        << topicCsv.out;
     const auto q = Tool(Db() + " --per question -o " + (dir / "k.csv").string());
     ASSERT_EQ(q.status, 0) << Err();
     EXPECT_NE(Slurp(dir / "k.csv")
@@ -105,7 +117,12 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
     EXPECT_NE(sheet.out.find("<t xml:space=\"preserve\">témakör_sorszám</t>"), std::string::npos);
     EXPECT_NE(sheet.out.find("<c r=\"G3\"><v>3</v></c>"), std::string::npos);  // Kémia is topic 3
     EXPECT_NE(sheet.out.find("Kovács; &quot;Kati&quot;"), std::string::npos);
-    EXPECT_NE(sheet.out.find("<row r=\"5\">"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<row r=\"7\">"), std::string::npos);
+    // Text, never a number cell that a spreadsheet would refuse.
+    EXPECT_NE(sheet.out.find("<c r=\"K4\" t=\"inlineStr\"><is><t xml:space=\"preserve\">nem volt "
+                             "kérdés</t>"),
+              std::string::npos)
+        << sheet.out;
 }
 
 TEST_F(ResultsToolTest, WrongInputsAreNamed) {
@@ -134,6 +151,125 @@ TEST_F(ResultsToolTest, WrongInputsAreNamed) {
     EXPECT_NE(Err().find("sérült"), std::string::npos) << Err();
     EXPECT_EQ(RunShell(std::string(VEMSA_BANK_TOOL) + " results " + Db() + " > /dev/full").status,
               1);
+}
+
+// Every command refuses a file that is not a store of ours with the same message, and leaves
+// it as it was: no tables added, no spool taken in, no trigger run.
+TEST_F(ResultsToolTest, FilesNotOursAreRefusedByEveryCommandAndStayAsTheyAre) {
+    struct Case {
+        const char* name;
+        bool store;
+        const char* sql;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"another program's database", false, "CREATE TABLE jegyzet(x TEXT)",
+         "nem a program eredményfájlja"},
+        {"a trigger that raises a grade", true,
+         "CREATE TRIGGER t AFTER INSERT ON eredmeny BEGIN"
+         " UPDATE eredmeny SET jegy = 'jeles (5)'; END",
+         "idegen trigger"},
+        {"a newer version", true, "PRAGMA user_version=99", "újabb változata"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string f = (dir / "f.sqlite").string();
+        std::filesystem::remove(f);
+        std::filesystem::remove(f + ".spool");
+        if (c.store) std::filesystem::copy_file(Db(), f);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        std::string error;
+        Rekord r;
+        r.id = "spool";
+        ASSERT_TRUE(SpoolHozzafuz(f + ".spool", r, error));
+        const std::string before = Slurp(f);
+        EXPECT_EQ(Tool(f).status, 1);
+        const std::string said = Err();
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(Tool("report " + f).status, 1);
+        EXPECT_EQ(Err(), said);
+        EXPECT_TRUE(Slurp(f) == before);
+        EXPECT_EQ(SpoolRekordok(f + ".spool").size(), 1u);
+    }
+}
+
+// Cells a spreadsheet would run as a formula are neutralised in every CSV export, and lists
+// of answers are not taken for decimal numbers.
+TEST_F(ResultsToolTest, CsvCellsAreNeverFormulasNorListsNumbers) {
+    {
+        Tar tar(Db());
+        Rekord r;
+        r.id = "=id";
+        r.kezdet = "2026-12-20T10:00:00Z";
+        r.felhasznalo = "@kati";
+        r.nev = "=cmd|' /C calc'!A0";
+        r.bank = "+b";
+        r.szint = "-1";
+        r.temak = {{0, "=Földrajz", 1, 1, 100, "jeles (5)"}};
+        r.jo = r.ossz = 1;
+        r.szazalek = 100;
+        r.jegy = "jeles (5)";
+        r.kerdesek = {{0,
+                       1,
+                       "h9",
+                       "=HYPERLINK(\"http://x\";\"katt\")",
+                       {"+1", "-1", "\tx"},
+                       "1,3",
+                       "1,3",
+                       true}};
+        ASSERT_EQ(tar.Rogzit(r).hova, Iras::Adatbazis);
+    }
+    // A cell's start, after an opening quote; what a spreadsheet reads first.
+    auto starts = [](const std::string& csv) {
+        std::vector<std::string> out;
+        bool quoted = false, start = true;
+        for (std::size_t i = 0; i < csv.size(); ++i) {
+            const char c = csv[i];
+            if (start) {
+                start = false;
+                // An empty cell at the end of a line; a cell holding CR would be quoted.
+                if (c == '\r') continue;
+                if (c == '"') {
+                    quoted = true;
+                    out.push_back(csv.substr(i + 1, 2));
+                    continue;
+                }
+                out.push_back(csv.substr(i, 2));
+            }
+            if (quoted) {
+                if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"')
+                    ++i;
+                else if (c == '"')
+                    quoted = false;
+            } else if (c == ';' || c == '\n') {
+                start = true;
+            }
+        }
+        return out;
+    };
+    const std::string report = (dir / "r.csv").string();
+    ASSERT_EQ(Tool("report " + Db() + " --csv " + report).status, 0) << Err();
+    const std::string exports[] = {Tool(Db() + " --per test --format csv").out,
+                                   Tool(Db() + " --per topic --format csv").out,
+                                   Tool(Db() + " --per question --format csv").out, Slurp(report)};
+    int neutralised = 0;
+    for (const auto& csv : exports) {
+        for (const auto& cell : starts(csv)) {
+            ASSERT_FALSE(cell.empty());
+            EXPECT_EQ(std::string("=+-@\t\r").find(cell[0]), std::string::npos) << cell;
+            neutralised += cell[0] == '\'';
+        }
+    }
+    EXPECT_GE(neutralised, 12);
+    EXPECT_NE(exports[2].find(";\"'=HYPERLINK(\"\"http://x\"\";\"\"katt\"\")\";1, 3;1, 3;1\r\n"),
+              std::string::npos)
+        << exports[2];
+    EXPECT_NE(exports[3].find(";'+1;"), std::string::npos) << exports[3];
+    // The table on the terminal shows the texts as they are.
+    EXPECT_NE(Tool(Db()).out.find("=cmd|' /C calc'!A0"), std::string::npos);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // spooled, the printed sheet's text, and "Eredményeim".
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -304,8 +306,10 @@ class ResultsUiTest : public QObject {
         for (const char* s : {"Eredménylap", "Kovács Katalin (kati)", "2026.12.16.", "Haladó",
                               "/usr/lib/vemsa/Vemsa.dat", "20 perc", "12 perc 5 mp",
                               "Az eredmény: 67%, közepes (3)", "Földrajz", "40/60 helyes, 67%",
-                              "Történelem", "0/0 helyes, 0%, elégtelen (1)", "Összesen"})
+                              "Történelem", "0/0, nem volt kérdés", "Összesen"})
             QVERIFY2(text.contains(QString::fromUtf8(s)), s);
+        // A topic of which nothing was drawn was not failed, in a record written before too.
+        QVERIFY2(!text.contains(QStringLiteral("elégtelen")), qPrintable(text.left(600)));
         const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
         QVERIFY(pages.size() > 2);
         QVERIFY(pages.last().contains(QString("%1/%1. oldal").arg(pages.size())));
@@ -391,6 +395,81 @@ class ResultsUiTest : public QObject {
         });
         QTest::keyClick(w.v.get(), Qt::Key_E, Qt::ControlModifier);
         QVERIFY(opened);
+    }
+    // A store that will not take records gets no promise of the next start, and the note
+    // holds the program's Hungarian only; the libraries' English goes to the log.
+    void theNoteSaysWhatIsTrueInHungarian() {
+        QTemporaryDir dir;
+        const std::string db = dir.filePath("e.sqlite").toStdString();
+        WriteFile(dir.filePath("e.sqlite"), std::string(8192, 'x'));
+        results::Rekord r;
+        r.id = results::UjAzonosito();
+        results::Tar tar(db);
+        const results::Iras helyi = tar.Rogzit(r);
+        results::Szerver sz("host=" + dir.filePath("nincs").toStdString() + " dbname=vemsa",
+                            db + ".szerver.spool");
+        const results::Iras szerver = sz.Rogzit(r);
+        QCOMPARE(helyi.hova, results::Iras::Spool);
+        QCOMPARE(szerver.hova, results::Iras::Spool);
+        QVERIFY2(szerver.uzenet.find("No such file") != std::string::npos, szerver.uzenet.c_str());
+        const QString note = Jelzes(helyi, szerver);
+        QVERIFY2(note.contains("sérült") && note.contains("vemsa-bank results repair") &&
+                     !note.contains("következő indításkor bekerül"),
+                 qPrintable(note));
+        QVERIFY2(note.contains("nem érhető el") && !note.contains("No such file") &&
+                     !note.contains("socket"),
+                 qPrintable(note));
+        // "Eredményeim" says the same, not that there is no test yet.
+        TEredmenyeim d(&tar, "");
+        QVERIFY2(d.Osszegzes->text().contains("sérült"), qPrintable(d.Osszegzes->text()));
+    }
+
+    // The PDF's text layer holds the letters: a search for "Petőfi" finds it.
+    void thePdfsTextHasNoLigatures() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is missing");
+        results::Rekord r;
+        r.kezdet = r.veg = "2026-12-16T10:00:00Z";
+        r.nev = "Petőfi Sándor";
+        r.temak = {{0, "Irodalom", 1, 1, 100, "jeles (5)"}};
+        r.kerdesek = {{0, 1, "h", "Ki írta a fiúknak?", {"Petőfi", "official"}, "1", "1", true}};
+        QTemporaryDir d;
+        QString error;
+        QVERIFY2(Lap(r).Pdf(d.filePath("lap.pdf"), error), qPrintable(error));
+        const QString text = PdfText(d.filePath("lap.pdf"));
+        QCOMPARE(text.count("Petőfi"), 3);
+        QVERIFY2(text.contains("fiúknak") && text.contains("official"), qPrintable(text));
+    }
+
+    // "Mentés PDF-be" starts in the documents folder, or at home when there is none.
+    void thePdfIsProposedWhereTheUsersDocumentsAre() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConf = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(".config").toUtf8());
+        const QString none = PdfMappa();
+        QDir(home.path()).mkdir("Documents");
+        const QString docs = PdfMappa();
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConf);
+        QCOMPARE(none, home.path());
+        QCOMPARE(docs, home.filePath("Documents"));
+    }
+
+    // The list's date column shows the time whole.
+    void theListsDateColumnShowsTheTime() {
+        QTemporaryDir dir;
+        results::Tar tar(dir.filePath("e.sqlite").toStdString());
+        results::Rekord r;
+        r.id = "x";
+        r.kezdet = r.veg = "2026-12-16T10:44:05Z";
+        QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
+        TEredmenyeim d(&tar, "");
+        const QString text = d.Lista->model()->index(0, 0).data().toString();
+        QCOMPARE(text, HelyiIdo(r.kezdet));
+        const int margin =
+            2 * (d.Lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, d.Lista) + 1);
+        QVERIFY2(d.Lista->columnWidth(0) >= d.Lista->fontMetrics().horizontalAdvance(text) + margin,
+                 qPrintable(QString::number(d.Lista->columnWidth(0))));
     }
 };
 

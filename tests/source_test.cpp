@@ -6,6 +6,7 @@
 
 #include "bank/codepage.h"
 #include "bank/file_format.h"
+#include "bank/gyanus.h"
 #include "formats/text_form.h"
 #include "tests/bank_fixture.h"
 
@@ -172,6 +173,158 @@ TEST(Source, WarnsOfQuestionsACandidateCannotAnswer) {
     const auto bad = formats::text_form::Parse(text + "? \\q\n+ a\n");
     ASSERT_EQ(bad.diagnostics.items().size(), 1u);
     EXPECT_EQ(bad.diagnostics.items()[0].code, "text.escape");
+}
+
+namespace {
+
+// "code line:column" of each diagnostic, one a line.
+std::string Codes(const Diagnostics& d) {
+    std::string out;
+    for (const auto& item : d.items())
+        out +=
+            item.code + " " + std::to_string(item.line) + ":" + std::to_string(item.column) + "\n";
+    return out;
+}
+
+}  // namespace
+
+// A word processor makes "- " a dash: the wrong answer runs on into the right one. It is read
+// as it always was, with a warning at its line, in Parse and Build alike.
+TEST(Source, WarnsOfAMarkerAWordProcessorChanged) {
+    const auto szeged = [](const std::string& line) {
+        return "= Földrajz\n? Melyik folyó folyik át Szegeden?\n+ Tisza\n" + line + "\n";
+    };
+    struct Case {
+        std::string line, warning;  // no warning: empty
+    };
+    const std::vector<Case> cases = {
+        {"– Duna", "Ez a sor valószínűleg hibás válasz: „–” helyett „-” kell"},
+        {"  — Rába", "Ez a sor valószínűleg hibás válasz: „—” helyett „-” kell"},
+        {"− Duna", "Ez a sor valószínűleg hibás válasz: „−” helyett „-” kell"},
+        {"•\tDuna", "Ez a sor valószínűleg hibás válasz: „•” helyett „-” kell"},
+        {"· Duna", "Ez a sor valószínűleg hibás válasz: „·” helyett „-” kell"},
+        {"＋ Maros", "Ez a sor valószínűleg helyes válasz: „＋” helyett „+” kell"},
+        {"\\x96 Duna", "Ez a sor valószínűleg hibás válasz: „–” helyett „-” kell"},
+        // On purpose: a no-break space after the dash, or none at all.
+        {"–\\xa0Duna", ""},
+        {"–\u00a0Duna", ""},
+        {"–Duna", ""},
+        {"- Duna", ""},
+        {"folyó – nem tó", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto parsed = formats::text_form::Parse(szeged(c.line));
+        const auto built = formats::text_form::Build(szeged(c.line));
+        EXPECT_FALSE(built.bytes.empty());
+        const bool warned = !c.warning.empty();
+        for (const auto* d : {&parsed.diagnostics, &built.diagnostics}) {
+            ASSERT_EQ(d->items().size(), warned ? 1u : 0u) << Codes(*d);
+            if (!warned) continue;
+            EXPECT_EQ(d->items()[0].code, "text.mistyped-marker");
+            EXPECT_EQ(d->items()[0].message, c.warning);
+            EXPECT_EQ(d->items()[0].line, 4);
+            EXPECT_EQ(d->items()[0].column, c.line[0] == ' ' ? 3 : 1);
+        }
+        if (c.line[0] != '-') {
+            // Read as today: one answer, which the line continues.
+            ASSERT_EQ(parsed.forras.kerdesek.size(), 1u);
+            EXPECT_EQ(parsed.forras.kerdesek[0].valaszok.size(), 1u);
+        }
+    }
+    // The first line of a text is no continuation: a dash there is meant.
+    EXPECT_EQ(formats::text_form::Parse("= T\n? – mondta\n+ a\n").diagnostics.items().size(), 0u);
+}
+
+// Characters that do not show, and answers a candidate cannot tell apart, are warned of at
+// their lines.
+TEST(Source, WarnsOfTextsThatDeceive) {
+    const std::string text =
+        "= Földrajz\n"
+        "? Melyik folyó folyik át Szegeden?\n"
+        "+ Tisza\n"
+        "- Ti\u200bsza\n"  // zero width space
+        "- Ti\u2060sza\n"  // word joiner
+        "- Tisz\u0430\n"   // Cyrillic a
+        "- Tisza\n"        // the same bytes
+        "- \u202eazsiT\n"  // right-to-left override
+        "- Ｔisza\n"       // full-width T
+        "- Maros\n"
+        "? Pe\u0301cs vagy Pécs?\n"  // a combining accent
+        "+ Pécs\n"
+        "- Pe\u0301cs\n"
+        "- Szeged\n";
+    const auto parsed = formats::text_form::Parse(text);
+    ASSERT_EQ(Codes(parsed.diagnostics),
+              "text.invisible 4:5\n"
+              "text.invisible 5:5\n"
+              "text.invisible 8:3\n"
+              "text.lookalike 4:1\n"
+              "text.lookalike 5:1\n"
+              "text.lookalike 6:1\n"
+              "text.lookalike 7:1\n"
+              "text.lookalike 9:1\n"
+              "text.lookalike 13:1\n");
+    const auto& items = parsed.diagnostics.items();
+    EXPECT_EQ(items[0].message,
+              "láthatatlan karakter a szövegben (U+200B, nulla szélességű szóköz): nem látszik, "
+              "de a szöveg más lesz tőle, mint aminek látszik; törölje, ha nem szándékos");
+    EXPECT_NE(items[2].message.find("írásirány-vezérlő karakter a szövegben (U+202E)"),
+              std::string::npos);
+    EXPECT_EQ(items[3].message,
+              "ez a válasz ugyanúgy néz ki, mint a(z) 1. válasz („Tisza”), csak láthatatlan vagy "
+              "hasonló alakú karakterekben különbözik tőle: a vizsgázó nem tudja "
+              "megkülönböztetni őket");
+    EXPECT_EQ(items[6].message,
+              "ez a válasz ugyanaz, mint a(z) 1. válasz („Tisza”): a vizsgázó nem tudja "
+              "megkülönböztetni őket");
+    // Build says the same, and builds.
+    const auto built = formats::text_form::Build(text);
+    EXPECT_FALSE(built.bytes.empty());
+    EXPECT_EQ(Codes(built.diagnostics), Codes(parsed.diagnostics));
+    // Letters of other scripts alone, or answers that differ, are nothing to warn of.
+    EXPECT_EQ(formats::text_form::Parse("= Orosz\n? Hogy írják?\n+ Москва\n- Moszkva\n- A\n- B\n")
+                  .diagnostics.items()
+                  .size(),
+              0u);
+}
+
+// Which two texts a candidate cannot tell apart (UTF-8 here, bank texts in the check).
+TEST(Source, AnswersThatLookTheSame) {
+    const std::vector<std::pair<std::string, std::string>> alike = {
+        {"Tisza", "Tisz\u0430"},                  // Cyrillic a
+        {"Pécs", "Pe\u0301cs"},                   // combining acute
+        {"Győr", "Gyo\u030Br"},                   // combining double acute
+        {"Kossuth Lajos", "Kossuth\u00A0Lajos"},  // no-break space
+        {"Kossuth Lajos", "Kossuth  Lajos"},
+        {"a\r\nb", "a b"},
+        {"ABC", "\u0391\u0392\u0421"},  // Greek and Cyrillic capitals
+        {"file", "\uFB01le"},           // ligature
+        {"H2O", "\uFF28\uFF12\uFF2F"},  // full width
+        {"x", "\U0001D431"},            // mathematical bold
+        {"it's", "it\u2019s"},
+        {"Ti\u200Bsza", "Tisza\u2060"},
+        {"same", "same"},
+    };
+    const std::vector<std::pair<std::string, std::string>> apart = {
+        {"Tisza", "Tisa"}, {"Москва", "Moszkva"}, {"1", "l"},    {"O", "0"}, {"e", "é"},
+        {"ő", "ö"},        {"I", "Ι\u0301"},      {"a-b", "a—b"}};
+    const auto bank = [](const std::string& u) { return cp1250::Encode(u).bytes; };
+    for (const auto& [a, b] : alike) {
+        const std::string x = bank(a), y = bank(b);
+        EXPECT_EQ(gyanus::Hasonlok({x, y}).size(), 1u) << a << " / " << b;
+    }
+    for (const auto& [a, b] : apart) {
+        const std::string x = bank(a), y = bank(b);
+        EXPECT_TRUE(gyanus::Hasonlok({x, y}).empty()) << a << " / " << b;
+    }
+    // Empty answers are warned of as empty, not as alike.
+    EXPECT_TRUE(gyanus::Hasonlok({"", ""}).empty());
+    EXPECT_TRUE(gyanus::Hasonlok({" ", "\r\n"}).empty());
+    // Only the answers a candidate sees are compared.
+    std::vector<std::string> many(30, "v");
+    const std::vector<std::string_view> views(many.begin(), many.end());
+    EXPECT_EQ(gyanus::Hasonlok(views).size(), 25u);
 }
 
 // Every error of a file is reported, each with its line and column.

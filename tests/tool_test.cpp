@@ -124,6 +124,55 @@ TEST_F(ToolTest, TextsBeyondTheLimitsAreWarnedOf) {
     EXPECT_NE(r.out.find(longText), std::string::npos) << r.out;
 }
 
+// A dash a word processor made of "- ", an invisible character, a Cyrillic letter: each is
+// warned of by build and import, refused by a strict import, and warned of by check.
+TEST_F(ToolTest, TextsThatDeceiveAreWarnedOf) {
+    const auto src = Write("f.txt",
+                           "= Földrajz\n? Melyik folyó folyik át Szegeden?\n+ Tisza\n– Duna\n"
+                           "— Rába\n? Melyik a magyar folyó?\n+ Tisza\n- Tisz\u0430\n"
+                           "- Ti\u200bsza\n");
+    const auto dat = dir / "f.dat";
+    const std::string dash =
+        "f.txt:4:1: figyelmeztetés: Ez a sor valószínűleg hibás válasz: „–” "
+        "helyett „-” kell";
+    for (const char* cmd : {"build ", "import --format vemsa "}) {
+        const ToolRun r = Tool(std::string(cmd) + src.string() + " -o " + dat.string());
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(dash), std::string::npos) << cmd << r.out;
+        EXPECT_NE(r.out.find("f.txt:5:1: figyelmeztetés: Ez a sor valószínűleg hibás válasz: „—”"),
+                  std::string::npos)
+            << cmd << r.out;
+        EXPECT_NE(r.out.find("f.txt:8:1: figyelmeztetés: ez a válasz ugyanúgy néz ki"),
+                  std::string::npos)
+            << cmd << r.out;
+        EXPECT_NE(r.out.find("f.txt:9:5: figyelmeztetés: láthatatlan karakter"), std::string::npos)
+            << cmd << r.out;
+    }
+    fs::remove(dat);
+    ToolRun r = Tool("import --strict --format vemsa " + src.string() + " -o " + dat.string());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("f.txt:4:1: hiba: Ez a sor valószínűleg hibás válasz"), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(dat));
+
+    ASSERT_EQ(Tool("build " + src.string() + " -o " + dat.string()).status, 0);
+    r = Tool("check " + dat.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("betölthető, 5 figyelmeztetéssel"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("A(z) 1. kérdés 1. válaszának 2. sora: ez a sor valószínűleg hibás "
+                         "válasz: „–” helyett „-” kell"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("A(z) 1. kérdés 1. válaszának 3. sora"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("A(z) 2. kérdés 2. válasza ugyanúgy néz ki, mint a(z) 1. válasz"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("A(z) 2. kérdés 3. válaszának szövege: láthatatlan karakter a szövegben "
+                         "(U+200B"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(ToolTest, CommandLine) {
     EXPECT_EQ(Tool("").status, 2);
     EXPECT_EQ(Tool("frobnicate").status, 2);
@@ -159,6 +208,7 @@ TEST_F(ToolTest, EveryCommandHasItsHelp) {
         {"results --help", "--per test|topic|question"},
         {"results e.sqlite --help", "vemsa-bank results report --help"},
         {"results init --help", "Használat: vemsa-bank results init CÍM"},
+        {"results repair x.sqlite --help", "Használat: vemsa-bank results repair FÁJL"},
         {"results report --bank b.dat -h", "Használat: vemsa-bank results report [FORRÁS]"},
         {"results bank --help", "Használat: vemsa-bank results bank CÍM BANK.dat"},
         {"results unvoid u id --help", "vemsa-bank results unvoid CÍM AZONOSÍTÓ OK"},

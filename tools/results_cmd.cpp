@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "bank/safe_file.h"
 #include "results/jelentes.h"
 #include "results/results.h"
+#include "results/sha256.h"
 #include "results/szerver.h"
 #include "tools/cli.h"
 #include "tools/import_export.h"
@@ -29,16 +31,22 @@ const char* const kResultsUsage =
     "                                       vagy CSV / XLSX fájlba; FÁJL nélkül a program\n"
     "                                       saját eredményfájlja; FÁJL helyén az iskola\n"
     "                                       eredményszerverének címe is állhat\n"
+    "  vemsa-bank results repair FÁJL      egy sérült eredményfájlból új fájlba menti, ami\n"
+    "                                       kiolvasható; a sérült fájl FÁJL.serult-IDŐ néven\n"
+    "                                       megmarad\n"
     "  vemsa-bank results init CÍM         az eredményszerveren (PostgreSQL) létrehozza\n"
     "                                       az eredmények sémáját és a vemsa_jelolt,\n"
     "                                       vemsa_tanar szerepeket\n"
     "  vemsa-bank results report [FORRÁS] [--bank BANK.dat] [--since DÁTUM] [--topic TÉMAKÖR]\n"
+    "                            [--bank-hash KEZDET] [--bank-path ÚTVONAL]\n"
     "                            [--xlsx KIMENET.xlsx] [--csv KIMENET.csv]\n"
     "                                       mit mondanak a válaszok: kérdésenként a könnyűség,\n"
     "                                       a diszkrimináció és a válaszok jelölése, "
     "témakörönként\n"
     "                                       és jelöltenként az átlag és a szórás; FORRÁS egy\n"
-    "                                       eredményfájl vagy egy postgresql:// szerver\n";
+    "                                       eredményfájl vagy egy postgresql:// szerver;\n"
+    "                                       bankonként külön jelentés, a --bank csak az adott\n"
+    "                                       bank (és korábbi változatai) tesztjeit számolja\n";
 
 namespace {
 
@@ -49,7 +57,8 @@ using Sor = std::vector<std::string>;
 struct Tabla {
     Sor fejlec;
     std::vector<Sor> sorok;
-    std::vector<bool> szam;  // columns written as numbers in a workbook
+    std::vector<bool> szam;   // columns written as numbers in a workbook
+    std::vector<bool> lista;  // lists of answers' numbers ("1,3"), written "1, 3" in a CSV
 };
 
 // The columns are part of the tool's interface: scripts read them by name.
@@ -81,14 +90,17 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
         for (const auto& r : rs)
             for (const auto& x : r.temak)
                 t.sorok.push_back({r.id, r.kezdet, r.felhasznalo, r.nev, r.bank, r.szint,
-                                   n(x.tema + 1), x.nev, n(x.jo), n(x.ossz), n(x.szazalek),
-                                   x.jegy});
+                                   n(x.tema + 1), x.nev, n(x.jo), n(x.ossz),
+                                   x.VoltKerdes() ? n(x.szazalek) : results::kNemVoltKerdes,
+                                   x.VoltKerdes() ? x.jegy : std::string()});
     } else {
         t.fejlec = {"azonosító", "kezdés",  "felhasználó", "név",         "bank",
                     "sorszám",   "témakör", "hely",        "kérdés_hash", "kérdés",
                     "jelölt",    "helyes",  "jó"};
         t.szam = {false, false, false, false, false, true, false,
                   true,  false, false, false, false, true};
+        t.lista = {false, false, false, false, false, false, false,
+                   false, false, false, true,  true,  false};
         for (const auto& r : rs) {
             std::map<std::int32_t, std::string> nevek;
             for (const auto& x : r.temak) nevek[x.tema] = x.nev;
@@ -103,12 +115,47 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
     return t;
 }
 
+// Whether a cell is a plain number ("-0,25", "12"), which a spreadsheet may read as one.
+bool Szam(const std::string& f) {
+    std::size_t i = !f.empty() && f[0] == '-';
+    const std::size_t digits = f.find_first_not_of("0123456789", i);
+    if (digits == i) return false;
+    if (digits == std::string::npos) return true;
+    if (f[digits] != ',' && f[digits] != '.') return false;
+    return digits + 1 < f.size() &&
+           f.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+}
+
+// A cell a spreadsheet would run as a formula (CSV injection) gets a leading apostrophe,
+// which the spreadsheet shows as text; numbers of number columns stay numbers.
+std::string Semleges(const std::string& f, bool szam) {
+    if (f.empty() || (szam && Szam(f))) return f;
+    switch (f[0]) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r':
+            return "'" + f;
+        default:
+            return f;
+    }
+}
+
 std::string Csv(const Tabla& t) {
     std::string out = "\xEF\xBB\xBF";  // spreadsheet programs take the file as UTF-8 by it
-    auto sor = [&out](const Sor& s) {
+    auto sor = [&](const Sor& s, bool fejlec) {
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (i) out += ';';
-            const std::string& f = s[i];
+            std::string f = s[i];
+            if (!fejlec && i < t.lista.size() && t.lista[i]) {
+                // "1,3" is a decimal number to a Hungarian spreadsheet; "1, 3" is not.
+                std::string l;
+                for (char c : f) l += c == ',' ? std::string(", ") : std::string(1, c);
+                f = std::move(l);
+            }
+            f = Semleges(f, !fejlec && i < t.szam.size() && t.szam[i]);
             if (f.find_first_of(";\"\r\n") == std::string::npos) {
                 out += f;
                 continue;
@@ -122,8 +169,8 @@ std::string Csv(const Tabla& t) {
         }
         out += "\r\n";
     };
-    sor(t.fejlec);
-    for (const auto& s : t.sorok) sor(s);
+    sor(t.fejlec, true);
+    for (const auto& s : t.sorok) sor(s, false);
     return out;
 }
 
@@ -169,7 +216,8 @@ std::string Lap(const Tabla& t) {
         sheet += "<row r=\"" + std::to_string(r) + "\">";
         for (std::size_t i = 0; i < s.size(); ++i) {
             const std::string ref = Oszlop(i) + std::to_string(r);
-            if (!fejlec && t.szam[i] && !s[i].empty())
+            if (!fejlec && t.szam[i] && !s[i].empty() &&
+                s[i].find_first_not_of("0123456789.-") == std::string::npos)
                 sheet += "<c r=\"" + ref + "\"><v>" + s[i] + "</v></c>";
             else
                 sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
@@ -306,9 +354,11 @@ std::string Kiir(const std::vector<results::Rekord>& rs, const std::string& per)
         t.fejlec = {"kezdés", "név", "témakör", "jó/összes", "százalék", "jegy"};
         for (const auto& r : rs)
             for (const auto& x : r.temak)
-                t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, x.nev,
-                                   std::to_string(x.jo) + "/" + std::to_string(x.ossz),
-                                   std::to_string(x.szazalek) + "%", x.jegy});
+                t.sorok.push_back(
+                    {HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, x.nev,
+                     std::to_string(x.jo) + "/" + std::to_string(x.ossz),
+                     x.VoltKerdes() ? std::to_string(x.szazalek) + "%" : results::kNemVoltKerdes,
+                     x.VoltKerdes() ? x.jegy : std::string()});
     } else {
         t.fejlec = {"kezdés", "név", "sorszám", "hely", "jelölt", "helyes", "jó", "kérdés"};
         for (const auto& r : rs)
@@ -378,6 +428,23 @@ int Init(const std::vector<std::string>& args) {
     return kOk;
 }
 
+int Repair(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[1].empty() || args[1][0] == '-')
+        return Hiba("használat: vemsa-bank results repair FÁJL", kBadUsage);
+    const std::string& file = args[1];
+    const results::Javitas j = results::Tar::Javit(file);
+    if (!j.ok) return Hiba(j.uzenet, kBadInput);
+    std::cout << file << ": " << j.rekordok << " teszt eredménye helyreállítva";
+    if (j.hianyos) std::cout << " (ebből " << j.hianyos << " hiányosan)";
+    std::cout << ".\nA sérült fájl megmaradt: " << j.regi << "\n";
+    const auto varakozo = results::SpoolRekordok(file + ".spool").size();
+    if (varakozo)
+        std::cout << varakozo
+                  << " várakozó eredmény a program következő indításakor kerül az eredmények "
+                     "közé.\n";
+    return kOk;
+}
+
 // --- the report ---------------------------------------------------------------------
 
 // A figure as a Hungarian reader writes it: decimal comma.
@@ -412,10 +479,19 @@ std::string EgySor(const std::string& s, std::size_t max = 70) {
     return cut + "…";
 }
 
+// The bank a report is about, as the teacher reads it: its path and the start of its hash.
+std::string BankNev(const std::string& utvonal, const std::string& sha, std::int64_t utvonalak) {
+    std::string s = utvonal.empty() ? "(ismeretlen útvonal)" : Printable(utvonal);
+    if (utvonalak > 1) s += " és " + std::to_string(utvonalak - 1) + " más helyen";
+    return s + " (" + (sha.empty() ? "ismeretlen hash" : Printable(sha.substr(0, 12))) + ")";
+}
+
 std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas& b,
-                   const std::string& forras, const std::string& since) {
+                   const std::string& forras, const std::string& since, const std::string& bank) {
     std::string o;
     o += "Mit mondanak a válaszok — " + Printable(forras) + "\n";
+    if (!bank.empty()) o += "Bank: " + bank + "\n";
+    if (j.masBankbol > 0) o += std::to_string(j.masBankbol) + " teszt más bankból, kihagyva\n";
     o += std::to_string(j.tesztek) + " teszt";
     if (!since.empty()) o += ", " + since + " óta";
     if (!b.tema.empty()) o += ", témakör: " + Printable(b.tema);
@@ -433,8 +509,9 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
                  Printable(x.ki) + "; " + x.id + ")\n";
     }
     if (!j.bankkal)
-        o += "Bank nélkül: a kérdések a szövegük lenyomata szerint csoportosítva; a --bank "
-             "megadásával a azóta megváltozott kérdések külön kerülnek.\n";
+        o += "Bank nélkül: a kérdések a szövegük lenyomata, témakörük és helyük szerint "
+             "csoportosítva; a --bank megadásával az azóta megváltozott kérdések külön "
+             "kerülnek.\n";
     o += "\nKönnyűség: a jó válaszok aránya. D: a felső csoport jó arányából az alsóé. r: a "
          "kérdés pont-biszeriális\nkorrelációja a teszt többi részével. Jelölések: felső / alsó / "
          "összes.\n";
@@ -503,6 +580,8 @@ Tabla KerdesTabla(const results::Jelentes& j) {
                 "alsó_jelölés", "összes_jelölés", "jelzések",         "szöveg"};
     t.szam = {false, true, false, false, true, true, true,  true,
               true,  true, true,  true,  true, true, false, false};
+    // A bank's report of its own: the tables of several are one below the other, told apart
+    // by the columns added at the end (BankOszlopok).
     auto n = [](std::int64_t v) { return std::to_string(v); };
     for (const auto& k : j.kerdesek) {
         std::string jel;
@@ -535,6 +614,23 @@ Tabla CsoportTabla(const std::vector<results::CsoportStat>& cs, bool jelolt) {
         t.sorok.push_back(std::move(s));
     }
     return t;
+}
+
+// The bank's path and hash as the last two columns; the tables of several banks, joined.
+void BankOszlopok(Tabla& t, const std::string& utvonal, const std::string& sha) {
+    if (t.fejlec.empty() || t.fejlec.back() != "bank_sha256") {
+        t.fejlec.insert(t.fejlec.end(), {"bank", "bank_sha256"});
+        t.szam.insert(t.szam.end(), {false, false});
+    }
+    for (auto& s : t.sorok)
+        if (s.size() + 2 == t.fejlec.size()) s.insert(s.end(), {utvonal, sha});
+}
+void Hozzafuz(Tabla& ide, Tabla t) {
+    if (ide.fejlec.empty()) {
+        ide = std::move(t);
+        return;
+    }
+    for (auto& s : t.sorok) ide.sorok.push_back(std::move(s));
 }
 
 // A spreadsheet set to Hungarian reads "0,5" as a number in a ";" file.
@@ -571,6 +667,10 @@ int Report(const std::vector<std::string>& args) {
     const std::string kelt = "a --since értéke dátum, ÉÉÉÉ-HH-NN alakban (például 2026-09-01)";
     CommandLine line;
     line.Value("--bank", bankFajl, "a --bank után a bank fájlja jön");
+    line.Value("--bank-hash", b.bankHash,
+               "a --bank-hash után a bank SHA-256 lenyomatának eleje jön (például 3f9a2c41)");
+    line.Value("--bank-path", b.bankUtvonal,
+               "a --bank-path után a bank útvonala jön, ahogy az eredmények rögzítették");
     line.Value("--since", since, kelt);
     line.Value("--topic", b.tema, "a --topic után a témakör neve jön");
     line.Value("--xlsx", xlsx, "az --xlsx után a kimenet neve jön");
@@ -578,34 +678,87 @@ int Report(const std::vector<std::string>& args) {
     line.Positional("FORRÁS", forras, "csak egy forrás adható meg");
     if (const auto problem = line.Parse(args)) return Hiba(*problem, kBadUsage);
     if (!since.empty() && !Datum(since, b.tol)) return Hiba(kelt, kBadUsage);
+    for (char& c : b.bankHash) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (b.bankHash.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return Hiba(
+            "a --bank-hash értéke a bank SHA-256 lenyomatának eleje (hexadecimális "
+            "számjegyek, például 3f9a2c41)",
+            kBadUsage);
     Forras bank;
     if (!bankFajl.empty()) {
         const LoadResult r = BeolvasForrasDat(bank, bankFajl);
         if (!r.ok()) return Hiba(r.ToDiagnostic(bankFajl).Format(), kBadInput);
         b.bank = &bank;
+        std::string error;
+        b.bankSha256 = results::Sha256File(bankFajl, error);
+        if (b.bankSha256.empty()) return Hiba(error, kBadInput);
     }
     if (forras.empty()) {
         const results::Hely h = results::KonfiguraltHely();
         forras = h.ki ? results::AlapHely().utvonal : !h.szerver.empty() ? h.szerver : h.utvonal;
     }
-    std::optional<results::Jelentes> j;
+    const bool szerver = results::SzerverCim(forras);
     std::string error;
-    if (results::SzerverCim(forras)) {
-        j = results::KeszitSzerverrol(forras, b, error);
+    auto keszit = [&](const results::JelentesBeallitas& x) {
+        return szerver ? results::KeszitSzerverrol(forras, x, error)
+                       : results::KeszitFajlbol(forras, x, error);
+    };
+    // With a bank, its tests; without, a report per bank, never two pooled.
+    struct Resz {
+        std::string utvonal, sha, nev;
+        results::Jelentes j;
+    };
+    std::vector<Resz> reszek;
+    if (b.bank) {
+        auto j = keszit(b);
+        if (!j) return Hiba(error, kBadInput);
+        reszek.push_back({bankFajl, b.bankSha256, BankNev(bankFajl, b.bankSha256, 1), *j});
     } else {
-        j = results::KeszitFajlbol(forras, b, error);
+        const auto bankok = szerver ? results::BankokSzerverrol(forras, b, error)
+                                    : results::BankokFajlbol(forras, b, error);
+        if (!bankok) return Hiba(error, kBadInput);
+        if (bankok->empty()) {
+            auto j = keszit(b);
+            if (!j) return Hiba(error, kBadInput);
+            reszek.push_back({{}, {}, {}, *j});
+        }
+        for (const auto& x : *bankok) {
+            results::JelentesBeallitas egy = b;
+            // One bank: the filters give it all, and the file is read without telling banks.
+            if (bankok->size() > 1) egy.csakSha = x.sha256;
+            auto j = keszit(egy);
+            if (!j) return Hiba(error, kBadInput);
+            reszek.push_back({x.utvonal, x.sha256, BankNev(x.utvonal, x.sha256, x.utvonalak), *j});
+        }
     }
-    if (!j) return Hiba(error, kBadInput);
-    if (!Stdout(Szoveg(*j, b, forras, since))) return kBadInput;
-    const Tabla kerdesek = KerdesTabla(*j);
+    // Of several reports, none leaves out the others' tests: they have reports of their own.
+    if (reszek.size() > 1)
+        for (Resz& r : reszek) r.j.masBankbol = 0;
+    std::string szoveg;
+    if (reszek.size() > 1)
+        szoveg += "Az eredmények " + std::to_string(reszek.size()) +
+                  " bankból valók: bankonként külön jelentés következik (egyet a --bank, a "
+                  "--bank-hash vagy a --bank-path választ ki).\n\n";
+    for (std::size_t i = 0; i < reszek.size(); ++i) {
+        if (i) szoveg += "\n" + std::string(72, '=') + "\n\n";
+        szoveg += Szoveg(reszek[i].j, b, forras, since, reszek[i].nev);
+    }
+    if (!Stdout(szoveg)) return kBadInput;
+    Tabla kerdesek, temak, jeloltek;
+    for (const Resz& r : reszek) {
+        Tabla k = KerdesTabla(r.j), t = CsoportTabla(r.j.temak, false),
+              c = CsoportTabla(r.j.jeloltek, true);
+        for (Tabla* x : {&k, &t, &c}) BankOszlopok(*x, r.utvonal, r.sha);
+        Hozzafuz(kerdesek, std::move(k));
+        Hozzafuz(temak, std::move(t));
+        Hozzafuz(jeloltek, std::move(c));
+    }
     if (!csv.empty()) {
         const SaveResult saved = SafeWrite(csv, Csv(VesszovelTabla(kerdesek)), {forras});
         if (!saved.ok) return Hiba(saved.message, kBadInput);
         std::cerr << csv << ": a kérdések és válaszaik táblája kiírva.\n";
     }
     if (!xlsx.empty()) {
-        const Tabla temak = CsoportTabla(j->temak, false),
-                    jeloltek = CsoportTabla(j->jeloltek, true);
         std::string data;
         if (!Xlsx({{"Kérdések", &kerdesek}, {"Témakörök", &temak}, {"Jelöltek", &jeloltek}}, data,
                   error))
@@ -621,6 +774,7 @@ int Report(const std::vector<std::string>& args) {
 
 int Results(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "init") return Init(args);
+    if (!args.empty() && args[0] == "repair") return Repair(args);
     if (!args.empty() && args[0] == "report") return Report({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "bank") return ResultsBank(args);
     if (!args.empty() && (args[0] == "void" || args[0] == "unvoid"))
@@ -663,9 +817,13 @@ int Results(const std::vector<std::string>& args) {
             return Hiba(file + ": nincs ilyen eredményfájl (még nem volt kiértékelt teszt?)",
                         kBadInput);
         if (!S_ISREG(st.st_mode)) return Hiba(file + ": nem közönséges fájl", kBadInput);
-        results::Tar tar(file);
+        // Only the user's own store takes in its spool and is brought forward; any other
+        // file is read as it is.
+        results::Tar tar(
+            file, results::SajatTar(file) ? results::Nyitas::Sajat : results::Nyitas::Olvasas);
         if (!tar.Nyitva()) return Hiba(tar.Hiba(), kBadInput);
         rs = tar.Mind();
+        if (!tar.Hiba().empty()) return Hiba(tar.Hiba(), kBadInput);
     }
 
     std::string data, error;

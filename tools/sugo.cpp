@@ -59,7 +59,8 @@ std::string ResultsSugo() {
            "  -o KIMENET                  ebbe a fájlba ír („-”: a szabványos kimenetre)\n" +
            std::string(kSugoKapcsolo) +
            "Az alparancsoké: vemsa-bank results init --help, vemsa-bank results report --help,\n"
-           "vemsa-bank results bank --help, vemsa-bank results void --help\n";
+           "vemsa-bank results repair --help, vemsa-bank results bank --help,\n"
+           "vemsa-bank results void --help\n";
 }
 
 }  // namespace
@@ -139,6 +140,13 @@ std::optional<std::string> Sugo(const std::string& parancs) {
                    "érvénytelen eredményeket kihagyja és felsorolja. Csak a vemsa_tanar\n"
                    "szerep teheti. AZONOSÍTÓ a teszt azonosítója (a results kimenetének\n"
                    "első oszlopa).\n") +
+    if (parancs == "results repair")
+        return std::string(
+                   "Használat: vemsa-bank results repair FÁJL\n\n"
+                   "Egy sérült eredményfájlból új eredményfájlba menti, ami még kiolvasható\n"
+                   "belőle; a sérült fájl FÁJL.serult-ÉÉÉÉHHNN-ÓÓPPMM néven megmarad, az új a\n"
+                   "helyére kerül. A várakozó eredmények (FÁJL.spool) a program következő\n"
+                   "indításakor kerülnek bele. A program ne fusson közben.\n") +
                kSugoKapcsolo;
     if (parancs == "results report")
         return std::string(
@@ -146,8 +154,14 @@ std::optional<std::string> Sugo(const std::string& parancs) {
                    "Mit mondanak a válaszok: kérdésenként a könnyűség, a diszkrimináció és a\n"
                    "válaszok jelölése, témakörönként és jelöltenként az átlag és a szórás.\n"
                    "FORRÁS egy eredményfájl vagy egy postgresql:// szerver; nélküle a\n"
-                   "vemsa.conf results= sora dönt.\n"
-                   "  --bank BANK.dat     a kérdésbank, amelynek tesztjeiről a jelentés szól\n"
+                   "vemsa.conf results= sora dönt. Két bank tesztjei sosem keverednek:\n"
+                   "--bank nélkül bankfájlonként külön jelentés készül.\n"
+                   "  --bank BANK.dat     a kérdésbank, amelynek tesztjeiről a jelentés szól:\n"
+                   "                      ebből a fájlból, vagy korábbi változatából húzott\n"
+                   "                      tesztek (a többi kihagyva, a számuk kiírva)\n"
+                   "  --bank-hash KEZDET  csak a bankfájl SHA-256 lenyomatának ezzel kezdődő\n"
+                   "                      bankjai\n"
+                   "  --bank-path ÚTVONAL csak az ezen az útvonalon rögzített bank tesztjei\n"
                    "  --since DÁTUM       csak az ettől a naptól (ÉÉÉÉ-HH-NN) kezdett tesztek\n"
                    "  --topic TÉMAKÖR     csak ennek a témakörnek a kérdései\n"
                    "  --xlsx KIMENET.xlsx munkafüzet a kérdések, a témakörök és a jelöltek\n"

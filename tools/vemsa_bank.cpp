@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bank/file_format.h"
+#include "bank/gyanus.h"
 #include "bank/limits.h"
 #include "bank/loader.h"
 #include "bank/read_file.h"
@@ -212,6 +213,7 @@ int Check(const std::string& path) {
     }
     vemsa::Diagnostics limits;
     vemsa::korlat::Figyelmeztet(bank, limits);
+    vemsa::gyanus::Figyelmeztet(bank, limits);
     Out out;
     const std::size_t warnings = limits.items().size() + limits.Dropped();
     out << Printable(path) << ": "
