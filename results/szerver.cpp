@@ -1212,7 +1212,10 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
             [&](const Eredmeny& e, int i) {
                 const bool ervenytelen = !e.Null(i, 9);
                 if (ervenytelen || e.Szoveg(i, 8) != "t") {
-                    if (e.Nezet(i, 1) < std::string_view(b.tol)) return;
+                    // Counted where the report would have counted it.
+                    if (e.Nezet(i, 1) < std::string_view(b.tol) ||
+                        !BankSzuro(b, e.Nezet(i, 6), e.Nezet(i, 7)))
+                        return;
                     if (ervenytelen)
                         ervenytelenek.push_back({e.Szoveg(i, 0), e.Szoveg(i, 1), e.Szoveg(i, 3),
                                                  e.Szoveg(i, 9), e.Szoveg(i, 10)});
@@ -1382,14 +1385,29 @@ std::optional<std::vector<BankCsoport>> BankokSzerverrol(const std::string& url,
     if (!Kapcsol(url, k, error)) return std::nullopt;
     std::string why;
     std::vector<BankSor> sorok;
-    if (!Vegrehajt(k.c, "BEGIN READ ONLY", why) ||
-        !Kurzor(
+    if (!Vegrehajt(k.c, "BEGIN READ ONLY", why)) {
+        error = Nev(k.c) + ": az eredmények nem olvashatók: " + why;
+        return std::nullopt;
+    }
+    // What the report leaves out (version 5 on) is in no bank's group either.
+    bool jelolessel = false;
+    {
+        Eredmeny v(PQexec(k.c,
+                          "SELECT count(*) FROM pg_attribute WHERE attrelid ="
+                          " to_regclass('vemsa.eredmeny') AND attname = 'ellenorizheto'"
+                          " AND NOT attisdropped"));
+        jelolessel = v.Ok() && v.Sorok() == 1 && v.Szam(0, 0) > 0;
+    }
+    if (!Kurzor(
             k.c,
-            "SELECT bank_sha256, bank, count(*),"
-            " to_char(min(kezdet) AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
-            " FROM vemsa.eredmeny WHERE to_char(kezdet AT TIME ZONE 'UTC',"
-            " 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') >= $1 AND ossz > 0 AND jo BETWEEN 0 AND ossz"
-            " GROUP BY 1, 2",
+            std::string("SELECT bank_sha256, bank, count(*),"
+                        " to_char(min(kezdet) AT TIME ZONE 'UTC', "
+                        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+                        " FROM vemsa.eredmeny WHERE to_char(kezdet AT TIME ZONE 'UTC',"
+                        " 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') >= $1 AND ossz > 0"
+                        " AND jo BETWEEN 0 AND ossz") +
+                (jelolessel ? " AND ellenorizheto IS NOT false AND ervenytelen_ok IS NULL" : "") +
+                " GROUP BY 1, 2",
             10000,
             [&](const Eredmeny& e, int i) {
                 if (BankSzuro(b, e.Nezet(i, 0), e.Nezet(i, 1)))

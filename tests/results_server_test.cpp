@@ -584,6 +584,17 @@ TEST_F(ServerTest, AReportKeepsToItsBank) {
                     n < 6 ? KerdesHash(bank.kerdesek[q]) : std::string(64, char('4' + q));
             // The earlier version had its last question otherwise.
             if (n == 4 || n == 5) r.kerdesek[2].hash = std::string(64, '9');
+            // Each file registered as the records have it, so that the server grades them
+            // all and counts them in its report.
+            PGconn* c = PQconnectdb(Url("postgres", "vemsa_regi").c_str());
+            std::string sql = "INSERT INTO vemsa.bank(sha256, nev, kerdesdb) VALUES ('" +
+                              r.bankSha256 + "', 'b', 3) ON CONFLICT DO NOTHING;";
+            for (const auto& k : r.kerdesek)
+                sql += "INSERT INTO vemsa.bankkerdes VALUES ('" + r.bankSha256 + "', " +
+                       std::to_string(k.hely) + ", " + std::to_string(k.tema) + ", '" + k.hash +
+                       "', '" + k.helyes + "') ON CONFLICT DO NOTHING;";
+            PQclear(PQexec(c, sql.c_str()));
+            PQfinish(c);
             rs.push_back(r);
             ASSERT_EQ(sz.Rogzit(r).hova, Iras::Adatbazis);
         }
@@ -908,6 +919,12 @@ TEST_F(GradingTest, TheServerGradesByTheRegisteredKeysOnly) {
     EXPECT_EQ(j->tesztek, 2);
     EXPECT_EQ(j->nemEllenorizheto, 2);
     EXPECT_NEAR(j->atlag, 75.0, 1e-9);
+    // Nor is a result the server could not grade in its bank's group.
+    const auto bankok = BankokSzerverrol(Regi("tanar1"), {}, error);
+    ASSERT_TRUE(bankok) << error;
+    ASSERT_EQ(bankok->size(), 1u);
+    EXPECT_EQ(std::tuple((*bankok)[0].sha256, (*bankok)[0].tesztek),
+              std::tuple(bank_.sha, std::int64_t(2)));
     const auto report = Tool("report '" + Regi("tanar1") + "'");
     EXPECT_NE(report.out.find("Kimaradt 2 nem ellenőrizhető eredmény"), std::string::npos)
         << report.out;

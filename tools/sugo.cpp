@@ -140,6 +140,7 @@ std::optional<std::string> Sugo(const std::string& parancs) {
                    "érvénytelen eredményeket kihagyja és felsorolja. Csak a vemsa_tanar\n"
                    "szerep teheti. AZONOSÍTÓ a teszt azonosítója (a results kimenetének\n"
                    "első oszlopa).\n") +
+               kSugoKapcsolo;
     if (parancs == "results repair")
         return std::string(
                    "Használat: vemsa-bank results repair FÁJL\n\n"
