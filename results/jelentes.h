@@ -87,6 +87,13 @@ struct Jelentes {
     // The bank's questions in bank order, then those changed since, by their former place.
     std::vector<KerdesStat> kerdesek;
     std::vector<CsoportStat> temak, jeloltek;
+    // From the school's server, left out of every figure: results it could not grade
+    // (counted), and results a teacher voided (listed).
+    std::int64_t nemEllenorizheto = 0;
+    struct Ervenytelen {
+        std::string id, kezdet, nev, ok, ki;
+    };
+    std::vector<Ervenytelen> ervenytelenek;
 };
 
 // Fewer draws than this raise no flag: two tests say nothing about a question.
