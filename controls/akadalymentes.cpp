@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTimer>
 
 #include "controls/list_box.h"
 
@@ -52,7 +53,25 @@ class SorbanNyomo : public QAccessibleWidget {
 QAccessibleInterface* Gyar(const QString&, QObject* o) {
     auto* b = qobject_cast<QAbstractButton*>(o);
     if (b && b->property(kNemBlokkolo).toBool()) return new SorbanNyomo(b);
+    // A screen reader speaks a notification as it shows, wherever its focus is.
+    if (auto* t = qobject_cast<TBejelento*>(o))
+        return new QAccessibleWidget(t, QAccessible::Notification);
     return nullptr;
+}
+
+// Our factory is asked before the toolkit's; an interface `w` already had is made anew.
+void Gyarat(QWidget* w) {
+    // The first query sets up the toolkit's own factories; ours goes after them, so that it
+    // is asked first.
+    static const bool telepitve = [w] {
+        QAccessible::queryAccessibleInterface(w);
+        QAccessible::installFactory(Gyar);
+        return true;
+    }();
+    (void)telepitve;
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    if (i && !dynamic_cast<SorbanNyomo*>(i) && i->role() != QAccessible::Notification)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
 
 class FokuszStilus : public QProxyStyle {
@@ -105,18 +124,26 @@ void LathatoFokusz(QWidget* w) {
 
 void NemBlokkolo(QAbstractButton* b) {
     b->setProperty(kNemBlokkolo, true);
-    // The first query sets up the toolkit's own factories; ours goes after them, so that it
-    // is asked first.
-    static const bool telepitve = [b] {
-        QAccessible::queryAccessibleInterface(b);
-        QAccessible::installFactory(Gyar);
-        return true;
-    }();
-    (void)telepitve;
-    // An interface made before is replaced.
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
-    if (i && !dynamic_cast<SorbanNyomo*>(i))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
+    Gyarat(b);
+}
+
+TBejelento::TBejelento(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(0, 0, 0, 0);
+    hide();
+    Gyarat(this);
+}
+
+void TBejelento::Mond(const QString& text) {
+    // A hidden window has no one to tell; shown later, it must not bring old words back.
+    if (!window()->isVisible()) return;
+    setAccessibleName(text);
+    // The reader speaks the notification as it becomes visible; hidden again at once, so
+    // that the window's next show does not repeat it.
+    hide();
+    show();
+    QTimer::singleShot(0, this, &QWidget::hide);
 }
 
 void Bejelent(const QString& text) {

@@ -3,11 +3,22 @@
 // and buttons an accessibility client can press without waiting for what they open.
 
 #include <QString>
+#include <QWidget>
 
 class QAbstractButton;
-class QWidget;
 
 namespace vemsa::controls {
+
+// A window's own voice: a screen reader speaks what it says wherever the keyboard focus is
+// (a notification shown for a moment), not only what the focused object says. It draws
+// nothing and takes no input.
+class TBejelento : public QWidget {
+    Q_OBJECT
+  public:
+    explicit TBejelento(QWidget* window);
+    // Spoken now; the same words twice are spoken twice.
+    void Mond(const QString& text);
+};
 
 // Speaks `text` through the object that holds the keyboard focus: a screen reader speaks a
 // change only there. In a check list that is its current item.
