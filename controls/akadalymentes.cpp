@@ -144,6 +144,7 @@ void TBejelento::Mond(const QString& text) {
     hide();
     show();
     QTimer::singleShot(0, this, &QWidget::hide);
+    emit Mondta(text);
 }
 
 void Bejelent(const QString& text) {

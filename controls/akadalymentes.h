@@ -18,6 +18,10 @@ class TBejelento : public QWidget {
     explicit TBejelento(QWidget* window);
     // Spoken now; the same words twice are spoken twice.
     void Mond(const QString& text);
+
+  signals:
+    // The words went out to the accessibility layer.
+    void Mondta(const QString& text);
 };
 
 // Speaks `text` through the object that holds the keyboard focus: a screen reader speaks a

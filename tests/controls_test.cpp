@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "controls/akadalymentes.h"
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
 #include "controls/list_box.h"
@@ -24,6 +25,29 @@ using namespace vemsa::controls;
 class ControlsTest : public QObject {
     Q_OBJECT
   private slots:
+    // A window's voice is a notification a screen reader speaks as it shows: named by its
+    // words, shown only in a shown window, and hidden again so that a later show of the
+    // window does not repeat it.
+    void announcerIsANotification() {
+        QWidget window;
+        auto* b = new controls::TBejelento(&window);
+        QSignalSpy said(b, &controls::TBejelento::Mondta);
+        b->Mond("nem hallja senki");
+        QCOMPARE(said.count(), 0);
+        QVERIFY(b->isHidden());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(b->isHidden());
+        b->Mond("Hátralévő idő: 3 perc");
+        QCOMPARE(said.count(), 1);
+        QVERIFY(b->isVisible());
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
+        QCOMPARE(i->role(), QAccessible::Notification);
+        QCOMPARE(i->text(QAccessible::Name), QString("Hátralévő idő: 3 perc"));
+        QTRY_VERIFY(b->isHidden());
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    }
+
     void initTestCase() { QVERIFY(MagyarFelulet(*QCoreApplication::instance())); }
 
     // A panel is a pane, not a frame: a screen reader takes a frame for a window of its own,
