@@ -17,6 +17,7 @@ namespace vemsa::controls {
 namespace {
 
 constexpr const char* kNemBlokkolo = "vemsaNemBlokkolo";
+constexpr const char* kFelirat = "vemsaFelirat";
 
 class SorbanNyomo : public QAccessibleWidget {
   public:
@@ -53,6 +54,8 @@ class SorbanNyomo : public QAccessibleWidget {
 QAccessibleInterface* Gyar(const QString&, QObject* o) {
     auto* b = qobject_cast<QAbstractButton*>(o);
     if (b && b->property(kNemBlokkolo).toBool()) return new SorbanNyomo(b);
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->property(kFelirat).toBool())
+        return new QAccessibleWidget(w, QAccessible::StaticText);
     // A screen reader speaks a notification as it shows, wherever its focus is.
     if (auto* t = qobject_cast<TBejelento*>(o))
         return new QAccessibleWidget(t, QAccessible::Notification);
@@ -70,7 +73,8 @@ void Gyarat(QWidget* w) {
     }();
     (void)telepitve;
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
-    if (i && !dynamic_cast<SorbanNyomo*>(i) && i->role() != QAccessible::Notification)
+    if (i && !dynamic_cast<SorbanNyomo*>(i) && i->role() != QAccessible::Notification &&
+        i->role() != QAccessible::StaticText)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
 
@@ -125,6 +129,11 @@ void LathatoFokusz(QWidget* w) {
 void NemBlokkolo(QAbstractButton* b) {
     b->setProperty(kNemBlokkolo, true);
     Gyarat(b);
+}
+
+void Felirat(QWidget* w) {
+    w->setProperty(kFelirat, true);
+    Gyarat(w);
 }
 
 TBejelento::TBejelento(QWidget* window) : QWidget(window) {

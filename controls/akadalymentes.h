@@ -36,6 +36,10 @@ void Bejelent(QWidget* w, const QString& text);
 // window closes. Mouse and keyboard presses are unchanged.
 void NemBlokkolo(QAbstractButton* b);
 
+// A screen reader reads `w` as a text, its accessible name, and hears nothing of its value's
+// changes: a progress bar's bare percentage, spoken without its name, says nothing.
+void Felirat(QWidget* w);
+
 // `w` draws its keyboard focus as a frame two pixels wide in the selection colour: the style's
 // own thin, pale frame is hard to see on a tool button or a tab.
 void LathatoFokusz(QWidget* w);

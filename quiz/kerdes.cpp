@@ -43,6 +43,10 @@ QString Perc(std::int32_t perc) {
     return "A hátralévő idő: " + QString::number(perc) + " perc";
 }
 
+QString EltelNev(std::int32_t gone, std::int32_t limit) {
+    return QString("Az eltelt idő: %1 perc, a korlát %2 perc").arg(gone).arg(limit);
+}
+
 constexpr std::int64_t kTickMs = 6000, kPercMs = 60000;
 // A tick may come a little early (a coarse timer's 5 %); it still ends its minute.
 constexpr std::int64_t kTuresMs = kTickMs / 20;
@@ -90,6 +94,7 @@ void TKerdes::Epit() {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setToolTip("Az eltelt idő");
     ProgressBar1->setAccessibleName("Az eltelt idő");
+    controls::Felirat(ProgressBar1);
     Hatra = new QLabel("A hátralévő idő: 10 perc", OraPanel);
     // Wide enough for the longest text it shows, in whatever font the desktop has.
     Hatra->setFixedWidth(qMax(117, Hatra->fontMetrics().horizontalAdvance(Perc(999)) + 8));
@@ -340,11 +345,13 @@ void TKerdes::IdoLepes() {
         Timer1->start(int(kTickMs));
         Szamlalo = 0;
         Hatra->setText(Perc(st_.IdoPerc));
+        ProgressBar1->setAccessibleName(EltelNev(0, limitPerc_));
     } else {
         ProgressBar1->setEnabled(false);
         // No bar is left from an earlier timed test.
         ProgressBar1->setValue(0);
         Hatra->setText("időkorlát nélkül");
+        ProgressBar1->setAccessibleName("Az eltelt idő: nincs időkorlát");
         Timer1->stop();
     }
 }
@@ -368,6 +375,7 @@ void TKerdes::Oraallas() {
     ProgressBar1->repaint();
     st_.IdoPerc = limitPerc_ - gone;
     Hatra->setText(Perc(st_.IdoPerc));
+    ProgressBar1->setAccessibleName(EltelNev(gone, limitPerc_));
     if (st_.IdoPerc <= 0) return;
     // A warning before the time runs out, at 5 and 1 minutes left and, in a test long enough
     // for it, at half time; a minute skipped (the machine asleep) still gives its warning.

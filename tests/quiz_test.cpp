@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <numeric>
 
 #include "controls/bar_chart.h"
 #include "controls/list_box.h"
@@ -694,6 +695,14 @@ class QuizTest : public QObject {
             said << h.Hallott();
         }
         QCOMPARE(said, heard);
+        // The bar is read by its name, the minutes gone; its bare percentage is not spoken.
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(k->ProgressBar1);
+        QCOMPARE(bar->role(), QAccessible::StaticText);
+        QVERIFY(!bar->valueInterface());
+        QCOMPARE(bar->text(QAccessible::Name),
+                 QString("Az eltelt idő: %1 perc, a korlát %2 perc")
+                     .arg(std::accumulate(steps.begin(), steps.end(), 0))
+                     .arg(limit));
         uz.answers = {true};
         k->UjB->click();
     }
