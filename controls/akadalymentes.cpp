@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kNemBlokkolo = "vemsaNemBlokkolo";
 constexpr const char* kFelirat = "vemsaFelirat";
+constexpr const char* kAtlatszo = "vemsaAtlatszo";
 
 class SorbanNyomo : public QAccessibleWidget {
   public:
@@ -56,6 +57,8 @@ QAccessibleInterface* Gyar(const QString&, QObject* o) {
     if (b && b->property(kNemBlokkolo).toBool()) return new SorbanNyomo(b);
     if (auto* w = qobject_cast<QWidget*>(o); w && w->property(kFelirat).toBool())
         return new QAccessibleWidget(w, QAccessible::StaticText);
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->property(kAtlatszo).toBool())
+        return new QAccessibleWidget(w, QAccessible::Client);
     // A screen reader speaks a notification as it shows, wherever its focus is.
     if (auto* t = qobject_cast<TBejelento*>(o))
         return new QAccessibleWidget(t, QAccessible::Notification);
@@ -74,7 +77,7 @@ void Gyarat(QWidget* w) {
     (void)telepitve;
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
     if (i && !dynamic_cast<SorbanNyomo*>(i) && i->role() != QAccessible::Notification &&
-        i->role() != QAccessible::StaticText)
+        i->role() != QAccessible::StaticText && i->role() != QAccessible::Client)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
 
@@ -133,6 +136,11 @@ void NemBlokkolo(QAbstractButton* b) {
 
 void Felirat(QWidget* w) {
     w->setProperty(kFelirat, true);
+    Gyarat(w);
+}
+
+void Atlatszo(QWidget* w) {
+    w->setProperty(kAtlatszo, true);
     Gyarat(w);
 }
 

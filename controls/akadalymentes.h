@@ -40,6 +40,10 @@ void NemBlokkolo(QAbstractButton* b);
 // changes: a progress bar's bare percentage, spoken without its name, says nothing.
 void Felirat(QWidget* w);
 
+// A screen reader passes over `w` to what it holds, saying nothing of it as the focus enters
+// (a tab widget's page stack: "réteges ablaktábla" said before every field in it).
+void Atlatszo(QWidget* w);
+
 // `w` draws its keyboard focus as a frame two pixels wide in the selection colour: the style's
 // own thin, pale frame is hard to see on a tool button or a tab.
 void LathatoFokusz(QWidget* w);

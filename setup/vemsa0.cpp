@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -89,6 +90,7 @@ void TVemsa0::Epit() {
     Szint->addTab(Halado, "Haladó");
     Szint->addTab(Hangolas, "Szintbeállítás");
     controls::LathatoFokusz(Szint->tabBar());
+    if (auto* lapok = Szint->findChild<QStackedWidget*>()) controls::Atlatszo(lapok);
     KPercek = Label("45 perc", Kezdo);
     Kkerdesek = Label("20 kérdés", Kezdo);
     HPercek = Label("45 perc", Halado);

@@ -144,6 +144,10 @@ class SetupTest : public QObject {
             return w->TemaList->item(t)->data(Qt::AccessibleDescriptionRole).toString();
         };
         QVERIFY(w->TemaList->accessibleDescription().contains("Ctrl+nyilak és Ctrl+Szóköz"));
+        // Nothing between a page's fields and the tabs is said as the focus enters them.
+        for (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w->BIdoKorlat);
+             i && i->object() != w->Szint; i = i->parent())
+            QVERIFY2(i->role() != QAccessible::LayeredPane, qPrintable(i->text(QAccessible::Name)));
         w->TemaList->setFocus();
         w->TemaList->setCurrentRow(1);
         QTest::keyClick(w->TemaList, Qt::Key_Up);  // selects topic 0 alone
