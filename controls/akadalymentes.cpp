@@ -52,16 +52,21 @@ class SorbanNyomo : public QAccessibleWidget {
     }
 };
 
+// An interface of ours with no more than its role, told from the toolkit's.
+class Szerep : public QAccessibleWidget {
+  public:
+    using QAccessibleWidget::QAccessibleWidget;
+};
+
 QAccessibleInterface* Gyar(const QString&, QObject* o) {
     auto* b = qobject_cast<QAbstractButton*>(o);
     if (b && b->property(kNemBlokkolo).toBool()) return new SorbanNyomo(b);
     if (auto* w = qobject_cast<QWidget*>(o); w && w->property(kFelirat).toBool())
-        return new QAccessibleWidget(w, QAccessible::StaticText);
+        return new Szerep(w, QAccessible::StaticText);
     if (auto* w = qobject_cast<QWidget*>(o); w && w->property(kAtlatszo).toBool())
-        return new QAccessibleWidget(w, QAccessible::Client);
+        return new Szerep(w, QAccessible::Client);
     // A screen reader speaks a notification as it shows, wherever its focus is.
-    if (auto* t = qobject_cast<TBejelento*>(o))
-        return new QAccessibleWidget(t, QAccessible::Notification);
+    if (auto* t = qobject_cast<TBejelento*>(o)) return new Szerep(t, QAccessible::Notification);
     return nullptr;
 }
 
@@ -76,8 +81,7 @@ void Gyarat(QWidget* w) {
     }();
     (void)telepitve;
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
-    if (i && !dynamic_cast<SorbanNyomo*>(i) && i->role() != QAccessible::Notification &&
-        i->role() != QAccessible::StaticText && i->role() != QAccessible::Client)
+    if (i && !dynamic_cast<SorbanNyomo*>(i) && !dynamic_cast<Szerep*>(i))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
 
