@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -25,6 +26,27 @@ using namespace vemsa::controls;
 class ControlsTest : public QObject {
     Q_OBJECT
   private slots:
+    // A window's Ctrl shortcuts reach it from a minutes field (Ctrl+E is the line editor's
+    // "end of line" only where the desktop's key scheme says so; Ctrl+→ is its word move
+    // everywhere); the clipboard's stay the field's.
+    void windowShortcutsWinOverTheField() {
+        QWidget window;
+        auto* field = new controls::TMaskEdit(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        for (const auto& [key, window_gets] : std::initializer_list<std::pair<QKeySequence, bool>>{
+                 {QKeySequence(Qt::CTRL | Qt::Key_E), true},
+                 {QKeySequence(Qt::CTRL | Qt::Key_Right), true},
+                 {QKeySequence(Qt::CTRL | Qt::Key_C), false}}) {
+            QShortcut sc(key, &window);
+            QSignalSpy spy(&sc, &QShortcut::activated);
+            QTest::keyClick(field, key[0].key(), key[0].keyboardModifiers());
+            QVERIFY2(spy.count() == int(window_gets), qPrintable(key.toString()));
+        }
+    }
+
     // A window's voice is a notification a screen reader speaks as it shows: named by its
     // words, shown only in a shown window, and hidden again so that a later show of the
     // window does not repeat it.
