@@ -26,6 +26,22 @@ using namespace vemsa::controls;
 class ControlsTest : public QObject {
     Q_OBJECT
   private slots:
+    // A click on the track moves the slider a page towards it, once, as sliders do.
+    void trackClickMovesAPage() {
+        controls::TTrackBar t;
+        t.resize(300, 30);
+        t.SetMax(10);
+        t.SetPosition(5);
+        QSignalSpy change(&t, &controls::TTrackBar::Change);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(290, 15));
+        QCOMPARE(t.Position(), 6);
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(10, 15));
+        QCOMPARE(t.Position(), 5);
+        QCOMPARE(change.count(), 2);
+    }
+
     // A window's Ctrl shortcuts reach it from a minutes field (Ctrl+E is the line editor's
     // "end of line" only where the desktop's key scheme says so; Ctrl+→ is its word move
     // everywhere); the clipboard's stay the field's.
