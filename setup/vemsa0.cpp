@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
+#include <utility>
 
 #include "candidate/text.h"
 #include "controls/akadalymentes.h"
@@ -151,6 +152,17 @@ void TVemsa0::Epit() {
     // Typed minutes keep to the spinner's range, as soon as the field is left.
     connect(IdoME, &QLineEdit::editingFinished, IdoUD, &controls::TUpDown::Korlatoz);
     connect(KerdME, &controls::TMaskEdit::Changed, this, guard(&TVemsa0::KerdMEChange));
+    // The fields show blanks as "_": a screen reader hears the number itself in the field's
+    // description, as the focus comes and at each change (the arrow keys, typing), which its
+    // echo of the text does not say.
+    for (auto [me, egyseg] :
+         {std::pair{IdoME, QStringLiteral("perc")}, std::pair{KerdME, QStringLiteral("kérdés")}}) {
+        auto szam = [me, egyseg] {
+            me->setAccessibleDescription(QString("%1 %2").arg(me->Ertek()).arg(egyseg));
+        };
+        connect(me, &controls::TMaskEdit::Changed, me, szam);
+        szam();
+    }
 
     // Esc is "Egyik sem", as the window's cancel button.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);

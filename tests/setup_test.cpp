@@ -169,6 +169,22 @@ class SetupTest : public QObject {
         QCOMPARE(said(1), QString("kijelölve. 2 témakör kijelölve, 37 kérdés"));
     }
 
+    // The minute and question fields are heard as numbers, as the focus comes and at each
+    // change, by the arrow keys or typing.
+    void numberFieldsAreSpokenAsNumbers() {
+        QCOMPARE(w->IdoME->accessibleDescription(), QString("30 perc"));
+        QCOMPARE(w->KerdME->accessibleDescription(), QString("30 kérdés"));
+        w->IdoME->setFocus();
+        QTest::keyClick(w->IdoME, Qt::Key_Up);
+        QCOMPARE(w->IdoME->accessibleDescription(), QString("31 perc"));
+        QTest::keyClick(w->IdoME, Qt::Key_Home);
+        QTest::keyClicks(w->IdoME, "005");
+        QCOMPARE(w->IdoME->accessibleDescription(), QString("5 perc"));
+        w->KerdME->setFocus();
+        QTest::keyClick(w->KerdME, Qt::Key_Down);
+        QCOMPARE(w->KerdME->accessibleDescription(), QString("29 kérdés"));
+    }
+
     void start_data() {
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("timed");
