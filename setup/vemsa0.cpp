@@ -152,13 +152,15 @@ void TVemsa0::Epit() {
     // Typed minutes keep to the spinner's range, as soon as the field is left.
     connect(IdoME, &QLineEdit::editingFinished, IdoUD, &controls::TUpDown::Korlatoz);
     connect(KerdME, &controls::TMaskEdit::Changed, this, guard(&TVemsa0::KerdMEChange));
-    // The fields show blanks as "_": a screen reader hears the number itself in the field's
-    // description, as the focus comes and at each change (the arrow keys, typing), which its
-    // echo of the text does not say.
+    // The fields show blanks as "_": a screen reader hears the number itself, in the field's
+    // description as the focus comes and from the window at each change the candidate makes
+    // there (the arrow keys, typing), which its echo of the text does not say.
     for (auto [me, egyseg] :
          {std::pair{IdoME, QStringLiteral("perc")}, std::pair{KerdME, QStringLiteral("kérdés")}}) {
-        auto szam = [me, egyseg] {
-            me->setAccessibleDescription(QString("%1 %2").arg(me->Ertek()).arg(egyseg));
+        auto szam = [this, me, egyseg] {
+            const QString t = QString("%1 %2").arg(me->Ertek()).arg(egyseg);
+            me->setAccessibleDescription(t);
+            if (me->hasFocus()) bejelento_->Mond(t);
         };
         connect(me, &controls::TMaskEdit::Changed, me, szam);
         szam();

@@ -172,17 +172,23 @@ class SetupTest : public QObject {
     // The minute and question fields are heard as numbers, as the focus comes and at each
     // change, by the arrow keys or typing.
     void numberFieldsAreSpokenAsNumbers() {
+        Hallgato h(w.get());
         QCOMPARE(w->IdoME->accessibleDescription(), QString("30 perc"));
         QCOMPARE(w->KerdME->accessibleDescription(), QString("30 kérdés"));
         w->IdoME->setFocus();
         QTest::keyClick(w->IdoME, Qt::Key_Up);
+        QCOMPARE(h.Hallott(), QStringList{"31 perc"});
         QCOMPARE(w->IdoME->accessibleDescription(), QString("31 perc"));
         QTest::keyClick(w->IdoME, Qt::Key_Home);
         QTest::keyClicks(w->IdoME, "005");
-        QCOMPARE(w->IdoME->accessibleDescription(), QString("5 perc"));
+        QCOMPARE(h.Hallott().last(), QString("5 perc"));
         w->KerdME->setFocus();
         QTest::keyClick(w->KerdME, Qt::Key_Down);
-        QCOMPARE(w->KerdME->accessibleDescription(), QString("29 kérdés"));
+        QCOMPARE(h.Hallott(), QStringList{"29 kérdés"});
+        // A change the candidate did not make in the field is not said as the field's.
+        w->TemaList->setFocus();
+        w->Egyseg->click();
+        QCOMPARE(h.Hallott(), QStringList{"0 témakör kijelölve, 0 kérdés"});
     }
 
     void start_data() {
