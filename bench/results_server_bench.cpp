@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bank/scoring.h"
 #include "results/jelentes.h"
 #include "results/results.h"
 #include "results/szerver.h"
@@ -45,8 +46,7 @@ Rekord Rekord50(const std::string& login, int n) {
     r.szint = "Haladó";
     r.idokorlatPerc = 20;
     r.idoMp = 1200;
-    for (int t = 0; t < 5; ++t)
-        r.temak.push_back({t, "Témakör " + std::to_string(t), 7, 10, 70, "jó (4)"});
+    for (int t = 0; t < 5; ++t) r.temak.push_back({t, "Témakör " + std::to_string(t), 0, 0, 0, ""});
     for (int q = 0; q < 50; ++q)
         r.kerdesek.push_back({q % 5,
                               q * 7 + 1,
@@ -56,10 +56,20 @@ Rekord Rekord50(const std::string& login, int n) {
                               q % 3 ? "1" : "2",
                               "1",
                               q % 3 != 0});
-    r.jo = 33;
-    r.ossz = 50;
-    r.szazalek = 66;
-    r.jegy = "közepes (3)";
+    // The figures as the program makes them from the questions: the server checks them.
+    for (auto& t : r.temak) {
+        for (const auto& k : r.kerdesek)
+            if (k.tema == t.tema) {
+                ++t.ossz;
+                t.jo += k.jo;
+            }
+        t.szazalek = vemsa::Szazalek(t.jo, t.ossz);
+        vemsa::Erdemjegy(t.szazalek, t.jegy);
+        r.jo += t.jo;
+        r.ossz += t.ossz;
+    }
+    r.szazalek = vemsa::Szazalek(r.jo, r.ossz);
+    vemsa::Erdemjegy(r.szazalek, r.jegy);
     return r;
 }
 
@@ -233,6 +243,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         status = 1;
     } else {
+        // The bank registered, so that every record is graded on the server; and one login
+        // for every writer, as a room shares one, with no limit on its writes.
+        Sql(admin,
+            "INSERT INTO vemsa.bank(sha256, nev, kerdesdb) VALUES (repeat('a', 64), 'b', 350);"
+            " INSERT INTO vemsa.bankkerdes SELECT repeat('a', 64), q * 7 + 1, q % 5,"
+            " repeat(chr(48 + q % 10), 64), '1' FROM generate_series(0, 49) q;"
+            " UPDATE vemsa.beallitas SET iras_per_ora = 1000000");
         std::ofstream(base + "/pgpass") << "*:*:vemsa:jelolt:jelszo\n";
         std::filesystem::permissions(base + "/pgpass", std::filesystem::perms::owner_read |
                                                            std::filesystem::perms::owner_write);

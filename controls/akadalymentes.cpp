@@ -8,6 +8,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTimer>
 
 #include "controls/list_box.h"
 
@@ -16,6 +17,8 @@ namespace vemsa::controls {
 namespace {
 
 constexpr const char* kNemBlokkolo = "vemsaNemBlokkolo";
+constexpr const char* kFelirat = "vemsaFelirat";
+constexpr const char* kAtlatszo = "vemsaAtlatszo";
 
 class SorbanNyomo : public QAccessibleWidget {
   public:
@@ -49,10 +52,37 @@ class SorbanNyomo : public QAccessibleWidget {
     }
 };
 
+// An interface of ours with no more than its role, told from the toolkit's.
+class Szerep : public QAccessibleWidget {
+  public:
+    using QAccessibleWidget::QAccessibleWidget;
+};
+
 QAccessibleInterface* Gyar(const QString&, QObject* o) {
     auto* b = qobject_cast<QAbstractButton*>(o);
     if (b && b->property(kNemBlokkolo).toBool()) return new SorbanNyomo(b);
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->property(kFelirat).toBool())
+        return new Szerep(w, QAccessible::StaticText);
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->property(kAtlatszo).toBool())
+        return new Szerep(w, QAccessible::Client);
+    // A screen reader speaks a notification as it shows, wherever its focus is.
+    if (auto* t = qobject_cast<TBejelento*>(o)) return new Szerep(t, QAccessible::Notification);
     return nullptr;
+}
+
+// Our factory is asked before the toolkit's; an interface `w` already had is made anew.
+void Gyarat(QWidget* w) {
+    // The first query sets up the toolkit's own factories; ours goes after them, so that it
+    // is asked first.
+    static const bool telepitve = [w] {
+        QAccessible::queryAccessibleInterface(w);
+        QAccessible::installFactory(Gyar);
+        return true;
+    }();
+    (void)telepitve;
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    if (i && !dynamic_cast<SorbanNyomo*>(i) && !dynamic_cast<Szerep*>(i))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
 }
 
 class FokuszStilus : public QProxyStyle {
@@ -105,18 +135,37 @@ void LathatoFokusz(QWidget* w) {
 
 void NemBlokkolo(QAbstractButton* b) {
     b->setProperty(kNemBlokkolo, true);
-    // The first query sets up the toolkit's own factories; ours goes after them, so that it
-    // is asked first.
-    static const bool telepitve = [b] {
-        QAccessible::queryAccessibleInterface(b);
-        QAccessible::installFactory(Gyar);
-        return true;
-    }();
-    (void)telepitve;
-    // An interface made before is replaced.
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
-    if (i && !dynamic_cast<SorbanNyomo*>(i))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(i));
+    Gyarat(b);
+}
+
+void Felirat(QWidget* w) {
+    w->setProperty(kFelirat, true);
+    Gyarat(w);
+}
+
+void Atlatszo(QWidget* w) {
+    w->setProperty(kAtlatszo, true);
+    Gyarat(w);
+}
+
+TBejelento::TBejelento(QWidget* window) : QWidget(window) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(0, 0, 0, 0);
+    hide();
+    Gyarat(this);
+}
+
+void TBejelento::Mond(const QString& text) {
+    // A hidden window has no one to tell; shown later, it must not bring old words back.
+    if (!window()->isVisible()) return;
+    setAccessibleName(text);
+    // The reader speaks the notification as it becomes visible; hidden again at once, so
+    // that the window's next show does not repeat it.
+    hide();
+    show();
+    QTimer::singleShot(0, this, &QWidget::hide);
+    emit Mondta(text);
 }
 
 void Bejelent(const QString& text) {

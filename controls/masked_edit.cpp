@@ -69,6 +69,20 @@ void TMaskEdit::Paste(const QString& text) {
     if (cells_ != before) emit Changed();
 }
 
+bool TMaskEdit::event(QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool sajat = k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut) ||
+                           k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Undo) ||
+                           k->matches(QKeySequence::Redo) || k->matches(QKeySequence::SelectAll);
+        if ((k->modifiers() & Qt::ControlModifier) && !sajat) {
+            e->ignore();
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
 void TMaskEdit::keyPressEvent(QKeyEvent* e) {
     if (isReadOnly()) {
         QLineEdit::keyPressEvent(e);

@@ -24,6 +24,10 @@ class TMaskEdit : public QLineEdit {
     void Changed();
 
   protected:
+    // Of the Ctrl keys the field keeps only the clipboard's, undo's and select-all's: the
+    // window's shortcuts (Ctrl+E) win over the line editor's Emacs keys, which three digits
+    // do not need.
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
 

@@ -1,6 +1,9 @@
 #include "controls/track_bar.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 namespace vemsa::controls {
 
@@ -25,7 +28,20 @@ void TTrackBar::keyPressEvent(QKeyEvent* e) {
     User([&] { QSlider::keyPressEvent(e); });
 }
 void TTrackBar::mousePressEvent(QMouseEvent* e) {
-    User([&] { QSlider::mousePressEvent(e); });
+    User([&] {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
+        const int before = value();
+        QSlider::mousePressEvent(e);
+        // The style pages only while the button is held past a delay: a click on the track
+        // moves a page at once, towards the click.
+        if (e->button() == Qt::LeftButton && value() == before &&
+            !handle.contains(e->position().toPoint()))
+            triggerAction(e->position().x() > handle.center().x() ? SliderPageStepAdd
+                                                                  : SliderPageStepSub);
+    });
 }
 void TTrackBar::mouseMoveEvent(QMouseEvent* e) {
     User([&] { QSlider::mouseMoveEvent(e); });

@@ -43,6 +43,10 @@ QString Perc(std::int32_t perc) {
     return "A hátralévő idő: " + QString::number(perc) + " perc";
 }
 
+QString EltelNev(std::int32_t gone, std::int32_t limit) {
+    return QString("Az eltelt idő: %1 perc, a korlát %2 perc").arg(gone).arg(limit);
+}
+
 constexpr std::int64_t kTickMs = 6000, kPercMs = 60000;
 // A tick may come a little early (a coarse timer's 5 %); it still ends its minute.
 constexpr std::int64_t kTuresMs = kTickMs / 20;
@@ -90,10 +94,12 @@ void TKerdes::Epit() {
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setToolTip("Az eltelt idő");
     ProgressBar1->setAccessibleName("Az eltelt idő");
+    controls::Felirat(ProgressBar1);
     Hatra = new QLabel("A hátralévő idő: 10 perc", OraPanel);
     // Wide enough for the longest text it shows, in whatever font the desktop has.
     Hatra->setFixedWidth(qMax(117, Hatra->fontMetrics().horizontalAdvance(Perc(999)) + 8));
     Hatra->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Hatra->setToolTip("A hátralévő idő felolvasása: Ctrl+I");
     ora->addWidget(SorszamT);
     ora->addWidget(ProgressBar1, 1);
     ora->addWidget(Hatra);
@@ -141,6 +147,7 @@ void TKerdes::Epit() {
     Valaszok = new controls::TCheckListBox(ValaszPanel);
     Valaszok->setFont(big);
     Valaszok->setAccessibleName("Válaszok");
+    Valaszok->setAccessibleDescription("A hátralévő idő felolvasása: Ctrl+I");
     valasz->addWidget(Valaszok);
     // Each tick stays beside its answer: the rows share their heights and scroll together.
     HelyesValaszok->SetSorForras(Valaszok);
@@ -194,6 +201,11 @@ void TKerdes::Epit() {
     root->addWidget(ToolBar1);
     ToolBar1->installEventFilter(this);
 
+    bejelento_ = new controls::TBejelento(this);
+    // The time left, from wherever the keyboard is.
+    auto* idoKerdes = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+    connect(idoKerdes, &QShortcut::activated, this, [this] { Bejelent(IdoSzoveg()); });
+
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
 
@@ -238,6 +250,13 @@ void TKerdes::changeEvent(QEvent* e) {
     // sees the final size.
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         FormActivate();
+        // After the reader has followed the focus back, not before it.
+        if (!fuggo_.isEmpty())
+            QTimer::singleShot(0, this, [this] {
+                if (!isActiveWindow() || fuggo_.isEmpty()) return;
+                bejelento_->Mond(fuggo_.join(' '));
+                fuggo_.clear();
+            });
     }
     // The window has no minimise button, but some window managers offer one all the same;
     // minimised, it would take the waiting setup window with it and leave nothing on screen.
@@ -282,16 +301,35 @@ void TKerdes::FormShow() {
     // A screen reader says the texts of a window as it becomes active, whatever it does with
     // the focus after: the counter names the question there (once, not again on the list).
     SorszamT->setAccessibleName(SorszamT->text() + ": " + KerdesM->toPlainText());
+    // The candidate hears which topics the test was drawn from.
+    fuggo_.clear();
+    const Kivalasztas sel = kivalasztas_();
+    QStringList nevek;
+    for (std::size_t t = 0; t < bank_.Temak.size() && t < sel.size(); ++t)
+        if (sel(std::int32_t(t))) nevek << candidate::FromBank(bank_.Temak[t], korlat::kTemaHossz);
+    QString temak =
+        nevek.size() == 1 ? "Témakör: " + nevek[0] : QString("%1 témakör: ").arg(nevek.size());
+    if (nevek.size() > 1) {
+        constexpr int kNevDb = 5;
+        temak += nevek.mid(0, kNevDb).join(", ");
+        if (nevek.size() > kNevDb) temak += QString(" és még %1").arg(nevek.size() - kNevDb);
+    }
+    Bejelent(temak + QString(". %1 kérdés.").arg(st_.KerdesDb));
 }
 
 void TKerdes::Bejelent(const QString& text) {
-    // A screen reader reads what an object says as the focus comes to it, and does not speak a
-    // later change of it: while a question box has the focus, or before the window is active,
-    // the words go at once to what will hold the focus when the window is active again.
-    QWidget* cel = QApplication::focusWidget();
-    if (!isActiveWindow() || !cel || cel->window() != this)
-        cel = focusWidget() ? focusWidget() : Valaszok;
-    controls::Bejelent(cel, text);
+    // A question box, or the window not yet active: the reader is busy with the focus.
+    if (!isActiveWindow()) {
+        fuggo_ << text;
+        return;
+    }
+    bejelento_->Mond(text);
+}
+
+QString TKerdes::IdoSzoveg() const {
+    if (ertekelt_) return QStringLiteral("A teszt kiértékelve.");
+    if (!st_.VanIdokorlat) return QStringLiteral("Nincs időkorlát.");
+    return QString("Hátralévő idő: %1 perc").arg(st_.IdoPerc);
 }
 
 void TKerdes::IdoLepes() {
@@ -307,11 +345,13 @@ void TKerdes::IdoLepes() {
         Timer1->start(int(kTickMs));
         Szamlalo = 0;
         Hatra->setText(Perc(st_.IdoPerc));
+        ProgressBar1->setAccessibleName(EltelNev(0, limitPerc_));
     } else {
         ProgressBar1->setEnabled(false);
         // No bar is left from an earlier timed test.
         ProgressBar1->setValue(0);
         Hatra->setText("időkorlát nélkül");
+        ProgressBar1->setAccessibleName("Az eltelt idő: nincs időkorlát");
         Timer1->stop();
     }
 }
@@ -330,11 +370,24 @@ void TKerdes::Oraallas() {
     const std::int32_t gone = std::int32_t(std::min<std::int64_t>(limitPerc_, eltelt / kPercMs));
     Szamlalo = std::int32_t(eltelt % kPercMs / kTickMs);
     if (gone <= ProgressBar1->value()) return;
+    const std::int32_t elotte = limitPerc_ - ProgressBar1->value();
     ProgressBar1->setValue(gone);
     ProgressBar1->repaint();
     st_.IdoPerc = limitPerc_ - gone;
     Hatra->setText(Perc(st_.IdoPerc));
-    if (st_.IdoPerc > 0) Bejelent(Hatra->text());
+    ProgressBar1->setAccessibleName(EltelNev(gone, limitPerc_));
+    if (st_.IdoPerc <= 0) return;
+    // A warning before the time runs out, at 5 and 1 minutes left and, in a test long enough
+    // for it, at half time; a minute skipped (the machine asleep) still gives its warning.
+    auto atlep = [&](std::int32_t hatar) { return elotte > hatar && st_.IdoPerc <= hatar; };
+    QString figyelem;
+    if (atlep(1))
+        figyelem = QStringLiteral("Figyelem, az idő hamarosan lejár! ");
+    else if (atlep(5))
+        figyelem = QStringLiteral("Figyelem, kevés az idő! ");
+    else if (limitPerc_ >= 10 && 2 * elotte > limitPerc_ && 2 * st_.IdoPerc <= limitPerc_)
+        figyelem = QStringLiteral("Az idő fele letelt. ");
+    Bejelent(figyelem + Hatra->text());
 }
 
 void TKerdes::FormActivate() {
@@ -372,7 +425,12 @@ void TKerdes::Kitesz() {
 }
 
 void TKerdes::AllapotChange() {
+    // The keys go where the reader goes, the answers, unless they are on the tool bar (the
+    // slider's arrows, a button pressed again).
+    QWidget* f = focusWidget();
+    const bool athelyez = !f || !ToolBar1->isAncestorOf(f);
     Kitesz();
+    if (athelyez) Valaszok->setFocus(Qt::OtherFocusReason);
     Vissza->setEnabled(Allapot->Position() > Allapot->minimum());
     Elore->setEnabled(Allapot->Position() < Allapot->maximum());
     SorszamT->setText(QString::number(Allapot->Position()) + ". kérdés");

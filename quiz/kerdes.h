@@ -22,6 +22,7 @@ namespace vemsa {
 
 namespace controls {
 class TBarChart;
+class TBejelento;
 class TCheckListBox;
 class TSeries;
 class TTrackBar;
@@ -106,8 +107,13 @@ class TKerdes : public QDialog {
     void Oraallas();
     // Fills the window's area on its screen, its frame included.
     void Kitolt();
-    // Tells a screen reader, through whatever holds the focus, in the order things happen.
+    // Tells a screen reader, wherever its focus is, in the order things happen; words for a
+    // window not active (a question box open over it) wait until it is active again.
     void Bejelent(const QString& text);
+    // What the candidate hears of the time left ("Hátralévő idő: 12 perc").
+    QString IdoSzoveg() const;
+    controls::TBejelento* bejelento_;
+    QStringList fuggo_;
     TKerdesek Aktualis();
     Bank& bank_;
     Beallitasok& st_;

@@ -113,6 +113,13 @@ struct Jelentes {
     // With JelentesBeallitas::matrix: the tests counted, by candidate (in Hungarian order),
     // then by start.
     std::vector<MatrixSor> matrix;
+    // From the school's server, left out of every figure: results it could not grade
+    // (counted), and results a teacher voided (listed).
+    std::int64_t nemEllenorizheto = 0;
+    struct Ervenytelen {
+        std::string id, kezdet, nev, ok, ki;
+    };
+    std::vector<Ervenytelen> ervenytelenek;
 };
 
 // Fewer draws than this raise no flag: two tests say nothing about a question.

@@ -56,6 +56,10 @@ struct Rekord {
     std::int32_t jo = 0, ossz = 0, szazalek = 0;
     std::string jegy;
     std::vector<KerdesEredmeny> kerdesek;
+    // What the school's server stamped and marked, read back from it; never sent, and empty
+    // for a record of a local store. allapot: "nem ellenőrizhető" (the server could not grade
+    // it), "érvénytelen: REASON" (voided by a teacher), or empty.
+    std::string beiro{}, rogzitve{}, gepCim{}, allapot{};
 };
 
 // Every field of a record, in the one order each form that writes them all keeps (the

@@ -9,6 +9,10 @@
 #include <functional>
 #include <unordered_map>
 
+#include "bank/limits.h"
+#include "bank/loader.h"
+#include "results/sha256.h"
+
 namespace vemsa::results {
 
 struct Kapcsolat {
@@ -56,7 +60,14 @@ class Eredmeny {
     std::int64_t Szam(int row, int col) const {
         return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10);
     }
-    std::string Hiba() const { return Uzenet(PQresultErrorMessage(r_)); }
+    std::string Hiba() const {
+        // The server's own refusals (SQLSTATE VMnnn) are Hungarian and whole in themselves;
+        // libpq's wrapping of them ("ERROR:", the function's context) is not for the user.
+        const char* state = PQresultErrorField(r_, PG_DIAG_SQLSTATE);
+        const char* primary = PQresultErrorField(r_, PG_DIAG_MESSAGE_PRIMARY);
+        if (state && primary && std::string_view(state).starts_with("VM")) return Uzenet(primary);
+        return Uzenet(PQresultErrorMessage(r_));
+    }
     PGresult* get() const { return r_; }
 
   private:
@@ -451,9 +462,335 @@ BEGIN
   RETURN true;
 END
 $f$;
+)SQL",  // The server grades what it stores. A teacher registers a bank (its questions' hashes and
+    // keys); a record is checked against itself and the limits, and where its bank and every
+    // question are registered, each answer is marked from the registered key and the figures
+    // are the server's own. The server stamps who wrote, when and from where; a teacher may void
+    // a result with a reason, never delete it; a login writes at most so many an hour.
+    R"SQL(
+CREATE TABLE vemsa.bank(
+  sha256 text PRIMARY KEY, nev text NOT NULL, kerdesdb integer NOT NULL,
+  beiro text NOT NULL DEFAULT session_user, rogzitve timestamptz NOT NULL DEFAULT now());
+CREATE TABLE vemsa.bankkerdes(
+  bank text NOT NULL REFERENCES vemsa.bank ON DELETE CASCADE, hely bigint NOT NULL,
+  tema integer NOT NULL, hash text NOT NULL, helyes text NOT NULL, PRIMARY KEY(bank, hely));
+GRANT SELECT, INSERT, UPDATE, DELETE ON vemsa.bank, vemsa.bankkerdes TO vemsa_tanar;
+-- Rows stored before this step were never checked: NULL, counted as before.
+ALTER TABLE vemsa.eredmeny ADD COLUMN gep_cim inet, ADD COLUMN ellenorizheto boolean,
+  ADD COLUMN ervenytelen_ok text, ADD COLUMN ervenytelenitette text,
+  ADD COLUMN ervenytelenitve timestamptz;
+CREATE INDEX eredmeny_beiro ON vemsa.eredmeny(beiro, rogzitve);
+CREATE TABLE vemsa.ervenytelenites(
+  eredmeny text NOT NULL REFERENCES vemsa.eredmeny, ervenytelen boolean NOT NULL,
+  ok text NOT NULL, ki text NOT NULL DEFAULT session_user,
+  mikor timestamptz NOT NULL DEFAULT now());
+CREATE TABLE vemsa.beallitas(iras_per_ora integer NOT NULL);
+INSERT INTO vemsa.beallitas VALUES (600);
+
+-- The percentage as the program computes it: right/total rounded to a 64-bit significand,
+-- times 100 rounded again, then to the nearest integer, halves to even.
+CREATE FUNCTION vemsa.szazalek(jo bigint, ossz bigint) RETURNS integer
+LANGUAGE plpgsql IMMUTABLE STRICT SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  e integer := 63; m numeric; rem numeric; p numeric; s integer := 0; m2 numeric;
+  k integer; ip numeric; fr numeric; half numeric;
+  t numeric := ossz; r numeric := jo; two63 numeric := 9223372036854775808;
+  two64 numeric := 18446744073709551616;
+BEGIN
+  IF ossz <= 0 OR jo <= 0 THEN RETURN 0; END IF;
+  -- The two roundings can part from one exact rounding only where the share is a half to
+  -- the digit: the error they make is below 10^-16, a share's distance from a half at least
+  -- 1 / (2 * total).
+  IF mod(200 * r, 2 * t) <> t THEN
+    RETURN div(200 * r + t, 2 * t)::integer;
+  END IF;
+  WHILE div(r * 2::numeric ^ e, t) < two63 LOOP e := e + 1; END LOOP;
+  m := div(r * 2::numeric ^ e, t);
+  rem := mod(r * 2::numeric ^ e, t);
+  IF 2 * rem > t OR (2 * rem = t AND mod(m, 2) = 1) THEN m := m + 1; END IF;
+  IF m = two64 THEN m := div(m, 2); e := e - 1; END IF;
+  p := m * 100;
+  WHILE div(p, 2::numeric ^ s) >= two64 LOOP s := s + 1; END LOOP;
+  m2 := div(p, 2::numeric ^ s);
+  IF s > 0 THEN
+    fr := mod(p, 2::numeric ^ s); half := 2::numeric ^ (s - 1);
+    IF fr > half OR (fr = half AND mod(m2, 2) = 1) THEN m2 := m2 + 1; END IF;
+    IF m2 = two64 THEN m2 := div(m2, 2); s := s + 1; END IF;
+  END IF;
+  k := e - s;
+  IF k <= 0 THEN RETURN (m2 * 2::numeric ^ (-k))::integer; END IF;
+  ip := div(m2, 2::numeric ^ k);
+  fr := mod(m2, 2::numeric ^ k); half := 2::numeric ^ (k - 1);
+  IF fr > half OR (fr = half AND mod(ip, 2) = 1) THEN ip := ip + 1; END IF;
+  RETURN ip::integer;
+END
+$f$;
+CREATE FUNCTION vemsa.jegy(p integer) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT AS $f$
+  SELECT CASE WHEN p <= 40 THEN 'elégtelen (1)' WHEN p <= 55 THEN 'elégséges (2)'
+              WHEN p <= 70 THEN 'közepes (3)' WHEN p <= 85 THEN 'jó (4)' ELSE 'jeles (5)' END
+$f$;
+
+-- A record's topics and totals from its questions' right flags: each topic's right/total,
+-- percentage and grade, and the sums over them.
+CREATE FUNCTION vemsa.osszesit(temak jsonb, kerdesek jsonb) RETURNS jsonb
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$
+  WITH t AS (
+    SELECT t.i, t.x || jsonb_build_object('jo', s.jo, 'ossz', s.ossz,
+             'szazalek', vemsa.szazalek(s.jo, s.ossz),
+             'jegy', vemsa.jegy(vemsa.szazalek(s.jo, s.ossz))) AS x, s.jo, s.ossz
+    FROM jsonb_array_elements(temak) WITH ORDINALITY t(x, i)
+    CROSS JOIN LATERAL (
+      SELECT count(*) FILTER (WHERE (q->>'jo')::integer <> 0) AS jo, count(*) AS ossz
+      FROM jsonb_array_elements(kerdesek) q
+      WHERE (q->>'tema')::bigint = (t.x->>'tema')::bigint) s)
+  SELECT jsonb_build_object('temak', coalesce(jsonb_agg(x ORDER BY i), '[]'),
+           'jo', coalesce(sum(jo), 0), 'ossz', coalesce(sum(ossz), 0),
+           'szazalek', vemsa.szazalek(coalesce(sum(jo), 0)::bigint, coalesce(sum(ossz), 0)::bigint),
+           'jegy', vemsa.jegy(vemsa.szazalek(coalesce(sum(jo), 0)::bigint,
+                                             coalesce(sum(ossz), 0)::bigint)))
+  FROM t
+$f$;
+
+-- What is impossible in a record in itself, in Hungarian; NULL when nothing is. The limits are
+-- those of what a candidate's window shows (bank/limits.h) and of one test's questions.
+CREATE FUNCTION vemsa.rekord_hiba(r jsonb) RETURNS text
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  f_k text; f_x jsonb; f_i bigint; f_o jsonb; f_y jsonb; f_temak text[];
+  egesz constant text := '^[0-9]{1,9}$';
+BEGIN
+  IF jsonb_typeof(r) IS DISTINCT FROM 'object' THEN RETURN 'a rekord nem JSON-objektum'; END IF;
+  FOREACH f_k IN ARRAY ARRAY['id', 'kezdet', 'veg', 'felhasznalo', 'nev', 'gep', 'bank',
+                           'bank_sha256', 'szint', 'jegy'] LOOP
+    IF jsonb_typeof(r->f_k) IS DISTINCT FROM 'string' THEN
+      RETURN 'a rekord „' || f_k || '” mezője hiányzik vagy nem szöveg';
+    END IF;
+    IF char_length(r->>f_k) > (CASE f_k WHEN 'bank' THEN 4096 WHEN 'id' THEN 64
+                                    WHEN 'bank_sha256' THEN 64 ELSE 200 END) THEN
+      RETURN 'a rekord „' || f_k || '” mezője hosszabb a megengedettnél';
+    END IF;
+  END LOOP;
+  IF r->>'id' = '' THEN RETURN 'a rekord azonosítója üres'; END IF;
+  FOREACH f_k IN ARRAY ARRAY['idokorlat_perc', 'ido_mp', 'lejart', 'jo', 'ossz', 'szazalek',
+                           'szunet_mp'] LOOP
+    IF (f_k <> 'szunet_mp' OR r ? f_k) AND (jsonb_typeof(r->f_k) IS DISTINCT FROM 'number'
+        OR (r->>f_k) !~ (CASE WHEN f_k IN ('ido_mp', 'szunet_mp') THEN '^[0-9]{1,15}$' ELSE egesz END))
+    THEN
+      RETURN 'a rekord „' || f_k || '” mezője nem nemnegatív egész szám vagy túl nagy';
+    END IF;
+  END LOOP;
+  FOREACH f_k IN ARRAY ARRAY['kezdet', 'veg'] LOOP
+    IF (r->>f_k) !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$' THEN
+      RETURN 'a rekord „' || f_k || '” ideje hibás';
+    END IF;
+    BEGIN
+      PERFORM (r->>f_k)::timestamptz;
+    EXCEPTION WHEN others THEN
+      RETURN 'a rekord „' || f_k || '” ideje hibás';
+    END;
+  END LOOP;
+  IF jsonb_typeof(r->'temak') IS DISTINCT FROM 'array'
+     OR jsonb_typeof(r->'kerdesek') IS DISTINCT FROM 'array' THEN
+    RETURN 'a rekord témakörei vagy kérdései hiányoznak';
+  END IF;
+  IF jsonb_array_length(r->'kerdesek') > 1000 OR jsonb_array_length(r->'temak') > 1000 THEN
+    RETURN 'a rekord ' || jsonb_array_length(r->'kerdesek') || ' kérdést és '
+      || jsonb_array_length(r->'temak') || ' témakört tartalmaz; egy teszt legfeljebb 1000-et';
+  END IF;
+  FOR f_x, f_i IN SELECT * FROM jsonb_array_elements(r->'temak') WITH ORDINALITY LOOP
+    IF jsonb_typeof(f_x) IS DISTINCT FROM 'object'
+       OR jsonb_typeof(f_x->'nev') IS DISTINCT FROM 'string'
+       OR jsonb_typeof(f_x->'jegy') IS DISTINCT FROM 'string'
+       OR EXISTS (SELECT FROM unnest(ARRAY['tema', 'jo', 'ossz', 'szazalek']) f
+                  WHERE jsonb_typeof(f_x->f) IS DISTINCT FROM 'number' OR (f_x->>f) !~ egesz) THEN
+      RETURN 'a rekord ' || f_i || '. témaköre hibás';
+    END IF;
+    IF char_length(f_x->>'nev') > 200 OR char_length(f_x->>'jegy') > 200 THEN
+      RETURN 'a rekord ' || f_i || '. témakörének neve hosszabb a megengedett 200 karakternél';
+    END IF;
+  END LOOP;
+  IF (SELECT count(DISTINCT t->>'tema') <> count(*) FROM jsonb_array_elements(r->'temak') t)
+  THEN
+    RETURN 'a rekord egy témakört többször tartalmaz';
+  END IF;
+  -- One query for every question: a loop of queries per question halved the writes' rate.
+  f_temak := ARRAY(SELECT t->>'tema' FROM jsonb_array_elements(r->'temak') t);
+  SELECT q.h INTO f_k FROM (
+    SELECT k.i, CASE
+      WHEN jsonb_typeof(k.x) IS DISTINCT FROM 'object'
+        OR jsonb_typeof(k.x->'tema') IS DISTINCT FROM 'number'
+        OR jsonb_typeof(k.x->'hely') IS DISTINCT FROM 'number'
+        OR jsonb_typeof(k.x->'jo') IS DISTINCT FROM 'number'
+        OR (k.x->>'tema') !~ egesz OR (k.x->>'hely') !~ '^[1-9][0-9]{0,14}$'
+        OR (k.x->>'jo') NOT IN ('0', '1')
+        OR jsonb_typeof(k.x->'hash') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'szoveg') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'jelolt') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'helyes') IS DISTINCT FROM 'string'
+        OR jsonb_typeof(k.x->'valaszok') IS DISTINCT FROM 'array'
+        OR (k.x->>'jelolt') !~ '^([0-9]{1,2}(,[0-9]{1,2})*)?$'
+        OR (k.x->>'helyes') !~ '^([0-9]{1,2}(,[0-9]{1,2})*)?$'
+        OR char_length(k.x->>'hash') > 64
+        THEN 'a rekord ' || k.i || '. kérdése hibás'
+      WHEN EXISTS (SELECT FROM jsonb_array_elements(k.x->'valaszok') v
+                   WHERE jsonb_typeof(v) IS DISTINCT FROM 'string')
+        THEN 'a rekord ' || k.i || '. kérdése hibás'
+      WHEN char_length(k.x->>'szoveg') > 4000
+        THEN 'a rekord ' || k.i || '. kérdésének szövege ' || char_length(k.x->>'szoveg')
+          || ' karakter; legfeljebb 4000 lehet'
+      WHEN jsonb_array_length(k.x->'valaszok') > 26
+        THEN 'a rekord ' || k.i || '. kérdésének ' || jsonb_array_length(k.x->'valaszok')
+          || ' válasza van; legfeljebb 26 lehet'
+      WHEN EXISTS (SELECT FROM jsonb_array_elements_text(k.x->'valaszok') v
+                   WHERE char_length(v) > 1000)
+        THEN 'a rekord ' || k.i
+          || '. kérdésének egy válasza hosszabb a megengedett 1000 karakternél'
+      WHEN ((k.x->>'jelolt') = (k.x->>'helyes')) <> ((k.x->>'jo') = '1')
+        THEN 'a rekord ' || k.i || '. kérdése ' || CASE WHEN (k.x->>'jo') = '1' THEN 'jónak'
+          ELSE 'hibásnak' END || ' mondja a választ, a jelölések szerint viszont '
+          || CASE WHEN (k.x->>'jo') = '1' THEN 'hibás' ELSE 'jó' END
+      WHEN NOT (k.x->>'tema') = ANY (f_temak)
+        THEN 'a rekord ' || k.i || '. kérdésének témaköre nincs a rekord témakörei között'
+      END AS h
+    FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i)) q
+  WHERE q.h IS NOT NULL ORDER BY q.i LIMIT 1;
+  IF f_k IS NOT NULL THEN RETURN f_k; END IF;
+  f_o := vemsa.osszesit(r->'temak', r->'kerdesek');
+  FOR f_x, f_y, f_i IN SELECT a.x, b.x, a.i FROM jsonb_array_elements(r->'temak') WITH ORDINALITY a(x, i)
+                 JOIN jsonb_array_elements(f_o->'temak') WITH ORDINALITY b(x, i) USING (i) LOOP
+    IF (f_x->>'jo', f_x->>'ossz', f_x->>'szazalek', f_x->>'jegy')
+       IS DISTINCT FROM (f_y->>'jo', f_y->>'ossz', f_y->>'szazalek', f_y->>'jegy') THEN
+      RETURN 'a rekord ' || f_i || '. témakörében (' || (f_x->>'nev') || ') ' || (f_x->>'jo') || '/'
+        || (f_x->>'ossz') || ', ' || (f_x->>'szazalek') || ' %, ' || (f_x->>'jegy')
+        || ' áll, a kérdései szerint ' || (f_y->>'jo') || '/' || (f_y->>'ossz') || ', '
+        || (f_y->>'szazalek') || ' %, ' || (f_y->>'jegy');
+    END IF;
+  END LOOP;
+  IF (r->>'jo', r->>'ossz', r->>'szazalek', r->>'jegy')
+     IS DISTINCT FROM (f_o->>'jo', f_o->>'ossz', f_o->>'szazalek', f_o->>'jegy') THEN
+    RETURN 'a rekordban ' || (r->>'jo') || '/' || (r->>'ossz') || ', ' || (r->>'szazalek')
+      || ' %, ' || (r->>'jegy') || ' áll, a kérdései szerint ' || (f_o->>'jo') || '/'
+      || (f_o->>'ossz') || ', ' || (f_o->>'szazalek') || ' %, ' || (f_o->>'jegy');
+  END IF;
+  RETURN NULL;
+END
+$f$;
+
+-- Refusals carry SQLSTATE VM001 (the record) or VM002 (too many writes), and a Hungarian text
+-- the candidate's program shows and keeps with the spooled record.
+CREATE OR REPLACE FUNCTION vemsa.rogzit(r jsonb) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+  n bigint; hiba text; lim integer; db bigint; kerdesek jsonb; o jsonb; ell boolean := false;
+BEGIN
+  -- A record sent again (a spool taken twice) is neither checked nor counted.
+  IF EXISTS (SELECT FROM vemsa.eredmeny WHERE id = r->>'id') THEN RETURN false; END IF;
+  hiba := vemsa.rekord_hiba(r);
+  IF hiba IS NOT NULL THEN
+    RAISE EXCEPTION USING ERRCODE = 'VM001', MESSAGE = hiba;
+  END IF;
+  SELECT iras_per_ora INTO lim FROM vemsa.beallitas;
+  SELECT count(*) INTO db FROM (SELECT FROM vemsa.eredmeny WHERE beiro = session_user
+                                AND rogzitve > now() - interval '1 hour' LIMIT lim) x;
+  IF db >= lim THEN
+    RAISE LOG 'vemsa: % (%) írása elutasítva: % eredmény az elmúlt órában',
+      session_user, coalesce(host(inet_client_addr()), 'helyi'), db;
+    RAISE EXCEPTION USING ERRCODE = 'VM002', MESSAGE = 'a(z) „'
+      || session_user || '” bejelentkezés az elmúlt órában már ' || db
+      || ' eredményt írt, ennél többet a szerver nem fogad; később újra próbálja';
+  END IF;
+  -- Graded only when the bank is registered and holds every question as the record gives it.
+  IF EXISTS (SELECT FROM vemsa.bank WHERE sha256 = r->>'bank_sha256') THEN
+    SELECT count(b.hely) = count(*),
+           jsonb_agg(k.x || jsonb_build_object('helyes', b.helyes,
+                       'jo', CASE WHEN k.x->>'jelolt' = b.helyes THEN 1 ELSE 0 END)
+                     ORDER BY k.i)
+      INTO ell, kerdesek
+      FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i)
+      LEFT JOIN vemsa.bankkerdes b ON b.bank = r->>'bank_sha256'
+        AND b.hely = (k.x->>'hely')::bigint AND b.tema = (k.x->>'tema')::integer
+        AND b.hash = k.x->>'hash';
+    IF ell THEN
+      o := vemsa.osszesit(r->'temak', coalesce(kerdesek, '[]'));
+      r := r || o || jsonb_build_object('kerdesek', coalesce(kerdesek, '[]'));
+    END IF;
+  END IF;
+  -- Taken in one order by every writer, so that two writers adding the same questions wait
+  -- for each other rather than deadlock; a number a writer made meanwhile is used as it is.
+  INSERT INTO vemsa.kerdeskod(hash, tema, hely)
+    SELECT DISTINCT k.x->>'hash', (k.x->>'tema')::integer, (k.x->>'hely')::bigint
+    FROM jsonb_array_elements(r->'kerdesek') k(x)
+    WHERE NOT EXISTS (SELECT FROM vemsa.kerdeskod c WHERE c.hash = k.x->>'hash'
+                        AND c.tema = (k.x->>'tema')::integer AND c.hely = (k.x->>'hely')::bigint)
+    ORDER BY 1, 2, 3
+    ON CONFLICT DO NOTHING;
+  INSERT INTO vemsa.eredmeny(id, kezdet, veg, felhasznalo, nev, gep, bank, bank_sha256, szint,
+      idokorlat_perc, ido_mp, lejart, jo, ossz, szazalek, jegy, kodok, szunet_mp, beiro,
+      rogzitve, gep_cim, ellenorizheto)
+    VALUES (r->>'id', (r->>'kezdet')::timestamptz, (r->>'veg')::timestamptz,
+      r->>'felhasznalo', r->>'nev', r->>'gep', r->>'bank', r->>'bank_sha256', r->>'szint',
+      (r->>'idokorlat_perc')::integer, (r->>'ido_mp')::bigint, (r->>'lejart')::integer <> 0,
+      (r->>'jo')::integer, (r->>'ossz')::integer, (r->>'szazalek')::integer, r->>'jegy',
+      (SELECT CASE WHEN coalesce(bool_and(c.kod IS NOT NULL), true)
+              THEN coalesce(string_agg(c.kod || '/'
+                     || CASE WHEN (k.x->>'jo')::integer <> 0 THEN '1' ELSE '0' END || '/'
+                     || (k.x->>'jelolt') || ';', '' ORDER BY k.i), '') END
+       FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i)
+       LEFT JOIN vemsa.kerdeskod c ON c.hash = k.x->>'hash'
+         AND c.tema = (k.x->>'tema')::integer AND c.hely = (k.x->>'hely')::bigint),
+      coalesce((r->>'szunet_mp')::bigint, 0), session_user, now(), inet_client_addr(), ell)
+    ON CONFLICT (id) DO NOTHING;
+  GET DIAGNOSTICS n = ROW_COUNT;
+  IF n = 0 THEN RETURN false; END IF;
+  INSERT INTO vemsa.tema
+    SELECT r->>'id', t.i, (t.x->>'tema')::integer, t.x->>'nev', (t.x->>'jo')::integer,
+      (t.x->>'ossz')::integer, (t.x->>'szazalek')::integer, t.x->>'jegy'
+    FROM jsonb_array_elements(r->'temak') WITH ORDINALITY t(x, i);
+  INSERT INTO vemsa.kerdes
+    SELECT r->>'id', k.i, (k.x->>'tema')::integer, (k.x->>'hely')::bigint, k.x->>'hash',
+      k.x->>'szoveg',
+      ARRAY(SELECT a.v FROM jsonb_array_elements_text(k.x->'valaszok') WITH ORDINALITY a(v, j)
+            ORDER BY a.j),
+      k.x->>'jelolt', k.x->>'helyes', (k.x->>'jo')::integer <> 0
+    FROM jsonb_array_elements(r->'kerdesek') WITH ORDINALITY k(x, i);
+  RETURN true;
+END
+$f$;
+
+-- A teacher voids a result or takes the voiding back, with a reason; each is kept.
+CREATE FUNCTION vemsa.ervenytelenit(azonosito text, ok text, ervenytelen boolean)
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+  IF coalesce(btrim(ok), '') = '' OR char_length(ok) > 1000 THEN
+    RAISE EXCEPTION USING ERRCODE = 'VM001',
+      MESSAGE = 'meg kell adni az okát (legfeljebb 1000 karakterben)';
+  END IF;
+  UPDATE vemsa.eredmeny
+    SET ervenytelen_ok = CASE WHEN ervenytelen THEN ok END,
+        ervenytelenitette = CASE WHEN ervenytelen THEN session_user END,
+        ervenytelenitve = CASE WHEN ervenytelen THEN now() END
+    WHERE id = azonosito AND (ervenytelen_ok IS NULL) = ervenytelen;
+  IF NOT FOUND THEN
+    IF NOT EXISTS (SELECT FROM vemsa.eredmeny WHERE id = azonosito) THEN
+      RAISE EXCEPTION USING ERRCODE = 'VM001',
+        MESSAGE = 'nincs „' || azonosito || '” azonosítójú eredmény a szerveren';
+    END IF;
+    RAISE EXCEPTION USING ERRCODE = 'VM001', MESSAGE = 'a(z) „' || azonosito || '” eredmény '
+      || CASE WHEN ervenytelen THEN 'már érvénytelen' ELSE 'nem érvénytelen' END;
+  END IF;
+  INSERT INTO vemsa.ervenytelenites(eredmeny, ervenytelen, ok)
+    VALUES (azonosito, ervenytelen, ok);
+END
+$f$;
+REVOKE ALL ON FUNCTION vemsa.ervenytelenit(text, text, boolean) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION vemsa.ervenytelenit(text, text, boolean) TO vemsa_tanar;
 )SQL",
 };
 static_assert(std::size(kMigraciok) == kSzerverSemaVerzio);
+// Step 5 holds these limits as numbers: a change to them needs a step of its own.
+static_assert(korlat::kKerdesHossz == 4000 && korlat::kValaszHossz == 1000 &&
+              korlat::kTemaHossz == 200 && korlat::kValaszDb == 26 && kTesztKerdesDb == 1000);
 
 // Who may do what, set again after every step: a table a step adds is the teachers' to read.
 const char* const kJogok = R"SQL(
@@ -563,6 +900,86 @@ bool SzerverInit(const std::string& url, std::string& error) {
     return Init(url, kSzerverSemaVerzio, error);
 }
 
+namespace {
+
+std::string TombBe(const std::vector<std::string>& v);
+
+}  // namespace
+
+bool BankRegisztral(const std::string& url, const std::string& path, BankAdat& out,
+                    std::string& error) {
+    error.clear();
+    out = {};
+    Bank bank;
+    const LoadResult loaded = BeolvasDat(bank, path);
+    if (!loaded.ok()) {
+        error = loaded.ToDiagnostic(path).Format();
+        return false;
+    }
+    out.sha256 = Sha256File(path, error);
+    if (out.sha256.empty()) return false;
+    std::vector<std::string> helyek, temak, hashek, kulcsok;
+    std::vector<bool> helyes;
+    for (std::size_t i = 0; i < bank.Kerdesek.size(); ++i) {
+        const TKerdesek q = bank.Kerdesek[i];
+        helyes.assign(q.ValaszLista.size(), false);
+        for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) helyes[a] = q.Helyes[a] != 0;
+        helyek.push_back(std::to_string(i + 1));
+        temak.push_back(std::to_string(q.Tema));
+        hashek.push_back(KerdesHash(q));
+        kulcsok.push_back(Sorszamok(helyes));
+    }
+    out.kerdesek = std::int64_t(helyek.size());
+    Kapcsolat k;
+    if (!Kapcsol(url, k, error)) return false;
+    std::string why;
+    const std::string db = std::to_string(out.kerdesek);
+    const std::string arrays[] = {TombBe(helyek), TombBe(temak), TombBe(hashek), TombBe(kulcsok)};
+    const char* const bankValues[] = {out.sha256.c_str(), path.c_str(), db.c_str()};
+    const char* const values[] = {out.sha256.c_str(), arrays[0].c_str(), arrays[1].c_str(),
+                                  arrays[2].c_str(), arrays[3].c_str()};
+    bool ok = Vegrehajt(k.c, "BEGIN", why);
+    if (ok) {
+        Eredmeny e(PQexecParams(k.c, "DELETE FROM vemsa.bank WHERE sha256 = $1;", 1, nullptr,
+                                bankValues, nullptr, nullptr, 0));
+        ok = e.Ok();
+        if (!ok) why = e.Hiba();
+    }
+    if (ok) {
+        Eredmeny e(PQexecParams(k.c,
+                                "INSERT INTO vemsa.bank(sha256, nev, kerdesdb)"
+                                " VALUES ($1, $2, $3::integer)",
+                                3, nullptr, bankValues, nullptr, nullptr, 0));
+        ok = e.Ok();
+        if (!ok) why = e.Hiba();
+    }
+    if (ok) {
+        Eredmeny e(PQexecParams(k.c,
+                                "INSERT INTO vemsa.bankkerdes(bank, hely, tema, hash, helyes)"
+                                " SELECT $1, h, t, x, y FROM unnest($2::bigint[], $3::integer[],"
+                                " $4::text[], $5::text[]) u(h, t, x, y)",
+                                5, nullptr, values, nullptr, nullptr, 0));
+        ok = e.Ok();
+        if (!ok) why = e.Hiba();
+    }
+    if (ok && Vegrehajt(k.c, "COMMIT", why)) return true;
+    error = Nev(k.c) + ": a bank nem regisztrálható: " + why;
+    return false;
+}
+
+bool Ervenytelenit(const std::string& url, const std::string& id, const std::string& ok,
+                   bool ervenytelen, std::string& error) {
+    error.clear();
+    Kapcsolat k;
+    if (!Kapcsol(url, k, error)) return false;
+    const char* const values[] = {id.c_str(), ok.c_str(), ervenytelen ? "t" : "f"};
+    Eredmeny e(PQexecParams(k.c, "SELECT vemsa.ervenytelenit($1, $2, $3::boolean)", 3, nullptr,
+                            values, nullptr, nullptr, 0));
+    if (e.Ok()) return true;
+    error = Nev(k.c) + ": " + e.Hiba();
+    return false;
+}
+
 std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
     std::vector<Rekord> out;
     error.clear();
@@ -597,7 +1014,13 @@ std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
             " to_char(veg AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), felhasznalo,"
             " nev, gep, bank, bank_sha256, szint, idokorlat_perc, ido_mp, lejart::integer, jo,"
             // A server not yet brought to the schema that keeps it has no pause column.
-            " ossz, szazalek, jegy, coalesce((to_jsonb(e)->>'szunet_mp')::bigint, 0)"
+            " ossz, szazalek, jegy, coalesce((to_jsonb(e)->>'szunet_mp')::bigint, 0), beiro,"
+            " to_char(rogzitve AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
+            // Nor the server's stamps and marks, before their step.
+            " coalesce(host((to_jsonb(e)->>'gep_cim')::inet), ''),"
+            " CASE WHEN to_jsonb(e)->>'ervenytelen_ok' IS NOT NULL"
+            "  THEN 'érvénytelen: ' || (to_jsonb(e)->>'ervenytelen_ok')"
+            "  WHEN to_jsonb(e)->>'ellenorizheto' = 'false' THEN 'nem ellenőrizhető' ELSE '' END"
             " FROM vemsa.eredmeny e ORDER BY kezdet, id",
             [&](const Eredmeny& e, int i) {
                 Rekord r;
@@ -612,6 +1035,10 @@ std::vector<Rekord> SzerverMind(const std::string& url, std::string& error) {
                 r.szazalek = std::int32_t(e.Szam(i, 14));
                 r.jegy = e.Szoveg(i, 15);
                 r.szunetMp = e.Szam(i, 16);
+                r.beiro = e.Szoveg(i, 17);
+                r.rogzitve = e.Szoveg(i, 18);
+                r.gepCim = e.Szoveg(i, 19);
+                r.allapot = e.Szoveg(i, 20);
                 hol.emplace(r.id, out.size());
                 out.push_back(std::move(r));
             }) &&
@@ -731,6 +1158,22 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
         sor = v.Szoveg(0, 0);
     }
     const bool sorral = !sor.empty(), kodokkal = sor == "kodok";
+    // Since the server grades (version 5): what it could not grade, and what a teacher voided,
+    // stays out of the figures.
+    bool jelolessel = false;
+    {
+        Eredmeny v(PQexec(k.c,
+                          "SELECT count(*) FROM pg_attribute WHERE attrelid ="
+                          " to_regclass('vemsa.eredmeny') AND attname = 'ellenorizheto'"
+                          " AND NOT attisdropped"));
+        if (!v.Ok() || v.Sorok() != 1) {
+            why = v.Hiba();
+            return fail();
+        }
+        jelolessel = v.Szam(0, 0) > 0;
+    }
+    std::int64_t nemEllenorizheto = 0;
+    std::vector<Jelentes::Ervenytelen> ervenytelenek;
     Gyujtes g(b);
     std::unordered_map<std::string, int, SvHash, std::equal_to<>> tesztek;
     auto teszt = [&](std::string_view id) {
@@ -760,10 +1203,26 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
     if (!Kurzor(
             k.c,
             "SELECT id, to_char(kezdet AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'),"
-            " felhasznalo, nev, jo, ossz, bank_sha256, bank FROM vemsa.eredmeny ORDER BY kezdet, "
-            "id",
+            " felhasznalo, nev, jo, ossz, bank_sha256, bank" +
+                std::string(jelolessel ? ", ellenorizheto IS NOT false, ervenytelen_ok,"
+                                         " ervenytelenitette"
+                                       : ", true, NULL, NULL") +
+                " FROM vemsa.eredmeny ORDER BY kezdet, id",
             10000,
             [&](const Eredmeny& e, int i) {
+                const bool ervenytelen = !e.Null(i, 9);
+                if (ervenytelen || e.Szoveg(i, 8) != "t") {
+                    // Counted where the report would have counted it.
+                    if (e.Nezet(i, 1) < std::string_view(b.tol) ||
+                        !BankSzuro(b, e.Nezet(i, 6), e.Nezet(i, 7)))
+                        return;
+                    if (ervenytelen)
+                        ervenytelenek.push_back({e.Szoveg(i, 0), e.Szoveg(i, 1), e.Szoveg(i, 3),
+                                                 e.Szoveg(i, 9), e.Szoveg(i, 10)});
+                    else
+                        ++nemEllenorizheto;
+                    return;
+                }
                 const int t =
                     g.Teszt(e.Nezet(i, 1), e.Nezet(i, 2), e.Nezet(i, 3), Int32(e.Szam(i, 4)),
                             Int32(e.Szam(i, 5)), e.Nezet(i, 6), e.Nezet(i, 7));
@@ -912,7 +1371,10 @@ std::optional<Jelentes> KeszitSzerverrol(const std::string& url, const JelentesB
                 why, {TombBe(ids), TombBe(sorszamok)}))
         return fail();
     Vegrehajt(k.c, "COMMIT", why);
-    return g.Kesz();
+    Jelentes j = g.Kesz();
+    j.nemEllenorizheto = nemEllenorizheto;
+    j.ervenytelenek = std::move(ervenytelenek);
+    return j;
 }
 
 std::optional<std::vector<BankCsoport>> BankokSzerverrol(const std::string& url,
@@ -923,14 +1385,29 @@ std::optional<std::vector<BankCsoport>> BankokSzerverrol(const std::string& url,
     if (!Kapcsol(url, k, error)) return std::nullopt;
     std::string why;
     std::vector<BankSor> sorok;
-    if (!Vegrehajt(k.c, "BEGIN READ ONLY", why) ||
-        !Kurzor(
+    if (!Vegrehajt(k.c, "BEGIN READ ONLY", why)) {
+        error = Nev(k.c) + ": az eredmények nem olvashatók: " + why;
+        return std::nullopt;
+    }
+    // What the report leaves out (version 5 on) is in no bank's group either.
+    bool jelolessel = false;
+    {
+        Eredmeny v(PQexec(k.c,
+                          "SELECT count(*) FROM pg_attribute WHERE attrelid ="
+                          " to_regclass('vemsa.eredmeny') AND attname = 'ellenorizheto'"
+                          " AND NOT attisdropped"));
+        jelolessel = v.Ok() && v.Sorok() == 1 && v.Szam(0, 0) > 0;
+    }
+    if (!Kurzor(
             k.c,
-            "SELECT bank_sha256, bank, count(*),"
-            " to_char(min(kezdet) AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
-            " FROM vemsa.eredmeny WHERE to_char(kezdet AT TIME ZONE 'UTC',"
-            " 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') >= $1 AND ossz > 0 AND jo BETWEEN 0 AND ossz"
-            " GROUP BY 1, 2",
+            std::string("SELECT bank_sha256, bank, count(*),"
+                        " to_char(min(kezdet) AT TIME ZONE 'UTC', "
+                        "'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')"
+                        " FROM vemsa.eredmeny WHERE to_char(kezdet AT TIME ZONE 'UTC',"
+                        " 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') >= $1 AND ossz > 0"
+                        " AND jo BETWEEN 0 AND ossz") +
+                (jelolessel ? " AND ellenorizheto IS NOT false AND ervenytelen_ok IS NULL" : "") +
+                " GROUP BY 1, 2",
             10000,
             [&](const Eredmeny& e, int i) {
                 if (BankSzuro(b, e.Nezet(i, 0), e.Nezet(i, 1)))

@@ -25,7 +25,7 @@ std::string CimHiba(const std::string& url);
 // the database's owner or a superuser; safe to run again. The schema's version is kept on
 // the server; each newer one is reached step by step, never back, and a schema newer than
 // this program knows is left alone (false, with `error` saying so).
-constexpr int kSzerverSemaVerzio = 4;
+constexpr int kSzerverSemaVerzio = 5;
 bool SzerverInit(const std::string& url, std::string& error);
 
 // The teacher's report from the server, read in slices through cursors and fed to the
@@ -45,6 +45,24 @@ std::vector<Rekord> SzerverMind(const std::string& url, std::string& error);
 
 // The record as the server's function vemsa.rogzit takes it: one JSON object.
 std::string RekordJson(const Rekord& r);
+
+// The most questions (and topics) one record may hold: the server refuses a record beyond it.
+constexpr std::int64_t kTesztKerdesDb = 1000;
+
+// Registers the bank file at `path` on the server for its grading: its SHA-256 and each
+// question's topic, place, hash and key, in place of what that SHA-256 had. The teachers'
+// role only. False, with `error` set (Hungarian), when the bank or the server fails.
+struct BankAdat {
+    std::string sha256;
+    std::int64_t kerdesek = 0;
+};
+bool BankRegisztral(const std::string& url, const std::string& path, BankAdat& out,
+                    std::string& error);
+
+// Voids the result `id` with a reason, or takes a voiding back; never deletes it. The
+// teachers' role only.
+bool Ervenytelenit(const std::string& url, const std::string& id, const std::string& ok,
+                   bool ervenytelen, std::string& error);
 
 struct Kapcsolat;
 

@@ -11,10 +11,12 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QToolTip>
+#include <utility>
 
 #include "candidate/text.h"
 #include "controls/akadalymentes.h"
@@ -72,8 +74,11 @@ void TVemsa0::Epit() {
     Temakor = new QGroupBox("Témakörök", this);
     TemaList = new controls::TListBox(Temakor);
     TemaList->setAccessibleName("Témakörök");
-    // Start never takes the focus: where the candidate lands, its key is said.
-    TemaList->setAccessibleDescription("A teszt indítása: Alt+S");
+    // Start never takes the focus: where the candidate lands, its key is said, and how to
+    // select several topics from the keyboard (a plain arrow key selects one alone).
+    TemaList->setAccessibleDescription(
+        "Több témakör kijelölése: Ctrl+nyilak és Ctrl+Szóköz. A teszt indítása: Alt+S");
+    bejelento_ = new controls::TBejelento(this);
     Mindg = new QPushButton(QIcon(":/icons/mind.svg"), "&Mind", Temakor);
     Egyseg = new QPushButton(QIcon(":/icons/egyseg.svg"), "&Egyik sem", Temakor);
 
@@ -86,6 +91,7 @@ void TVemsa0::Epit() {
     Szint->addTab(Halado, "Haladó");
     Szint->addTab(Hangolas, "Szintbeállítás");
     controls::LathatoFokusz(Szint->tabBar());
+    if (auto* lapok = Szint->findChild<QStackedWidget*>()) controls::Atlatszo(lapok);
     KPercek = Label("45 perc", Kezdo);
     Kkerdesek = Label("20 kérdés", Kezdo);
     HPercek = Label("45 perc", Halado);
@@ -146,6 +152,19 @@ void TVemsa0::Epit() {
     // Typed minutes keep to the spinner's range, as soon as the field is left.
     connect(IdoME, &QLineEdit::editingFinished, IdoUD, &controls::TUpDown::Korlatoz);
     connect(KerdME, &controls::TMaskEdit::Changed, this, guard(&TVemsa0::KerdMEChange));
+    // The fields show blanks as "_": a screen reader hears the number itself, in the field's
+    // description as the focus comes and from the window at each change the candidate makes
+    // there (the arrow keys, typing), which its echo of the text does not say.
+    for (auto [me, egyseg] :
+         {std::pair{IdoME, QStringLiteral("perc")}, std::pair{KerdME, QStringLiteral("kérdés")}}) {
+        auto szam = [this, me, egyseg] {
+            const QString t = QString("%1 %2").arg(me->Ertek()).arg(egyseg);
+            me->setAccessibleDescription(t);
+            if (me->hasFocus()) bejelento_->Mond(t);
+        };
+        connect(me, &controls::TMaskEdit::Changed, me, szam);
+        szam();
+    }
 
     // Esc is "Egyik sem", as the window's cancel button.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -169,6 +188,7 @@ void TVemsa0::Epit() {
     TemaList->viewport()->installEventFilter(this);
     // The keyboard reaches the whole name too: moving onto it shows it.
     connect(TemaList, &QListWidget::currentRowChanged, this, [this](int row) {
+        temaSor_ = row;
         if (!TemaList->hasFocus() || row < 0) return;
         const QModelIndex i = TemaList->model()->index(row, 0);
         TemaSugo(i, TemaList->viewport()->mapToGlobal(TemaList->visualRect(i).bottomLeft()));
@@ -262,6 +282,10 @@ void TVemsa0::TemaListClick() {
     for (std::size_t t = 0; t < sel.size(); ++t)
         if (sel[t]) st_.ElerhetoDb += bank_.TemaDb[t];
     KszBeallit();
+    TemaAllapot();
+    // The keyboard moved: the reader reads the item it comes to, words and all. Where it
+    // stays (Ctrl+Space, a click on the current item), nothing would be read.
+    if (TemaList->currentRow() == temaSor_) TemaBejelent();
 }
 
 void TVemsa0::MindgClick() {
@@ -270,6 +294,8 @@ void TVemsa0::MindgClick() {
     st_.ElerhetoDb = 0;
     for (int t = 0; t < TemaList->count(); ++t) st_.ElerhetoDb += bank_.TemaDb[std::size_t(t)];
     KszBeallit();
+    TemaAllapot();
+    bejelento_->Mond(TemaOsszeg());
 }
 
 void TVemsa0::EgysegClick() {
@@ -277,6 +303,30 @@ void TVemsa0::EgysegClick() {
     st_.ElerhetoDb = 0;
     TemaList->SetAllSelected(false);
     KszBeallit();
+    TemaAllapot();
+    bejelento_->Mond(TemaOsszeg());
+}
+
+QString TVemsa0::TemaOsszeg() const {
+    int n = 0;
+    for (bool s : TemaList->Selection()) n += s;
+    return QString("%1 témakör kijelölve, %2 kérdés").arg(n).arg(st_.ElerhetoDb);
+}
+
+void TVemsa0::TemaAllapot() {
+    const QString osszeg = TemaOsszeg();
+    const std::vector<bool> sel = TemaList->Selection();
+    for (int t = 0; t < TemaList->count(); ++t)
+        TemaList->item(t)->setData(Qt::AccessibleDescriptionRole,
+                                   (sel[std::size_t(t)] ? QStringLiteral("kijelölve. ")
+                                                        : QStringLiteral("nincs kijelölve. ")) +
+                                       osszeg);
+}
+
+void TVemsa0::TemaBejelent() {
+    const QListWidgetItem* it = TemaList->currentItem();
+    bejelento_->Mond(it ? it->text() + ", " + it->data(Qt::AccessibleDescriptionRole).toString()
+                        : TemaOsszeg());
 }
 
 void TVemsa0::FormActivate() {

@@ -23,6 +23,7 @@ class QToolButton;
 namespace vemsa {
 
 namespace controls {
+class TBejelento;
 class TListBox;
 class TMaskEdit;
 class TUpDown;
@@ -106,6 +107,13 @@ class TVemsa0 : public QWidget {
     void TemaSugo(const QModelIndex& item, const QPoint& where);
     // Locks or unlocks every control of the window for the run of a test.
     void Zarol(bool zarolt);
+    // What a screen reader says of the selection: each topic its state and the count, on the
+    // item the keyboard comes to; a change where the keyboard stays is spoken by the window.
+    QString TemaOsszeg() const;
+    void TemaAllapot();
+    void TemaBejelent();
+    controls::TBejelento* bejelento_;
+    int temaSor_ = -1;  // the topic the keyboard was on at the last change
     Bank& bank_;
     Beallitasok& st_;
     controls::Uzenetek& uzenetek_;

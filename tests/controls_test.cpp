@@ -5,12 +5,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 
+#include "controls/akadalymentes.h"
 #include "controls/bar_chart.h"
 #include "controls/dialogs.h"
 #include "controls/list_box.h"
@@ -24,6 +26,66 @@ using namespace vemsa::controls;
 class ControlsTest : public QObject {
     Q_OBJECT
   private slots:
+    // A click on the track moves the slider a page towards it, once, as sliders do.
+    void trackClickMovesAPage() {
+        controls::TTrackBar t;
+        t.resize(300, 30);
+        t.SetMax(10);
+        t.SetPosition(5);
+        QSignalSpy change(&t, &controls::TTrackBar::Change);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(290, 15));
+        QCOMPARE(t.Position(), 6);
+        QTest::mouseClick(&t, Qt::LeftButton, {}, QPoint(10, 15));
+        QCOMPARE(t.Position(), 5);
+        QCOMPARE(change.count(), 2);
+    }
+
+    // A window's Ctrl shortcuts reach it from a minutes field (Ctrl+E is the line editor's
+    // "end of line" only where the desktop's key scheme says so; Ctrl+→ is its word move
+    // everywhere); the clipboard's stay the field's.
+    void windowShortcutsWinOverTheField() {
+        QWidget window;
+        auto* field = new controls::TMaskEdit(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        for (const auto& [key, window_gets] : std::initializer_list<std::pair<QKeySequence, bool>>{
+                 {QKeySequence(Qt::CTRL | Qt::Key_E), true},
+                 {QKeySequence(Qt::CTRL | Qt::Key_Right), true},
+                 {QKeySequence(Qt::CTRL | Qt::Key_C), false}}) {
+            QShortcut sc(key, &window);
+            QSignalSpy spy(&sc, &QShortcut::activated);
+            QTest::keyClick(field, key[0].key(), key[0].keyboardModifiers());
+            QVERIFY2(spy.count() == int(window_gets), qPrintable(key.toString()));
+        }
+    }
+
+    // A window's voice is a notification a screen reader speaks as it shows: named by its
+    // words, shown only in a shown window, and hidden again so that a later show of the
+    // window does not repeat it.
+    void announcerIsANotification() {
+        QWidget window;
+        auto* b = new controls::TBejelento(&window);
+        QSignalSpy said(b, &controls::TBejelento::Mondta);
+        b->Mond("nem hallja senki");
+        QCOMPARE(said.count(), 0);
+        QVERIFY(b->isHidden());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(b->isHidden());
+        b->Mond("Hátralévő idő: 3 perc");
+        QCOMPARE(said.count(), 1);
+        QVERIFY(b->isVisible());
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(b);
+        QCOMPARE(i->role(), QAccessible::Notification);
+        QCOMPARE(i->text(QAccessible::Name), QString("Hátralévő idő: 3 perc"));
+        QTRY_VERIFY(b->isHidden());
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    }
+
     void initTestCase() { QVERIFY(MagyarFelulet(*QCoreApplication::instance())); }
 
     // A panel is a pane, not a frame: a screen reader takes a frame for a window of its own,

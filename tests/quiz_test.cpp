@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <numeric>
 
 #include "controls/bar_chart.h"
 #include "controls/list_box.h"
@@ -21,6 +22,7 @@
 #include "quiz/kerdes.h"
 #include "tests/bank_fixture.h"
 #include "tests/gui_fixture.h"
+#include "tests/hallgato.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -525,9 +527,10 @@ class QuizTest : public QObject {
     // evaluation; the new question, the time and the evaluation as they come (the events
     // themselves reach the bus only on a desktop: the end-to-end run listens for them);
     // after the evaluation each answer with its correctness.
-    // What a screen reader hears: every announcement is a description change on the object
-    // that holds the focus.
+    // What a screen reader hears: the new question, the time and the result from the window
+    // itself, wherever the focus is.
     void screenReader() {
+        Hallgato h(k.get());
         Begin(2, true, 2);
         k->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
@@ -553,11 +556,14 @@ class QuizTest : public QObject {
             return f ? f->accessibleDescription() : QString();
         };
         QTRY_COMPARE(k->SorszamT->accessibleName(), "1. kérdés: " + k->KerdesM->toPlainText());
+        // The topics the test was drawn from, once the window is active.
+        QTRY_COMPARE(h.Db(), 1);
+        QCOMPARE(h.Hallott(), QStringList{"2 témakör: Téma 0, Téma 2. 2 kérdés."});
         QCOMPARE(last(), QString("nincs bejelölve"));
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
         k->Elore->click();
-        QCOMPARE(last(), "nincs bejelölve. 2. kérdés: " + k->KerdesM->toPlainText());
-        QCOMPARE(k->Valaszok->accessibleDescription(), "2. kérdés: " + k->KerdesM->toPlainText());
+        QCOMPARE(last(), QString("nincs bejelölve"));
+        QCOMPARE(h.Hallott(), QStringList{"2. kérdés: " + k->KerdesM->toPlainText()});
         // A ticked answer is said ticked by its state, an unticked one by its description.
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
         QCOMPARE(last(), QString());
@@ -577,15 +583,17 @@ class QuizTest : public QObject {
         QVERIFY(second->state().checked);
         QCOMPARE(last(), QString());
         Ticks(10);
-        QCOMPARE(last(), QString("A hátralévő idő: 1 perc"));
+        QCOMPARE(h.Hallott(),
+                 QStringList{"Figyelem, az idő hamarosan lejár! A hátralévő idő: 1 perc"});
         QCOMPARE(texts(k->HelyesValaszok), (QStringList{"[ ]", "[ ]"}));
         QCOMPARE(texts(k->Valaszok), (QStringList{"jó[ ]", "rossz[x]"}));
         // Focus elsewhere: the words go there.
         k->KerdesM->setFocus();
         Ticks(10);  // time is up
-        QVERIFY2(last().startsWith("Lejárt az idő. Kiértékelve. Az eredmény: 0%"),
-                 qPrintable(last()));
-        QCOMPARE(k->KerdesM->accessibleDescription(), last());
+        const QStringList vege = h.Hallott();
+        QCOMPARE(vege.size(), 1);
+        QVERIFY2(vege[0].startsWith("Lejárt az idő. Kiértékelve. Az eredmény: 0%"),
+                 qPrintable(vege[0]));
         QCOMPARE(texts(k->HelyesValaszok),
                  (QStringList{"1. válasz: helyes[x]", "2. válasz: nem helyes[ ]"}));
         QCOMPARE(texts(k->Valaszok),
@@ -601,7 +609,7 @@ class QuizTest : public QObject {
 
     // The first question is in the window's texts as it is shown, which a screen reader says
     // as the window becomes active, however late it comes to the focus; once, not again on
-    // the answers. The result of an evaluation goes where the focus returns.
+    // the answers. The result of an evaluation is said by the window, from any focus.
     void firstQuestionIsToldBeforeTheFocusArrives() {
         Begin(2);
         QVERIFY(!k->isActiveWindow());
@@ -616,12 +624,87 @@ class QuizTest : public QObject {
         k->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(k.get()));
         QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Down);
-        Evaluate();
-        QVERIFY(k->Valaszok->accessibleDescription().startsWith("Kiértékelve. Az eredmény: "));
-        QVERIFY(k->Valaszok->item(1)
-                    ->data(Qt::AccessibleDescriptionRole)
-                    .toString()
-                    .startsWith("nincs bejelölve. Kiértékelve. Az eredmény: "));
+        for (bool answers : {true, false}) {
+            if (!answers) {
+                Make();
+                Begin(2);
+                k->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(k.get()));
+            }
+            Hallgato h(k.get());
+            (answers ? static_cast<QWidget*>(k->Valaszok) : k->KerdesM)->setFocus();
+            Evaluate();
+            const QStringList said = h.Hallott();
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said[0].startsWith("Kiértékelve. Az eredmény: "), qPrintable(said[0]));
+        }
+    }
+
+    // Another question puts the keys where the reader goes, the answers, from the question
+    // text; on the slider they stay for its arrows.
+    void keysFollowTheReaderToTheAnswers() {
+        Begin(3);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        k->KerdesM->setFocus();
+        QTest::keyClick(k.get(), Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(k->SorszamT->text(), QString("2. kérdés"));
+        QCOMPARE(QApplication::focusWidget(), k->Valaszok);
+        QTest::keyClick(k->Valaszok->viewport(), Qt::Key_Space);
+        QVERIFY(k->Valaszok->Checked(0));
+        k->Allapot->setFocus();
+        QTest::keyClick(k->Allapot, Qt::Key_Right);
+        QCOMPARE(k->SorszamT->text(), QString("3. kérdés"));
+        QCOMPARE(QApplication::focusWidget(), k->Allapot);
+    }
+
+    // Warnings before the time runs out, at half time (10 minutes or more), 5 and 1 minutes
+    // left, even when a minute was skipped; Ctrl+I says the time left from anywhere.
+    void timeIsToldAndWarned_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<int>>("steps");  // minutes to let pass, one at a time
+        QTest::addColumn<QStringList>("heard");
+        const QString m = "A hátralévő idő: %1 perc";
+        QTest::newRow("12 minutes") << 12 << QList<int>{1, 5, 1, 4}
+                                    << QStringList{m.arg(11), "Az idő fele letelt. " + m.arg(6),
+                                                   "Figyelem, kevés az idő! " + m.arg(5),
+                                                   "Figyelem, az idő hamarosan lejár! " + m.arg(1)};
+        QTest::newRow("9 minutes: no half time")
+            << 9 << QList<int>{4, 1}
+            << QStringList{m.arg(5).prepend("Figyelem, kevés az idő! "), m.arg(4)};
+        QTest::newRow("asleep past 5")
+            << 12 << QList<int>{9} << QStringList{"Figyelem, kevés az idő! " + m.arg(3)};
+    }
+    void timeIsToldAndWarned() {
+        QFETCH(int, limit);
+        QFETCH(QList<int>, steps);
+        QFETCH(QStringList, heard);
+        Hallgato h(k.get());
+        Begin(2, true, limit);
+        k->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(k.get()));
+        QTRY_COMPARE(h.Db(), 1);  // the topics
+        h.Hallott();
+        k->KerdesM->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(h.Hallott(), QStringList{QString("Hátralévő idő: %1 perc").arg(limit)});
+        QStringList said;
+        for (int perc : steps) {
+            ora += perc * 60000;
+            k->Timer1Timer();
+            said << h.Hallott();
+        }
+        QCOMPARE(said, heard);
+        // The bar is read by its name, the minutes gone; its bare percentage is not spoken.
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(k->ProgressBar1);
+        QCOMPARE(bar->role(), QAccessible::StaticText);
+        QVERIFY(!bar->valueInterface());
+        QCOMPARE(bar->text(QAccessible::Name),
+                 QString("Az eltelt idő: %1 perc, a korlát %2 perc")
+                     .arg(std::accumulate(steps.begin(), steps.end(), 0))
+                     .arg(limit));
+        uz.answers = {true};
+        k->UjB->click();
     }
 
     // Every answer says whether it is ticked where the keyboard comes to it; words given to

@@ -15,9 +15,12 @@
 #include <set>
 #include <thread>
 
+#include "bank/scoring.h"
 #include "results/jelentes.h"
 #include "results/results.h"
+#include "results/sha256.h"
 #include "results/szerver.h"
+#include "tests/bank_fixture.h"
 #include "tests/regi_rekord.h"
 #include "tests/temp_dir.h"
 
@@ -96,7 +99,7 @@ Rekord Minta(const std::string& login, int n) {
     r.idoMp = 450;
     r.lejart = n % 2;
     r.temak = {{0, "Föld\trajz", 1, 2, 50, "elégséges (2)"},
-               {2, "Tört\\énelem {x}", 0, 1, 0, "elégtelen (1)"}};
+               {2, "Tört\\énelem {x}", 1, 1, 100, "jeles (5)"}};
     for (int q = 0; q < 3; ++q)
         r.kerdesek.push_back({q % 2 ? 2 : 0,
                               7 + q,
@@ -106,10 +109,10 @@ Rekord Minta(const std::string& login, int n) {
                               q ? "1,3" : "",
                               "1,3",
                               q != 0});
-    r.jo = 1;
+    r.jo = 2;
     r.ossz = 3;
-    r.szazalek = 33;
-    r.jegy = "elégtelen (1)";
+    r.szazalek = 67;
+    r.jegy = "közepes (3)";
     return r;
 }
 
@@ -142,6 +145,8 @@ class ServerTest : public vemsa::test::TempDirTest {
             "  CREATE ROLE kivulallo LOGIN PASSWORD 'k-jelszo';"
             " END IF; END$$";
         ASSERT_EQ(Sql("postgres", setup), "");
+        // Thirty machines of one login write thousands here; the limit has a test of its own.
+        ASSERT_EQ(Sql("postgres", "UPDATE vemsa.beallitas SET iras_per_ora = 1000000"), "");
         pgpass_ =
             std::filesystem::temp_directory_path() / ("vemsa_pgpass_" + std::to_string(::getpid()));
         std::ofstream(pgpass_) << pg_ << ":*:vemsa:jelolt1:j1-jelszo\n"
@@ -440,8 +445,8 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
     sameReport();
     // Step 3: each (hash, topic, place) numbered once, the row holding the numbers; tests
     // before the step and after it reported alike, those with odd ticks from their rows.
-    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
-    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), kSzerverSemaVerzio);
+    ASSERT_TRUE(results_testing::SzerverInitIg(Url("postgres", "vemsa_regi"), 4, error)) << error;
+    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), 4);
     send(16, 24);
     got = PQexec(c,
                  "SELECT e.id, string_agg(k.hash || '/' || k.tema || '/' || k.hely || '/' ||"
@@ -478,7 +483,15 @@ TEST_F(ServerTest, AnOlderSchemaIsBroughtForwardAndReportedFromAlike) {
     const auto [nincs, miert] = report("jelolt2");
     EXPECT_FALSE(nincs);
     EXPECT_NE(miert.find("permission denied"), std::string::npos) << miert;
-    // Again: nothing changes. A schema newer than this program knows is left alone.
+    // Step 5 changes none of it; again, nothing changes. The tests stored before the server
+    // graded are neither checked nor left out of the report now.
+    ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
+    EXPECT_EQ(Szam("SELECT verzio FROM vemsa.sema", "vemsa_regi"), kSzerverSemaVerzio);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE ellenorizheto IS NULL AND"
+                   " gep_cim IS NULL",
+                   "vemsa_regi"),
+              24);
+    sameReport();
     ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
     EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE kodok IS NOT NULL", "vemsa_regi"),
               21);
@@ -571,6 +584,17 @@ TEST_F(ServerTest, AReportKeepsToItsBank) {
                     n < 6 ? KerdesHash(bank.kerdesek[q]) : std::string(64, char('4' + q));
             // The earlier version had its last question otherwise.
             if (n == 4 || n == 5) r.kerdesek[2].hash = std::string(64, '9');
+            // Each file registered as the records have it, so that the server grades them
+            // all and counts them in its report.
+            PGconn* c = PQconnectdb(Url("postgres", "vemsa_regi").c_str());
+            std::string sql = "INSERT INTO vemsa.bank(sha256, nev, kerdesdb) VALUES ('" +
+                              r.bankSha256 + "', 'b', 3) ON CONFLICT DO NOTHING;";
+            for (const auto& k : r.kerdesek)
+                sql += "INSERT INTO vemsa.bankkerdes VALUES ('" + r.bankSha256 + "', " +
+                       std::to_string(k.hely) + ", " + std::to_string(k.tema) + ", '" + k.hash +
+                       "', '" + k.helyes + "') ON CONFLICT DO NOTHING;";
+            PQclear(PQexec(c, sql.c_str()));
+            PQfinish(c);
             rs.push_back(r);
             ASSERT_EQ(sz.Rogzit(r).hova, Iras::Adatbazis);
         }
@@ -638,6 +662,386 @@ TEST_F(ServerTest, TheToolInitsTheServerAndReadsItLikeAFile) {
     EXPECT_EQ(denied.status, 1);
     EXPECT_NE(denied.out.find("permission denied"), std::string::npos) << denied.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "j.csv"));
+}
+
+// A record's topics and sums from its questions' right flags, as the program makes them.
+void Osszesit(Rekord& r) {
+    r.jo = r.ossz = 0;
+    for (auto& t : r.temak) {
+        t.jo = t.ossz = 0;
+        for (const auto& k : r.kerdesek)
+            if (k.tema == t.tema) {
+                ++t.ossz;
+                t.jo += k.jo;
+            }
+        t.szazalek = vemsa::Szazalek(t.jo, t.ossz);
+        vemsa::Erdemjegy(t.szazalek, t.jegy);
+        r.jo += t.jo;
+        r.ossz += t.ossz;
+    }
+    r.szazalek = vemsa::Szazalek(r.jo, r.ossz);
+    vemsa::Erdemjegy(r.szazalek, r.jegy);
+}
+
+// The server's percentage and grade are the program's, the halves that a double rounding
+// decides included.
+TEST_F(ServerTest, TheServerScoresAsTheProgramDoes) {
+    std::vector<std::pair<int, int>> pairs;
+    for (int t = 1; t <= 240; ++t)
+        for (int r = 0; r <= t; ++r) pairs.push_back({r, t});
+    for (int t : {1000, 4096, 65536, 999999, 2147483647})
+        for (int r : {1, 5, t / 200, t / 8, t / 2, t / 3, t - 1, t}) pairs.push_back({r, t});
+    std::string rs, ts;
+    for (const auto& [r, t] : pairs) {
+        rs += (rs.empty() ? "" : ",") + std::to_string(r);
+        ts += (ts.empty() ? "" : ",") + std::to_string(t);
+    }
+    PGconn* c = PQconnectdb(Url("postgres").c_str());
+    const std::string q =
+        "SELECT vemsa.szazalek(r, t), vemsa.jegy(vemsa.szazalek(r, t)) FROM"
+        " unnest('{" +
+        rs + "}'::bigint[], '{" + ts + "}'::bigint[]) WITH ORDINALITY u(r, t, i) ORDER BY i";
+    PGresult* got = PQexec(c, q.c_str());
+    ASSERT_EQ(PQntuples(got), int(pairs.size())) << PQresultErrorMessage(got);
+    int wrong = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto [r, t] = pairs[i];
+        std::string jegy;
+        const int p = vemsa::Szazalek(r, t);
+        vemsa::Erdemjegy(p, jegy);
+        if ((std::atoi(PQgetvalue(got, int(i), 0)) != p || PQgetvalue(got, int(i), 1) != jegy) &&
+            wrong++ < 5)
+            ADD_FAILURE() << r << "/" << t << ": " << PQgetvalue(got, int(i), 0) << " "
+                          << PQgetvalue(got, int(i), 1) << ", the program: " << p << " " << jegy;
+    }
+    PQclear(got);
+    PQfinish(c);
+}
+
+// What no honest program writes is refused with a Hungarian reason that the spool keeps with
+// the record: figures its own questions deny, impossible counts, more than the limits allow.
+TEST_F(ServerTest, ARecordImpossibleInItselfIsRefused) {
+    struct Eset {
+        const char* nev;
+        std::function<void(Rekord&)> hamisit;
+        const char* uzenet;
+    };
+    const std::string hosszu(4001, 'x');
+    const Eset esetek[] = {
+        {"all right though a row is wrong",
+         [](Rekord& r) {
+             r.jo = r.ossz;
+             r.szazalek = 100;
+             r.jegy = "jeles (5)";
+             for (auto& t : r.temak) {
+                 t.jo = t.ossz;
+                 t.szazalek = 100;
+                 t.jegy = "jeles (5)";
+             }
+         },
+         "a kérdései szerint 1/2, 50 %"},
+        {"999 of 1",
+         [](Rekord& r) {
+             r.jo = 999;
+             r.ossz = 1;
+         },
+         "a rekordban 999/1"},
+        {"negative", [](Rekord& r) { r.jo = -3; }, "„jo” mezője nem nemnegatív"},
+        {"a percentage not the scoring's", [](Rekord& r) { r.szazalek = 66; }, "66 %"},
+        {"a grade not the band's", [](Rekord& r) { r.jegy = "jeles (5)"; }, "jeles (5) áll"},
+        {"a right flag its ticks deny", [](Rekord& r) { r.kerdesek[0].jo = true; },
+         "1. kérdése jónak mondja"},
+        {"a question of no topic", [](Rekord& r) { r.kerdesek[0].tema = 5; },
+         "témaköre nincs a rekord"},
+        {"too many questions",
+         [](Rekord& r) {
+             r.kerdesek.resize(1001, r.kerdesek[1]);
+             Osszesit(r);
+         },
+         "1001 kérdést"},
+        {"a text beyond the limit", [&](Rekord& r) { r.kerdesek[2].szoveg = hosszu; },
+         "4001 karakter"},
+        {"too many answers", [](Rekord& r) { r.kerdesek[1].valaszok.resize(27); }, "27 válasza"},
+        {"a name beyond the limit", [](Rekord& r) { r.nev = std::string(201, 'n'); },
+         "„nev” mezője hosszabb"},
+    };
+    Szerver sz(Url("jelolt1"), Spool());
+    std::vector<std::string> varnak;
+    for (const Eset& e : esetek) {
+        SCOPED_TRACE(e.nev);
+        Rekord r = Minta("jelolt1", 500);
+        e.hamisit(r);
+        const Iras w = sz.Rogzit(r);
+        EXPECT_EQ(w.hova, Iras::Spool);
+        EXPECT_NE(w.uzenet.find(e.uzenet), std::string::npos) << w.uzenet;
+        EXPECT_EQ(w.uzenet.find("ERROR"), std::string::npos) << w.uzenet;
+        EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE id = '" + r.id + "'"), 0);
+        // A negative count has no spool line that reads back: no program makes one.
+        if (r.jo >= 0) varnak.push_back(r.id);
+    }
+    EXPECT_EQ(sz.Varakozok(), varnak);
+    // At the limits, counted in characters, a record is taken.
+    Rekord r = Minta("jelolt1", 501);
+    r.kerdesek[0].szoveg = std::string(3998, 'x') + "őű";
+    r.kerdesek[1].valaszok.resize(26, std::string(500, 'v') + std::string(500, 'w'));
+    r.kerdesek.resize(1000, r.kerdesek[1]);
+    Osszesit(r);
+    const Iras w = Szerver(Url("jelolt1"), (dir / "masik.spool").string()).Rogzit(r);
+    EXPECT_EQ(w.hova, Iras::Adatbazis) << w.uzenet;
+}
+
+// A bank as a teacher's Vemsa.dat, and records of its questions as the program makes them.
+struct RegisztraltBank {
+    std::string path, sha;
+    Rekord Teszt(const std::string& login, const std::vector<std::string>& jelolt) const {
+        vemsa::Bank bank;
+        EXPECT_TRUE(vemsa::BeolvasDat(bank, path).ok());
+        Rekord r = Minta(login, 900);
+        r.bank = path;
+        r.bankSha256 = sha;
+        r.temak = {{0, "Föld", 0, 0, 0, ""}, {1, "Víz", 0, 0, 0, ""}};
+        r.kerdesek.clear();
+        for (std::size_t i = 0; i < jelolt.size(); ++i) {
+            const vemsa::TKerdesek q = bank.Kerdesek[i];
+            KerdesEredmeny k;
+            k.tema = q.Tema;
+            k.hely = std::int64_t(i) + 1;
+            k.hash = KerdesHash(q);
+            k.szoveg = "kérdés";
+            std::vector<bool> h;
+            for (std::size_t a = 0; a < q.ValaszLista.size(); ++a) {
+                k.valaszok.push_back(std::string(q.ValaszLista[a]));
+                h.push_back(q.Helyes[a] != 0);
+            }
+            k.helyes = Sorszamok(h);
+            k.jelolt = jelolt[i];
+            k.jo = k.jelolt == k.helyes;
+            r.kerdesek.push_back(std::move(k));
+        }
+        Osszesit(r);
+        return r;
+    }
+};
+
+class GradingTest : public ServerTest {
+  protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(Sql("postgres", "DROP DATABASE IF EXISTS vemsa_regi"), "");
+        ASSERT_EQ(Sql("postgres", "CREATE DATABASE vemsa_regi"), "");
+        std::string error;
+        ASSERT_TRUE(SzerverInit(Url("postgres", "vemsa_regi"), error)) << error;
+        bank_.path = (dir / "Vemsa.dat").string();
+        const auto kep = vemsa::Kodol(vemsa::test::Source(
+            {"Föld", "Víz"},
+            {vemsa::test::Q(0, "Melyik a legnagyobb?", {"+Ázsia", "-Európa", "-Afrika"}),
+             vemsa::test::Q(0, "Melyik sziget?", {"+Kréta", "-Alpok", "+Izland"}),
+             vemsa::test::Q(1, "Melyik folyó?", {"-Balaton", "+Tisza"}),
+             vemsa::test::Q(1, "Melyik tenger?", {"+Adria", "-Duna"})}));
+        std::ofstream(bank_.path, std::ios::binary).write(kep.data(), std::streamsize(kep.size()));
+        bank_.sha = Sha256File(bank_.path, error);
+    }
+    void TearDown() override {
+        if (!pg_.empty()) Sql("postgres", "DROP DATABASE IF EXISTS vemsa_regi");
+    }
+    static std::string Regi(const std::string& user) { return Url(user, "vemsa_regi"); }
+    static vemsa::test::ShellRun Tool(const std::string& args) {
+        return RunShell(std::string(VEMSA_BANK_TOOL) + " results " + args + " 2>&1");
+    }
+    static std::vector<Rekord> Mind() {
+        std::string error;
+        auto all = SzerverMind(Regi("tanar1"), error);
+        EXPECT_EQ(error, "");
+        return all;
+    }
+    static const Rekord* Keres(const std::vector<Rekord>& all, const std::string& id) {
+        for (const Rekord& r : all)
+            if (r.id == id) return &r;
+        ADD_FAILURE() << "not on the server: " << id;
+        return nullptr;
+    }
+    RegisztraltBank bank_;
+};
+
+TEST_F(GradingTest, TheServerGradesByTheRegisteredKeysOnly) {
+    // Only a teacher registers a bank, and only a teacher reads the keys.
+    const auto denied = Tool("bank '" + Regi("jelolt1") + "' " + bank_.path);
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_NE(denied.out.find("permission denied"), std::string::npos) << denied.out;
+    const auto reg = Tool("bank '" + Regi("tanar1") + "' " + bank_.path);
+    ASSERT_EQ(reg.status, 0) << reg.out;
+    EXPECT_NE(reg.out.find("4 kérdés"), std::string::npos) << reg.out;
+    EXPECT_NE(Sql("jelolt1", "SELECT helyes FROM vemsa.bankkerdes").find("permission denied"),
+              std::string::npos);
+    // Registering again replaces, never doubles.
+    ASSERT_EQ(Tool("bank '" + Regi("tanar1") + "' " + bank_.path).status, 0);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.bankkerdes", "vemsa_regi"), 4);
+    EXPECT_EQ(Tool("bank '" + Regi("tanar1") + "' " + (dir / "nincs.dat").string()).status, 1);
+
+    Szerver sz(Regi("jelolt1"), Spool());
+    // An honest test: three of four.
+    const Rekord becsuletes = bank_.Teszt("jelolt1", {"1", "1,3", "2", "2"});
+    ASSERT_EQ(sz.Rogzit(becsuletes).hova, Iras::Adatbazis);
+    // The same ticks, the wrong one's key forged to match them: the server's figures stand.
+    Rekord hamis = bank_.Teszt("jelolt1", {"1", "1,3", "2", "2"});
+    hamis.nev = "Szabó Péter";
+    hamis.kerdesek[3].helyes = "2";
+    hamis.kerdesek[3].jo = true;
+    Osszesit(hamis);
+    ASSERT_EQ(hamis.szazalek, 100);
+    ASSERT_EQ(sz.Rogzit(hamis).hova, Iras::Adatbazis);
+    // A question the bank does not hold, and a bank not registered: kept, marked, not graded.
+    Rekord idegen = bank_.Teszt("jelolt1", {"1", "1,3"});
+    idegen.kerdesek[1].hash = std::string(64, 'e');
+    Rekord masikBank = bank_.Teszt("jelolt1", {"1"});
+    masikBank.bankSha256 = std::string(64, 'b');
+    ASSERT_EQ(sz.Rogzit(idegen).hova, Iras::Adatbazis);
+    ASSERT_EQ(sz.Rogzit(masikBank).hova, Iras::Adatbazis);
+
+    const auto all = Mind();
+    const Rekord* a = Keres(all, becsuletes.id);
+    const Rekord* h = Keres(all, hamis.id);
+    ASSERT_TRUE(a && h);
+    EXPECT_EQ(SpoolSor(*a), SpoolSor(becsuletes));
+    EXPECT_EQ(a->allapot, "");
+    EXPECT_EQ(std::tuple(h->jo, h->ossz, h->szazalek, h->jegy),
+              std::tuple(3, 4, 75, std::string("jó (4)")));
+    EXPECT_EQ(std::tuple(h->temak[1].jo, h->temak[1].szazalek), std::tuple(1, 50));
+    EXPECT_EQ(std::tuple(h->kerdesek[3].helyes, h->kerdesek[3].jo), std::tuple("1", false));
+    EXPECT_EQ(Keres(all, idegen.id)->allapot, "nem ellenőrizhető");
+    EXPECT_EQ(Keres(all, masikBank.id)->allapot, "nem ellenőrizhető");
+
+    // The report counts the graded two, and the others in a line of their own.
+    std::string error;
+    const auto j = KeszitSzerverrol(Regi("tanar1"), {}, error);
+    ASSERT_TRUE(j) << error;
+    EXPECT_EQ(j->tesztek, 2);
+    EXPECT_EQ(j->nemEllenorizheto, 2);
+    EXPECT_NEAR(j->atlag, 75.0, 1e-9);
+    // Nor is a result the server could not grade in its bank's group.
+    const auto bankok = BankokSzerverrol(Regi("tanar1"), {}, error);
+    ASSERT_TRUE(bankok) << error;
+    ASSERT_EQ(bankok->size(), 1u);
+    EXPECT_EQ(std::tuple((*bankok)[0].sha256, (*bankok)[0].tesztek),
+              std::tuple(bank_.sha, std::int64_t(2)));
+    const auto report = Tool("report '" + Regi("tanar1") + "'");
+    EXPECT_NE(report.out.find("Kimaradt 2 nem ellenőrizhető eredmény"), std::string::npos)
+        << report.out;
+    const auto list = Tool("'" + Regi("tanar1") + "'");
+    EXPECT_NE(list.out.find("[nem ellenőrizhető]"), std::string::npos) << list.out;
+}
+
+// The login, the time and the address are the server's, whatever the record says; the
+// exports carry them.
+TEST_F(GradingTest, TheServerStampsWhoWhenAndWhere) {
+    Rekord r = bank_.Teszt("kovacs", {"1"});
+    r.kezdet = "2020-01-01T08:00:00Z";
+    ASSERT_EQ(Szerver(Regi("jelolt2"), Spool()).Rogzit(r).hova, Iras::Adatbazis);
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.eredmeny WHERE beiro = 'jelolt2' AND"
+                   " rogzitve > now() - interval '1 hour' AND felhasznalo = 'kovacs'",
+                   "vemsa_regi"),
+              1);
+    const std::string csv = (dir / "e.csv").string();
+    ASSERT_EQ(Tool("'" + Regi("tanar1") + "' -o " + csv).status, 0);
+    const std::string text = vemsa::test::Slurp(csv);
+    EXPECT_NE(text.find(";beiro;rogzitve;gep_cim;"), std::string::npos) << text;
+    EXPECT_NE(text.find(";jelolt2;"), std::string::npos) << text;
+}
+
+// A teacher voids a result with a reason and may take it back; nobody deletes it. The report
+// leaves it out and lists it.
+TEST_F(GradingTest, ATeacherVoidsAResultAndTakesItBack) {
+    ASSERT_EQ(Tool("bank '" + Regi("tanar1") + "' " + bank_.path).status, 0);
+    Szerver sz(Regi("jelolt1"), Spool());
+    const Rekord a = bank_.Teszt("jelolt1", {"1", "1,3", "2", "1"});
+    const Rekord b = bank_.Teszt("jelolt1", {"2", "1,3", "2", "1"});
+    ASSERT_EQ(sz.Rogzit(a).hova, Iras::Adatbazis);
+    ASSERT_EQ(sz.Rogzit(b).hova, Iras::Adatbazis);
+    const std::string url = "'" + Regi("tanar1") + "' ";
+    const auto jelolt = Tool("void '" + Regi("jelolt1") + "' " + b.id + " 'puskázott'");
+    EXPECT_EQ(jelolt.status, 1);
+    EXPECT_NE(jelolt.out.find("permission denied"), std::string::npos) << jelolt.out;
+    EXPECT_EQ(Tool("void " + url + b.id + " ''").status, 1);
+    EXPECT_EQ(Tool("void " + url + "nincs-ilyen 'puskázott'").status, 1);
+    const auto voided = Tool("void " + url + b.id + " 'puskázott'");
+    ASSERT_EQ(voided.status, 0) << voided.out;
+    const auto twice = Tool("void " + url + b.id + " 'puskázott'");
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.out.find("már érvénytelen"), std::string::npos) << twice.out;
+    EXPECT_NE(Sql("tanar1", "DELETE FROM vemsa.eredmeny").find("permission denied"),
+              std::string::npos);
+
+    std::string error;
+    auto j = KeszitSzerverrol(Regi("tanar1"), {}, error);
+    ASSERT_TRUE(j) << error;
+    EXPECT_EQ(j->tesztek, 1);
+    ASSERT_EQ(j->ervenytelenek.size(), 1u);
+    EXPECT_EQ(std::tuple(j->ervenytelenek[0].id, j->ervenytelenek[0].ok, j->ervenytelenek[0].ki),
+              std::tuple(b.id, std::string("puskázott"), std::string("tanar1")));
+    EXPECT_EQ(Keres(Mind(), b.id)->allapot, "érvénytelen: puskázott");
+    const auto report = Tool("report " + url);
+    EXPECT_NE(report.out.find("Kimaradt 1 érvénytelenített eredmény"), std::string::npos)
+        << report.out;
+    EXPECT_NE(report.out.find("puskázott"), std::string::npos) << report.out;
+
+    ASSERT_EQ(Tool("unvoid " + url + b.id + " 'tévedés volt'").status, 0);
+    j = KeszitSzerverrol(Regi("tanar1"), {}, error);
+    ASSERT_TRUE(j) << error;
+    EXPECT_EQ(j->tesztek, 2);
+    EXPECT_TRUE(j->ervenytelenek.empty());
+    EXPECT_EQ(Szam("SELECT count(*) FROM vemsa.ervenytelenites WHERE eredmeny = '" + b.id +
+                       "' AND ki = 'tanar1'",
+                   "vemsa_regi"),
+              2);
+}
+
+// A line added to the spool with a checksum made again is a record like any: refused when
+// impossible, graded by the registered keys otherwise.
+TEST_F(GradingTest, TheSpoolIsNoWayRound) {
+    ASSERT_EQ(Tool("bank '" + Regi("tanar1") + "' " + bank_.path).status, 0);
+    Rekord lehetetlen = bank_.Teszt("jelolt1", {"1", "1,3", "2", "2"});
+    lehetetlen.jo = lehetetlen.ossz;
+    lehetetlen.szazalek = 100;
+    lehetetlen.jegy = "jeles (5)";
+    Rekord hamis = bank_.Teszt("jelolt1", {"1", "1,3", "2", "2"});
+    hamis.kerdesek[3].helyes = "2";
+    hamis.kerdesek[3].jo = true;
+    Osszesit(hamis);
+    std::string error;
+    ASSERT_TRUE(SpoolHozzafuz(Spool(), lehetetlen, error)) << error;
+    ASSERT_TRUE(SpoolHozzafuz(Spool(), hamis, error)) << error;
+    // The program's start sends the spool.
+    Szerver sz(Regi("jelolt1"), Spool());
+    EXPECT_EQ(sz.Bevesz(), 0);
+    EXPECT_EQ(sz.Varakozok(), std::vector<std::string>{lehetetlen.id});
+    const Rekord* h = Keres(Mind(), hamis.id);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(std::tuple(h->jo, h->szazalek), std::tuple(3, 75));
+}
+
+// One login writes so many results an hour; the rest wait in the spool, and the refusal is in
+// the server's log.
+TEST_F(GradingTest, AFloodFromOneLoginIsRefused) {
+    PGconn* c = PQconnectdb(Url("postgres", "vemsa_regi").c_str());
+    PQclear(PQexec(c, "UPDATE vemsa.beallitas SET iras_per_ora = 3"));
+    PQfinish(c);
+    Szerver sz(Regi("jelolt2"), Spool());
+    std::vector<Rekord> rs;
+    for (int i = 0; i < 3; ++i) {
+        rs.push_back(bank_.Teszt("jelolt2", {"1"}));
+        ASSERT_EQ(sz.Rogzit(rs.back()).hova, Iras::Adatbazis);
+    }
+    const Iras w = sz.Rogzit(bank_.Teszt("jelolt2", {"1"}));
+    EXPECT_EQ(w.hova, Iras::Spool);
+    EXPECT_NE(w.uzenet.find("az elmúlt órában már 3 eredményt írt"), std::string::npos) << w.uzenet;
+    // A record already there is not a new write; another login writes on.
+    EXPECT_EQ(Szerver(Regi("jelolt2"), (dir / "b.spool").string()).Rogzit(rs[0]).hova,
+              Iras::Adatbazis);
+    EXPECT_EQ(Szerver(Regi("jelolt1"), (dir / "c.spool").string())
+                  .Rogzit(bank_.Teszt("jelolt1", {"1"}))
+                  .hova,
+              Iras::Adatbazis);
 }
 
 }  // namespace

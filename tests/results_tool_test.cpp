@@ -65,7 +65,8 @@ TEST_F(ResultsToolTest, TablesAndExportsWithStableColumns) {
     const Case cases[] = {
         {"test",
          "azonosító;kezdés;befejezés;felhasználó;név;gép;bank;bank_sha256;szint;időkorlát_perc;"
-         "idő_mp;lejárt;témakörök;jó;összes;százalék;jegy;szünet_mp",
+         "idő_mp;lejárt;témakörök;jó;összes;százalék;jegy;szünet_mp;beiro;rogzitve;gep_cim;"
+         "állapot",
          2},
         {"topic",
          "azonosító;kezdés;felhasználó;név;bank;szint;témakör_sorszám;témakör;jó;összes;"

@@ -21,6 +21,7 @@
 #include "setup/layout.h"
 #include "setup/vemsa0.h"
 #include "tests/gui_fixture.h"
+#include "tests/hallgato.h"
 
 using namespace vemsa;
 using namespace vemsa::test;
@@ -84,8 +85,9 @@ class SetupTest : public QObject {
         QCOMPARE(w->Szint->currentWidget(), w->Hangolas);
         QVERIFY(uz->hibak.empty());
         // Start takes no focus: its key is said with the topic list and as its own shortcut.
-        QCOMPARE(QAccessible::queryAccessibleInterface(w->TemaList)->text(QAccessible::Description),
-                 QString("A teszt indítása: Alt+S"));
+        QVERIFY(QAccessible::queryAccessibleInterface(w->TemaList)
+                    ->text(QAccessible::Description)
+                    .endsWith("A teszt indítása: Alt+S"));
         QCOMPARE(QAccessible::queryAccessibleInterface(w->StartG)->text(QAccessible::Accelerator),
                  QString("Alt+S"));
     }
@@ -132,6 +134,61 @@ class SetupTest : public QObject {
         QTest::keyClick(w.get(), Qt::Key_Escape);
         CheckCaptions(0, "0 kérdés", "0 kérdés", 0);
         QVERIFY(!w->TemaList->Selected(0) && !w->TemaList->Selected(1));
+    }
+
+    // A screen reader hears each topic's state and the count where the keyboard comes to it,
+    // and a change where the keyboard stays (Ctrl+Space, Esc, Mind) from the window itself.
+    void topicSelectionIsSpoken() {
+        Hallgato h(w.get());
+        auto said = [&](int t) {
+            return w->TemaList->item(t)->data(Qt::AccessibleDescriptionRole).toString();
+        };
+        QVERIFY(w->TemaList->accessibleDescription().contains("Ctrl+nyilak és Ctrl+Szóköz"));
+        // Nothing between a page's fields and the tabs is said as the focus enters them.
+        for (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w->BIdoKorlat);
+             i && i->object() != w->Szint; i = i->parent())
+            QVERIFY2(i->role() != QAccessible::LayeredPane, qPrintable(i->text(QAccessible::Name)));
+        w->TemaList->setFocus();
+        w->TemaList->setCurrentRow(1);
+        QTest::keyClick(w->TemaList, Qt::Key_Up);  // selects topic 0 alone
+        QCOMPARE(said(0), QString("kijelölve. 1 témakör kijelölve, 12 kérdés"));
+        QCOMPARE(said(1), QString("nincs kijelölve. 1 témakör kijelölve, 12 kérdés"));
+        QCOMPARE(h.Hallott(), QStringList());  // the item moved to says it
+        QTest::keyClick(w->TemaList, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(w->TemaList->currentRow(), 1);
+        QTest::keyClick(w->TemaList, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(h.Hallott(), QStringList{"Téma 1, kijelölve. 2 témakör kijelölve, 37 kérdés"});
+        QTest::keyClick(w->TemaList, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(h.Hallott(),
+                 QStringList{"Téma 1, nincs kijelölve. 1 témakör kijelölve, 12 kérdés"});
+        QTest::keyClick(w->TemaList, Qt::Key_Escape);
+        QCOMPARE(h.Hallott(), QStringList{"0 témakör kijelölve, 0 kérdés"});
+        QCOMPARE(said(0), QString("nincs kijelölve. 0 témakör kijelölve, 0 kérdés"));
+        w->Mindg->click();
+        QCOMPARE(h.Hallott(), QStringList{"2 témakör kijelölve, 37 kérdés"});
+        QCOMPARE(said(1), QString("kijelölve. 2 témakör kijelölve, 37 kérdés"));
+    }
+
+    // The minute and question fields are heard as numbers, as the focus comes and at each
+    // change, by the arrow keys or typing.
+    void numberFieldsAreSpokenAsNumbers() {
+        Hallgato h(w.get());
+        QCOMPARE(w->IdoME->accessibleDescription(), QString("30 perc"));
+        QCOMPARE(w->KerdME->accessibleDescription(), QString("30 kérdés"));
+        w->IdoME->setFocus();
+        QTest::keyClick(w->IdoME, Qt::Key_Up);
+        QCOMPARE(h.Hallott(), QStringList{"31 perc"});
+        QCOMPARE(w->IdoME->accessibleDescription(), QString("31 perc"));
+        QTest::keyClick(w->IdoME, Qt::Key_Home);
+        QTest::keyClicks(w->IdoME, "005");
+        QCOMPARE(h.Hallott().last(), QString("5 perc"));
+        w->KerdME->setFocus();
+        QTest::keyClick(w->KerdME, Qt::Key_Down);
+        QCOMPARE(h.Hallott(), QStringList{"29 kérdés"});
+        // A change the candidate did not make in the field is not said as the field's.
+        w->TemaList->setFocus();
+        w->Egyseg->click();
+        QCOMPARE(h.Hallott(), QStringList{"0 témakör kijelölve, 0 kérdés"});
     }
 
     void start_data() {

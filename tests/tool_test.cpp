@@ -210,6 +210,8 @@ TEST_F(ToolTest, EveryCommandHasItsHelp) {
         {"results init --help", "Használat: vemsa-bank results init CÍM"},
         {"results repair x.sqlite --help", "Használat: vemsa-bank results repair FÁJL"},
         {"results report --bank b.dat -h", "Használat: vemsa-bank results report [FORRÁS]"},
+        {"results bank --help", "Használat: vemsa-bank results bank CÍM BANK.dat"},
+        {"results unvoid u id --help", "vemsa-bank results unvoid CÍM AZONOSÍTÓ OK"},
         {"config --help", "Használat: vemsa-bank config"},
     };
     for (const auto& c : cases) {
@@ -293,6 +295,9 @@ TEST_F(ToolTest, CommandLineErrorsAreSaidInHungarian) {
         {"results --per", "a --per értéke test, topic vagy question lehet"},
         {"results report --csv", "a --csv után a kimenet neve jön"},
         {"results report a b", "csak egy forrás adható meg"},
+        {"results bank service=vemsa", "használat: vemsa-bank results bank CÍM BANK.dat"},
+        {"results bank e.sqlite b.dat", "e.sqlite: nem az eredményszerver címe"},
+        {"results void service=vemsa id", "használat: vemsa-bank results void CÍM AZONOSÍTÓ OK"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

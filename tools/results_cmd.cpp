@@ -22,6 +22,7 @@
 #include "results/szerver.h"
 #include "tools/cli.h"
 #include "tools/import_export.h"
+#include "tools/results_szerver_cmd.h"
 
 namespace vemsa::tool {
 
@@ -72,16 +73,21 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
         t.fejlec = {"azonosító", "kezdés", "befejezés",   "felhasználó", "név",
                     "gép",       "bank",   "bank_sha256", "szint",       "időkorlát_perc",
                     "idő_mp",    "lejárt", "témakörök",   "jó",          "összes",
-                    "százalék",  "jegy",   "szünet_mp"};
-        t.szam = {false, false, false, false, false, false, false, false, false,
-                  true,  true,  true,  false, true,  true,  true,  false, true};
-        t.ido = {false, true, true};
+                    "százalék",  "jegy",   "szünet_mp",   "beiro",       "rogzitve",
+                    "gep_cim",   "állapot"};
+        t.szam = {false, false, false, false, false, false, false, false, false, true,  true,
+                  true,  false, true,  true,  true,  false, true,  false, false, false, false};
+        // The times as date cells in a workbook; rogzitve as the server wrote it, when a time.
+        t.ido = {false, true,  true,  false, false, false, false, false, false, false,
+                 false, false, false, false, false, false, false, false, false, true};
         for (const auto& r : rs) {
             std::string temak;
             for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
-            t.sorok.push_back({r.id, r.kezdet, r.veg, r.felhasznalo, r.nev, r.gep, r.bank,
-                               r.bankSha256, r.szint, n(r.idokorlatPerc), n(r.idoMp), n(r.lejart),
-                               temak, n(r.jo), n(r.ossz), n(r.szazalek), r.jegy, n(r.szunetMp)});
+            t.sorok.push_back(
+                {r.id,    r.kezdet,     r.veg,     r.felhasznalo,      r.nev,      r.gep,
+                 r.bank,  r.bankSha256, r.szint,   n(r.idokorlatPerc), n(r.idoMp), n(r.lejart),
+                 temak,   n(r.jo),      n(r.ossz), n(r.szazalek),      r.jegy,     n(r.szunetMp),
+                 r.beiro, r.rogzitve,   r.gepCim,  r.allapot});
         }
     } else if (per == "topic") {
         t.fejlec = {"azonosító",       "kezdés",  "felhasználó", "név",    "bank",     "szint",
@@ -406,7 +412,8 @@ std::string Kiir(const std::vector<results::Rekord>& rs, const std::string& per)
             for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
             t.sorok.push_back({HelyiIdo(r.kezdet), r.nev.empty() ? r.felhasznalo : r.nev, r.bank,
                                r.szint, temak, std::to_string(r.jo) + "/" + std::to_string(r.ossz),
-                               std::to_string(r.szazalek) + "%", r.jegy});
+                               std::to_string(r.szazalek) + "%",
+                               r.allapot.empty() ? r.jegy : r.jegy + " [" + r.allapot + "]"});
         }
     } else if (per == "topic") {
         t.fejlec = {"kezdés", "név", "témakör", "jó/összes", "százalék", "jegy"};
@@ -572,6 +579,16 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
     o += std::string("Felső és alsó csoport: ") + (tema ? "a témakörben " : "") +
          "a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) + "-" +
          std::to_string(j.csoportMeret) + " teszt (27%)\n";
+    if (j.nemEllenorizheto)
+        o += "Kimaradt " + std::to_string(j.nemEllenorizheto) +
+             " nem ellenőrizhető eredmény (a szerveren nincs regisztrálva a bankja vagy egy "
+             "kérdése).\n";
+    if (!j.ervenytelenek.empty()) {
+        o += "Kimaradt " + std::to_string(j.ervenytelenek.size()) + " érvénytelenített eredmény:\n";
+        for (const auto& x : j.ervenytelenek)
+            o += "  " + x.kezdet + "  " + EgySor(x.nev, 30) + "  — " + EgySor(x.ok, 60) + " (" +
+                 Printable(x.ki) + "; " + x.id + ")\n";
+    }
     if (!j.bankkal)
         o += "Bank nélkül: a kérdések a szövegük lenyomata, témakörük és helyük szerint "
              "csoportosítva; a --bank megadásával az azóta megváltozott kérdések külön "
@@ -934,6 +951,9 @@ int Results(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "init") return Init(args);
     if (!args.empty() && args[0] == "repair") return Repair(args);
     if (!args.empty() && args[0] == "report") return Report({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "bank") return ResultsBank(args);
+    if (!args.empty() && (args[0] == "void" || args[0] == "unvoid"))
+        return ResultsVoid(args, args[0] == "void");
     std::string file, per = "test", format, output;
     const std::string perErtek = "a --per értéke test, topic vagy question lehet";
     const std::string formatErtek = "a --format értéke csv vagy xlsx lehet";

@@ -9,6 +9,7 @@
 #include "bank/safe_file.h"
 #include "tools/import_export.h"
 #include "tools/results_cmd.h"
+#include "tools/results_szerver_cmd.h"
 
 namespace vemsa::tool {
 
@@ -47,7 +48,7 @@ const char* const kForras =
 const char* const kSugoKapcsolo = "  -h, --help          ez a leírás\n";
 
 std::string ResultsSugo() {
-    return std::string("Használat:\n") + kResultsUsage +
+    return std::string("Használat:\n") + kResultsUsage + kResultsSzerverUsage +
            "\n"
            "FÁJL nélkül a vemsa.conf results= sora dönt, ha az sincs, a program saját\n"
            "eredményfájlja (~/.local/share/vemsa/eredmenyek.sqlite).\n"
@@ -58,13 +59,15 @@ std::string ResultsSugo() {
            "  -o KIMENET                  ebbe a fájlba ír („-”: a szabványos kimenetre)\n" +
            std::string(kSugoKapcsolo) +
            "Az alparancsoké: vemsa-bank results init --help, vemsa-bank results report --help,\n"
-           "vemsa-bank results repair --help\n";
+           "vemsa-bank results repair --help, vemsa-bank results bank --help,\n"
+           "vemsa-bank results void --help\n";
 }
 
 }  // namespace
 
 std::string TeljesSugo() {
-    return std::string(kParancsok) + "\n" + kForras + "\n" + ImportExportUsage() + kResultsUsage;
+    return std::string(kParancsok) + "\n" + kForras + "\n" + ImportExportUsage() + kResultsUsage +
+           kResultsSzerverUsage;
 }
 
 std::optional<std::string> Sugo(const std::string& parancs) {
@@ -114,6 +117,29 @@ std::optional<std::string> Sugo(const std::string& parancs) {
                    "postgresql://szerver/vemsa) létrehozza, vagy a program változatához\n"
                    "igazítja az eredmények sémáját (vemsa), és a vemsa_jelolt, vemsa_tanar\n"
                    "szerepeket. A jelszó nem kerülhet a címbe: a ~/.pgpass fájlból jön.\n") +
+               kSugoKapcsolo;
+    if (parancs == "results bank")
+        return std::string(
+                   "Használat: vemsa-bank results bank CÍM BANK.dat\n\n"
+                   "A kérdésbankot regisztrálja az iskola eredményszerverén: a fájl SHA-256\n"
+                   "lenyomatát, és kérdésenként a témakörét, a helyét, a lenyomatát és a\n"
+                   "helyes válaszait. A szerver ezután az ebből a bankból írt tesztek minden\n"
+                   "kérdését a regisztrált kulcs szerint értékeli ki, és a saját eredményét\n"
+                   "tárolja; amelyik teszt bankja vagy kérdése nincs regisztrálva, az „nem\n"
+                   "ellenőrizhető” jelzést kap, és a jelentés kihagyja. A kulcsokat csak a\n"
+                   "vemsa_tanar szerep olvashatja és írhatja. Ugyanazt a bankot újra\n"
+                   "regisztrálni nem árt: a korábbi adatai helyébe lép.\n") +
+               kSugoKapcsolo;
+    if (parancs == "results void" || parancs == "results unvoid")
+        return std::string(
+                   "Használat: vemsa-bank results void CÍM AZONOSÍTÓ OK\n"
+                   "           vemsa-bank results unvoid CÍM AZONOSÍTÓ OK\n\n"
+                   "Az eredményszerveren egy eredményt érvénytelenít (void), vagy az\n"
+                   "érvénytelenítést visszavonja (unvoid). Az okot meg kell adni; a szerver\n"
+                   "megőrzi, ki, mikor és miért tette. Törölni nem lehet. A jelentés az\n"
+                   "érvénytelen eredményeket kihagyja és felsorolja. Csak a vemsa_tanar\n"
+                   "szerep teheti. AZONOSÍTÓ a teszt azonosítója (a results kimenetének\n"
+                   "első oszlopa).\n") +
                kSugoKapcsolo;
     if (parancs == "results repair")
         return std::string(

@@ -86,6 +86,12 @@ def heard(kind, pred, what, timeout=10.0):
     return wait_for(found, what, timeout)
 
 
+def said(pred, what, timeout=10.0):
+    """Waits for the window's own voice: a notification shown with words that satisfy pred."""
+    return heard("object:state-changed:showing",
+                 lambda e: e[1] == "notification" and e[3] == 1 and pred(str(e[2])), what, timeout)
+
+
 def wait_for(fn, what, timeout=15.0):
     end = time.monotonic() + timeout
     last = None
@@ -320,10 +326,7 @@ def take_test(c, setup, fixture, time_out=False):
     step("a new question is announced with its number and text")
     EVENTS.clear()
     click_center(c.button(quiz, "Következő kérdés"))
-    heard("object:property-change:accessible-description",
-          lambda e: str(e[4]).startswith("2. kérdés: ") or
-          (e[2] == "Válaszok" and answers.description.startswith("2. kérdés: ")),
-          "the announcement of question 2")
+    said(lambda t: t.startswith("2. kérdés: "), "the announcement of question 2")
     click_center(c.button(quiz, "Előző kérdés"))
     wait_for(lambda: c.labels(quiz, r"(?s)1\. kérdés: .*"), "question 1 again")
     click_center(c.button(quiz, "Újrakezdés"))
@@ -351,9 +354,7 @@ def take_test(c, setup, fixture, time_out=False):
     c.answer_box("Valóban készen van?", "Igen")
     chart = wait_for(lambda: next((a for a in walk(quiz) if a.name.startswith("%")), None), "the chart")
     check(states(chart).contains(pyatspi.STATE_FOCUSABLE), "the chart cannot be reached by Tab")
-    heard("object:property-change:accessible-description",
-          lambda e: "Kiértékelve" in str(e[4]) or "Kiértékelve" in answers.description,
-          "the announcement of the evaluation")
+    said(lambda t: t.startswith("Kiértékelve. Az eredmény: "), "the announcement of the evaluation")
 
     step("the result read back and checked against the ticks")
     press(c.button(quiz, "Következő kérdés"))  # back to the last question
@@ -430,10 +431,8 @@ def take_test(c, setup, fixture, time_out=False):
     if time_out:
         step("the time runs out: the screen reader hears it, and the evaluation")
         EVENTS.clear()
-        heard("object:property-change:accessible-description",
-              lambda e: str(e[4]).startswith("Lejárt az idő. Kiértékelve. Az eredmény: ") or
-              answers.description.startswith("Lejárt az idő."),
-              "the time-out's announcement", timeout=75)
+        said(lambda t: t.startswith("Lejárt az idő. Kiértékelve. Az eredmény: "),
+             "the time-out's announcement", timeout=75)
         check(not states(c.button(quiz, "Kiértékelés")).contains(pyatspi.STATE_ENABLED),
               "the test was not evaluated at time-out")
     click_center(c.button(quiz, "Újrakezdés"))
@@ -481,7 +480,7 @@ def main():
 
     for kind in ("object:state-changed:checked", "object:state-changed:focused",
                  "object:property-change:accessible-description",
-                 "object:property-change:accessible-name"):
+                 "object:property-change:accessible-name", "object:state-changed:showing"):
         pyatspi.Registry.registerEventListener(on_event, kind)
 
     def body(app):
