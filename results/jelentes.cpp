@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "bank/codepage.h"
+#include "results/abc.h"
 
 namespace vemsa::results {
 
@@ -51,10 +52,17 @@ struct Futo {
 struct Teszt {
     std::string azon, nev;
     std::int32_t jo = 0, ossz = 0;
-    double pont = 0;                                  // share of the test answered right
+    // Share answered right: of the test, or with a topic chosen of that topic's part, which
+    // then ranks the groups and is the rest the questions correlate with.
+    double pont = 0;
     int csoport = 0;                                  // +1 upper, -1 lower
     std::int32_t temaJo = -1, temaOssz = 0;           // the chosen topic's part, -1 when absent
     std::vector<std::pair<std::int32_t, int>> temak;  // topic index -> name id
+    // With a topic chosen, its questions' places in the test and whether right: the n-th of
+    // the topic's questions is an item of the reliability, whatever order they come in.
+    std::vector<std::pair<std::int64_t, bool>> temaKerdesek;
+    std::string kezdet;                          // with the matrix only
+    std::vector<std::pair<int, bool>> valaszok;  // with the matrix only: question, right
 };
 
 struct Elem {
@@ -69,6 +77,9 @@ struct Elem {
     // Sums for the correlation of the item (x, 0 or 1) with the rest of its test (y).
     std::int64_t rn = 0;
     double sx = 0, sy = 0, syy = 0, sxy = 0;
+    // How many tests had each rest score (right of L = length - 1), per L: the largest
+    // covariance possible pairs the rights with the highest rests.
+    std::vector<std::pair<std::int32_t, std::vector<std::int64_t>>> maradek;
     std::vector<std::int64_t> tf, ta, tm;  // ticks of each answer: upper, lower, all
     std::string szoveg, helyes;
     std::vector<std::string> valaszok;
@@ -113,6 +124,7 @@ class Gyujto {
         t.jo = jo;
         t.ossz = ossz;
         t.pont = double(jo) / double(ossz);
+        if (b_.matrix) t.kezdet = kezdet;
         tesztek_.push_back(std::move(t));
         return int(tesztek_.size() - 1);
     }
@@ -122,20 +134,31 @@ class Gyujto {
         const int id = Nev(nev);
         auto& x = tesztek_[std::size_t(t)];
         x.temak.push_back({tema, id});
-        if (ossz <= 0 || (temaSzuro_ >= 0 && id != temaSzuro_)) return;
+        if (ossz <= 0 || jo < 0 || jo > ossz || (temaSzuro_ >= 0 && id != temaSzuro_)) return;
         temaStat_.resize(nevek_.size());
         temaStat_[std::size_t(id)].Add(100.0 * jo / ossz);
         if (temaSzuro_ >= 0) {
-            x.temaJo = jo;
-            x.temaOssz = ossz;
+            // One topic at two indices of a test (an edited bank) is one part of it.
+            x.temaJo = std::max(x.temaJo, 0) + jo;
+            x.temaOssz += ossz;
         }
     }
+
+    // The tests the figures are about: all, or with a topic chosen those that drew from it.
+    bool Bent(const struct Teszt& t) const { return temaSzuro_ < 0 || t.temaJo >= 0; }
+    std::int32_t Jo(const struct Teszt& t) const { return temaSzuro_ < 0 ? t.jo : t.temaJo; }
+    std::int32_t Ossz(const struct Teszt& t) const { return temaSzuro_ < 0 ? t.ossz : t.temaOssz; }
 
     // The upper and the lower group: the best and the worst tests by score, the same number
     // in each; ties keep the order the tests came in (oldest first).
     void Rangsor() {
-        std::vector<int> rend(tesztek_.size());
-        for (std::size_t i = 0; i < rend.size(); ++i) rend[i] = int(i);
+        std::vector<int> rend;
+        for (std::size_t i = 0; i < tesztek_.size(); ++i) {
+            auto& t = tesztek_[i];
+            if (!Bent(t)) continue;
+            t.pont = double(Jo(t)) / double(Ossz(t));
+            rend.push_back(int(i));
+        }
         std::stable_sort(rend.begin(), rend.end(), [this](int a, int b) {
             return tesztek_[std::size_t(a)].pont > tesztek_[std::size_t(b)].pont;
         });
@@ -199,6 +222,19 @@ class Gyujto {
             e.temaNev = temaNev;
         }
         const int xi = jo ? 1 : 0;
+        if (b_.matrix) tesztek_[std::size_t(t)].valaszok.push_back({elem, jo});
+        // The places right, for the reliability: tests of each length apart.
+        if (temaSzuro_ >= 0) {
+            tesztek_[std::size_t(t)].temaKerdesek.push_back({sorszam, jo});
+        } else if (jo && sorszam >= 1 && sorszam <= x.ossz) {
+            // Mostly one length: the map is looked up only when it changes.
+            if (x.ossz != utolsoHossz_) {
+                utolsoHossz_ = x.ossz;
+                utolso_ = &helyenJo_[x.ossz];
+                if (utolso_->size() < std::size_t(x.ossz)) utolso_->resize(std::size_t(x.ossz));
+            }
+            ++(*utolso_)[std::size_t(sorszam - 1)];
+        }
         ++e.n;
         e.jo += xi;
         if (x.csoport > 0) {
@@ -210,8 +246,14 @@ class Gyujto {
         }
         // Corrected: the rest of the test without this item, as a share so that tests of
         // different lengths compare (for tests of one length the same r as the raw rest score).
-        if (x.ossz > 1) {
-            const double y = double(x.jo - xi) / double(x.ossz - 1);
+        if (Ossz(x) > 1) {
+            const std::int32_t L = Ossz(x) - 1;
+            const double y = double(Jo(x) - xi) / double(L);
+            auto m = e.maradek.begin();
+            while (m != e.maradek.end() && m->first != L) ++m;
+            if (m == e.maradek.end())
+                m = e.maradek.insert(m, {L, std::vector<std::int64_t>(std::size_t(L) + 1, 0)});
+            ++m->second[std::size_t(std::clamp(Jo(x) - xi, 0, L))];
             ++e.rn;
             e.sx += xi;
             e.sy += y;
@@ -287,26 +329,32 @@ class Gyujto {
         std::vector<std::string> sorrend;
         std::unordered_map<std::string, std::pair<Futo, std::string>> jeloltek;
         for (const auto& t : tesztek_) {
+            if (!Bent(t)) continue;
             ossz.Add(100.0 * t.pont);
-            double v = 100.0 * t.pont;
-            if (temaSzuro_ >= 0) {
-                if (t.temaJo < 0) continue;
-                v = 100.0 * t.temaJo / t.temaOssz;
-            }
             auto [it, uj] = jeloltek.try_emplace(t.azon);
             if (uj) sorrend.push_back(t.azon);
-            it->second.first.Add(v);
+            it->second.first.Add(100.0 * t.pont);
             if (!t.nev.empty()) it->second.second = t.nev;
         }
         j.tesztek = ossz.n;
         j.atlag = ossz.atlag;
         j.szoras = ossz.Szoras();
+        Megbizhatosag(j);
         for (const auto& azon : sorrend) {
             const auto& [f, nev] = jeloltek[azon];
             j.jeloltek.push_back({nev.empty() ? azon : nev, azon, f.n, f.atlag, f.Szoras()});
         }
-        std::stable_sort(j.jeloltek.begin(), j.jeloltek.end(),
-                         [](const CsoportStat& a, const CsoportStat& b) { return a.nev < b.nev; });
+        {
+            // In the order of a Hungarian register ("Farkas Áron" before "Farkas Gergő").
+            std::vector<std::pair<std::string, std::size_t>> kulcs;
+            for (std::size_t i = 0; i < j.jeloltek.size(); ++i)
+                kulcs.emplace_back(AbcKulcs(j.jeloltek[i].nev), i);
+            std::stable_sort(kulcs.begin(), kulcs.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<CsoportStat> rendben;
+            for (const auto& [k, i] : kulcs) rendben.push_back(std::move(j.jeloltek[i]));
+            j.jeloltek = std::move(rendben);
+        }
         temaStat_.resize(nevek_.size());
         for (std::size_t i = 0; i < nevek_.size(); ++i)
             if (temaStat_[i].n > 0)
@@ -318,11 +366,75 @@ class Gyujto {
         std::sort(rend.begin(), rend.end(), [this](int a, int b) {
             return elemek_[std::size_t(a)].elso < elemek_[std::size_t(b)].elso;
         });
-        for (int i : rend) j.kerdesek.push_back(Stat(elemek_[std::size_t(i)]));
-        return b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
+        for (int i : rend) {
+            j.kerdesek.push_back(Stat(elemek_[std::size_t(i)]));
+            j.kerdesek.back().elem = i;
+        }
+        j = b_.bank ? Igazit(std::move(j), *b_.bank) : Igazit(std::move(j));
+        if (b_.matrix) Matrix(j);
+        return j;
+    }
+
+    void Matrix(Jelentes& j) {
+        std::vector<std::pair<std::string, std::size_t>> rend;
+        for (std::size_t i = 0; i < tesztek_.size(); ++i) {
+            auto& t = tesztek_[i];
+            if (!Bent(t)) continue;
+            MatrixSor m{t.azon, t.nev, t.kezdet, std::move(t.valaszok)};
+            rend.emplace_back(
+                AbcKulcs(t.nev.empty() ? t.azon : t.nev) + '\0' + t.azon + '\0' + t.kezdet,
+                j.matrix.size());
+            j.matrix.push_back(std::move(m));
+        }
+        std::stable_sort(rend.begin(), rend.end());
+        std::vector<MatrixSor> rendben;
+        rendben.reserve(rend.size());
+        for (const auto& [k, i] : rend) rendben.push_back(std::move(j.matrix[i]));
+        j.matrix = std::move(rendben);
     }
 
   private:
+    // KR-20 = k / (k - 1) * (1 - sum p q / var X), X the number right, over the tests of the
+    // most common length k (of two equally common, the longer), each place of the test an
+    // item; SEM = s_X * sqrt(1 - KR-20). Population variances in both, as p q is one.
+    void Megbizhatosag(Jelentes& j) {
+        std::map<std::int32_t, std::int64_t> hosszak;
+        for (const auto& t : tesztek_)
+            if (Bent(t)) ++hosszak[Ossz(t)];
+        std::int32_t k = 0;
+        std::int64_t nk = 0;
+        for (const auto& [h, n] : hosszak)
+            if (n >= nk) {
+                k = h;
+                nk = n;
+            }
+        if (k < 2 || nk < 2) return;
+        Futo x;
+        std::vector<std::int64_t> jo(std::size_t(k), 0);
+        for (auto& t : tesztek_) {
+            if (!Bent(t) || Ossz(t) != k) continue;
+            x.Add(double(Jo(t)));
+            if (temaSzuro_ < 0) continue;
+            std::sort(t.temaKerdesek.begin(), t.temaKerdesek.end());
+            for (std::size_t i = 0; i < t.temaKerdesek.size() && i < jo.size(); ++i)
+                jo[i] += t.temaKerdesek[i].second;
+        }
+        if (temaSzuro_ < 0) jo = helyenJo_[k];
+        jo.resize(std::size_t(k));
+        double pq = 0;
+        for (std::int64_t r : jo) {
+            const double p = double(r) / double(nk);
+            pq += p * (1 - p);
+        }
+        const double var = x.m2 / double(x.n);
+        // A rounding error must not pass for variance.
+        if (!(var > 1e-9)) return;
+        j.megbizhatosagTesztek = nk;
+        j.megbizhatosagHossz = k;
+        j.kr20 = double(k) / double(k - 1) * (1 - pq / var);
+        j.sem = std::sqrt(var) * std::sqrt(std::max(0.0, 1 - *j.kr20));
+    }
+
     // A test drawn from another file counts when its file is a version of the bank: when at
     // least half of the questions drawn from that file (by hash, over all its tests) the bank
     // holds now, or held in a version already counted, so that a chain of edits through a
@@ -382,6 +494,24 @@ class Gyujto {
         // A rounding error must not pass for variance: the rest scores of one value.
         if (vx > 0 && vy > 1e-9 * n * n)
             k.pontBiszer = (n * e.sxy - e.sx * e.sy) / std::sqrt(vx * vy);
+        if (k.pontBiszer) {
+            // The rights' share of the highest rest scores: sum of the sx highest y.
+            std::vector<std::pair<double, std::int64_t>> y;
+            for (const auto& [L, db] : e.maradek)
+                for (std::size_t r = 0; r < db.size(); ++r)
+                    if (db[r]) y.push_back({double(r) / double(L), db[r]});
+            std::sort(y.begin(), y.end(), std::greater<>());
+            double felso = 0, kell = e.sx;
+            for (const auto& [v, db] : y) {
+                const double m = std::min(kell, double(db));
+                felso += m * v;
+                kell -= m;
+                if (kell <= 0) break;
+            }
+            const double atl = e.sy / n;
+            const double cov = e.sxy - e.sx * atl, max = felso - e.sx * atl;
+            if (max > 1e-12) k.hatekonysag = cov / max;
+        }
         for (std::size_t a = 0; a < valaszok.size(); ++a) {
             auto at = [a](const std::vector<std::int64_t>& v) {
                 return a < v.size() ? v[a] : std::int64_t(0);
@@ -414,16 +544,18 @@ class Gyujto {
     std::vector<std::string> nevek_;
     Szotar nevIndex_;
     std::vector<Futo> temaStat_;
+    std::map<std::int32_t, std::vector<std::int64_t>> helyenJo_;  // length -> right per place
+    std::int32_t utolsoHossz_ = -1;
+    std::vector<std::int64_t>* utolso_ = nullptr;
 };
 
-namespace {
-
-// "a" or "az" before a number as it is read out.
 std::string Nevelo(std::size_t n) {
     const bool az = n == 1 || n == 5 || (n >= 50 && n <= 59) || (n >= 500 && n <= 599) ||
                     (n >= 1000 && n <= 1999);
     return az ? "az " : "a ";
 }
+
+namespace {
 
 class Stmt {
   public:

@@ -35,6 +35,8 @@ struct JelentesBeallitas {
     // these leave out are counted in Jelentes::masBankbol.
     std::string bankSha256, bankHash, bankUtvonal;
     std::optional<std::string> csakSha;
+    // Keep each test's answers for Jelentes::matrix (memory by tests times questions).
+    bool matrix = false;
 };
 
 struct ValaszStat {
@@ -65,8 +67,20 @@ struct KerdesStat {
     double konnyuseg = 0;              // jo / kihuzva
     std::optional<double> diszkrim;    // p(upper) - p(lower); none without both groups
     std::optional<double> pontBiszer;  // with the rest of the test; none without variance
+    // Discriminative efficiency: r divided by the largest r the question's facility and the
+    // rest scores allow (their covariance over that of both sorted alike), so that a very
+    // easy or hard question is not blamed for a low r it cannot help. None when r is none.
+    std::optional<double> hatekonysag;
     std::vector<ValaszStat> valaszok;
     unsigned jelzesek = 0;
+    int elem = -1;  // the question's number in the computation, for MatrixSor
+};
+
+// One test's row of the candidate x question matrix: right (1) or wrong (0) per question
+// drawn, by the question's KerdesStat::elem (which Igazit's reordering keeps).
+struct MatrixSor {
+    std::string azon, nev, kezdet;
+    std::vector<std::pair<int, bool>> valaszok;
 };
 
 // A topic's or a candidate's tests: how many, their percentages' mean and standard deviation
@@ -82,11 +96,23 @@ struct Jelentes {
     std::int64_t tesztek = 0;     // tests counted (the filters applied)
     std::int64_t masBankbol = 0;  // tests of the period left out as another bank's
     double atlag = 0, szoras = 0;
+    // The test's reliability (KR-20, for right/wrong items Cronbach's alpha) and its standard
+    // error of measurement, in questions right. Drawn tests hold other questions each, so the
+    // items are the places in the test (the n-th question, whichever was drawn there), over
+    // the tests of the most common length (`megbizhatosagHossz` questions; of those
+    // `megbizhatosagTesztek`); with a topic, its part's. None with fewer than two tests of two
+    // questions, or when their scores do not vary.
+    std::optional<double> kr20, sem;
+    std::int64_t megbizhatosagTesztek = 0;
+    std::int32_t megbizhatosagHossz = 0;
     std::int64_t csoportMeret = 0;  // tests in the upper group, and in the lower
     bool bankkal = false;
     // The bank's questions in bank order, then those changed since, by their former place.
     std::vector<KerdesStat> kerdesek;
     std::vector<CsoportStat> temak, jeloltek;
+    // With JelentesBeallitas::matrix: the tests counted, by candidate (in Hungarian order),
+    // then by start.
+    std::vector<MatrixSor> matrix;
     // From the school's server, left out of every figure: results it could not grade
     // (counted), and results a teacher voided (listed).
     std::int64_t nemEllenorizheto = 0;
@@ -100,6 +126,9 @@ struct Jelentes {
 constexpr std::int64_t kJelzesLegalabb = 10;
 // "Almost nobody gets it right": a facility below this.
 constexpr double kAligTudjak = 0.3;
+
+// "a" or "az" before a number as it is read out (up to 1999).
+std::string Nevelo(std::size_t n);
 
 // The flags of a question as the teacher reads them (Hungarian), one text each.
 std::vector<std::string> JelzesSzovegek(const KerdesStat& k);

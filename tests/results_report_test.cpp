@@ -10,6 +10,7 @@
 
 #include "bank/loader.h"
 #include "bank/writer.h"
+#include "results/abc.h"
 #include "results/jelentes.h"
 #include "results/sha256.h"
 #include "tests/temp_dir.h"
@@ -117,9 +118,42 @@ TEST(ItemAnalysis, MatchesThePublishedWorkedExample) {
         EXPECT_EQ(k.valaszok[0].felso, c.upper);
         EXPECT_EQ(k.valaszok[1].also, 5 - c.lower);
     }
+    // Discriminative efficiency by hand: covariance with the rest over that of both sorted.
+    // Item 1: right by six, rests 9 8 6 6 5 4 (sum 38) of all ten's 59 (mean 5.9); the six
+    // highest rests 9 8 7 6 6 6 (42): (38 - 35.4) / (42 - 35.4) = 0.3939. Item 9: rests
+    // 9 4 2 against the three highest 9 9 7, mean 6.2: -3.6 / 6.4 = -0.5625. Item 2, right by
+    // all: none.
+    EXPECT_NEAR(*Kerdes(j, "q1").hatekonysag, 2.6 / 6.6, 1e-12);
+    EXPECT_NEAR(*Kerdes(j, "q9").hatekonysag, -0.5625, 1e-12);
+    EXPECT_FALSE(Kerdes(j, "q2").hatekonysag);
     // The class: mean 65 %, population deviation 19.10 points.
     EXPECT_NEAR(j.atlag, 65.0, 1e-9);
     EXPECT_NEAR(j.szoras, std::sqrt(365.0), 1e-9);
+}
+
+TEST(ItemAnalysis, ReliabilityAndStandardErrorByHand) {
+    // The worksheet's class by hand: p = .6 1 .8 .5 .8 .8 .5 .6 .3 .6, so sum p q = 1.91;
+    // scores 10 9 7 7 7 6 6 5 5 3, mean 6.5, variance 36.5 / 10 = 3.65. KR-20 =
+    // 10/9 * (1 - 1.91/3.65) = 0.52968; SEM = sqrt(3.65) * sqrt(1 - 0.52968) = 1.31022.
+    auto sorok = kMunkalap;
+    const Jelentes j = Keszit(Tesztek(sorok), {});
+    ASSERT_TRUE(j.kr20 && j.sem);
+    EXPECT_NEAR(*j.kr20, 0.52968, 5e-6);
+    EXPECT_NEAR(*j.sem, 1.31022, 5e-6);
+    EXPECT_EQ(j.megbizhatosagTesztek, 10);
+    EXPECT_EQ(j.megbizhatosagHossz, 10);
+    // A test of another length stays out of it, and is named as left out.
+    sorok.push_back("101");
+    const Jelentes m = Keszit(Tesztek(sorok), {});
+    EXPECT_EQ(m.tesztek, 11);
+    EXPECT_EQ(m.megbizhatosagTesztek, 10);
+    ASSERT_TRUE(m.kr20);
+    EXPECT_NEAR(*m.kr20, *j.kr20, 1e-12);
+    // Nothing to say: scores that do not vary, one test, tests of one question.
+    for (const auto& x : std::vector<std::vector<std::string>>{{"10", "01"}, {"11"}, {"1", "0"}}) {
+        const Jelentes n = Keszit(Tesztek(x), {});
+        EXPECT_FALSE(n.kr20 || n.sem) << x[0];
+    }
 }
 
 TEST(ItemAnalysis, KelleysGroupsAreTheBestAndWorstTwentySevenPercent) {
@@ -166,6 +200,146 @@ TEST(ItemAnalysis, FlagsNeedTenDrawsAndNameTheFault) {
 
     rs.resize(9);
     for (const auto& k : Keszit(rs, {}).kerdesek) EXPECT_EQ(k.jelzesek, 0u) << k.hash;
+}
+
+// Tests of two topics, "10110|0111": Földrajz's questions f1.. before the bar, Történelem's
+// t1.. after it (answer 1 right); a topic without a question is not in the test. `csak`
+// keeps Földrajz's part alone, as if the tests had held nothing else.
+std::vector<Rekord> KetTema(const std::vector<std::string>& sorok, bool csak = false) {
+    std::vector<Rekord> rs;
+    for (std::size_t i = 0; i < sorok.size(); ++i) {
+        Rekord r;
+        r.id = "t" + std::to_string(i);
+        r.kezdet = "2026-10-0" + std::to_string(i + 1) + "T08:00:00Z";
+        r.felhasznalo = "u" + std::to_string(i % 3);
+        const std::size_t bar = sorok[i].find('|');
+        const std::string reszek[2] = {sorok[i].substr(0, bar), sorok[i].substr(bar + 1)};
+        const char* nevek[2] = {"Földrajz", "Történelem"};
+        for (int t = 0; t < (csak ? 1 : 2); ++t) {
+            if (reszek[t].empty()) continue;
+            TemaEredmeny te{t, nevek[t], 0, std::int32_t(reszek[t].size()), 0, ""};
+            for (std::size_t q = 0; q < reszek[t].size(); ++q) {
+                const bool jo = reszek[t][q] == '1';
+                r.kerdesek.push_back({t,
+                                      std::int64_t(10 * t + q + 1),
+                                      std::string(t ? "t" : "f") + std::to_string(q + 1),
+                                      "?",
+                                      {"a", "b"},
+                                      jo ? "1" : "2",
+                                      "1",
+                                      jo});
+                te.jo += jo;
+            }
+            r.jo += te.jo;
+            r.ossz += te.ossz;
+            r.temak.push_back(te);
+        }
+        rs.push_back(std::move(r));
+    }
+    return rs;
+}
+
+TEST(HungarianOrder, NamesSortAsInARegister) {
+    // Each pair in order, as a Hungarian register has it; most are the other way in bytes.
+    // clang-format off
+    const std::pair<const char*, const char*> parok[] = {
+        {"Farkas Áron", "Farkas Gergő"},  // á sorts with a
+        {"Ábel", "Adél"}, {"Erika", "Éva"}, {"Ildikó", "Írisz"}, {"Oszkár", "Ózd"},
+        {"kor", "kór"},                   // the accent decides only when all else ties
+        {"Ozmán", "Ödön"}, {"Ottó", "Ödön"}, {"Ödön", "Pál"},  // ö after o...
+        {"Őr", "Öt"}, {"öl", "ől"},       // ...and ő with ö
+        {"Ujvári", "Ürge"}, {"Űrös", "Üveges"}, {"Üveges", "Vass"},
+        {"Cukor", "Csaba"}, {"Czakó", "Csaba"}, {"Csúcs", "Dávid"},  // cs after c
+        {"Dávid", "Dzurilla"}, {"Dzurilla", "Dzsenifer"}, {"Dzsenifer", "Edit"},
+        {"Gusztáv", "Gyula"}, {"Gyula", "Hajnal"}, {"Lukács", "Lyka"}, {"Nagy", "Nyúl"},
+        {"Nyúl", "Oláh"}, {"Sütő", "Szabó"}, {"Szűcs", "Tamás"}, {"Tóth", "Tyukodi"},
+        {"Zoltán", "Zsolt"},
+        {"Menyhért", "Mennyei"}, {"Kasza", "Kassza"}, {"Hosszú", "Hoszt"},  // nny: ny twice
+        {"Kis Anna", "Kisné Éva"},        // a space before every letter
+        {"Kovács", "Kovacsics"}, {"kovács", "Kovács"},  // case last, small first
+        {"Nagy 10", "Nagy 2"}, {"Nagy 9", "Nagy Anna"},  // digits one by one, before letters
+    };
+    // clang-format on
+    for (const auto& [a, b] : parok) {
+        SCOPED_TRACE(std::string(a) + " < " + b);
+        EXPECT_TRUE(AbcElobb(a, b));
+        EXPECT_FALSE(AbcElobb(b, a));
+    }
+    EXPECT_FALSE(AbcElobb("Kovács", "Kovács"));
+    // Bytes that are not UTF-8 (Latin-2 "Kovács", "Kovécs") still tell two names apart.
+    EXPECT_NE(AbcKulcs("Kov\xE1\x63s"), AbcKulcs("Kov\xE9\x63s"));
+}
+
+TEST(ItemAnalysis, CandidatesAreInHungarianOrder) {
+    const Jelentes j = Keszit(Tesztek({"10", "11", "01", "00"}, {"Farkas Gergő", "Farkas Áron",
+                                                                 "Csonka Ede", "Cserepes Ida"}),
+                              {});
+    std::vector<std::string> nevek;
+    for (const auto& c : j.jeloltek) nevek.push_back(c.nev);
+    EXPECT_EQ(nevek, (std::vector<std::string>{"Cserepes Ida", "Csonka Ede", "Farkas Áron",
+                                               "Farkas Gergő"}));
+}
+
+TEST(ItemAnalysis, TheMatrixIsEachTestsAnswersByCandidate) {
+    JelentesBeallitas b;
+    b.matrix = true;
+    const Jelentes j =
+        Keszit(Tesztek({"10", "11", "01"}, {"Farkas Gergő", "Farkas Áron", "Bíró Ede"}), b);
+    const int q1 = Kerdes(j, "q1").elem, q2 = Kerdes(j, "q2").elem;
+    ASSERT_NE(q1, q2);
+    struct Sor {
+        const char* nev;
+        bool jo1, jo2;
+    };
+    const Sor want[] = {
+        {"Bíró Ede", false, true}, {"Farkas Áron", true, true}, {"Farkas Gergő", true, false}};
+    ASSERT_EQ(j.matrix.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(want[i].nev);
+        EXPECT_EQ(j.matrix[i].nev, want[i].nev);
+        EXPECT_EQ(j.matrix[i].valaszok,
+                  (std::vector<std::pair<int, bool>>{{q1, want[i].jo1}, {q2, want[i].jo2}}));
+    }
+    EXPECT_TRUE(Keszit(Tesztek({"10"}), {}).matrix.empty());  // kept only when asked for
+}
+
+TEST(ItemAnalysis, ATopicsReportIsOfThatTopicsPartAlone) {
+    // Földrajz's part ranks the tests otherwise than the whole test does, and the last test
+    // drew nothing from it.
+    const std::vector<std::string> sorok = {"1111|0000", "1100|1111", "1110|0011", "0100|1111",
+                                            "0001|0110", "1011|1000", "|1111"};
+    JelentesBeallitas b;
+    b.tema = "Földrajz";
+    const Jelentes j = Keszit(KetTema(sorok), b);
+    // By hand: Földrajz 100, 50, 75, 25, 25, 75 %: mean 58.33, deviation 27.64 points.
+    EXPECT_EQ(j.tesztek, 6);
+    EXPECT_NEAR(j.atlag, 350.0 / 6.0, 1e-9);
+    EXPECT_NEAR(j.szoras, std::sqrt(4583.333333333333 / 6.0), 1e-9);
+    ASSERT_EQ(j.temak.size(), 1u);
+    EXPECT_NEAR(j.temak[0].atlag, j.atlag, 1e-9);
+    // Every figure is the one of the tests cut down to that topic: the groups, D and r.
+    const Jelentes csak = Keszit(KetTema(sorok, true), {});
+    EXPECT_EQ(j.csoportMeret, csak.csoportMeret);
+    EXPECT_NEAR(j.szoras, csak.szoras, 1e-9);
+    ASSERT_EQ(j.kerdesek.size(), 4u);
+    for (const KerdesStat& k : j.kerdesek) {
+        SCOPED_TRACE(k.hash);
+        const KerdesStat& c = Kerdes(csak, k.hash);
+        EXPECT_EQ(std::tie(k.felsoN, k.felsoJo, k.alsoN, k.alsoJo),
+                  std::tie(c.felsoN, c.felsoJo, c.alsoN, c.alsoJo));
+        ASSERT_EQ(k.pontBiszer.has_value(), c.pontBiszer.has_value());
+        if (k.pontBiszer) {
+            EXPECT_NEAR(*k.pontBiszer, *c.pontBiszer, 1e-12);
+        }
+    }
+    ASSERT_TRUE(j.kr20 && csak.kr20);
+    EXPECT_NEAR(*j.kr20, *csak.kr20, 1e-12);
+    EXPECT_NEAR(*j.sem, *csak.sem, 1e-12);
+    ASSERT_EQ(j.jeloltek.size(), csak.jeloltek.size());
+    for (std::size_t i = 0; i < j.jeloltek.size(); ++i) {
+        EXPECT_EQ(j.jeloltek[i].tesztek, csak.jeloltek[i].tesztek);
+        EXPECT_NEAR(j.jeloltek[i].atlag, csak.jeloltek[i].atlag, 1e-9);
+    }
 }
 
 vemsa::Forras Bank() {
@@ -439,6 +613,10 @@ TEST_F(ReportFileTest, OnePassOverTheFileGivesWhatWholeRecordsGive) {
                 if (a.pontBiszer) {
                     EXPECT_NEAR(*a.pontBiszer, *x.pontBiszer, 1e-12);
                 }
+                ASSERT_EQ(a.hatekonysag.has_value(), x.hatekonysag.has_value());
+                if (a.hatekonysag) {
+                    EXPECT_NEAR(*a.hatekonysag, *x.hatekonysag, 1e-12);
+                }
                 ASSERT_EQ(a.valaszok.size(), x.valaszok.size());
                 for (std::size_t v = 0; v < a.valaszok.size(); ++v) {
                     EXPECT_EQ(a.valaszok[v].szoveg, x.valaszok[v].szoveg);
@@ -447,6 +625,11 @@ TEST_F(ReportFileTest, OnePassOverTheFileGivesWhatWholeRecordsGive) {
                     EXPECT_EQ(a.valaszok[v].mind, x.valaszok[v].mind);
                 }
             }
+            ASSERT_EQ(m.kr20.has_value(), f->kr20.has_value());
+            if (m.kr20) {
+                EXPECT_NEAR(*m.kr20, *f->kr20, 1e-12);
+            }
+            EXPECT_EQ(m.megbizhatosagTesztek, f->megbizhatosagTesztek);
             ASSERT_EQ(m.temak.size(), f->temak.size());
             ASSERT_EQ(m.jeloltek.size(), f->jeloltek.size());
             for (std::size_t i = 0; i < m.jeloltek.size(); ++i) {
@@ -482,20 +665,39 @@ TEST_F(ReportFileTest, TheToolWritesTheReportAndItsExports) {
     // Against this bank every recorded question has changed since.
     EXPECT_NE(r.out.find("A kérdés azóta megváltozott"), std::string::npos);
     EXPECT_NE(r.out.find("Jelöltek"), std::string::npos);
+    EXPECT_NE(r.out.find("\nMegbízhatóság (KR-20, Cronbach-α): "), std::string::npos) << r.out;
     const std::string csv = Slurp(dir / "j.csv");
     EXPECT_EQ(csv.substr(3, csv.find("\r\n") - 3),
               "kérdés_hash;hely;állapot;témakör;válasz;helyes;kihúzva;jó;könnyűség;"
               "diszkrimináció;pont_biszeriális;felső_jelölés;alsó_jelölés;összes_jelölés;"
-              "jelzések;szöveg;bank;bank_sha256");
+              "jelzések;szöveg;diszkriminációs_hatékonyság;bank;bank_sha256");
     EXPECT_NE(csv.find("q9;9;a kérdés azóta megváltozott;Kémia;;;20;6;0,3000;"), std::string::npos)
         << csv;
     const auto sheet = RunShell(
         "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
         "print(z.read('xl/workbook.xml').decode()); "
-        "print(z.read('xl/worksheets/sheet3.xml').decode())\" " +
+        "print(z.read('xl/worksheets/sheet3.xml').decode()); "
+        "print(z.read('xl/worksheets/sheet4.xml').decode()); "
+        "print(z.read('xl/worksheets/sheet5.xml').decode())\" " +
         (dir / "j.xlsx").string());
     ASSERT_EQ(sheet.status, 0);
     EXPECT_NE(sheet.out.find("<sheet name=\"Jelöltek\" sheetId=\"3\""), std::string::npos);
+    // The headline's figures, the reliability among them, on a sheet of their own.
+    EXPECT_NE(sheet.out.find("<sheet name=\"Összesítés\" sheetId=\"4\""), std::string::npos);
+    EXPECT_NE(sheet.out.find(">megbízhatóság_kr20</t>"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<c r=\"A2\"><v>20</v></c>"), std::string::npos) << sheet.out;
+    // The matrix: a row per test under the header, a date, a 1 or 0 per question drawn.
+    EXPECT_NE(sheet.out.find("<sheet name=\"Mátrix\" sheetId=\"5\""), std::string::npos);
+    EXPECT_NE(sheet.out.find(">1. kérdés (azóta megváltozott)</t>"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<row r=\"21\">"), std::string::npos);
+    EXPECT_EQ(sheet.out.find("<row r=\"22\">"), std::string::npos);
+    EXPECT_NE(sheet.out.find("<c r=\"C21\" s=\"1\"><v>"), std::string::npos);
+    // The last row is u9's (Anita's, no name recorded): her answers, as the worksheet has them.
+    std::string anita;
+    for (int q = 0; q < 10; ++q)
+        anita +=
+            "<c r=\"" + std::string(1, char('D' + q)) + "21\"><v>" + kMunkalap[9][q] + "</v></c>";
+    EXPECT_NE(sheet.out.find(anita + "</row>"), std::string::npos) << sheet.out;
     EXPECT_NE(sheet.out.find("<v>100.0000</v>"), std::string::npos);
 
     // A topic and a date narrow it; the flags stand in the text.

@@ -196,6 +196,37 @@ TEST_F(ResultsToolTest, FilesNotOursAreRefusedByEveryCommandAndStayAsTheyAre) {
     }
 }
 
+// A workbook's times are dates a spreadsheet computes with, in the school's local time.
+TEST_F(ResultsToolTest, WorkbookTimesAreDateCells) {
+    const std::string x = (dir / "t.xlsx").string();
+    const auto run = RunShell("TZ=Europe/Budapest " + std::string(VEMSA_BANK_TOOL) + " results " +
+                              Db() + " --format xlsx -o " + x + " 2>" + (dir / "err").string());
+    ASSERT_EQ(run.status, 0) << Err();
+    const auto parts = RunShell(
+        "python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+        // Every part well-formed XML.
+        "import xml.dom.minidom as m; [m.parseString(z.read(n)) for n in z.namelist()]; "
+        "print(z.read('xl/worksheets/sheet1.xml').decode()); "
+        "print(z.read('xl/styles.xml').decode()); "
+        "print(z.read('xl/_rels/workbook.xml.rels').decode()); "
+        "print(z.read('[Content_Types].xml').decode())\" " +
+        x);
+    ASSERT_EQ(parts.status, 0);
+    const std::string& o = parts.out;
+    // 2026-12-10T10:00:00Z is 11:00 in Budapest: 46366 days from 1899-12-30 and 11/24 of one.
+    EXPECT_NE(o.find("<c r=\"B2\" s=\"1\"><v>46366.4583333333</v></c>"), std::string::npos) << o;
+    EXPECT_NE(o.find("<c r=\"C3\" s=\"1\"><v>46367.4618055556</v></c>"), std::string::npos) << o;
+    EXPECT_NE(o.find("<col min=\"2\" max=\"2\" width=\"21\" customWidth=\"1\"/>"),
+              std::string::npos);
+    // Style 1 is a date format, and the workbook names the styles part.
+    EXPECT_NE(o.find("<numFmt numFmtId=\"164\" formatCode=\"yyyy\\.mm\\.dd\\.\\ hh:mm:ss\"/>"),
+              std::string::npos)
+        << o;
+    EXPECT_NE(o.find("<xf numFmtId=\"164\""), std::string::npos);
+    EXPECT_NE(o.find("Target=\"styles.xml\""), std::string::npos);
+    EXPECT_NE(o.find("PartName=\"/xl/styles.xml\""), std::string::npos);
+}
+
 // Cells a spreadsheet would run as a formula are neutralised in every CSV export, and lists
 // of answers are not taken for decimal numbers.
 TEST_F(ResultsToolTest, CsvCellsAreNeverFormulasNorListsNumbers) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "bank/diagnostic.h"
 #include "bank/loader.h"
@@ -59,6 +60,8 @@ struct Tabla {
     std::vector<Sor> sorok;
     std::vector<bool> szam;   // columns written as numbers in a workbook
     std::vector<bool> lista;  // lists of answers' numbers ("1,3"), written "1, 3" in a CSV
+    std::vector<bool> ido;    // UTC times, written as date cells in a workbook
+    std::string lap;          // the sheet's XML when made without rows (the matrix)
 };
 
 // The columns are part of the tool's interface: scripts read them by name.
@@ -74,6 +77,9 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
                     "gep_cim",   "állapot"};
         t.szam = {false, false, false, false, false, false, false, false, false, true,  true,
                   true,  false, true,  true,  true,  false, true,  false, false, false, false};
+        // The times as date cells in a workbook; rogzitve as the server wrote it, when a time.
+        t.ido = {false, true,  true,  false, false, false, false, false, false, false,
+                 false, false, false, false, false, false, false, false, false, true};
         for (const auto& r : rs) {
             std::string temak;
             for (const auto& x : r.temak) temak += (temak.empty() ? "" : ", ") + x.nev;
@@ -87,6 +93,7 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
         t.fejlec = {"azonosító",       "kezdés",  "felhasználó", "név",    "bank",     "szint",
                     "témakör_sorszám", "témakör", "jó",          "összes", "százalék", "jegy"};
         t.szam = {false, false, false, false, false, false, true, false, true, true, true, false};
+        t.ido = {false, true};
         for (const auto& r : rs)
             for (const auto& x : r.temak)
                 t.sorok.push_back({r.id, r.kezdet, r.felhasznalo, r.nev, r.bank, r.szint,
@@ -101,6 +108,7 @@ Tabla Keszit(const std::vector<results::Rekord>& rs, const std::string& per) {
                   true,  false, false, false, false, true};
         t.lista = {false, false, false, false, false, false, false,
                    false, false, false, true,  true,  false};
+        t.ido = {false, true};
         for (const auto& r : rs) {
             std::map<std::int32_t, std::string> nevek;
             for (const auto& x : r.temak) nevek[x.tema] = x.nev;
@@ -207,15 +215,48 @@ std::string Oszlop(std::size_t i) {
     return s;
 }
 
+// A UTC time ("2026-12-16T10:44:05Z") as a workbook's date: days since 1899-12-30 in local
+// time, since a cell has no time zone and the teacher reads the clock of the school.
+std::optional<std::string> Napszam(const std::string& utc) {
+    std::tm tm{};
+    const char* end = ::strptime(utc.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+    if (!end || *end) return std::nullopt;
+    const std::time_t t = ::timegm(&tm);
+    std::tm local{};
+    if (!::localtime_r(&t, &local)) return std::nullopt;
+    const std::time_t helyi = ::timegm(&local);  // the local clock's reading, as seconds
+    const std::int64_t nap = std::int64_t(helyi) / 86400 + 25569;
+    const std::int64_t mp = std::int64_t(helyi) % 86400;
+    if (nap < 61 || mp < 0) return std::nullopt;  // before 1900-03-01 the serials are off
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.10f", double(nap) + double(mp) / 86400.0);
+    return std::string(buf);
+}
+
 std::string Lap(const Tabla& t) {
     std::string sheet =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<sheetData>";
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    // Time columns wide enough for the whole date, which a spreadsheet otherwise shows as ###.
+    std::string cols;
+    for (std::size_t i = 0; i < t.ido.size(); ++i)
+        if (t.ido[i])
+            cols += "<col min=\"" + std::to_string(i + 1) + "\" max=\"" + std::to_string(i + 1) +
+                    "\" width=\"21\" customWidth=\"1\"/>";
+    if (!cols.empty()) sheet += "<cols>" + cols + "</cols>";
+    sheet += "<sheetData>";
     auto sor = [&](const Sor& s, std::size_t r, bool fejlec) {
         sheet += "<row r=\"" + std::to_string(r) + "\">";
         for (std::size_t i = 0; i < s.size(); ++i) {
+            // An empty cell is left out: a sparse sheet (the matrix) stays small.
+            if (!fejlec && s[i].empty()) continue;
             const std::string ref = Oszlop(i) + std::to_string(r);
+            if (!fejlec && i < t.ido.size() && t.ido[i]) {
+                if (const auto nap = Napszam(s[i])) {
+                    sheet += "<c r=\"" + ref + "\" s=\"1\"><v>" + *nap + "</v></c>";
+                    continue;
+                }
+            }
             if (!fejlec && t.szam[i] && !s[i].empty() &&
                 s[i].find_first_not_of("0123456789.-") == std::string::npos)
                 sheet += "<c r=\"" + ref + "\"><v>" + s[i] + "</v></c>";
@@ -247,7 +288,8 @@ bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::s
                 "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
                 "2006/relationships/worksheet\" Target=\"worksheets/sheet" +
                 n + ".xml\"/>";
-        files.emplace_back("xl/worksheets/sheet" + n + ".xml", Lap(*lapok[i].second));
+        const Tabla& t = *lapok[i].second;
+        files.emplace_back("xl/worksheets/sheet" + n + ".xml", t.lap.empty() ? Lap(t) : t.lap);
     }
     files.insert(
         files.begin(),
@@ -259,7 +301,9 @@ bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::s
              "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
              "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>" +
+             "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+             "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+             "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>" +
                  types + "</Types>"},
             {"_rels/.rels",
              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -277,7 +321,28 @@ bool Xlsx(const std::vector<std::pair<std::string, const Tabla*>>& lapok, std::s
              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
              "<Relationships "
              "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
-                 rels + "</Relationships>"},
+                 rels +
+                 "<Relationship Id=\"rIdStilus\" Type=\"http://schemas.openxmlformats.org/"
+                 "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                 "</Relationships>"},
+            // Style 1: a date with its time, as a Hungarian reader writes it.
+            {"xl/styles.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+             "<numFmts count=\"1\"><numFmt numFmtId=\"164\" "
+             "formatCode=\"yyyy\\.mm\\.dd\\.\\ hh:mm:ss\"/></numFmts>"
+             "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+             "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+             "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+             "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border>"
+             "</borders>"
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+             "borderId=\"0\"/></cellStyleXfs>"
+             "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+             "xfId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+             "xfId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+             "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+             "</cellStyles></styleSheet>"},
         });
     zip_error_t ze;
     zip_error_init(&ze);
@@ -494,10 +559,26 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
     if (j.masBankbol > 0) o += std::to_string(j.masBankbol) + " teszt más bankból, kihagyva\n";
     o += std::to_string(j.tesztek) + " teszt";
     if (!since.empty()) o += ", " + since + " óta";
-    if (!b.tema.empty()) o += ", témakör: " + Printable(b.tema);
+    const bool tema = !b.tema.empty();
+    // With a topic every figure is of the topic's part of the tests: the headline, the groups
+    // and the rest of the test r is computed with.
+    if (tema) o += ", témakör: " + Printable(b.tema) + " (a számok a témakör kérdéseiből)";
     o += "; átlag " + Tized(j.atlag, 1) + "%, szórás " + Tized(j.szoras, 1) + " százalékpont\n";
-    o += "Felső és alsó csoport: a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) +
-         "-" + std::to_string(j.csoportMeret) + " teszt (27%)\n";
+    if (j.kr20) {
+        const std::int32_t k = j.megbizhatosagHossz;
+        o += "Megbízhatóság (KR-20, Cronbach-α): " + Tized(*j.kr20) + "; a mérés standard hibája " +
+             Tized(*j.sem, 1) + " kérdés (" + Tized(100.0 * *j.sem / k, 1) + " százalékpont)";
+        if (j.megbizhatosagTesztek < j.tesztek)
+            o += "; " + results::Nevelo(std::size_t(k)) + std::to_string(k) + " kérdéses " +
+                 std::to_string(j.megbizhatosagTesztek) + " teszt alapján";
+        o += "\n";
+    } else {
+        o += "Megbízhatóság (KR-20): – (legalább két, azonos hosszú, eltérő pontszámú teszt "
+             "kell hozzá)\n";
+    }
+    o += std::string("Felső és alsó csoport: ") + (tema ? "a témakörben " : "") +
+         "a legjobb és a leggyengébb " + std::to_string(j.csoportMeret) + "-" +
+         std::to_string(j.csoportMeret) + " teszt (27%)\n";
     if (j.nemEllenorizheto)
         o += "Kimaradt " + std::to_string(j.nemEllenorizheto) +
              " nem ellenőrizhető eredmény (a szerveren nincs regisztrálva a bankja vagy egy "
@@ -513,8 +594,10 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
              "csoportosítva; a --bank megadásával az azóta megváltozott kérdések külön "
              "kerülnek.\n";
     o += "\nKönnyűség: a jó válaszok aránya. D: a felső csoport jó arányából az alsóé. r: a "
-         "kérdés pont-biszeriális\nkorrelációja a teszt többi részével. Jelölések: felső / alsó / "
-         "összes.\n";
+         "kérdés pont-biszeriális\nkorrelációja a " +
+         std::string(tema ? "témakör többi kérdésével" : "teszt többi részével") +
+         ". DH: diszkriminációs hatékonyság, r a kérdés könnyűsége mellett\nelérhető "
+         "legnagyobb r arányában. Jelölések: felső / alsó / összes.\n";
 
     std::size_t jelzett = 0;
     for (const auto& k : j.kerdesek)
@@ -545,7 +628,7 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
              Tized(k.konnyuseg) + ", D " + Tized(k.diszkrim) + " (felső " +
              std::to_string(k.felsoJo) + "/" + std::to_string(k.felsoN) + ", alsó " +
              std::to_string(k.alsoJo) + "/" + std::to_string(k.alsoN) + "), r " +
-             Tized(k.pontBiszer) + "\n";
+             Tized(k.pontBiszer) + ", DH " + Tized(k.hatekonysag) + "\n";
         if (k.megvaltozott) o += "   hash: " + k.hash.substr(0, 12) + "…\n";
         for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
             const auto& v = k.valaszok[a];
@@ -574,12 +657,26 @@ std::string Szoveg(const results::Jelentes& j, const results::JelentesBeallitas&
 // The report's tables, for CSV and the workbook: a row per question, then one per answer.
 Tabla KerdesTabla(const results::Jelentes& j) {
     Tabla t;
-    t.fejlec = {"kérdés_hash",  "hely",           "állapot",          "témakör",
-                "válasz",       "helyes",         "kihúzva",          "jó",
-                "könnyűség",    "diszkrimináció", "pont_biszeriális", "felső_jelölés",
-                "alsó_jelölés", "összes_jelölés", "jelzések",         "szöveg"};
-    t.szam = {false, true, false, false, true, true, true,  true,
-              true,  true, true,  true,  true, true, false, false};
+    t.fejlec = {"kérdés_hash",
+                "hely",
+                "állapot",
+                "témakör",
+                "válasz",
+                "helyes",
+                "kihúzva",
+                "jó",
+                "könnyűség",
+                "diszkrimináció",
+                "pont_biszeriális",
+                "felső_jelölés",
+                "alsó_jelölés",
+                "összes_jelölés",
+                "jelzések",
+                "szöveg",
+                "diszkriminációs_hatékonyság"};
+    // The efficiency came later: last, so that scripts reading by place keep working.
+    t.szam = {false, true, false, false, true, true,  true,  true, true,
+              true,  true, true,  true,  true, false, false, true};
     // A bank's report of its own: the tables of several are one below the other, told apart
     // by the columns added at the end (BankOszlopok).
     auto n = [](std::int64_t v) { return std::to_string(v); };
@@ -591,11 +688,11 @@ Tabla KerdesTabla(const results::Jelentes& j) {
                                                    : "";
         t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, "", "", n(k.kihuzva), n(k.jo),
                            Pont(k.konnyuseg), Pont(k.diszkrim), Pont(k.pontBiszer), "", "", "", jel,
-                           k.szoveg});
+                           k.szoveg, Pont(k.hatekonysag)});
         for (std::size_t a = 0; a < k.valaszok.size(); ++a) {
             const auto& v = k.valaszok[a];
             t.sorok.push_back({k.hash, n(k.hely), allapot, k.tema, n(a + 1), n(v.helyes), "", "",
-                               "", "", "", n(v.felso), n(v.also), n(v.mind), "", v.szoveg});
+                               "", "", "", n(v.felso), n(v.also), n(v.mind), "", v.szoveg, ""});
         }
     }
     return t;
@@ -613,6 +710,74 @@ Tabla CsoportTabla(const std::vector<results::CsoportStat>& cs, bool jelolt) {
         if (jelolt) s.insert(s.begin(), c.azon);
         t.sorok.push_back(std::move(s));
     }
+    return t;
+}
+
+// The report's headline figures, a row per bank.
+Tabla OsszTabla(const results::Jelentes& j) {
+    Tabla t;
+    t.fejlec = {
+        "tesztek",          "átlag",        "szórás",       "megbízhatóság_kr20", "sem_kérdés",
+        "sem_százalékpont", "kr20_tesztek", "kr20_kérdések"};
+    t.szam.assign(t.fejlec.size(), true);
+    const auto k = j.megbizhatosagHossz;
+    t.sorok.push_back({std::to_string(j.tesztek), Pont(j.atlag), Pont(j.szoras), Pont(j.kr20),
+                       Pont(j.sem), j.sem ? Pont(100.0 * *j.sem / k) : std::string(),
+                       j.kr20 ? std::to_string(j.megbizhatosagTesztek) : std::string(),
+                       j.kr20 ? std::to_string(k) : std::string()});
+    return t;
+}
+
+// The candidate x question matrix: a row per test (by candidate, then start), a column per
+// question as the report lists them, 1 right, 0 wrong, empty where it was not drawn. Written
+// straight into the sheet: 10^5 tests of 500 questions would be 5 * 10^7 empty cells.
+Tabla MatrixTabla(const results::Jelentes& j) {
+    Tabla t;
+    t.fejlec = {"felhasználó", "név", "kezdés"};
+    t.szam = {false, false, false};
+    t.ido = {false, false, true};
+    std::vector<std::size_t> oszlop;
+    for (std::size_t i = 0; i < j.kerdesek.size(); ++i) {
+        const auto& k = j.kerdesek[i];
+        if (k.elem >= 0) {
+            if (oszlop.size() <= std::size_t(k.elem)) oszlop.resize(std::size_t(k.elem) + 1, 0);
+            oszlop[std::size_t(k.elem)] = i + 3;
+        }
+        t.fejlec.push_back(std::to_string(k.hely) + ". kérdés" +
+                           (k.megvaltozott ? " (azóta megváltozott)" : ""));
+        t.szam.push_back(true);
+    }
+    std::string lap = Lap(t);
+    const std::string veg = "</sheetData></worksheet>";
+    lap.resize(lap.size() - veg.size());
+    std::vector<std::pair<std::size_t, bool>> cellak;
+    for (std::size_t r = 0; r < j.matrix.size(); ++r) {
+        const auto& m = j.matrix[r];
+        const std::string sor = std::to_string(r + 2);
+        lap += "<row r=\"" + sor + "\">";
+        if (!m.azon.empty())
+            lap += "<c r=\"A" + sor + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                   Xml(m.azon) + "</t></is></c>";
+        if (!m.nev.empty())
+            lap += "<c r=\"B" + sor + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
+                   Xml(m.nev) + "</t></is></c>";
+        if (const auto nap = Napszam(m.kezdet))
+            lap += "<c r=\"C" + sor + "\" s=\"1\"><v>" + *nap + "</v></c>";
+        cellak.clear();
+        for (const auto& [e, jo] : m.valaszok)
+            if (e >= 0 && std::size_t(e) < oszlop.size() && oszlop[std::size_t(e)])
+                cellak.push_back({oszlop[std::size_t(e)], jo});
+        // Cells in column order; a question drawn twice in a test shows its last answer.
+        std::stable_sort(cellak.begin(), cellak.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t c = 0; c < cellak.size(); ++c) {
+            if (c + 1 < cellak.size() && cellak[c + 1].first == cellak[c].first) continue;
+            lap += "<c r=\"" + Oszlop(cellak[c].first) + sor + "\"><v>" +
+                   (cellak[c].second ? "1" : "0") + "</v></c>";
+        }
+        lap += "</row>";
+    }
+    t.lap = lap + veg;
     return t;
 }
 
@@ -678,6 +843,7 @@ int Report(const std::vector<std::string>& args) {
     line.Positional("FORRÁS", forras, "csak egy forrás adható meg");
     if (const auto problem = line.Parse(args)) return Hiba(*problem, kBadUsage);
     if (!since.empty() && !Datum(since, b.tol)) return Hiba(kelt, kBadUsage);
+    b.matrix = !xlsx.empty();
     for (char& c : b.bankHash) c = char(std::tolower(static_cast<unsigned char>(c)));
     if (b.bankHash.find_first_not_of("0123456789abcdef") != std::string::npos)
         return Hiba(
@@ -744,14 +910,15 @@ int Report(const std::vector<std::string>& args) {
         szoveg += Szoveg(reszek[i].j, b, forras, since, reszek[i].nev);
     }
     if (!Stdout(szoveg)) return kBadInput;
-    Tabla kerdesek, temak, jeloltek;
+    Tabla kerdesek, temak, jeloltek, osszesites;
     for (const Resz& r : reszek) {
         Tabla k = KerdesTabla(r.j), t = CsoportTabla(r.j.temak, false),
-              c = CsoportTabla(r.j.jeloltek, true);
-        for (Tabla* x : {&k, &t, &c}) BankOszlopok(*x, r.utvonal, r.sha);
+              c = CsoportTabla(r.j.jeloltek, true), o = OsszTabla(r.j);
+        for (Tabla* x : {&k, &t, &c, &o}) BankOszlopok(*x, r.utvonal, r.sha);
         Hozzafuz(kerdesek, std::move(k));
         Hozzafuz(temak, std::move(t));
         Hozzafuz(jeloltek, std::move(c));
+        Hozzafuz(osszesites, std::move(o));
     }
     if (!csv.empty()) {
         const SaveResult saved = SafeWrite(csv, Csv(VesszovelTabla(kerdesek)), {forras});
@@ -760,9 +927,17 @@ int Report(const std::vector<std::string>& args) {
     }
     if (!xlsx.empty()) {
         std::string data;
-        if (!Xlsx({{"Kérdések", &kerdesek}, {"Témakörök", &temak}, {"Jelöltek", &jeloltek}}, data,
-                  error))
-            return Hiba(error, kBadInput);
+        std::vector<std::pair<std::string, const Tabla*>> lapok = {{"Kérdések", &kerdesek},
+                                                                   {"Témakörök", &temak},
+                                                                   {"Jelöltek", &jeloltek},
+                                                                   {"Összesítés", &osszesites}};
+        // A matrix per bank: their questions differ.
+        std::vector<Tabla> matrixok;
+        for (const Resz& r : reszek) matrixok.push_back(MatrixTabla(r.j));
+        for (std::size_t i = 0; i < matrixok.size(); ++i)
+            lapok.push_back(
+                {matrixok.size() > 1 ? "Mátrix " + std::to_string(i + 1) : "Mátrix", &matrixok[i]});
+        if (!Xlsx(lapok, data, error)) return Hiba(error, kBadInput);
         const SaveResult saved = SafeWrite(xlsx, data, {forras});
         if (!saved.ok) return Hiba(saved.message, kBadInput);
         std::cerr << xlsx << ": a jelentés munkafüzete kiírva.\n";
