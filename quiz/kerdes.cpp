@@ -523,6 +523,11 @@ void TKerdes::KiertBClick(QObject* Sender) {
                               QString()}
                 : QStringList{label, QString::number(o.jo) + "/" + QString::number(o.ossz),
                               QString::number(o.szazalek) + "%", QString::fromStdString(o.jegy)};
+        if (o.ossz == 0 && o.tema >= 0) {
+            Series1->AddUres(label, sugo, sor);
+            Series2->AddUres(label, sugo);
+            return;
+        }
         Series1->Add(o.szazalek, label, Qszin(o.szin), sugo, sor);
         Series2->Add(100 - o.szazalek, label, penzZold, sugo);
     };

@@ -242,9 +242,10 @@ class QuizTest : public QObject {
         QCOMPARE(s0.size(), 3);
         QCOMPARE(s0[0].ertek, 100.0);  // all right
         QCOMPARE(s0[0].szin, QColor(0, 128, 0));
-        QCOMPARE(s0[1].ertek, 0.0);  // a selected topic of which nothing was drawn
-        QCOMPARE(s0[1].szin, QColor(255, 0, 0));
-        QCOMPARE(k->Series2->Pontok()[1].ertek, 100.0);
+        // A selected topic of which nothing was drawn: an empty column, not a bar at 0 %.
+        QVERIFY(s0[1].ures);
+        QVERIFY(k->Chart->OszlopUres(1));
+        QVERIFY(!k->Chart->OszlopUres(0) && !k->Chart->OszlopUres(2));
         QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 100%, jeles (5)"));
         // Read with its counts; the topic without questions is not said to be failed.
         QCOMPARE(s0[0].sugo, QString("Téma 0: 100% (2/2), jeles (5)"));
