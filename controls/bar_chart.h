@@ -21,8 +21,8 @@ struct TPont {
     double ertek = 0;
     QString cimke;
     QColor szin;
-    QString sugo;     // what the bar's tooltip and the screen reader say; the label when empty
-    QStringList sor;  // the bar's row in the table view; its label and value when empty
+    QString sugo;       // what the bar's tooltip and the screen reader say; the label when empty
+    QStringList sor;    // the bar's row in the table view; its label and value when empty
     bool ures = false;  // nothing to measure (no question): drawn hatched, never as 0 %
 };
 
