@@ -226,11 +226,24 @@ TKerdesek TKerdes::Aktualis() {
     return bank_.SorsoltKerdes(std::size_t(Allapot->Position() - 1));
 }
 
+QRect TKerdes::NormalHely(const QRect& munka, const QMargins& keret) {
+    const QRect r = munka.marginsRemoved(keret);
+    return QRect(r.topLeft(), r.size().expandedTo(QSize(1, 1)));
+}
+
+void TKerdes::KeretMegjegyez() {
+    const QRect frame = frameGeometry(), g = geometry();
+    if (frame == g) return;  // no frame known yet, or none at all
+    keret_ = QMargins(g.left() - frame.left(), g.top() - frame.top(), frame.right() - g.right(),
+                      frame.bottom() - g.bottom());
+}
+
 void TKerdes::Kitolt() {
     // Shown maximised, the window manager fits the frame into the work area; where there is
-    // none, the window takes the work area itself.
+    // none, the window takes the work area itself. Restored, it takes its normal geometry,
+    // which is sized so that the frame fits too.
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+        setGeometry(NormalHely(s->availableGeometry(), keret_));
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -249,6 +262,7 @@ void TKerdes::changeEvent(QEvent* e) {
     // The window manager sizes the window after it is shown; the activation that follows
     // sees the final size.
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        KeretMegjegyez();
         FormActivate();
         // After the reader has followed the focus back, not before it.
         if (!fuggo_.isEmpty())
@@ -268,10 +282,8 @@ void TKerdes::changeEvent(QEvent* e) {
             const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
             if (!s || windowState() != Qt::WindowNoState) return;
             const QRect work = s->availableGeometry(), frame = frameGeometry();
-            if (work.contains(frame)) return;
-            const QSize keret = frame.size() - size();
-            resize(work.size().boundedTo(frame.size()) - keret);
-            move(work.topLeft());
+            KeretMegjegyez();
+            if (!work.contains(frame)) setGeometry(NormalHely(work, keret_));
         });
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, [this] {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -226,6 +227,33 @@ class QuizTest : public QObject {
         QVERIFY(!k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
         k->Vissza->click();
         QVERIFY(k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
+    }
+
+    // Restored from maximised, the window and its frame stay inside the work area: the
+    // tool bar at the bottom stays on the screen.
+    void restoredWindowFitsTheWorkArea() {
+        const struct {
+            QRect munka;
+            QMargins keret;
+            QRect hely;
+        } esetek[] = {
+            {{0, 0, 1024, 768}, {1, 22, 1, 1}, {1, 22, 1022, 745}},
+            {{0, 30, 1366, 738}, {4, 26, 4, 4}, {4, 56, 1358, 708}},
+            {{100, 0, 1000, 700}, {}, {100, 0, 1000, 700}},
+            {{0, 0, 20, 20}, {30, 30, 30, 30}, {30, 30, 1, 1}},  // never a negative size
+        };
+        for (const auto& e : esetek) {
+            const QRect h = TKerdes::NormalHely(e.munka, e.keret);
+            QCOMPARE(h, e.hely);
+            if (e.hely.width() > 1)  // room for the frame
+                QVERIFY(e.munka.contains(h.marginsAdded(e.keret)));
+        }
+        // Before any frame is seen, the window is sized for a generous one.
+        Make({true});
+        k->show();
+        const QRect munka = k->screen()->availableGeometry();
+        QCOMPARE(k->normalGeometry(), TKerdes::NormalHely(munka, TKerdes::kAlapKeret));
+        QVERIFY(munka.contains(k->normalGeometry().marginsAdded(TKerdes::kAlapKeret)));
     }
 
     void evaluationEdges() {
