@@ -197,9 +197,10 @@ void TKerdes::Epit() {
          {static_cast<QWidget*>(UjB), static_cast<QWidget*>(Vissza), static_cast<QWidget*>(Allapot),
           static_cast<QWidget*>(Elore), static_cast<QWidget*>(KiertB)})
         bar->addWidget(w);
-    bar->addStretch(1);
+    // The slider takes what the buttons leave of the row; a fixed width taken from the
+    // maximised window would keep the restored one from becoming narrower than the screen.
+    bar->setStretchFactor(Allapot, 1);
     root->addWidget(ToolBar1);
-    ToolBar1->installEventFilter(this);
 
     bejelento_ = new controls::TBejelento(this);
     // The time left, from wherever the keyboard is.
@@ -475,10 +476,6 @@ void TKerdes::UjBClick() {
     closing_ = false;
 }
 
-void TKerdes::ToolBar1Resize() {
-    Allapot->setFixedWidth(qMax(0, ToolBar1->width() - 4 * Elore->width() - 2));
-}
-
 void TKerdes::Timer1Timer() {
     Oraallas();
     if (st_.IdoPerc == 0 && KiertB->isEnabled()) KiertBClick(Timer1);
@@ -594,11 +591,6 @@ void TKerdes::keyPressEvent(QKeyEvent* e) {
             return;
         }
     QDialog::keyPressEvent(e);
-}
-
-bool TKerdes::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ToolBar1 && event->type() == QEvent::Resize) ToolBar1Resize();
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace vemsa

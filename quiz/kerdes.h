@@ -79,7 +79,6 @@ class TKerdes : public QDialog {
     std::int64_t SzunetMs() const { return szunetMs_; }
 
     void Kitesz();
-    void ToolBar1Resize();
     void FormActivate();
     void FormShow();
     void Timer1Timer();
@@ -107,7 +106,6 @@ class TKerdes : public QDialog {
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QMargins keret_ = kAlapKeret;  // the window manager's frame, once seen

@@ -254,6 +254,10 @@ class QuizTest : public QObject {
         const QRect munka = k->screen()->availableGeometry();
         QCOMPARE(k->normalGeometry(), TKerdes::NormalHely(munka, TKerdes::kAlapKeret));
         QVERIFY(munka.contains(k->normalGeometry().marginsAdded(TKerdes::kAlapKeret)));
+        // Nothing sized for the maximised window keeps the restored one from being narrower,
+        // even much narrower (the tool bar's slider once took a fixed width from it).
+        QVERIFY2(k->minimumSizeHint().width() <= munka.width() / 2,
+                 qPrintable(QString::number(k->minimumSizeHint().width())));
     }
 
     void evaluationEdges() {
