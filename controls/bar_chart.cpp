@@ -27,6 +27,8 @@ QFont TitleFont() {
 }
 
 // A label narrower than this is no use: it is thinned out instead.
+const QString kNincsKerdes = QStringLiteral("nincs kérdés");
+
 int MinCimke(const QFontMetrics& fm) {
     return fm.horizontalAdvance(QStringLiteral("Abc…"));
 }
@@ -131,6 +133,11 @@ void TSeries::Add(double ertek, const QString& cimke, const QColor& szin, const 
     chart_->Valtozott();
 }
 
+void TSeries::AddUres(const QString& cimke, const QString& sugo, const QStringList& sor) {
+    pontok_.append({0, cimke, QColor(), sugo, sor, true});
+    chart_->Valtozott();
+}
+
 TBarChart::TBarChart(QWidget* parent) : QWidget(parent) {
     // Before anything below names the chart: naming it asks for its interface, which is kept.
     static const bool factory = (QAccessible::installFactory(ChartFactory), true);
@@ -180,7 +187,14 @@ void TBarChart::OszlopAccTorol() {
 QString TBarChart::OszlopSzoveg(int i) const {
     if (i < 0 || i >= series0_.Pontok().size()) return {};
     const TPont& pt = series0_.Pontok()[i];
-    return pt.sugo.isEmpty() ? pt.cimke + ": " + QString::number(pt.ertek) + "%" : pt.sugo;
+    if (!pt.sugo.isEmpty()) return pt.sugo;
+    return pt.cimke + ": " + (pt.ures ? kNincsKerdes : QString::number(pt.ertek) + "%");
+}
+
+bool TBarChart::OszlopUres(int i) const {
+    for (const TSeries* s : {&series0_, &series1_})
+        if (i >= 0 && i < s->Pontok().size() && s->Pontok()[i].ures) return true;
+    return false;
 }
 
 void TBarChart::SetTitle(const QString& title) {
@@ -213,8 +227,10 @@ void TBarChart::TablazatMutat() {
         tablazat_->setRowCount(n);
         for (int i = 0; i < n; ++i) {
             const TPont& pt = series0_.Pontok()[i];
-            const QStringList sor =
-                pt.sor.isEmpty() ? QStringList{pt.cimke, QString::number(pt.ertek) + "%"} : pt.sor;
+            const QStringList sor = !pt.sor.isEmpty() ? pt.sor
+                                    : pt.ures
+                                        ? QStringList{pt.cimke, kNincsKerdes}
+                                        : QStringList{pt.cimke, QString::number(pt.ertek) + "%"};
             if (tablazat_->columnCount() < sor.size()) tablazat_->setColumnCount(int(sor.size()));
             for (int j = 0; j < sor.size(); ++j)
                 tablazat_->setItem(i, j, new QTableWidgetItem(sor[j]));
@@ -377,6 +393,28 @@ void TBarChart::paintEvent(QPaintEvent*) {
     const int n = OszlopDb();
     for (int i = 0; i < n; ++i) {
         const QRect col = OszlopHely(i);
+        if (OszlopUres(i)) {
+            // Empty and hatched, not a full bar of the second colour: nothing was asked here,
+            // which is not the same as nothing right.
+            p.setPen(QColor(128, 128, 128));
+            p.setBrush(QBrush(QColor(128, 128, 128), Qt::BDiagPattern));
+            p.drawRect(col.adjusted(0, 0, -1, -1));
+            p.setBrush(Qt::NoBrush);
+            // Upright along the column, where it fits.
+            if (fm.horizontalAdvance(kNincsKerdes) + 8 <= col.height() &&
+                fm.height() <= col.width()) {
+                p.save();
+                p.translate(col.center().x() + 1, col.bottom() - 4);
+                p.rotate(-90);
+                const QRect t(0, -fm.height() / 2, fm.horizontalAdvance(kNincsKerdes) + 2,
+                              fm.height());
+                p.fillRect(t, Qt::white);
+                p.setPen(Qt::black);
+                p.drawText(t, Qt::AlignCenter, kNincsKerdes);
+                p.restore();
+            }
+            continue;
+        }
         double base = 0;
         for (const TSeries* s : {&series0_, &series1_}) {
             if (i >= s->Pontok().size()) continue;

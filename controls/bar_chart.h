@@ -21,8 +21,9 @@ struct TPont {
     double ertek = 0;
     QString cimke;
     QColor szin;
-    QString sugo;     // what the bar's tooltip and the screen reader say; the label when empty
-    QStringList sor;  // the bar's row in the table view; its label and value when empty
+    QString sugo;       // what the bar's tooltip and the screen reader say; the label when empty
+    QStringList sor;    // the bar's row in the table view; its label and value when empty
+    bool ures = false;  // nothing to measure (no question): drawn hatched, never as 0 %
 };
 
 class TBarChart;
@@ -32,6 +33,9 @@ class TSeries {
     void Clear();
     void Add(double ertek, const QString& cimke, const QColor& szin, const QString& sugo = {},
              const QStringList& sor = {});
+    // A point with no value at all, which must not look like 0 %: its column is drawn hatched
+    // with "nincs kérdés" whatever the other series holds there.
+    void AddUres(const QString& cimke, const QString& sugo = {}, const QStringList& sor = {});
     const QList<TPont>& Pontok() const { return pontok_; }
 
   private:
@@ -55,6 +59,8 @@ class TBarChart : public QWidget {
     QString Leiras() const;
     // What bar i's tooltip says.
     QString OszlopSzoveg(int i) const;
+    // Bar i has no value in any series (drawn hatched, not as a bar).
+    bool OszlopUres(int i) const;
 
     int OszlopDb() const;
     // The bar under a point of the widget (its whole column), -1 when none.

@@ -197,9 +197,10 @@ void TKerdes::Epit() {
          {static_cast<QWidget*>(UjB), static_cast<QWidget*>(Vissza), static_cast<QWidget*>(Allapot),
           static_cast<QWidget*>(Elore), static_cast<QWidget*>(KiertB)})
         bar->addWidget(w);
-    bar->addStretch(1);
+    // The slider takes what the buttons leave of the row; a fixed width taken from the
+    // maximised window would keep the restored one from becoming narrower than the screen.
+    bar->setStretchFactor(Allapot, 1);
     root->addWidget(ToolBar1);
-    ToolBar1->installEventFilter(this);
 
     bejelento_ = new controls::TBejelento(this);
     // The time left, from wherever the keyboard is.
@@ -226,11 +227,24 @@ TKerdesek TKerdes::Aktualis() {
     return bank_.SorsoltKerdes(std::size_t(Allapot->Position() - 1));
 }
 
+QRect TKerdes::NormalHely(const QRect& munka, const QMargins& keret) {
+    const QRect r = munka.marginsRemoved(keret);
+    return QRect(r.topLeft(), r.size().expandedTo(QSize(1, 1)));
+}
+
+void TKerdes::KeretMegjegyez() {
+    const QRect frame = frameGeometry(), g = geometry();
+    if (frame == g) return;  // no frame known yet, or none at all
+    keret_ = QMargins(g.left() - frame.left(), g.top() - frame.top(), frame.right() - g.right(),
+                      frame.bottom() - g.bottom());
+}
+
 void TKerdes::Kitolt() {
     // Shown maximised, the window manager fits the frame into the work area; where there is
-    // none, the window takes the work area itself.
+    // none, the window takes the work area itself. Restored, it takes its normal geometry,
+    // which is sized so that the frame fits too.
     if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        setGeometry(s->availableGeometry());
+        setGeometry(NormalHely(s->availableGeometry(), keret_));
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -249,6 +263,7 @@ void TKerdes::changeEvent(QEvent* e) {
     // The window manager sizes the window after it is shown; the activation that follows
     // sees the final size.
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        KeretMegjegyez();
         FormActivate();
         // After the reader has followed the focus back, not before it.
         if (!fuggo_.isEmpty())
@@ -268,10 +283,8 @@ void TKerdes::changeEvent(QEvent* e) {
             const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
             if (!s || windowState() != Qt::WindowNoState) return;
             const QRect work = s->availableGeometry(), frame = frameGeometry();
-            if (work.contains(frame)) return;
-            const QSize keret = frame.size() - size();
-            resize(work.size().boundedTo(frame.size()) - keret);
-            move(work.topLeft());
+            KeretMegjegyez();
+            if (!work.contains(frame)) setGeometry(NormalHely(work, keret_));
         });
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, [this] {
@@ -463,10 +476,6 @@ void TKerdes::UjBClick() {
     closing_ = false;
 }
 
-void TKerdes::ToolBar1Resize() {
-    Allapot->setFixedWidth(qMax(0, ToolBar1->width() - 4 * Elore->width() - 2));
-}
-
 void TKerdes::Timer1Timer() {
     Oraallas();
     if (st_.IdoPerc == 0 && KiertB->isEnabled()) KiertBClick(Timer1);
@@ -523,6 +532,11 @@ void TKerdes::KiertBClick(QObject* Sender) {
                               QString()}
                 : QStringList{label, QString::number(o.jo) + "/" + QString::number(o.ossz),
                               QString::number(o.szazalek) + "%", QString::fromStdString(o.jegy)};
+        if (o.ossz == 0 && o.tema >= 0) {
+            Series1->AddUres(label, sugo, sor);
+            Series2->AddUres(label, sugo);
+            return;
+        }
         Series1->Add(o.szazalek, label, Qszin(o.szin), sugo, sor);
         Series2->Add(100 - o.szazalek, label, penzZold, sugo);
     };
@@ -577,11 +591,6 @@ void TKerdes::keyPressEvent(QKeyEvent* e) {
             return;
         }
     QDialog::keyPressEvent(e);
-}
-
-bool TKerdes::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ToolBar1 && event->type() == QEvent::Resize) ToolBar1Resize();
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace vemsa

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QIcon>
 #include <QList>
+#include <QMargins>
+#include <QRect>
 #include <functional>
 
 #include "bank/bank.h"
@@ -77,7 +79,6 @@ class TKerdes : public QDialog {
     std::int64_t SzunetMs() const { return szunetMs_; }
 
     void Kitesz();
-    void ToolBar1Resize();
     void FormActivate();
     void FormShow();
     void Timer1Timer();
@@ -89,6 +90,13 @@ class TKerdes : public QDialog {
     void EloreClick();
     void ValaszokClick();
 
+    // Where the window stands when not maximised: frame and all inside the work area, so that
+    // restoring it leaves no button below the screen. The frame as last seen, or kAlapKeret
+    // before the window manager has shown one.
+    static QRect NormalHely(const QRect& munka, const QMargins& keret);
+    // Wider than the title bars and borders of the usual window managers.
+    static constexpr QMargins kAlapKeret{8, 40, 8, 8};
+
   signals:
     // The test was evaluated, by the button or by the time-out, with the result shown.
     void Ertekelve(const vemsa::Eredmeny& e, bool idoLejart);
@@ -98,9 +106,10 @@ class TKerdes : public QDialog {
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QMargins keret_ = kAlapKeret;  // the window manager's frame, once seen
+    void KeretMegjegyez();
     void Epit();
     void IdoLepes();
     // Reads the clock: the minutes gone onto the bar and the text, a late tick into the pause.

@@ -1,6 +1,7 @@
 #include "results_ui/eredmenyeim.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,8 +13,10 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "results_ui/lap.h"
 #include "results_ui/rogzites.h"
@@ -272,13 +275,15 @@ TEredmenyeim::TEredmenyeim(results::Tar* tar, const std::string& login, QWidget*
     Bezaras = gombok->addButton("&Bezárás", QDialogButtonBox::RejectRole);
     root->addWidget(gombok);
     connect(Bezaras, &QPushButton::clicked, this, &QDialog::reject);
+    // Return reaches the sheet through the default button alone: the table passes the key on
+    // after its own activation, so answering both opened the sheet twice. The mouse opens it
+    // by a double-click.
+    Megnyitas->setDefault(true);
     connect(Megnyitas, &QPushButton::clicked, this, [this] {
-        if (QDialog* d = Megnyit()) {
-            d->exec();
-            delete d;
-        }
+        if (std::unique_ptr<QDialog> d{Megnyit()}) LapMutat(*d);
     });
-    connect(Lista, &QTableView::activated, this, [this] { Megnyitas->click(); });
+    connect(Lista, &QTableView::doubleClicked, this, [this] { Megnyitas->click(); });
+    Lista->installEventFilter(this);
     if (!tar) {
         Osszegzes->setText("Az eredmények rögzítése ki van kapcsolva (vemsa.conf: results=off).");
     } else if (!tar->Hiba().empty()) {
@@ -297,6 +302,27 @@ TEredmenyeim::TEredmenyeim(results::Tar* tar, const std::string& login, QWidget*
 }
 
 TEredmenyeim::~TEredmenyeim() = default;
+
+bool TEredmenyeim::eventFilter(QObject* o, QEvent* e) {
+    // The view tells a screen reader its current cell only when that changes with the focus
+    // on it; the row chosen before the window opened is told here, or the reader names the
+    // table alone.
+    if (o == Lista && e->type() == QEvent::FocusIn && QAccessible::isActive() &&
+        Lista->currentIndex().isValid()) {
+        QTimer::singleShot(0, Lista, [this] {
+            const QModelIndex i = Lista->currentIndex();
+            QAccessibleInterface* t = QAccessible::queryAccessibleInterface(Lista);
+            if (!Lista->hasFocus() || !i.isValid() || !t || !t->tableInterface()) return;
+            QAccessibleInterface* cell = t->tableInterface()->cellAt(i.row(), i.column());
+            const int child = cell ? t->indexOfChild(cell) : -1;
+            if (child < 0) return;
+            QAccessibleEvent ev(Lista, QAccessible::Focus);
+            ev.setChild(child);
+            QAccessible::updateAccessibility(&ev);
+        });
+    }
+    return QDialog::eventFilter(o, e);
+}
 
 QDialog* TEredmenyeim::Megnyit() {
     const results::Osszegzes* s = modell_->Sor(Lista->currentIndex().row());

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -64,6 +65,11 @@ class TEredmenyeim : public QDialog {
 
     // The test of the current row as a sheet window; null when none is chosen.
     QDialog* Megnyit();
+    // Shows a sheet Megnyitas opened: modal; tests replace it.
+    std::function<void(QDialog&)> LapMutat = [](QDialog& d) { d.exec(); };
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
     results::Tar* tar_;

@@ -288,6 +288,38 @@ class ControlsTest : public QObject {
         QCOMPARE(c.OszlopItt(QPoint(200, 100)), -1);
     }
 
+    // A topic with no question is not a topic at 0 %: its column is not a bar of the second
+    // colour but empty and hatched, and its tooltip and row say so.
+    void chartEmptyTopicUnlikeZero() {
+        TBarChart c;
+        c.resize(300, 300);
+        const QColor piros(255, 0, 0), zold(0, 160, 0);
+        c.Series(0)->Add(0, "Nulla", piros);
+        c.Series(1)->Add(100, "Nulla", zold);
+        c.Series(0)->AddUres("Üres");
+        c.Series(1)->AddUres("Üres");
+        QVERIFY(!c.OszlopUres(0));
+        QVERIFY(c.OszlopUres(1));
+        QCOMPARE(c.OszlopSzoveg(1), QString("Üres: nincs kérdés"));
+        const QImage img = c.grab().toImage();
+        // Share of a column's inner pixels that are of a colour.
+        auto resz = [&](int i, const QColor& szin) {
+            const QRect r = c.OszlopHely(i).adjusted(2, 2, -2, -2);
+            int db = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) db += img.pixelColor(x, y) == szin;
+            return double(db) / (r.width() * r.height());
+        };
+        QVERIFY(resz(0, zold) > 0.95);
+        QCOMPARE(resz(1, zold), 0.0);
+        // Hatched: neither a bar nor the blank plot.
+        const double vonal = resz(1, QColor(128, 128, 128));
+        QVERIFY2(vonal > 0.1 && vonal < 0.9, qPrintable(QString::number(vonal)));
+        c.SetTablazat(true);
+        QTRY_COMPARE(c.Tablazat()->rowCount(), 2);
+        QCOMPARE(c.Tablazat()->item(1, 1)->text(), QString("nincs kérdés"));
+    }
+
     // Without a mouse: with the focus, the arrow keys, Home and End go from bar to bar,
     // each bar named by its tooltip; the focus starts on the total.
     void chartBarsByKeyboard() {

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -228,6 +229,37 @@ class QuizTest : public QObject {
         QVERIFY(k->Valaszok->Checked(0) && k->HelyesValaszok->Checked(0));
     }
 
+    // Restored from maximised, the window and its frame stay inside the work area: the
+    // tool bar at the bottom stays on the screen.
+    void restoredWindowFitsTheWorkArea() {
+        const struct {
+            QRect munka;
+            QMargins keret;
+            QRect hely;
+        } esetek[] = {
+            {{0, 0, 1024, 768}, {1, 22, 1, 1}, {1, 22, 1022, 745}},
+            {{0, 30, 1366, 738}, {4, 26, 4, 4}, {4, 56, 1358, 708}},
+            {{100, 0, 1000, 700}, {}, {100, 0, 1000, 700}},
+            {{0, 0, 20, 20}, {30, 30, 30, 30}, {30, 30, 1, 1}},  // never a negative size
+        };
+        for (const auto& e : esetek) {
+            const QRect h = TKerdes::NormalHely(e.munka, e.keret);
+            QCOMPARE(h, e.hely);
+            if (e.hely.width() > 1)  // room for the frame
+                QVERIFY(e.munka.contains(h.marginsAdded(e.keret)));
+        }
+        // Before any frame is seen, the window is sized for a generous one.
+        Make({true});
+        k->show();
+        const QRect munka = k->screen()->availableGeometry();
+        QCOMPARE(k->normalGeometry(), TKerdes::NormalHely(munka, TKerdes::kAlapKeret));
+        QVERIFY(munka.contains(k->normalGeometry().marginsAdded(TKerdes::kAlapKeret)));
+        // Nothing sized for the maximised window keeps the restored one from being narrower,
+        // even much narrower (the tool bar's slider once took a fixed width from it).
+        QVERIFY2(k->minimumSizeHint().width() <= munka.width() / 2,
+                 qPrintable(QString::number(k->minimumSizeHint().width())));
+    }
+
     void evaluationEdges() {
         Make({true, true, false});  // topics 0 and 1, but only topic 0 drawn from below
         st.KerdesDb = 2;
@@ -242,9 +274,10 @@ class QuizTest : public QObject {
         QCOMPARE(s0.size(), 3);
         QCOMPARE(s0[0].ertek, 100.0);  // all right
         QCOMPARE(s0[0].szin, QColor(0, 128, 0));
-        QCOMPARE(s0[1].ertek, 0.0);  // a selected topic of which nothing was drawn
-        QCOMPARE(s0[1].szin, QColor(255, 0, 0));
-        QCOMPARE(k->Series2->Pontok()[1].ertek, 100.0);
+        // A selected topic of which nothing was drawn: an empty column, not a bar at 0 %.
+        QVERIFY(s0[1].ures);
+        QVERIFY(k->Chart->OszlopUres(1));
+        QVERIFY(!k->Chart->OszlopUres(0) && !k->Chart->OszlopUres(2));
         QCOMPARE(k->Chart->Title(), QString("%         Az eredmény: 100%, jeles (5)"));
         // Read with its counts; the topic without questions is not said to be failed.
         QCOMPARE(s0[0].sugo, QString("Téma 0: 100% (2/2), jeles (5)"));

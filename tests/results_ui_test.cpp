@@ -455,6 +455,43 @@ class ResultsUiTest : public QObject {
         QCOMPARE(docs, home.filePath("Documents"));
     }
 
+    // "Eredményeim" opens with the focus on the newest test's row; Return on a row opens its
+    // sheet once, and closing it leaves the list.
+    void myResultsOpenOnARowReturnOpensItOnce() {
+        QTemporaryDir dir;
+        results::Tar tar(dir.filePath("e.sqlite").toStdString());
+        for (int i = 0; i < 2; ++i) {
+            results::Rekord r;
+            r.id = "id" + std::to_string(i);
+            r.kezdet = r.veg = "2026-12-1" + std::to_string(i) + "T10:00:00Z";
+            QCOMPARE(tar.Rogzit(r).hova, results::Iras::Adatbazis);
+        }
+        TEredmenyeim d(&tar, "");
+        int lapok = 0;
+        QString cim;
+        d.LapMutat = [&](QDialog& lap) {
+            ++lapok;
+            cim = lap.windowTitle();
+        };
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTRY_VERIFY(d.Lista->hasFocus());
+        QCOMPARE(d.Lista->currentIndex().row(), 0);
+        QVERIFY(d.Lista->selectionModel()->isRowSelected(0, {}));
+        QTest::keyClick(d.Lista, Qt::Key_Down);
+        QTest::keyClick(d.Lista, Qt::Key_Return);
+        QCOMPARE(lapok, 1);
+        QCOMPARE(cim, "Eredménylap – " + HelyiIdo("2026-12-10T10:00:00Z"));
+        QVERIFY(d.isVisible());
+        // The mouse's way: a double-click on a row, once too.
+        const QPoint p = d.Lista->visualRect(d.Lista->model()->index(0, 1)).center();
+        QTest::mouseClick(d.Lista->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(d.Lista->viewport(), Qt::LeftButton, {}, p);
+        QCOMPARE(lapok, 2);
+        QCOMPARE(cim, "Eredménylap – " + HelyiIdo("2026-12-11T10:00:00Z"));
+    }
+
     // The list's date column shows the time whole.
     void theListsDateColumnShowsTheTime() {
         QTemporaryDir dir;
