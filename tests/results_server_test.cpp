@@ -1015,7 +1015,8 @@ TEST_F(GradingTest, TheSpoolIsNoWayRound) {
     Szerver sz(Regi("jelolt1"), Spool());
     EXPECT_EQ(sz.Bevesz(), 0);
     EXPECT_EQ(sz.Varakozok(), std::vector<std::string>{lehetetlen.id});
-    const Rekord* h = Keres(Mind(), hamis.id);
+    const std::vector<Rekord> mind = Mind();
+    const Rekord* h = Keres(mind, hamis.id);
     ASSERT_TRUE(h);
     EXPECT_EQ(std::tuple(h->jo, h->szazalek), std::tuple(3, 75));
 }
