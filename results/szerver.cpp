@@ -691,6 +691,8 @@ BEGIN
     RAISE EXCEPTION USING ERRCODE = 'VM001', MESSAGE = hiba;
   END IF;
   SELECT iras_per_ora INTO lim FROM vemsa.beallitas;
+  -- One login's writers count one at a time, or parallel sessions all pass the same count.
+  PERFORM pg_advisory_xact_lock(hashtext('vemsa.rogzit'), hashtext(session_user));
   SELECT count(*) INTO db FROM (SELECT FROM vemsa.eredmeny WHERE beiro = session_user
                                 AND rogzitve > now() - interval '1 hour' LIMIT lim) x;
   IF db >= lim THEN

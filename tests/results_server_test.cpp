@@ -1043,6 +1043,23 @@ TEST_F(GradingTest, AFloodFromOneLoginIsRefused) {
                   .Rogzit(bank_.Teszt("jelolt1", {"1"}))
                   .hova,
               Iras::Adatbazis);
+
+    // Sessions of one login writing at once are held to the same limit, not each to its own.
+    c = PQconnectdb(Url("postgres", "vemsa_regi").c_str());
+    PQclear(PQexec(c, "UPDATE vemsa.beallitas SET iras_per_ora = 6"));
+    std::vector<Rekord> egyszerre;
+    for (int i = 0; i < 16; ++i) egyszerre.push_back(bank_.Teszt("jelolt1", {"1"}));
+    std::vector<std::thread> irok;
+    for (int t = 0; t < 8; ++t)
+        irok.emplace_back([&, t] {
+            Szerver p(Regi("jelolt1"), (dir / ("p" + std::to_string(t) + ".spool")).string());
+            for (int i = 0; i < 2; ++i) p.Rogzit(egyszerre[std::size_t(t * 2 + i)]);
+        });
+    for (auto& t : irok) t.join();
+    PGresult* n = PQexec(c, "SELECT count(*) FROM vemsa.eredmeny WHERE beiro = 'jelolt1'");
+    EXPECT_STREQ(PQgetvalue(n, 0, 0), "6");
+    PQclear(n);
+    PQfinish(c);
 }
 
 }  // namespace
